@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+namespace platform {
+
+// The folder that holds every file Quillmere writes (databases, snapshots, plans,
+// icons). It is created on demand with mode 0700: the files carry a player's
+// wallet and asset history, which other local users have no business reading.
+// Empty when the folder cannot be created.
+[[nodiscard]] QString appDataDir();
+
+// A path inside appDataDir(); `name` is a fixed file or folder name of ours.
+[[nodiscard]] QString appDataPath(const QString &name);
+
+} // namespace platform
