@@ -67,4 +67,16 @@ QString ESIError::diagnostic() const
     return QStringLiteral("ESIError.badResponse");
 }
 
+TransportError::TransportError(QNetworkReply::NetworkError code, QString text)
+    : m_code(code)
+    , m_text(std::move(text))
+    , m_what(m_text.toUtf8())
+{
+}
+
+QString TransportError::diagnostic() const
+{
+    return QStringLiteral("TransportError(code: %1, text: %2)").arg(QString::number(static_cast<int>(m_code)), quoted(m_text));
+}
+
 } // namespace esi

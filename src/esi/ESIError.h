@@ -3,6 +3,7 @@
 #include <exception>
 
 #include <QByteArray>
+#include <QNetworkReply>
 #include <QString>
 
 namespace esi {
@@ -48,6 +49,26 @@ private:
     int m_status = 0;
     QString m_body;
     double m_retryAfter = 0;
+    QByteArray m_what;
+};
+
+// A request that never got an HTTP answer: no connection, the 60-second timeout, a
+// TLS failure or an abort. Carries Qt's own error and text as they are.
+class TransportError final : public std::exception
+{
+public:
+    TransportError(QNetworkReply::NetworkError code, QString text);
+
+    [[nodiscard]] QNetworkReply::NetworkError code() const { return m_code; }
+    [[nodiscard]] const QString &text() const { return m_text; }
+    // For example: TransportError(code: 99, text: "Connection refused")
+    [[nodiscard]] QString diagnostic() const;
+
+    [[nodiscard]] const char *what() const noexcept override { return m_what.constData(); }
+
+private:
+    QNetworkReply::NetworkError m_code;
+    QString m_text;
     QByteArray m_what;
 };
 
