@@ -1,72 +1,11 @@
 #include "esi/EVEToken.h"
 
-#include <cmath>
-
+#include "common/Dates.h"
 #include "common/StrictJson.h"
 
 namespace esi {
 
 namespace json = common::json;
-
-namespace {
-
-// Seconds from 1970-01-01 to 2001-01-01, both UTC.
-constexpr qint64 ReferenceEpochOffset = 978307200;
-
-double toReferenceSeconds(const QDateTime &when)
-{
-    return static_cast<double>(when.toMSecsSinceEpoch() - ReferenceEpochOffset * 1000) / 1000.0;
-}
-
-std::optional<QDateTime> fromReferenceSeconds(double seconds)
-{
-    const double msecs = std::round(seconds * 1000.0) + static_cast<double>(ReferenceEpochOffset) * 1000.0;
-    if (!std::isfinite(msecs) || std::fabs(msecs) > 8.0e15)
-        return std::nullopt;
-    return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(msecs), Qt::UTC);
-}
-
-const json::Json &member(const json::Json &object, const char *key)
-{
-    const auto it = object.find(key);
-    if (it == object.end() || it->is_null())
-        throw json::JsonError(std::string(key) + ": missing");
-    return *it;
-}
-
-QString text(const json::Json &object, const char *key)
-{
-    const auto &value = member(object, key);
-    if (!value.is_string())
-        throw json::JsonError(std::string(key) + ": expected a string");
-    return QString::fromStdString(value.get<std::string>());
-}
-
-std::optional<QString> optionalText(const json::Json &object, const char *key)
-{
-    const auto it = object.find(key);
-    if (it == object.end() || it->is_null())
-        return std::nullopt;
-    return text(object, key);
-}
-
-qint64 integer(const json::Json &object, const char *key)
-{
-    const auto &value = member(object, key);
-    if (value.is_number_integer() && (value.is_number_unsigned() ? value.get<quint64>() <= quint64(INT64_MAX) : true))
-        return value.get<qint64>();
-    throw json::JsonError(std::string(key) + ": expected an integer");
-}
-
-json::Json parseObject(const QByteArray &bytes)
-{
-    json::Json value = json::Json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
-    if (!value.is_object())
-        throw json::JsonError("expected a JSON object");
-    return value;
-}
-
-} // namespace
 
 std::optional<QByteArray> encodeToken(const EVEToken &token)
 {
@@ -80,36 +19,35 @@ std::optional<QByteArray> encodeToken(const EVEToken &token)
         {"characterName", token.characterName.toStdString()},
         {"accessToken", token.accessToken.toStdString()},
         {"refreshToken", token.refreshToken.toStdString()},
-        {"expiresAt", toReferenceSeconds(token.expiresAt)},
+        {"expiresAt", common::toReferenceSeconds(token.expiresAt)},
         {"scopes", std::move(scopes)},
     };
-    return QByteArray::fromStdString(object.dump());
+    try {
+        return json::encodeBytes(object);
+    } catch (const json::JsonError &) {
+        return std::nullopt;
+    }
 }
 
 std::optional<EVEToken> decodeToken(const QByteArray &bytes)
 {
     try {
-        const json::Json object = parseObject(bytes);
+        const json::Json object = json::parse(bytes);
+        const json::ObjectReader reader(object);
         EVEToken token;
-        token.characterID = integer(object, "characterID");
-        token.characterName = text(object, "characterName");
-        token.accessToken = text(object, "accessToken");
-        token.refreshToken = text(object, "refreshToken");
-        const auto &expiresAt = member(object, "expiresAt");
-        if (!expiresAt.is_number())
+        token.characterID = reader.requiredInt("characterID");
+        token.characterName = reader.requiredString("characterName");
+        token.accessToken = reader.requiredString("accessToken");
+        token.refreshToken = reader.requiredString("refreshToken");
+        const auto expiresAt = common::fromReferenceSeconds(reader.requiredDouble("expiresAt"));
+        if (!expiresAt)
             return std::nullopt;
-        const auto when = fromReferenceSeconds(expiresAt.get<double>());
-        if (!when)
-            return std::nullopt;
-        token.expiresAt = *when;
-        const auto &scopes = member(object, "scopes");
-        if (!scopes.is_array())
-            return std::nullopt;
-        for (const auto &scope : scopes) {
-            if (!scope.is_string())
-                return std::nullopt;
-            token.scopes.append(QString::fromStdString(scope.get<std::string>()));
-        }
+        token.expiresAt = *expiresAt;
+        const auto scopes = json::decodeArray<QString>(
+            reader.requiredArray("scopes"),
+            [](const json::Json &scope, const std::string &path) { return json::toString(scope, path); },
+            reader.pathOf("scopes"));
+        token.scopes = QStringList(scopes.begin(), scopes.end());
         return token;
     } catch (const json::JsonError &) {
         return std::nullopt;
@@ -118,13 +56,14 @@ std::optional<EVEToken> decodeToken(const QByteArray &bytes)
 
 TokenResponse decodeTokenResponse(const QByteArray &body)
 {
-    const json::Json object = parseObject(body);
+    const json::Json object = json::parse(body);
+    const json::ObjectReader reader(object);
     TokenResponse reply;
-    reply.access_token = text(object, "access_token");
-    reply.refresh_token = optionalText(object, "refresh_token");
-    reply.expires_in = integer(object, "expires_in");
-    reply.scope = optionalText(object, "scope");
-    reply.token_type = text(object, "token_type");
+    reply.access_token = reader.requiredString("access_token");
+    reply.refresh_token = reader.optionalString("refresh_token");
+    reply.expires_in = reader.requiredInt("expires_in");
+    reply.scope = reader.optionalString("scope");
+    reply.token_type = reader.requiredString("token_type");
     return reply;
 }
 

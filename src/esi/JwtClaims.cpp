@@ -2,33 +2,10 @@
 
 #include <QByteArray>
 
-#include <nlohmann/json.hpp>
+#include "common/StrictJson.h"
+#include "common/StrictNumber.h"
 
 namespace esi {
-
-namespace {
-
-// An optional sign and one or more ASCII digits, within int64.
-std::optional<qint64> strictInt64(const QString &text)
-{
-    qsizetype digitsFrom = (text.startsWith(u'+') || text.startsWith(u'-')) ? 1 : 0;
-    if (text.size() == digitsFrom)
-        return std::nullopt;
-    for (qsizetype i = digitsFrom; i < text.size(); ++i) {
-        if (text[i] < u'0' || text[i] > u'9')
-            return std::nullopt;
-    }
-    bool ok = false;
-    const qint64 value = text.toLongLong(&ok, 10);
-    return ok ? std::optional<qint64>(value) : std::nullopt;
-}
-
-QStringList splitAtBlanks(const QString &text)
-{
-    return text.split(u' ', Qt::SkipEmptyParts);
-}
-
-} // namespace
 
 std::optional<JwtClaims> decodeJWTClaims(const QString &accessToken)
 {
@@ -44,7 +21,12 @@ std::optional<JwtClaims> decodeJWTClaims(const QString &accessToken)
     if (!decoded)
         return std::nullopt;
 
-    const auto object = nlohmann::json::parse(decoded.decoded.constBegin(), decoded.decoded.constEnd(), nullptr, false);
+    common::json::Json object;
+    try {
+        object = common::json::parse(decoded.decoded);
+    } catch (const common::json::JsonError &) {
+        return std::nullopt;
+    }
     if (!object.is_object())
         return std::nullopt;
 
@@ -55,7 +37,7 @@ std::optional<JwtClaims> decodeJWTClaims(const QString &accessToken)
     static const QString prefix = QStringLiteral("CHARACTER:EVE:");
     if (!subject.startsWith(prefix))
         return std::nullopt;
-    const auto id = strictInt64(subject.mid(subject.lastIndexOf(u':') + 1));
+    const auto id = common::parseStrictInt64(QStringView(subject).mid(subject.lastIndexOf(u':') + 1));
     if (!id)
         return std::nullopt;
 
@@ -65,7 +47,7 @@ std::optional<JwtClaims> decodeJWTClaims(const QString &accessToken)
         claims.name = QString::fromStdString(name->get<std::string>());
     if (const auto scp = object.find("scp"); scp != object.end()) {
         if (scp->is_string()) {
-            claims.scopes = splitAtBlanks(QString::fromStdString(scp->get<std::string>()));
+            claims.scopes = QString::fromStdString(scp->get<std::string>()).split(u' ', Qt::SkipEmptyParts);
         } else if (scp->is_array()) {
             QStringList scopes;
             bool allText = true;
