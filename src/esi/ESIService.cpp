@@ -5,7 +5,6 @@
 #include <stdexcept>
 
 #include <QCoreApplication>
-#include <QHostAddress>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QScopedPointer>
@@ -17,7 +16,7 @@
 #include "common/StrictNumber.h"
 #include "esi/ESIError.h"
 #include "esi/ESIServiceCache.h"
-#include "platform/Settings.h"
+#include "platform/Hosts.h"
 
 namespace esi {
 
@@ -61,36 +60,6 @@ bool isTransportFailure(QNetworkReply::NetworkError error)
 
 } // namespace
 
-QUrl ESIService::baseUrlFromSettings(const platform::Settings &settings)
-{
-    const QUrl fallback(QStringLiteral("https://") + QLatin1String(DefaultHost));
-    const QString value = settings.text(QLatin1String(HostSettingKey), QString()).trimmed();
-    if (value.isEmpty())
-        return fallback;
-    const QUrl url = value.contains(QLatin1String("://")) ? QUrl(value, QUrl::StrictMode) : QUrl(QStringLiteral("https://") + value, QUrl::StrictMode);
-    if (!isAcceptableBaseUrl(url)) {
-        qWarning("Ignoring the API host setting %s: not an https address or a loopback http address", qPrintable(value));
-        return fallback;
-    }
-    return url;
-}
-
-bool ESIService::isAcceptableBaseUrl(const QUrl &url)
-{
-    if (!url.isValid() || url.host().isEmpty() || !url.userInfo().isEmpty() || url.hasQuery() || url.hasFragment())
-        return false;
-    if (!url.path().isEmpty() && url.path() != QLatin1String("/"))
-        return false;
-    if (url.scheme() == QLatin1String("https"))
-        return true;
-    if (url.scheme() != QLatin1String("http"))
-        return false;
-    if (url.host() == QLatin1String("localhost"))
-        return true;
-    const QHostAddress address(url.host());
-    return !address.isNull() && address.isLoopback();
-}
-
 QString ESIService::userAgent()
 {
     static const QString agent = [] {
@@ -108,16 +77,17 @@ ESIService::ESIService(QUrl baseUrl, const platform::Clock &clock, QObject *pare
     , m_throttle(clock)
     , m_cache(new MemoryNetworkCache(MemoryCacheBytes, this))
 {
-    if (!isAcceptableBaseUrl(m_baseUrl))
-        throw std::invalid_argument("API base must be https, or http to a loopback host");
+    if (!platform::isAcceptableServiceUrl(m_baseUrl) || !(m_baseUrl.path().isEmpty() || m_baseUrl.path() == QLatin1String("/"))
+        || m_baseUrl.hasQuery() || m_baseUrl.hasFragment())
+        throw std::invalid_argument("API base must be an https origin, or http to a loopback host");
     m_baseUrl.setPath(QString());
     m_network.setCache(m_cache); // the manager does not take ownership: we parent it
     m_network.setTransferTimeout(TimeoutMs);
     m_network.setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
 }
 
-ESIService::ESIService(const platform::Settings &settings, const platform::Clock &clock, QObject *parent)
-    : ESIService(baseUrlFromSettings(settings), clock, parent)
+ESIService::ESIService(const platform::Clock &clock, QObject *parent)
+    : ESIService(platform::hostBaseUrl(platform::Host::Api), clock, parent)
 {
 }
 

@@ -20,7 +20,6 @@ class QNetworkReply;
 
 namespace platform {
 class Clock;
-class Settings;
 } // namespace platform
 
 namespace esi {
@@ -72,8 +71,6 @@ class ESIService final : public QObject
     Q_DISABLE_COPY_MOVE(ESIService)
 
 public:
-    static constexpr const char *HostSettingKey = "esiHost";
-    static constexpr const char *DefaultHost = "esi.evetech.net";
     static constexpr const char *CompatibilityDate = "2025-12-16";
     static constexpr qint64 MemoryCacheBytes = 32 * 1024 * 1024;
     static constexpr int TimeoutMs = 60000;
@@ -81,18 +78,14 @@ public:
     // corporations stay far below it).
     static constexpr qint64 MaxPages = 10000;
 
-    // The API base from the settings: a bare host (and port) means https; a full
-    // address may use http only for a loopback host (the fake services in tests).
-    // Anything else falls back to the production host.
-    [[nodiscard]] static QUrl baseUrlFromSettings(const platform::Settings &settings);
-    // True for https, and for http to 127.0.0.0/8, ::1 or localhost.
-    [[nodiscard]] static bool isAcceptableBaseUrl(const QUrl &url);
     // "Quillmere/<version> (<contact>)", built once.
     [[nodiscard]] static QString userAgent();
 
-    // Throws std::invalid_argument for a base isAcceptableBaseUrl refuses.
+    // The API host of the settings (platform::Host::Api).
+    explicit ESIService(const platform::Clock &clock, QObject *parent = nullptr);
+    // An explicit origin, e.g. the fake services. Throws std::invalid_argument unless it
+    // is https, or http to a loopback host.
     ESIService(QUrl baseUrl, const platform::Clock &clock, QObject *parent = nullptr);
-    ESIService(const platform::Settings &settings, const platform::Clock &clock, QObject *parent = nullptr);
     ~ESIService() override;
 
     [[nodiscard]] const QUrl &baseUrl() const { return m_baseUrl; }

@@ -9,6 +9,7 @@
 #include "esi/ESIError.h"
 #include "esi/ESIServiceCache.h"
 #include "platform/Clock.h"
+#include "platform/Hosts.h"
 #include "platform/Settings.h"
 #include "support/FakeServer.h"
 
@@ -236,55 +237,37 @@ TEST(ESIServicePaging, AbsurdPageCountsAreCapped)
     EXPECT_EQ(esi::pageCount(esi::ESIResponse{}), 1);
 }
 
-TEST(ESIServiceSetup, OnlyHttpsOrLoopbackHttpIsAccepted)
+TEST(ESIServiceSetup, TheApiHostIsASettingAndPlainHttpOnlyReachesLoopback)
 {
+    platform::ManualClock clock(start);
+    platform::Settings settings;
+    const QString key = platform::hostSettingKey(platform::Host::Api);
+    settings.remove(key);
+    EXPECT_EQ(ESIService(clock).baseUrl(), QUrl(QStringLiteral("https://esi.evetech.net")));
+    settings.setValue(key, QStringLiteral("http://127.0.0.1:4567"));
+    EXPECT_EQ(ESIService(clock).baseUrl(), QUrl(QStringLiteral("http://127.0.0.1:4567")));
+    settings.remove(key);
+
     const struct {
         const char *url;
         bool accepted;
     } cases[] = {
         {"https://esi.evetech.net", true},
-        {"https://esi.example.org:8443", true},
         {"http://127.0.0.1:8080", true},
-        {"http://127.5.6.7:1", true},
-        {"http://localhost:8080", true},
         {"http://[::1]:8080", true},
         {"http://esi.evetech.net", false},
         {"http://192.168.1.2:8080", false},
         {"ftp://127.0.0.1", false},
-        {"https://user:pw@esi.evetech.net", false},
         {"https://esi.evetech.net/latest", false},
-        {"https://", false},
+        {"https://esi.evetech.net?x=1", false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.url);
-        EXPECT_EQ(ESIService::isAcceptableBaseUrl(QUrl(QString::fromLatin1(c.url))), c.accepted);
-    }
-    platform::ManualClock clock(start);
-    EXPECT_THROW(ESIService(QUrl(QStringLiteral("http://esi.evetech.net")), clock), std::invalid_argument);
-}
-
-TEST(ESIServiceSetup, HostComesFromTheSettings)
-{
-    platform::Settings settings;
-    const struct {
-        std::optional<QString> value;
-        const char *base;
-    } cases[] = {
-        {std::nullopt, "https://esi.evetech.net"},
-        {QStringLiteral("esi.example.org"), "https://esi.example.org"},
-        {QStringLiteral("http://127.0.0.1:4567"), "http://127.0.0.1:4567"},
-        {QStringLiteral("http://esi.example.org"), "https://esi.evetech.net"},
-        {QStringLiteral("esi.example.org/evil?x=1"), "https://esi.evetech.net"},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.value.value_or(QStringLiteral("<unset>")).toStdString());
-        if (c.value)
-            settings.setValue(QLatin1String(ESIService::HostSettingKey), *c.value);
+        if (c.accepted)
+            EXPECT_NO_THROW(ESIService(QUrl(QString::fromLatin1(c.url)), clock));
         else
-            settings.remove(QLatin1String(ESIService::HostSettingKey));
-        EXPECT_EQ(ESIService::baseUrlFromSettings(settings), QUrl(QString::fromLatin1(c.base)));
+            EXPECT_THROW(ESIService(QUrl(QString::fromLatin1(c.url)), clock), std::invalid_argument);
     }
-    settings.remove(QLatin1String(ESIService::HostSettingKey));
 }
 
 TEST(ESIServiceSetup, TheSessionCachesInMemoryOnlyWithinItsBound)
