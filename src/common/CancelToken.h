@@ -65,8 +65,8 @@ public:
     // reply destroyed before that is forgotten; it needs no unregistering.
     void abortOnCancel(QNetworkReply *reply) const;
 
-    // Calls `slot` once, in a later event-loop turn than cancel() (at once queued
-    // if already cancelled), unless `context` is destroyed first.
+    // Calls `slot` once, in an event-loop turn after cancel() (or after this call,
+    // when the token is already cancelled), unless `context` is destroyed first.
     template<typename Slot>
     void onCancelled(QObject *context, Slot slot) const
     {
