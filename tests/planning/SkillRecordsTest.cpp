@@ -209,8 +209,9 @@ TEST(SkillQueueItem, ObservedRate)
         SCOPED_TRACE(c.why);
         const auto rate = item.observedSPPerHour(c.currentSP, at(c.at));
         ASSERT_EQ(rate.has_value(), c.rate.has_value());
-        if (rate)
+        if (rate) {
             EXPECT_DOUBLE_EQ(*rate, *c.rate);
+        }
     }
 }
 
