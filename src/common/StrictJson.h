@@ -29,6 +29,11 @@ inline constexpr int DefaultMaxDepth = 64;
 // hostile body cannot exhaust the stack of a recursive reader.
 [[nodiscard]] Json parse(std::string_view text, int maxDepth = DefaultMaxDepth);
 [[nodiscard]] Json parse(const QByteArray &text, int maxDepth = DefaultMaxDepth);
+// A literal would otherwise be ambiguous between the two above.
+[[nodiscard]] inline Json parse(const char *text, int maxDepth = DefaultMaxDepth)
+{
+    return parse(std::string_view(text), maxDepth);
+}
 
 // Serialises compactly; a NaN or infinite double anywhere fails with JsonError
 // instead of being written as null (which would no longer read back).

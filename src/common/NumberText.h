@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+class QLocale;
+
+namespace common {
+
+// The application's one number style: grouping, decimal separator and minus sign
+// from the user's locale, ties rounded to the even neighbour (12.5 -> "12",
+// 13.5 -> "14", 2.125 -> "2.12"). Each call takes the locale afresh, so a locale
+// change shows on the next redraw. The overloads with a QLocale serve tests.
+[[nodiscard]] QString formatNumber(qint64 value);
+[[nodiscard]] QString formatNumber(double value, int fractionDigits);
+[[nodiscard]] QString formatNumber(double value, int minFractionDigits, int maxFractionDigits);
+
+[[nodiscard]] QString formatNumber(qint64 value, const QLocale &locale);
+[[nodiscard]] QString formatNumber(double value, int fractionDigits, const QLocale &locale);
+[[nodiscard]] QString formatNumber(double value, int minFractionDigits, int maxFractionDigits, const QLocale &locale);
+
+// Avoids an int argument silently choosing the double overload's neighbour.
+[[nodiscard]] inline QString formatNumber(int value) { return formatNumber(static_cast<qint64>(value)); }
+
+} // namespace common

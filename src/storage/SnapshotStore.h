@@ -1,0 +1,60 @@
+#pragma once
+
+#include <optional>
+
+#include <QString>
+
+#include <nlohmann/json.hpp>
+
+namespace storage {
+
+// The last loaded picture of each character, corporation and of the two
+// application-wide kinds, as small JSON files in <app folder>/Snapshots, so every
+// view is filled at start-up before the network answers. Each file is an envelope
+// {"version": 1, "payload": ...}; the payload's form belongs to its record type.
+// Nothing is cached and nothing is reported: a failed write keeps the old file, a
+// failed read is an absent snapshot, and an unreadable file is left in place.
+class SnapshotStore final
+{
+public:
+    // The default folder lies in the application folder; tests pass their own.
+    SnapshotStore();
+    explicit SnapshotStore(QString folder);
+
+    [[nodiscard]] QString fileName(const QString &kind, std::optional<qint64> id = std::nullopt) const;
+
+    // Encodes first and writes only a whole envelope, atomically: a payload holding a
+    // non-finite number is refused and the previous file stays byte for byte.
+    void save(const nlohmann::json &payload, const QString &kind, std::optional<qint64> id = std::nullopt) const;
+
+    // The payload of a version-1 envelope, or nothing (missing, unreadable, not JSON,
+    // another version). Decoding the payload into a record is the caller's step: a
+    // record that fails to decode counts as absent too.
+    [[nodiscard]] std::optional<nlohmann::json> load(const QString &kind, std::optional<qint64> id = std::nullopt) const;
+
+    // Reads and decodes in one step; `decode` throws on a payload of the wrong shape.
+    template<typename Decode>
+    [[nodiscard]] auto loadAs(const QString &kind, std::optional<qint64> id, Decode &&decode) const
+        -> std::optional<decltype(decode(std::declval<const nlohmann::json &>()))>
+    {
+        const auto payload = load(kind, id);
+        if (!payload)
+            return std::nullopt;
+        try {
+            return decode(*payload);
+        } catch (const std::exception &) {
+            return std::nullopt;
+        }
+    }
+
+    // Deletes the owner's kinds one by one; a missing file does not stop the rest.
+    void removeAllForCharacter(qint64 characterID) const;
+    void removeAllForCorporation(qint64 corporationID) const;
+
+    [[nodiscard]] const QString &folder() const { return m_folder; }
+
+private:
+    QString m_folder;
+};
+
+} // namespace storage

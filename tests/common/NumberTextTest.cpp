@@ -1,0 +1,62 @@
+#include "common/NumberText.h"
+
+#include <limits>
+
+#include <QLocale>
+
+#include <gtest/gtest.h>
+
+namespace {
+const QLocale us(QLocale::English, QLocale::UnitedStates);
+const QLocale de(QLocale::German, QLocale::Germany);
+}
+
+TEST(NumberText, IntegersAreGroupedExactly)
+{
+    EXPECT_EQ(common::formatNumber(qint64(0), us), QStringLiteral("0"));
+    EXPECT_EQ(common::formatNumber(qint64(1200000), us), QStringLiteral("1,200,000"));
+    EXPECT_EQ(common::formatNumber(qint64(1200000), de), QStringLiteral("1.200.000"));
+    EXPECT_EQ(common::formatNumber(std::numeric_limits<qint64>::max(), us), QStringLiteral("9,223,372,036,854,775,807"));
+    EXPECT_EQ(common::formatNumber(std::numeric_limits<qint64>::min(), us), QStringLiteral("-9,223,372,036,854,775,808"));
+    EXPECT_EQ(common::formatNumber(qint64(-4500), de), QStringLiteral("-4.500"));
+}
+
+TEST(NumberText, FixedDigitsRoundHalfToEven)
+{
+    const struct {
+        double value;
+        int digits;
+        const QLocale &locale;
+        const char *text;
+    } cases[] = {
+        {0.0, 2, us, "0.00"},
+        {0.0, 2, de, "0,00"},
+        {12.5, 0, us, "12"},
+        {13.5, 0, us, "14"},
+        {2.125, 2, us, "2.12"},
+        {2.135, 2, us, "2.13"}, // the binary value lies below the tie
+        {1234567.891, 1, us, "1,234,567.9"},
+        {1234567.891, 1, de, "1.234.567,9"},
+        {-1500.25, 2, us, "-1,500.25"},
+        {-0.4, 0, us, "0"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(common::formatNumber(c.value, c.digits, c.locale), QString::fromUtf8(c.text));
+    }
+}
+
+TEST(NumberText, BoundedDigitsDropTrailingZeros)
+{
+    EXPECT_EQ(common::formatNumber(1.0, 0, 2, us), QStringLiteral("1"));
+    EXPECT_EQ(common::formatNumber(1.5, 0, 2, us), QStringLiteral("1.5"));
+    EXPECT_EQ(common::formatNumber(1.234, 0, 2, us), QStringLiteral("1.23"));
+    EXPECT_EQ(common::formatNumber(1.0, 1, 2, de), QStringLiteral("1,0"));
+    EXPECT_EQ(common::formatNumber(2500.0, 0, 1, us), QStringLiteral("2,500"));
+}
+
+TEST(NumberText, NonFiniteValuesStillGiveText)
+{
+    EXPECT_EQ(common::formatNumber(std::numeric_limits<double>::quiet_NaN(), 2, us), QStringLiteral("NaN"));
+    EXPECT_FALSE(common::formatNumber(std::numeric_limits<double>::infinity(), 0, 1, us).isEmpty());
+}
