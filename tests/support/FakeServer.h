@@ -1,0 +1,181 @@
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+
+namespace httplib {
+class Server;
+struct Request;
+struct Response;
+} // namespace httplib
+
+namespace testsupport {
+
+using QueryItems = QList<std::pair<QString, QString>>;
+using HeaderList = QList<std::pair<QByteArray, QByteArray>>;
+
+// One answer of the fake services. Header values are raw text, so a test can send
+// values a client must refuse ("1.0", "abc") as easily as good ones.
+struct FakeResponse
+{
+    int status = 200;
+    HeaderList headers;
+    QByteArray body;
+    // Waited on the server thread before answering; cut short when the server stops.
+    std::chrono::milliseconds delay{0};
+
+    [[nodiscard]] static FakeResponse json(QByteArray body, int status = 200);
+    [[nodiscard]] static FakeResponse error(int status, QByteArray body = {});
+
+    // Replaces an earlier header of the same name (compared without case).
+    FakeResponse &withHeader(const QByteArray &name, QByteArray value);
+    FakeResponse &withDelay(std::chrono::milliseconds wait);
+
+    FakeResponse &withErrorLimitRemain(QByteArray text);
+    FakeResponse &withErrorLimitRemain(qint64 value);
+    FakeResponse &withErrorLimitReset(QByteArray text);
+    FakeResponse &withErrorLimitReset(qint64 seconds);
+    FakeResponse &withRateLimitRemaining(QByteArray text);
+    FakeResponse &withRateLimitRemaining(qint64 value);
+    // The request-rate window as the API writes it, for example "150/15m".
+    FakeResponse &withRateLimitLimit(QByteArray text);
+    FakeResponse &withRetryAfter(QByteArray text);
+    FakeResponse &withRetryAfter(double seconds);
+
+    // First value of the header, empty when absent.
+    [[nodiscard]] QByteArray header(const QByteArray &name) const;
+};
+
+// A request as the fake received it. The path and the query are decoded.
+struct RecordedRequest
+{
+    QByteArray method;
+    QString path;
+    QueryItems query;
+    HeaderList headers;
+    QByteArray body;
+
+    // First value of the header (compared without case), empty when absent.
+    [[nodiscard]] QByteArray header(const QByteArray &name) const;
+    [[nodiscard]] bool hasHeader(const QByteArray &name) const;
+    [[nodiscard]] std::optional<QString> queryValue(const QString &name) const;
+    // The "page" query item; missing reads as 1, anything but a positive decimal number as 0.
+    [[nodiscard]] int page() const;
+};
+
+// Answers a request on a server thread: it must not touch objects of the main thread.
+using RouteHandler = std::function<FakeResponse(const RecordedRequest &)>;
+
+// The fake game services for tests: an HTTP server on 127.0.0.1 (an ephemeral port
+// unless one is given) answering from a background thread, so a test can drive a
+// coroutine with QCoro::waitFor on the main thread meanwhile.
+//
+// A route matches on method and path and, when query items are given, on each of
+// them being present with exactly that value (other items are allowed; assert on
+// them through the log). HEAD requests use the GET routes. The most recently added
+// matching route answers; a request no route matches gets 404 with a body holding
+// `noRouteError`. Every request is logged when it arrives, before any delay.
+//
+// Failure rules are checked before the routes. Each fires once, on the Nth request
+// it matches, counting from when it was added.
+class FakeServer final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(FakeServer)
+
+public:
+    static constexpr const char *noRouteError = "fake-services: no route";
+
+    // Port 0 picks a free one. Throws std::runtime_error when the port cannot be bound.
+    explicit FakeServer(int port = 0, QObject *parent = nullptr);
+    ~FakeServer() override;
+
+    [[nodiscard]] int port() const { return m_port; }
+    // "http://127.0.0.1:<port>"
+    [[nodiscard]] QUrl baseUrl() const;
+    // baseUrl() with this path (and query, e.g. "/a/?page=2") appended.
+    [[nodiscard]] QUrl url(const QString &pathAndQuery) const;
+
+    void route(const QByteArray &method, const QString &path, FakeResponse response, QueryItems query = {});
+    void route(const QByteArray &method, const QString &path, RouteHandler handler, QueryItems query = {});
+    void get(const QString &path, FakeResponse response, QueryItems query = {});
+    void post(const QString &path, FakeResponse response, QueryItems query = {});
+
+    // Pages 1..N of a GET route, chosen by the "page" query item (missing reads as 1).
+    // Each answer carries "X-Pages: N" unless its response sets X-Pages itself; a page
+    // outside 1..N gets 404.
+    void pagedGet(const QString &path, QList<FakeResponse> pages, QueryItems query = {});
+    void pagedGet(const QString &path, const QList<QByteArray> &jsonPages, QueryItems query = {});
+
+    // Fails the Nth request from now (counting from 1) with the response instead of routing it.
+    void failNthRequest(int n, FakeResponse response = FakeResponse::error(500));
+    // Counts only requests to this path (any method).
+    void failNthRequestTo(const QString &path, int n, FakeResponse response = FakeResponse::error(500));
+    // Fails the first request for page K (missing "page" reads as 1) of this path.
+    void failPage(const QString &path, int page, FakeResponse response = FakeResponse::error(500));
+
+    // Drops every route and failure rule; the log stays.
+    void clearRoutes();
+
+    [[nodiscard]] std::vector<RecordedRequest> requests() const;
+    [[nodiscard]] std::vector<RecordedRequest> requestsTo(const QString &path) const;
+    [[nodiscard]] qsizetype requestCount() const;
+    void clearLog();
+
+    // Runs the event loop until `count` requests to `path` (any path when empty) are
+    // logged or the deadline passes; true when they are. For requests whose replies
+    // are not awaited, such as one held by a delay.
+    [[nodiscard]] bool waitForRequests(qsizetype count, const QString &path = {},
+                                       std::chrono::milliseconds deadline = std::chrono::seconds(10));
+
+Q_SIGNALS:
+    // Emitted from a server thread each time a request is logged.
+    void requestLogged();
+
+private:
+    struct Route
+    {
+        QByteArray method;
+        QString path;
+        QueryItems query;
+        RouteHandler handler;
+    };
+    struct FailureRule
+    {
+        QString path; // empty: every path
+        std::optional<int> page;
+        int remaining; // matching requests still to let through, plus one
+        FakeResponse response;
+    };
+
+    void serve(const httplib::Request &request, httplib::Response &response);
+    [[nodiscard]] FakeResponse answer(const RecordedRequest &request);
+    void waitFor(std::chrono::milliseconds delay);
+    [[nodiscard]] qsizetype countRequests(const QString &path) const;
+
+    std::unique_ptr<httplib::Server> m_server;
+    int m_port = 0;
+    std::thread m_thread;
+
+    mutable std::mutex m_mutex;
+    std::vector<Route> m_routes;
+    std::vector<FailureRule> m_failures;
+    std::vector<RecordedRequest> m_log;
+    bool m_stopping = false;
+    std::condition_variable m_stopped;
+};
+
+} // namespace testsupport
