@@ -1,7 +1,9 @@
 #include "storage/TypeIconCache.h"
 
 #include <memory>
+#include <optional>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
