@@ -1,0 +1,75 @@
+#pragma once
+
+#include <exception>
+
+#include <QByteArray>
+#include <QNetworkReply>
+#include <QString>
+
+namespace esi {
+
+// The API client's error, thrown through its coroutines. `description()` is the short
+// text for people; `diagnostic()` names the kind and every value it carries (the
+// error policy matches and shows that one, so an HTTP body reaches it).
+class ESIError final : public std::exception
+{
+public:
+    enum class Kind {
+        Http,        // a status outside 200..299 other than 420 and 429
+        RateLimited, // refused by the throttle, or a 420/429 answer
+        BadResponse, // the answer was not an HTTP response at all
+    };
+
+    // Longest wait any block or error text carries: a server's "retry in a year" (or an
+    // infinite one) must not lock the application out until it restarts.
+    static constexpr double MaxWaitSeconds = 3600;
+
+    [[nodiscard]] static ESIError http(int status, QString body);
+    // The wait is kept as given, except that a non-number reads as 60 seconds and
+    // the value is held within 0..MaxWaitSeconds.
+    [[nodiscard]] static ESIError rateLimited(double retryAfter);
+    [[nodiscard]] static ESIError badResponse();
+
+    [[nodiscard]] Kind kind() const { return m_kind; }
+    [[nodiscard]] int status() const { return m_status; }             // Http only
+    [[nodiscard]] const QString &body() const { return m_body; }      // Http only
+    [[nodiscard]] double retryAfter() const { return m_retryAfter; } // RateLimited only
+
+    // "ESI HTTP 404: Not found", "ESI error limit reached; retry in 3s.", "Invalid response from ESI."
+    [[nodiscard]] QString description() const;
+    // For example: ESIError.http(status: 404, body: "Not found")
+    [[nodiscard]] QString diagnostic() const;
+
+    [[nodiscard]] const char *what() const noexcept override { return m_what.constData(); }
+
+private:
+    ESIError(Kind kind, int status, QString body, double retryAfter);
+
+    Kind m_kind;
+    int m_status = 0;
+    QString m_body;
+    double m_retryAfter = 0;
+    QByteArray m_what;
+};
+
+// A request that never got an HTTP answer: no connection, the 60-second timeout, a
+// TLS failure or an abort. Carries Qt's own error and text as they are.
+class TransportError final : public std::exception
+{
+public:
+    TransportError(QNetworkReply::NetworkError code, QString text);
+
+    [[nodiscard]] QNetworkReply::NetworkError code() const { return m_code; }
+    [[nodiscard]] const QString &text() const { return m_text; }
+    // For example: TransportError(code: 99, text: "Connection refused")
+    [[nodiscard]] QString diagnostic() const;
+
+    [[nodiscard]] const char *what() const noexcept override { return m_what.constData(); }
+
+private:
+    QNetworkReply::NetworkError m_code;
+    QString m_text;
+    QByteArray m_what;
+};
+
+} // namespace esi

@@ -1,0 +1,188 @@
+#include "esi/ESIService.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+#include <QCoreApplication>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QScopedPointer>
+#include <QStringDecoder>
+
+#include <QCoro/QCoroNetworkReply>
+
+#include "common/StrictJson.h"
+#include "common/StrictNumber.h"
+#include "esi/ESIError.h"
+#include "esi/ESIServiceCache.h"
+#include "platform/Hosts.h"
+
+namespace esi {
+
+namespace {
+
+// The maker's contact address that the API asks every client to send.
+constexpr const char *ContactAddress = "support@quillmere.app";
+
+std::optional<qint64> strictHeaderInt(const QNetworkReply &reply, const char *name)
+{
+    if (!reply.hasRawHeader(name))
+        return std::nullopt;
+    return common::parseStrictInt64(QByteArrayView(reply.rawHeader(name)));
+}
+
+// Retry-After as seconds: unreadable = 60, negative = 0, and never beyond an hour,
+// so no answer can block the application until it restarts.
+double retryAfterSeconds(const QNetworkReply &reply)
+{
+    std::optional<double> seconds;
+    if (reply.hasRawHeader("Retry-After"))
+        seconds = common::parseStrictDouble(QByteArrayView(reply.rawHeader("Retry-After")));
+    if (!seconds || !std::isfinite(*seconds))
+        return 60;
+    return std::clamp(*seconds, 0.0, ESIError::MaxWaitSeconds);
+}
+
+QString utf8OrEmpty(const QByteArray &bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder.decode(bytes);
+    return decoder.hasError() ? QString() : text;
+}
+
+bool isTransportFailure(QNetworkReply::NetworkError error)
+{
+    // Qt's codes below 200 are the connection and proxy layers; the ones above come
+    // from an HTTP answer, whose status decides instead.
+    return error != QNetworkReply::NoError && static_cast<int>(error) < 200;
+}
+
+} // namespace
+
+QString ESIService::userAgent()
+{
+    static const QString agent = [] {
+        QString version = QCoreApplication::applicationVersion();
+        if (version.isEmpty())
+            version = QStringLiteral("1.0");
+        return QStringLiteral("Quillmere/%1 (%2)").arg(version, QLatin1String(ContactAddress));
+    }();
+    return agent;
+}
+
+ESIService::ESIService(QUrl baseUrl, const platform::Clock &clock, QObject *parent)
+    : QObject(parent)
+    , m_baseUrl(std::move(baseUrl))
+    , m_throttle(clock)
+    , m_cache(new MemoryNetworkCache(MemoryCacheBytes, this))
+{
+    if (!platform::isAcceptableServiceUrl(m_baseUrl) || !(m_baseUrl.path().isEmpty() || m_baseUrl.path() == QLatin1String("/"))
+        || m_baseUrl.hasQuery() || m_baseUrl.hasFragment())
+        throw std::invalid_argument("API base must be an https origin, or http to a loopback host");
+    m_baseUrl.setPath(QString());
+    m_network.setCache(m_cache); // the manager does not take ownership: we parent it
+    m_network.setTransferTimeout(TimeoutMs);
+    m_network.setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+}
+
+ESIService::ESIService(const platform::Clock &clock, QObject *parent)
+    : ESIService(platform::hostBaseUrl(platform::Host::Api), clock, parent)
+{
+}
+
+ESIService::~ESIService()
+{
+    // Awaiting coroutines resume with a transport error, which touches nothing of ours.
+    const auto replies = m_inFlight;
+    for (QNetworkReply *reply : replies)
+        reply->abort();
+}
+
+QNetworkRequest ESIService::networkRequest(const ESIRequest &request) const
+{
+    QNetworkRequest out(QUrl(m_baseUrl.toString() + request.path, QUrl::StrictMode));
+    out.setTransferTimeout(TimeoutMs);
+    out.setHeader(QNetworkRequest::UserAgentHeader, userAgent());
+    if (request.bearerToken)
+        out.setRawHeader("Authorization", "Bearer " + request.bearerToken->toUtf8());
+    if (request.compatibilityDate)
+        out.setRawHeader("X-Compatibility-Date", CompatibilityDate);
+    if (request.jsonIDs)
+        out.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    return out;
+}
+
+QCoro::Task<ESIResponse> ESIService::perform(ESIRequest request)
+{
+    m_throttle.checkBlocked();
+
+    const QNetworkRequest networkRequest = this->networkRequest(request);
+    QScopedPointer<QNetworkReply, QScopedPointerDeleteLater> reply;
+    if (request.jsonIDs) {
+        common::json::Json ids = common::json::Json::array();
+        for (qint64 id : *request.jsonIDs)
+            ids.push_back(id);
+        reply.reset(m_network.post(networkRequest, common::json::encodeBytes(ids)));
+    } else {
+        reply.reset(m_network.get(networkRequest));
+    }
+    m_inFlight.insert(reply.get());
+    co_await reply.get();
+    m_inFlight.remove(reply.get());
+
+    // Read the status first: Qt also flags every 4xx/5xx answer as an error.
+    const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const QNetworkReply::NetworkError error = reply->error();
+    if (!statusAttribute.isValid() || isTransportFailure(error)) {
+        if (error != QNetworkReply::NoError)
+            throw TransportError(error, reply->errorString());
+        throw ESIError::badResponse();
+    }
+    const int status = statusAttribute.toInt();
+
+    if (status == 420 || status == 429) {
+        const double wait = retryAfterSeconds(*reply);
+        m_throttle.block(wait);
+        throw ESIError::rateLimited(wait);
+    }
+
+    std::optional<QString> rateLimitLimit;
+    if (reply->hasRawHeader("X-Ratelimit-Limit"))
+        rateLimitLimit = QString::fromUtf8(reply->rawHeader("X-Ratelimit-Limit"));
+    m_throttle.update(strictHeaderInt(*reply, "X-ESI-Error-Limit-Remain"), strictHeaderInt(*reply, "X-ESI-Error-Limit-Reset"),
+                      strictHeaderInt(*reply, "X-Ratelimit-Remaining"), rateLimitLimit);
+
+    const QByteArray body = reply->readAll();
+    if (status < 200 || status > 299)
+        throw ESIError::http(status, utf8OrEmpty(body));
+
+    ESIResponse response;
+    response.status = status;
+    response.body = body;
+    for (const auto &[name, value] : reply->rawHeaderPairs())
+        response.headers.insert(name.toLower(), value);
+    co_return response;
+}
+
+qint64 pageCount(const ESIResponse &response)
+{
+    if (!response.headers.contains("x-pages"))
+        return 1;
+    const auto pages = common::parseStrictInt64(QByteArrayView(response.header("X-Pages")));
+    return std::clamp<qint64>(pages.value_or(1), 1, ESIService::MaxPages);
+}
+
+QCoro::Task<> ESIService::forEachPage(std::function<ESIRequest(qint64 page)> build, std::function<bool(const QByteArray &body)> take)
+{
+    for (qint64 page = 1;; ++page) {
+        const ESIResponse response = co_await perform(build(page));
+        const qint64 pages = pageCount(response);
+        if (!take(response.body))
+            co_return;
+        if (page + 1 > pages)
+            co_return;
+    }
+}
+
+} // namespace esi

@@ -1,0 +1,119 @@
+#include "esi/ESIServiceCache.h"
+
+#include <QBuffer>
+
+namespace esi {
+
+MemoryNetworkCache::MemoryNetworkCache(qint64 maximumBytes, QObject *parent)
+    : QAbstractNetworkCache(parent)
+    , m_maximumBytes(maximumBytes)
+{
+}
+
+MemoryNetworkCache::~MemoryNetworkCache()
+{
+    qDeleteAll(m_pending.keys());
+}
+
+QNetworkCacheMetaData MemoryNetworkCache::metaData(const QUrl &url)
+{
+    const auto it = m_entries.find(url);
+    return it == m_entries.end() ? QNetworkCacheMetaData() : it->metaData;
+}
+
+void MemoryNetworkCache::updateMetaData(const QNetworkCacheMetaData &metaData)
+{
+    const auto it = m_entries.find(metaData.url());
+    if (it != m_entries.end())
+        it->metaData = metaData;
+}
+
+QIODevice *MemoryNetworkCache::data(const QUrl &url)
+{
+    const auto it = m_entries.find(url);
+    if (it == m_entries.end())
+        return nullptr;
+    touch(*it);
+    // The caller owns the device.
+    auto *buffer = new QBuffer;
+    buffer->setData(it->body);
+    buffer->open(QIODevice::ReadOnly);
+    return buffer;
+}
+
+bool MemoryNetworkCache::remove(const QUrl &url)
+{
+    // Qt also calls this to cancel an insertion it prepared for an aborted download.
+    for (auto pending = m_pending.begin(); pending != m_pending.end();) {
+        if (pending.value().url() == url) {
+            delete pending.key();
+            pending = m_pending.erase(pending);
+        } else {
+            ++pending;
+        }
+    }
+    const auto it = m_entries.find(url);
+    if (it == m_entries.end())
+        return false;
+    m_bytes -= it->body.size();
+    m_recency.erase(it->recency);
+    m_entries.erase(it);
+    return true;
+}
+
+qint64 MemoryNetworkCache::cacheSize() const
+{
+    return m_bytes;
+}
+
+QIODevice *MemoryNetworkCache::prepare(const QNetworkCacheMetaData &metaData)
+{
+    // Qt clears saveToDisk for "Cache-Control: no-store"; such answers are not kept at all.
+    if (!metaData.isValid() || !metaData.url().isValid() || !metaData.saveToDisk())
+        return nullptr;
+    auto *buffer = new QBuffer;
+    buffer->open(QIODevice::ReadWrite);
+    m_pending.insert(buffer, metaData);
+    return buffer;
+}
+
+void MemoryNetworkCache::insert(QIODevice *device)
+{
+    const auto pending = m_pending.find(device);
+    if (pending == m_pending.end())
+        return;
+    const QNetworkCacheMetaData metaData = *pending;
+    m_pending.erase(pending);
+    const QByteArray body = static_cast<QBuffer *>(device)->data();
+    delete device;
+
+    const QUrl url = metaData.url();
+    remove(url); // nothing is pending for it any more, so only an older answer goes
+    if (body.size() > m_maximumBytes)
+        return;
+    evictAbove(m_maximumBytes - body.size());
+    m_recency.push_front(url);
+    m_entries.insert(url, Entry{metaData, body, m_recency.begin()});
+    m_bytes += body.size();
+}
+
+void MemoryNetworkCache::clear()
+{
+    m_entries.clear();
+    m_recency.clear();
+    m_bytes = 0;
+}
+
+void MemoryNetworkCache::touch(Entry &entry)
+{
+    m_recency.splice(m_recency.begin(), m_recency, entry.recency);
+    entry.recency = m_recency.begin();
+}
+
+void MemoryNetworkCache::evictAbove(qint64 bytes)
+{
+    while (m_bytes > bytes && !m_recency.empty())
+        remove(QUrl(m_recency.back()));
+}
+
+} // namespace esi

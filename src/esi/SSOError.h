@@ -1,0 +1,54 @@
+#pragma once
+
+#include <stdexcept>
+
+#include <QString>
+
+namespace esi {
+
+// The sign-in service's failure. `errorDescription()` is the text the user sees;
+// `diagnostic()` names the kind and carries the payload, for the error policy and logs.
+class SSOError final : public std::runtime_error
+{
+public:
+    enum class Kind { TokenExchangeFailed, InvalidURL, NoAuthorizationCode, StateMismatch, UserCancelled };
+
+    // `body` is the token endpoint's reply as UTF-8 text, or "unknown" when it was not UTF-8.
+    [[nodiscard]] static SSOError tokenExchangeFailed(const QString &body);
+    [[nodiscard]] static SSOError invalidURL();
+    [[nodiscard]] static SSOError noAuthorizationCode();
+    [[nodiscard]] static SSOError stateMismatch();
+    [[nodiscard]] static SSOError userCancelled();
+
+    [[nodiscard]] Kind kind() const { return m_kind; }
+    [[nodiscard]] const QString &payload() const { return m_payload; }
+    [[nodiscard]] QString errorDescription() const;
+    [[nodiscard]] QString diagnostic() const;
+
+private:
+    SSOError(Kind kind, QString payload);
+
+    Kind m_kind;
+    QString m_payload;
+};
+
+// A sign-in that failed outside the login host's answers: the browser could not be
+// opened, or a token request got no HTTP answer at all (connection refused, TLS
+// failure, timeout). Kept apart from `tokenExchangeFailed`, which means the server
+// answered and may have refused the grant.
+class SSOPlatformError final : public std::runtime_error
+{
+public:
+    [[nodiscard]] static SSOPlatformError browserUnavailable();
+    [[nodiscard]] static SSOPlatformError network(const QString &reason);
+
+    [[nodiscard]] QString errorDescription() const { return m_description; }
+    [[nodiscard]] QString diagnostic() const;
+
+private:
+    explicit SSOPlatformError(QString description);
+
+    QString m_description;
+};
+
+} // namespace esi

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include <QHash>
+#include <QString>
+
+#include "esi/EVEToken.h"
+
+namespace platform {
+class KeychainBackend;
+}
+
+namespace esi {
+
+// The sign-in tokens, one keyring item per character (account = the character ID in
+// decimal, secret = the token's JSON), with an in-memory copy of every token read or
+// written in this run. Never throws and never writes anywhere but the keyring: when
+// the keyring refuses a write, the token lives on in memory for this run and the
+// storage-error handler hears about it once.
+class TokenStore final
+{
+public:
+    // The text the application shows when the keyring refuses a write.
+    [[nodiscard]] static QString storageErrorText(const QString &reason);
+
+    TokenStore(platform::KeychainBackend &keychain, QString keychainService);
+
+    // Called at most once per run, with storageErrorText() of the first refusal.
+    void setStorageErrorHandler(std::function<void(const QString &)> handler);
+
+    void save(const EVEToken &token);
+    [[nodiscard]] std::optional<EVEToken> load(qint64 characterID);
+    // Every readable token of the service in the keyring's order; always asks the keyring.
+    [[nodiscard]] std::vector<EVEToken> loadAll();
+    void remove(qint64 characterID);
+
+    [[nodiscard]] const QString &keychainService() const { return m_keychainService; }
+
+private:
+    void reportStorageError(const QString &reason);
+
+    platform::KeychainBackend &m_keychain;
+    const QString m_keychainService;
+    QHash<qint64, EVEToken> m_cache;
+    std::function<void(const QString &)> m_onStorageError;
+    bool m_storageErrorReported = false;
+};
+
+} // namespace esi

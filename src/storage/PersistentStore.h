@@ -1,0 +1,193 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QHash>
+#include <QSet>
+#include <QString>
+
+#include "app/AssetRecords.h"
+#include "app/CharacterRecords.h"
+#include "app/ContractRecords.h"
+#include "app/KillmailRecords.h"
+#include "storage/SqliteDatabase.h"
+
+namespace platform {
+class Clock;
+class Settings;
+} // namespace platform
+
+namespace storage {
+
+// One row of the daily wealth history: an owner's wallet and assets on one day.
+struct WealthRecord
+{
+    qint64 ownerID = 0; // character or corporation
+    QString ownerName;
+    bool isCorp = false;
+    QString date; // "yyyy-MM-dd", UTC, as the caller supplies it
+    double wallet = 0; // ISK
+    double assets = 0; // ISK
+
+    friend bool operator==(const WealthRecord &, const WealthRecord &) = default;
+};
+
+// The application's own database, "persistentdata.sqlite": what accumulates over
+// time (wallet history, contracts, mining, killmails) and what the API cannot give
+// back (the entity-name cache, the wealth history). One connection, main thread only.
+//
+// Never throws and never reports a failure to the user: a failed read yields an
+// empty result. Writers run each batch in one transaction and return whether every
+// row of it was stored; on any failure that leaves the batch incomplete the
+// transaction is rolled back, so nothing is half-written. Callers that delete data
+// after a write (killmail stubs after their killmails) must check that result.
+class PersistentStore final
+{
+public:
+    // A wallet transaction to insert; its type name is looked up when read.
+    struct TransactionRecord
+    {
+        qint64 transactionID = 0;
+        QDateTime date;
+        qint64 typeID = 0;
+        qint64 quantity = 0;
+        double unitPrice = 0;
+        bool isBuy = false;
+        qint64 clientID = 0;
+        qint64 locationID = 0;
+    };
+
+    // A contract to insert or update (`app::EVEContract` with `contractID` for `id`).
+    struct ContractRecord
+    {
+        qint64 contractID = 0;
+        QString type;
+        QString status;
+        QString title;
+        qint64 issuerID = 0;
+        QString issuerName;
+        qint64 assigneeID = 0;
+        QString assigneeName;
+        qint64 acceptorID = 0;
+        QString acceptorName;
+        qint64 startLocationID = 0;
+        qint64 endLocationID = 0;
+        QString startLocationName;
+        QString endLocationName;
+        double price = 0;
+        double reward = 0;
+        double volume = 0;
+        QDateTime dateIssued;
+        QDateTime dateExpired;
+        std::optional<QDateTime> dateCompleted;
+        QString availability;
+        bool forCorporation = false;
+    };
+
+    // One mining-ledger row of a character: units mined on one day, in one system, of one type.
+    struct MiningRecord
+    {
+        QString date; // the ledger day as the mining loader supplies it
+        qint64 solarSystemID = 0;
+        qint64 typeID = 0;
+        qint64 quantity = 0;
+
+        friend bool operator==(const MiningRecord &, const MiningRecord &) = default;
+    };
+
+    struct EntityName
+    {
+        QString name;
+        std::optional<QString> ticker; // corporations and alliances only
+
+        friend bool operator==(const EntityName &, const EntityName &) = default;
+    };
+
+    // The static data's name of a type, or nothing when it is not known.
+    using TypeNameLookup = std::function<std::optional<QString>(qint64 typeID)>;
+
+    static constexpr const char *DataVersionKey = "quillmereDataVersion";
+    static constexpr qint64 CurrentDataVersion = 3;
+
+    // The database in the application folder. `clock` dates rows whose stored time
+    // cannot be read; by default the system clock.
+    explicit PersistentStore(platform::Settings &settings, std::shared_ptr<const platform::Clock> clock = {});
+    // The database in `folder` (tests).
+    PersistentStore(const QString &folder, platform::Settings &settings,
+                    std::shared_ptr<const platform::Clock> clock = {});
+    ~PersistentStore();
+    PersistentStore(const PersistentStore &) = delete;
+    PersistentStore &operator=(const PersistentStore &) = delete;
+
+    // The open connection for the few statements other code runs itself, or null
+    // when the file could not be opened. Nobody keeps a statement across calls.
+    [[nodiscard]] SqliteDatabase *database() const { return m_db.get(); }
+
+    // Wallet, assets and contracts. Journal and transactions: insert-or-ignore (the
+    // first stored version wins); pages are newest first.
+    bool insertWalletJournal(const std::vector<app::EVEWalletJournalEntry> &entries, qint64 characterID);
+    [[nodiscard]] std::vector<app::EVEWalletJournalEntry> walletJournal(qint64 characterID, qint64 limit,
+                                                                        qint64 offset) const;
+    bool insertWalletTransactions(const std::vector<TransactionRecord> &transactions, qint64 characterID);
+    // A type `typeName` does not know reads as "Unknown Item".
+    [[nodiscard]] std::vector<app::EVEWalletTransaction> walletTransactions(qint64 characterID, qint64 limit,
+                                                                            qint64 offset,
+                                                                            const TypeNameLookup &typeName) const;
+    // Deletes the character's assets and stores `assets` instead, also for an empty
+    // list. A duplicate item ID is skipped (the first stays); any other failure keeps
+    // the old rows.
+    bool replaceAssets(const std::vector<app::EVEAsset> &assets, qint64 characterID);
+    [[nodiscard]] std::vector<app::EVEAsset> assets(qint64 characterID) const;
+    // A stored contract takes only the new status, acceptor and completion date.
+    bool upsertContracts(const std::vector<ContractRecord> &contracts, qint64 characterID);
+    [[nodiscard]] std::vector<app::EVEContract> contracts(qint64 characterID) const;
+    // Contracts whose status is none of the eight closed ones.
+    [[nodiscard]] QSet<qint64> openContractIDs(qint64 characterID) const;
+    bool deleteContracts(qint64 characterID, const QSet<qint64> &contractIDs);
+
+    // Killmails: stored whole as JSON payloads (ISO 8601 dates); a killmail saved
+    // again replaces its row. True only when every killmail of the list was stored.
+    bool saveKillmails(const std::vector<app::EVEKillmail> &killmails, qint64 characterID);
+    [[nodiscard]] std::vector<QByteArray> killmailPayloads(qint64 characterID) const;
+    // Payloads that do not decode are left out; the rest keep their order.
+    [[nodiscard]] static std::vector<app::EVEKillmail> decodeKillmails(const std::vector<QByteArray> &payloads);
+    // Insert-or-ignore: a stored stub keeps its hash, loss flag and value.
+    bool insertKillmailStubs(const std::vector<app::EVEKillmailStub> &stubs, qint64 characterID);
+    [[nodiscard]] std::vector<app::EVEKillmailStub> killmailStubs(qint64 characterID) const;
+
+    // A stored day, system and type takes the new quantity (replaced, not added).
+    bool upsertMiningLedger(const std::vector<MiningRecord> &rows, qint64 characterID);
+    [[nodiscard]] std::vector<MiningRecord> miningLedger(qint64 characterID) const;
+
+    // Daily-goal payouts of one month, counted per game day: a day begins at 11:00
+    // UTC. The month selects stored times before that shift.
+    [[nodiscard]] QHash<QString, qint64> dailyGoalPayoutCounts(qint64 characterID, int year, int month) const;
+
+    bool upsertWealthRecord(const std::vector<WealthRecord> &records);
+    // Oldest day first; from `since` ("yyyy-MM-dd") on when given.
+    [[nodiscard]] std::vector<WealthRecord> wealthHistory(const std::optional<QString> &since = std::nullopt) const;
+
+    [[nodiscard]] QHash<qint64, EntityName> loadEntityCache() const;
+    // A stored entity takes the new name and keeps its ticker.
+    bool upsertEntityNames(const QHash<qint64, QString> &names);
+
+private:
+    void open(const QString &folder);
+    void migrateDataVersion(platform::Settings &settings);
+    [[nodiscard]] QDateTime readDate(const QString &text) const;
+    // One transaction with one statement reused for `count` rows; see the class
+    // comment. `bind` returns false to leave a row out (it then counts as not stored).
+    bool writeBatch(std::string_view sql, qsizetype count,
+                    const std::function<bool(SqliteStatement &, qsizetype)> &bind);
+
+    std::unique_ptr<SqliteDatabase> m_db;
+    std::shared_ptr<const platform::Clock> m_clock;
+};
+
+} // namespace storage

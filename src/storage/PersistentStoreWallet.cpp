@@ -1,0 +1,319 @@
+#include "storage/PersistentStore.h"
+
+#include <sqlite3.h>
+
+#include "app/RecordJson.h"
+#include "common/Dates.h"
+
+// Wallet journal and transactions, assets and contracts.
+
+namespace storage {
+
+namespace {
+
+bool isConstraintFailure(int result)
+{
+    return (result & 0xff) == SQLITE_CONSTRAINT;
+}
+
+} // namespace
+
+bool PersistentStore::insertWalletJournal(const std::vector<app::EVEWalletJournalEntry> &entries, qint64 characterID)
+{
+    return writeBatch("INSERT OR IGNORE INTO wallet_journal (ref_id, character_id, date, ref_type, amount, balance, "
+                      "description, first_party_id, second_party_id, reason) VALUES (?,?,?,?,?,?,?,?,?,?)",
+                      static_cast<qsizetype>(entries.size()), [&](SqliteStatement &s, qsizetype i) {
+                          const auto &e = entries[static_cast<size_t>(i)];
+                          s.bind(1, e.id);
+                          s.bind(2, characterID);
+                          s.bind(3, common::formatIso8601Utc(e.date));
+                          s.bind(4, e.refType);
+                          s.bind(5, e.amount);
+                          s.bind(6, e.balance);
+                          s.bind(7, e.description);
+                          s.bind(8, e.firstPartyID);
+                          s.bind(9, e.secondPartyID);
+                          s.bind(10, e.reason);
+                          return true;
+                      });
+}
+
+std::vector<app::EVEWalletJournalEntry> PersistentStore::walletJournal(qint64 characterID, qint64 limit,
+                                                                       qint64 offset) const
+{
+    std::vector<app::EVEWalletJournalEntry> out;
+    if (!m_db)
+        return out;
+    auto s = m_db->prepare("SELECT ref_id, date, ref_type, amount, balance, description, first_party_id, "
+                           "second_party_id, reason FROM wallet_journal WHERE character_id = ? "
+                           "ORDER BY date DESC LIMIT ? OFFSET ?");
+    if (!s)
+        return out;
+    s->bind(1, characterID);
+    s->bind(2, limit);
+    s->bind(3, offset);
+    while (s->step() == SqliteStatement::Step::Row) {
+        app::EVEWalletJournalEntry e;
+        e.id = s->int64(0);
+        e.date = readDate(s->text(1));
+        e.refType = s->text(2);
+        e.amount = s->optionalReal(3);
+        e.balance = s->optionalReal(4);
+        e.description = s->text(5);
+        e.firstPartyID = s->optionalInt64(6);
+        e.secondPartyID = s->optionalInt64(7);
+        e.reason = s->optionalText(8);
+        out.push_back(std::move(e));
+    }
+    return out;
+}
+
+bool PersistentStore::insertWalletTransactions(const std::vector<TransactionRecord> &transactions,
+                                               qint64 characterID)
+{
+    return writeBatch("INSERT OR IGNORE INTO wallet_transactions (transaction_id, character_id, date, type_id, "
+                      "quantity, unit_price, is_buy, client_id, location_id) VALUES (?,?,?,?,?,?,?,?,?)",
+                      static_cast<qsizetype>(transactions.size()), [&](SqliteStatement &s, qsizetype i) {
+                          const auto &t = transactions[static_cast<size_t>(i)];
+                          s.bind(1, t.transactionID);
+                          s.bind(2, characterID);
+                          s.bind(3, common::formatIso8601Utc(t.date));
+                          s.bind(4, t.typeID);
+                          s.bind(5, t.quantity);
+                          s.bind(6, t.unitPrice);
+                          s.bind(7, t.isBuy);
+                          s.bind(8, t.clientID);
+                          s.bind(9, t.locationID);
+                          return true;
+                      });
+}
+
+std::vector<app::EVEWalletTransaction> PersistentStore::walletTransactions(qint64 characterID, qint64 limit,
+                                                                           qint64 offset,
+                                                                           const TypeNameLookup &typeName) const
+{
+    std::vector<app::EVEWalletTransaction> out;
+    if (!m_db)
+        return out;
+    auto s = m_db->prepare("SELECT transaction_id, date, type_id, quantity, unit_price, is_buy, client_id, "
+                           "location_id FROM wallet_transactions WHERE character_id = ? "
+                           "ORDER BY date DESC LIMIT ? OFFSET ?");
+    if (!s)
+        return out;
+    s->bind(1, characterID);
+    s->bind(2, limit);
+    s->bind(3, offset);
+    while (s->step() == SqliteStatement::Step::Row) {
+        app::EVEWalletTransaction t;
+        t.id = s->int64(0);
+        t.date = readDate(s->text(1));
+        t.typeID = s->int64(2);
+        std::optional<QString> name;
+        if (typeName)
+            name = typeName(t.typeID);
+        t.typeName = name.value_or(QStringLiteral("Unknown Item"));
+        t.quantity = s->int64(3);
+        t.unitPrice = s->real(4);
+        t.isBuy = s->int64(5) != 0;
+        t.clientID = s->int64(6);
+        t.locationID = s->int64(7);
+        out.push_back(std::move(t));
+    }
+    return out;
+}
+
+bool PersistentStore::replaceAssets(const std::vector<app::EVEAsset> &assets, qint64 characterID)
+{
+    // Unlike the other writers this one deletes first, so every failure but a
+    // duplicate row must undo the delete: a character must never lose its stored
+    // assets to a write that could not finish.
+    if (!m_db || !m_db->begin())
+        return false;
+    {
+        auto remove = m_db->prepare("DELETE FROM assets WHERE character_id = ?");
+        if (!remove || !remove->bind(1, characterID) || remove->step() != SqliteStatement::Step::Done) {
+            m_db->rollback();
+            return false;
+        }
+    }
+    auto insert = m_db->prepare("INSERT INTO assets (item_id, character_id, type_id, type_name, quantity, "
+                                "location_name, region_name, location_flag, location_type, is_singleton, "
+                                "is_blueprint_copy, parent_item_id, custom_name) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)");
+    if (!insert) {
+        m_db->rollback();
+        return false;
+    }
+    bool everyRowStored = true;
+    for (const auto &a : assets) {
+        auto &s = *insert;
+        s.bind(1, a.id);
+        s.bind(2, characterID);
+        s.bind(3, a.typeID);
+        s.bind(4, a.typeName);
+        s.bind(5, a.quantity);
+        s.bind(6, a.locationName);
+        s.bind(7, a.regionName);
+        s.bind(8, a.locationFlag);
+        s.bind(9, a.locationType);
+        s.bind(10, a.isSingleton);
+        s.bind(11, a.isBlueprintCopy);
+        s.bind(12, a.parentItemID);
+        s.bind(13, a.customName);
+        if (s.step() == SqliteStatement::Step::Error) {
+            if (!isConstraintFailure(s.lastResult())) {
+                s.reset();
+                m_db->rollback();
+                return false;
+            }
+            everyRowStored = false;
+        }
+        s.reset();
+    }
+    insert.reset();
+    return m_db->commit() && everyRowStored;
+}
+
+std::vector<app::EVEAsset> PersistentStore::assets(qint64 characterID) const
+{
+    std::vector<app::EVEAsset> out;
+    if (!m_db)
+        return out;
+    auto s = m_db->prepare("SELECT item_id, type_id, type_name, quantity, location_name, region_name, "
+                           "location_flag, location_type, is_singleton, is_blueprint_copy, parent_item_id, "
+                           "custom_name FROM assets WHERE character_id = ? ORDER BY type_name ASC");
+    if (!s)
+        return out;
+    s->bind(1, characterID);
+    while (s->step() == SqliteStatement::Step::Row) {
+        app::EVEAsset a;
+        a.id = s->int64(0);
+        a.typeID = s->int64(1);
+        a.typeName = s->text(2);
+        a.quantity = s->int64(3);
+        a.locationName = s->text(4);
+        a.regionName = s->text(5);
+        a.locationFlag = s->text(6);
+        a.locationType = s->text(7);
+        a.isSingleton = s->int64(8) != 0;
+        if (const auto copy = s->optionalInt64(9))
+            a.isBlueprintCopy = *copy != 0;
+        a.parentItemID = s->optionalInt64(10);
+        a.customName = s->optionalText(11);
+        out.push_back(std::move(a));
+    }
+    return out;
+}
+
+bool PersistentStore::upsertContracts(const std::vector<ContractRecord> &contracts, qint64 characterID)
+{
+    return writeBatch(
+        "INSERT INTO contracts (contract_id, character_id, type, status, title, issuer_id, issuer_name, "
+        "assignee_id, assignee_name, acceptor_id, acceptor_name, start_location_id, end_location_id, "
+        "start_location_name, end_location_name, price, reward, volume, date_issued, date_expired, "
+        "date_completed, availability, for_corporation) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?) "
+        "ON CONFLICT(contract_id, character_id) DO UPDATE SET status = excluded.status, "
+        "acceptor_id = excluded.acceptor_id, acceptor_name = excluded.acceptor_name, "
+        "date_completed = excluded.date_completed",
+        static_cast<qsizetype>(contracts.size()), [&](SqliteStatement &s, qsizetype i) {
+            const auto &c = contracts[static_cast<size_t>(i)];
+            s.bind(1, c.contractID);
+            s.bind(2, characterID);
+            s.bind(3, c.type);
+            s.bind(4, c.status);
+            s.bind(5, c.title);
+            s.bind(6, c.issuerID);
+            s.bind(7, c.issuerName);
+            s.bind(8, c.assigneeID);
+            s.bind(9, c.assigneeName);
+            s.bind(10, c.acceptorID);
+            s.bind(11, c.acceptorName);
+            s.bind(12, c.startLocationID);
+            s.bind(13, c.endLocationID);
+            s.bind(14, c.startLocationName);
+            s.bind(15, c.endLocationName);
+            s.bind(16, c.price);
+            s.bind(17, c.reward);
+            s.bind(18, c.volume);
+            s.bind(19, common::formatIso8601Utc(c.dateIssued));
+            s.bind(20, common::formatIso8601Utc(c.dateExpired));
+            if (c.dateCompleted)
+                s.bind(21, common::formatIso8601Utc(*c.dateCompleted));
+            else
+                s.bindNull(21);
+            s.bind(22, c.availability);
+            s.bind(23, c.forCorporation);
+            return true;
+        });
+}
+
+std::vector<app::EVEContract> PersistentStore::contracts(qint64 characterID) const
+{
+    std::vector<app::EVEContract> out;
+    if (!m_db)
+        return out;
+    auto s = m_db->prepare("SELECT contract_id, type, status, title, issuer_id, issuer_name, assignee_id, "
+                           "assignee_name, acceptor_id, acceptor_name, start_location_id, end_location_id, "
+                           "start_location_name, end_location_name, price, reward, volume, date_issued, "
+                           "date_expired, date_completed, availability, for_corporation FROM contracts "
+                           "WHERE character_id = ? ORDER BY date_issued DESC");
+    if (!s)
+        return out;
+    s->bind(1, characterID);
+    while (s->step() == SqliteStatement::Step::Row) {
+        app::EVEContract c;
+        c.id = s->int64(0);
+        c.type = s->text(1);
+        c.status = s->text(2);
+        c.title = s->text(3);
+        c.issuerID = s->int64(4);
+        c.issuerName = s->text(5);
+        c.assigneeID = s->int64(6);
+        c.assigneeName = s->text(7);
+        c.acceptorID = s->int64(8);
+        c.acceptorName = s->text(9);
+        c.startLocationID = s->int64(10);
+        c.endLocationID = s->int64(11);
+        c.startLocationName = s->text(12);
+        c.endLocationName = s->text(13);
+        c.price = s->real(14);
+        c.reward = s->real(15);
+        c.volume = s->real(16);
+        c.dateIssued = readDate(s->text(17));
+        c.dateExpired = readDate(s->text(18));
+        if (const auto completed = s->optionalText(19))
+            c.dateCompleted = common::iso8601Standard(*completed);
+        c.availability = s->text(20);
+        c.forCorporation = s->int64(21) != 0;
+        out.push_back(std::move(c));
+    }
+    return out;
+}
+
+QSet<qint64> PersistentStore::openContractIDs(qint64 characterID) const
+{
+    QSet<qint64> out;
+    if (!m_db)
+        return out;
+    auto s = m_db->prepare("SELECT contract_id FROM contracts WHERE character_id = ? AND status NOT IN "
+                           "('finished','finished_issuer','finished_contractor','cancelled','rejected',"
+                           "'failed','deleted','reversed')");
+    if (!s)
+        return out;
+    s->bind(1, characterID);
+    while (s->step() == SqliteStatement::Step::Row)
+        out.insert(s->int64(0));
+    return out;
+}
+
+bool PersistentStore::deleteContracts(qint64 characterID, const QSet<qint64> &contractIDs)
+{
+    const QList<qint64> ids = contractIDs.values();
+    return writeBatch("DELETE FROM contracts WHERE character_id = ? AND contract_id = ?", ids.size(),
+                      [&](SqliteStatement &s, qsizetype i) {
+                          s.bind(1, characterID);
+                          s.bind(2, ids.at(i));
+                          return true;
+                      });
+}
+
+} // namespace storage

@@ -1,0 +1,303 @@
+#include "esi/ESIService.h"
+
+#include <QBuffer>
+#include <QNetworkCacheMetaData>
+
+#include <gtest/gtest.h>
+
+#include "ESIServiceTestSupport.h"
+#include "esi/ESIError.h"
+#include "esi/ESIServiceCache.h"
+#include "platform/Clock.h"
+#include "platform/Hosts.h"
+#include "platform/Settings.h"
+#include "support/FakeServer.h"
+
+using esi::ESIError;
+using esi::ESIRequest;
+using esi::ESIService;
+using esitest::run;
+using testsupport::FakeResponse;
+
+namespace {
+
+const QDateTime start(QDate(2025, 3, 1), QTime(12, 0), Qt::UTC);
+
+class ESIServiceCore : public ::testing::Test
+{
+protected:
+    testsupport::FakeServer server;
+    platform::ManualClock clock{start};
+    ESIService service{server.baseUrl(), clock};
+};
+
+} // namespace
+
+TEST_F(ESIServiceCore, StatusesAndRateLimitHeadersMapToErrorsAndBlocks)
+{
+    const struct {
+        const char *why;
+        FakeResponse response;
+        std::optional<ESIError::Kind> kind; // none: success
+        int status;
+        QString body;
+        double retryAfter;
+        qint64 blockedMs;
+    } cases[] = {
+        {"a 404 is an HTTP error, not a transport one", FakeResponse::json("Not found", 404), ESIError::Kind::Http, 404, QStringLiteral("Not found"), 0, -1},
+        {"the throttle learns from a failing answer first",
+         FakeResponse::json("Not found", 404).withErrorLimitRemain(1).withErrorLimitReset(37), ESIError::Kind::Http, 404,
+         QStringLiteral("Not found"), 0, 37000},
+        {"a body that is not UTF-8 reads as empty", FakeResponse::json("\xff\xfe\xfd", 500), ESIError::Kind::Http, 500, QString(), 0, -1},
+        {"429 without Retry-After waits a minute", FakeResponse::json("{}", 429), ESIError::Kind::RateLimited, 0, {}, 60, 60000},
+        {"420 is handled like 429", FakeResponse::json("{}", 420).withRetryAfter("2.5"), ESIError::Kind::RateLimited, 0, {}, 2.5, 2500},
+        {"a wait of 0 still blocks a second", FakeResponse::json("{}", 429).withRetryAfter("0"), ESIError::Kind::RateLimited, 0, {}, 0, 1000},
+        {"other rate-limit headers of a 429 are not read",
+         FakeResponse::json("{}", 429).withRetryAfter("3").withErrorLimitRemain(0).withErrorLimitReset(600), ESIError::Kind::RateLimited, 0, {}, 3,
+         3000},
+        {"an infinite Retry-After is unreadable", FakeResponse::json("{}", 429).withRetryAfter("inf"), ESIError::Kind::RateLimited, 0, {}, 60, 60000},
+        {"so is nan", FakeResponse::json("{}", 429).withRetryAfter("nan"), ESIError::Kind::RateLimited, 0, {}, 60, 60000},
+        {"and a number with a unit", FakeResponse::json("{}", 429).withRetryAfter("5 s"), ESIError::Kind::RateLimited, 0, {}, 60, 60000},
+        {"a negative wait is none", FakeResponse::json("{}", 429).withRetryAfter("-5"), ESIError::Kind::RateLimited, 0, {}, 0, 1000},
+        {"a huge wait stops at an hour", FakeResponse::json("{}", 429).withRetryAfter("1e12"), ESIError::Kind::RateLimited, 0, {}, 3600,
+         3600000},
+        {"unreadable error-limit headers count as absent", FakeResponse::json("[]").withErrorLimitRemain("1.0").withErrorLimitReset("37"),
+         std::nullopt, 200, {}, 0, -1},
+        {"so does text", FakeResponse::json("[]").withErrorLimitRemain("abc"), std::nullopt, 200, {}, 0, -1},
+        {"a success with one error left is returned and blocks", FakeResponse::json("[]").withErrorLimitRemain(1).withErrorLimitReset(37),
+         std::nullopt, 200, {}, 0, 37000},
+        {"few requests left pace by the window", FakeResponse::json("[]").withRateLimitRemaining(2).withRateLimitLimit("150/15m"), std::nullopt,
+         200, {}, 0, 18000},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        platform::ManualClock caseClock(start);
+        ESIService caseService(server.baseUrl(), caseClock);
+        server.clearRoutes();
+        server.get(QStringLiteral("/t/"), c.response);
+        try {
+            const auto response = run(caseService.perform(ESIRequest::get(QStringLiteral("/t/"))));
+            EXPECT_FALSE(c.kind.has_value()) << "expected a failure";
+            EXPECT_EQ(response.status, 200);
+        } catch (const ESIError &error) {
+            ASSERT_TRUE(c.kind.has_value()) << error.what();
+            EXPECT_EQ(error.kind(), *c.kind);
+            if (error.kind() == ESIError::Kind::Http) {
+                EXPECT_EQ(error.status(), c.status);
+                EXPECT_EQ(error.body(), c.body);
+            } else {
+                EXPECT_DOUBLE_EQ(error.retryAfter(), c.retryAfter);
+            }
+        }
+        const auto until = caseService.throttle().blockedUntil();
+        EXPECT_EQ(until ? caseClock.now().msecsTo(*until) : -1, c.blockedMs);
+    }
+}
+
+TEST_F(ESIServiceCore, ABlockedThrottleRefusesWithoutSending)
+{
+    server.get(QStringLiteral("/t/"), FakeResponse::json("[]").withErrorLimitRemain(1).withErrorLimitReset(30));
+    EXPECT_NO_THROW(run(service.perform(ESIRequest::get(QStringLiteral("/t/")))));
+    try {
+        run(service.perform(ESIRequest::get(QStringLiteral("/t/"))));
+        FAIL() << "expected a refusal";
+    } catch (const ESIError &error) {
+        EXPECT_EQ(error.kind(), ESIError::Kind::RateLimited);
+        EXPECT_DOUBLE_EQ(error.retryAfter(), 30);
+    }
+    EXPECT_EQ(server.requestCount(), 1);
+
+    clock.advance(30000);
+    EXPECT_NO_THROW(run(service.perform(ESIRequest::get(QStringLiteral("/t/")))));
+    EXPECT_EQ(server.requestCount(), 2);
+}
+
+TEST_F(ESIServiceCore, RequestsCarryTheirHeadersAndBody)
+{
+    server.get(QStringLiteral("/public/"), FakeResponse::json("{}"));
+    server.get(QStringLiteral("/wallet/"), FakeResponse::json("{}"));
+    server.post(QStringLiteral("/names/"), FakeResponse::json("[]"));
+
+    run(service.perform(ESIRequest::get(QStringLiteral("/public/"))));
+    run(service.perform(ESIRequest::get(QStringLiteral("/wallet/")).bearer(QStringLiteral("tok-1")).withCompatibilityDate()));
+    run(service.perform(ESIRequest::post(QStringLiteral("/names/"), {7, 42})));
+
+    const auto log = server.requests();
+    ASSERT_EQ(log.size(), 3u);
+    for (const auto &request : log)
+        EXPECT_EQ(request.header("User-Agent"), ESIService::userAgent().toUtf8());
+    EXPECT_TRUE(ESIService::userAgent().startsWith(QLatin1String("Quillmere/")));
+
+    EXPECT_EQ(log[0].method, "GET");
+    EXPECT_FALSE(log[0].hasHeader("Authorization"));
+    EXPECT_FALSE(log[0].hasHeader("X-Compatibility-Date"));
+
+    EXPECT_EQ(log[1].header("Authorization"), "Bearer tok-1");
+    EXPECT_EQ(log[1].header("X-Compatibility-Date"), "2025-12-16");
+
+    EXPECT_EQ(log[2].method, "POST");
+    EXPECT_EQ(log[2].header("Content-Type"), "application/json");
+    EXPECT_EQ(log[2].body, "[7,42]");
+    EXPECT_FALSE(log[2].hasHeader("Authorization"));
+}
+
+TEST_F(ESIServiceCore, TransportFailuresPassThroughAndLeaveTheThrottleAlone)
+{
+    QUrl closed;
+    {
+        testsupport::FakeServer gone;
+        closed = gone.baseUrl();
+    }
+    ESIService unreachable(closed, clock);
+    EXPECT_THROW(run(unreachable.perform(ESIRequest::get(QStringLiteral("/t/")))), esi::TransportError);
+    EXPECT_FALSE(unreachable.throttle().blockedUntil().has_value());
+}
+
+TEST_F(ESIServiceCore, PagingFollowsXPagesOfEachAnswer)
+{
+    const QString path = QStringLiteral("/paged/");
+    const struct {
+        const char *why;
+        QList<QByteArray> xPages; // per page; empty text: no header
+        int expectedRequests;
+    } cases[] = {
+        {"no header: one page", {""}, 1},
+        {"not a number: one page", {"abc"}, 1},
+        {"zero: one page", {"0"}, 1},
+        {"negative: one page", {"-3"}, 1},
+        {"read afresh from every page", {"3", "2", "3"}, 2},
+        {"every page says 4", {"4", "4", "4", "4"}, 4},
+        {"a plus sign is a number", {"+2", "+2"}, 2},
+        {"beyond 64 bits is unreadable", {"99999999999999999999"}, 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        server.clearRoutes();
+        server.clearLog();
+        QList<FakeResponse> pages;
+        for (int i = 0; i < c.xPages.size(); ++i) {
+            auto page = FakeResponse::json(QByteArray("[") + QByteArray::number(i + 1) + "]");
+            page.withHeader("X-Pages", c.xPages[i]);
+            if (c.xPages[i].isEmpty())
+                page.headers.removeIf([](const auto &header) { return header.first.compare("X-Pages", Qt::CaseInsensitive) == 0; });
+            pages.append(page);
+        }
+        server.route("GET", path, [pages](const testsupport::RecordedRequest &request) {
+            const int page = request.page();
+            return page >= 1 && page <= pages.size() ? pages[page - 1] : FakeResponse::json("oops", 404);
+        });
+        QList<QByteArray> bodies;
+        run(service.forEachPage([&path](qint64 page) { return ESIRequest::get(path + QStringLiteral("?page=%1").arg(page)); },
+                                [&bodies](const QByteArray &body) {
+                                    bodies.append(body);
+                                    return true;
+                                }));
+        const auto log = server.requests();
+        ASSERT_EQ(static_cast<int>(log.size()), c.expectedRequests);
+        for (int i = 0; i < c.expectedRequests; ++i) {
+            EXPECT_EQ(log[i].page(), i + 1) << "pages go out in order";
+            EXPECT_EQ(bodies[i], QByteArray("[") + QByteArray::number(i + 1) + "]");
+        }
+    }
+}
+
+TEST_F(ESIServiceCore, PagingStopsOnAFailingPageOrWhenTold)
+{
+    const QString path = QStringLiteral("/paged/");
+    server.pagedGet(path, QList<QByteArray>{"[1]", "[2]", "[3]"});
+    server.failPage(path, 2, FakeResponse::error(500));
+    int taken = 0;
+    auto count = [&taken](const QByteArray &) {
+        ++taken;
+        return true;
+    };
+    auto build = [&path](qint64 page) { return ESIRequest::get(path + QStringLiteral("?page=%1").arg(page)); };
+    EXPECT_THROW(run(service.forEachPage(build, count)), ESIError);
+    EXPECT_EQ(server.requestCount(), 2) << "nothing after the failing page";
+
+    server.clearLog();
+    run(service.forEachPage(build, [](const QByteArray &) { return false; }));
+    EXPECT_EQ(server.requestCount(), 1) << "a stop rule ends the walk";
+}
+
+TEST(ESIServicePaging, AbsurdPageCountsAreCapped)
+{
+    const struct {
+        QByteArray header;
+        qint64 pages;
+    } cases[] = {
+        {"3", 3}, {"10000", 10000}, {"10001", 10000}, {"9223372036854775807", 10000}, {"abc", 1}, {"1.0", 1}, {"", 1}, {"-1", 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.header.toStdString());
+        esi::ESIResponse response;
+        response.headers.insert("x-pages", c.header);
+        EXPECT_EQ(esi::pageCount(response), c.pages);
+    }
+    EXPECT_EQ(esi::pageCount(esi::ESIResponse{}), 1);
+}
+
+TEST(ESIServiceSetup, TheApiHostIsASettingAndPlainHttpOnlyReachesLoopback)
+{
+    platform::ManualClock clock(start);
+    platform::Settings settings;
+    const QString key = platform::hostSettingKey(platform::Host::Api);
+    settings.remove(key);
+    EXPECT_EQ(ESIService(clock).baseUrl(), QUrl(QStringLiteral("https://esi.evetech.net")));
+    settings.setValue(key, QStringLiteral("http://127.0.0.1:4567"));
+    EXPECT_EQ(ESIService(clock).baseUrl(), QUrl(QStringLiteral("http://127.0.0.1:4567")));
+    settings.remove(key);
+
+    const struct {
+        const char *url;
+        bool accepted;
+    } cases[] = {
+        {"https://esi.evetech.net", true},
+        {"http://127.0.0.1:8080", true},
+        {"http://[::1]:8080", true},
+        {"http://esi.evetech.net", false},
+        {"http://192.168.1.2:8080", false},
+        {"ftp://127.0.0.1", false},
+        {"https://esi.evetech.net/latest", false},
+        {"https://esi.evetech.net?x=1", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.url);
+        if (c.accepted)
+            EXPECT_NO_THROW(ESIService(QUrl(QString::fromLatin1(c.url)), clock));
+        else
+            EXPECT_THROW(ESIService(QUrl(QString::fromLatin1(c.url)), clock), std::invalid_argument);
+    }
+}
+
+TEST(ESIServiceSetup, TheSessionCachesInMemoryOnlyWithinItsBound)
+{
+    platform::ManualClock clock(start);
+    ESIService service(QUrl(QStringLiteral("https://esi.evetech.net")), clock);
+    auto *cache = qobject_cast<esi::MemoryNetworkCache *>(service.network().cache());
+    ASSERT_NE(cache, nullptr) << "no disk cache: signed-in answers must not reach the disk";
+    EXPECT_EQ(cache->maximumCacheSize(), 32 * 1024 * 1024);
+    EXPECT_EQ(service.network().transferTimeout(), 60000);
+
+    esi::MemoryNetworkCache small(10);
+    auto store = [&small](const char *url, const QByteArray &body, bool saveToDisk = true) {
+        QNetworkCacheMetaData meta;
+        meta.setUrl(QUrl(QString::fromLatin1(url)));
+        meta.setSaveToDisk(saveToDisk);
+        if (QIODevice *device = small.prepare(meta)) {
+            device->write(body);
+            small.insert(device);
+        }
+    };
+    store("https://h/a", "aaaa");
+    store("https://h/b", "bbbb");
+    delete small.data(QUrl(QStringLiteral("https://h/a"))); // a is now the most recently used
+    store("https://h/c", "cccc");
+    EXPECT_LE(small.cacheSize(), 10);
+    EXPECT_TRUE(small.metaData(QUrl(QStringLiteral("https://h/a"))).isValid());
+    EXPECT_FALSE(small.metaData(QUrl(QStringLiteral("https://h/b"))).isValid()) << "the least recently used goes first";
+    store("https://h/big", "0123456789ab");
+    EXPECT_FALSE(small.metaData(QUrl(QStringLiteral("https://h/big"))).isValid()) << "larger than the whole cache";
+    store("https://h/private", "p", false);
+    EXPECT_FALSE(small.metaData(QUrl(QStringLiteral("https://h/private"))).isValid()) << "no-store answers are not kept";
+}
