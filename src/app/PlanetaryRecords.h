@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <QDateTime>
+#include <QHashFunctions>
 #include <QString>
 #include <QStringView>
 
@@ -94,6 +95,11 @@ struct EVEPlanetPin
 
     [[nodiscard]] static EVEPlanetPin fromJson(const common::json::Json &json, const std::string &path = {});
 };
+// Qt 6.4 hashes no enumeration by itself; this lets a category key a QHash or QSet.
+[[nodiscard]] inline size_t qHash(EVEPlanetPin::Category category, size_t seed = 0) noexcept
+{
+    return ::qHash(static_cast<int>(category), seed);
+}
 [[nodiscard]] common::json::Json toJson(const EVEPlanetPin::Content &content);
 [[nodiscard]] common::json::Json toJson(const EVEPlanetPin::SchematicInput &input);
 [[nodiscard]] common::json::Json toJson(const EVEPlanetPin &pin);

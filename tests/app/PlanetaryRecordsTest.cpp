@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <functional>
 
+#include <QSet>
+
 #include <gtest/gtest.h>
 
 using app::EVEPlanetaryColony;
@@ -149,6 +151,9 @@ TEST(PlanetaryRecords, CategoriesConvertToTheirNamesAndBack)
     EXPECT_FALSE(EVEPlanetPin::categoryFromText(u"StorageFacility"));
     EXPECT_FALSE(EVEPlanetPin::categoryFromText(u"storage"));
     EXPECT_FALSE(EVEPlanetPin::categoryFromText(u""));
+
+    const QSet<Category> set{Category::Launchpad, Category::Launchpad, Category::Other};
+    EXPECT_EQ(set.size(), 2);
 }
 
 TEST(PlanetaryRecords, StorageFillIsTheFullestPinCappedAtOne)
