@@ -1,60 +1,14 @@
 #include "app/IndustryRecords.h"
 
-#include "common/Dates.h"
+#include "app/RecordJson.h"
 #include "planning/SkillTexts.h"
 
 namespace app {
 
 using common::json::Json;
-using common::json::JsonError;
 using common::json::ObjectReader;
 
 namespace {
-
-Json text(const QString &value)
-{
-    return value.toStdString();
-}
-
-QDateTime toDate(double seconds, const std::string &path)
-{
-    const auto date = common::fromReferenceSeconds(seconds);
-    if (!date)
-        throw JsonError(path + ": not a date");
-    return *date;
-}
-
-QDateTime requiredDate(const ObjectReader &reader, std::string_view key)
-{
-    return toDate(reader.requiredDouble(key), reader.pathOf(key));
-}
-
-std::optional<QDateTime> optionalDate(const ObjectReader &reader, std::string_view key)
-{
-    const auto seconds = reader.optionalDouble(key);
-    if (!seconds)
-        return std::nullopt;
-    return toDate(*seconds, reader.pathOf(key));
-}
-
-template<typename T>
-void putOptional(Json &object, const char *key, const std::optional<T> &value)
-{
-    if (value)
-        object[key] = *value;
-}
-
-void putOptional(Json &object, const char *key, const std::optional<QString> &value)
-{
-    if (value)
-        object[key] = text(*value);
-}
-
-void putOptional(Json &object, const char *key, const std::optional<QDateTime> &value)
-{
-    if (value)
-        object[key] = common::toReferenceSeconds(*value);
-}
 
 // Each blank-separated word with its first letter upper case and the rest lower case.
 QString capitalizedWords(const QString &word)
@@ -175,15 +129,15 @@ Json toJson(const EVEIndustryJob &job)
         {"id", job.id},
         {"activityID", job.activityID},
         {"blueprintTypeID", job.blueprintTypeID},
-        {"blueprintTypeName", text(job.blueprintTypeName)},
+        {"blueprintTypeName", toJson(job.blueprintTypeName)},
         {"facilityID", job.facilityID},
         {"stationID", job.stationID},
-        {"locationName", text(job.locationName)},
+        {"locationName", toJson(job.locationName)},
         {"runs", job.runs},
-        {"startDate", common::toReferenceSeconds(job.startDate)},
-        {"endDate", common::toReferenceSeconds(job.endDate)},
+        {"startDate", dateToJson(job.startDate, JsonDates::ReferenceSeconds)},
+        {"endDate", dateToJson(job.endDate, JsonDates::ReferenceSeconds)},
         {"duration", job.duration},
-        {"status", text(job.status)},
+        {"status", toJson(job.status)},
     };
     putOptional(json, "productTypeID", job.productTypeID);
     putOptional(json, "productTypeName", job.productTypeName);
@@ -191,7 +145,7 @@ Json toJson(const EVEIndustryJob &job)
     putOptional(json, "successfulRuns", job.successfulRuns);
     putOptional(json, "probability", job.probability);
     putOptional(json, "cost", job.cost);
-    putOptional(json, "pauseDate", job.pauseDate);
+    putOptionalDate(json, "pauseDate", job.pauseDate, JsonDates::ReferenceSeconds);
     return json;
 }
 
@@ -213,9 +167,9 @@ EVEIndustryJob EVEIndustryJob::fromJson(const Json &json, const std::string &pat
     job.successfulRuns = r.optionalInt("successfulRuns");
     job.probability = r.optionalDouble("probability");
     job.cost = r.optionalDouble("cost");
-    job.startDate = requiredDate(r, "startDate");
-    job.endDate = requiredDate(r, "endDate");
-    job.pauseDate = optionalDate(r, "pauseDate");
+    job.startDate = requiredDate(r, "startDate", JsonDates::ReferenceSeconds);
+    job.endDate = requiredDate(r, "endDate", JsonDates::ReferenceSeconds);
+    job.pauseDate = optionalDate(r, "pauseDate", JsonDates::ReferenceSeconds);
     job.duration = r.requiredInt("duration");
     job.status = r.requiredString("status");
     return job;
