@@ -2,10 +2,96 @@
 
 #include <cmath>
 
+#include "common/NumberText.h"
+#include "platform/Hosts.h"
+
 namespace app {
 
 using common::json::Json;
 using common::json::ObjectReader;
+
+namespace {
+
+QUrl imageURL(const char *kind, qint64 id, const char *image, int size)
+{
+    return platform::hostUrl(platform::Host::Images,
+                             QStringLiteral("/%1/%2/%3").arg(QLatin1String(kind)).arg(id).arg(QLatin1String(image)),
+                             QStringLiteral("size=%1").arg(size));
+}
+
+std::optional<QUrl> optionalImageURL(const char *kind, const std::optional<qint64> &id, const char *image, int size)
+{
+    if (!id)
+        return std::nullopt;
+    return imageURL(kind, *id, image, size);
+}
+
+} // namespace
+
+QUrl EVECharacter::portraitURL() const
+{
+    if (isCorporation.value_or(false))
+        return imageURL("corporations", id, "logo", 128);
+    return imageURL("characters", id, "portrait", 128);
+}
+
+std::optional<QUrl> EVECharacter::corporationLogoURL() const
+{
+    return optionalImageURL("corporations", corporationID, "logo", 64);
+}
+
+std::optional<QUrl> EVECharacter::allianceLogoURL() const
+{
+    return optionalImageURL("alliances", allianceID, "logo", 64);
+}
+
+QUrl EVECorporation::logoURL() const
+{
+    return imageURL("corporations", id, "logo", 64);
+}
+
+std::optional<QUrl> EVECorporation::allianceLogoURL() const
+{
+    return optionalImageURL("alliances", allianceID, "logo", 64);
+}
+
+QString signedCompactISK(double value)
+{
+    const double a = std::fabs(value);
+    double scaled = a;
+    QString letter;
+    if (a >= 1e9) {
+        scaled = a / 1e9;
+        letter = QStringLiteral("B");
+    } else if (a >= 1e6) {
+        scaled = a / 1e6;
+        letter = QStringLiteral("M");
+    } else if (a >= 1e3) {
+        scaled = a / 1e3;
+        letter = QStringLiteral("K");
+    }
+    const QString sign = value < 0 ? QStringLiteral("-") : QStringLiteral("+");
+    return sign + common::formatNumber(scaled, 2) + letter + QStringLiteral(" ISK");
+}
+
+QString EVEWalletJournalEntry::formattedAmount() const
+{
+    return amount ? signedCompactISK(*amount) : QStringLiteral("-");
+}
+
+QString EVEWalletTransaction::formattedTotal() const
+{
+    const double total = static_cast<double>(quantity) * unitPrice;
+    return signedCompactISK(isBuy ? -total : total);
+}
+
+QString EVEWalletTransaction::formattedUnitPrice() const
+{
+    QString number = common::formatNumber(unitPrice, 2);
+    if (number.isEmpty())
+        number = QString::number(unitPrice);
+    return number + QStringLiteral(" ISK");
+}
 
 EVECharacter EVECharacter::fromJson(const Json &json, JsonDates dates, const std::string &path)
 {

@@ -8,6 +8,7 @@
 #include <QHashFunctions>
 #include <QSet>
 #include <QString>
+#include <QUrl>
 
 #include "app/RecordJson.h"
 
@@ -30,6 +31,12 @@ struct EVECharacter
     std::optional<double> securityStatus;
     std::optional<QDateTime> birthday;
     std::optional<bool> isCorporation;
+
+    // Image-server addresses: the portrait at size 128 (a corporation's logo when the
+    // record stands for one), logos at size 64; nothing when the ID is absent.
+    [[nodiscard]] QUrl portraitURL() const;
+    [[nodiscard]] std::optional<QUrl> corporationLogoURL() const;
+    [[nodiscard]] std::optional<QUrl> allianceLogoURL() const;
 
     friend bool operator==(const EVECharacter &a, const EVECharacter &b) { return a.id == b.id; }
     [[nodiscard]] static EVECharacter fromJson(const common::json::Json &json,
@@ -67,6 +74,9 @@ struct EVECorporation
     std::optional<QString> corpDescription;
     qint64 directorCharacterID = 0;
     CorpRoles roles;
+
+    [[nodiscard]] QUrl logoURL() const;
+    [[nodiscard]] std::optional<QUrl> allianceLogoURL() const;
 
     friend bool operator==(const EVECorporation &a, const EVECorporation &b) { return a.id == b.id; }
     [[nodiscard]] static EVECorporation fromJson(const common::json::Json &json,
@@ -168,6 +178,9 @@ struct EVEWalletJournalEntry
     std::optional<qint64> firstPartyID;
     std::optional<qint64> secondPartyID;
     std::optional<QString> reason;
+
+    // "+1.23K ISK", "-2.50M ISK"; "-" when there is no amount.
+    [[nodiscard]] QString formattedAmount() const;
 };
 
 // One market transaction; no JSON form. `typeName` is looked up, never stored.
@@ -182,6 +195,15 @@ struct EVEWalletTransaction
     bool isBuy = false;
     qint64 clientID = 0;
     qint64 locationID = 0;
+
+    // The total in compact form, negative for a purchase: "-1.50M ISK".
+    [[nodiscard]] QString formattedTotal() const;
+    // "1,234.50 ISK" in the user's locale; no scaling, no sign added.
+    [[nodiscard]] QString formattedUnitPrice() const;
 };
+
+// "+" or "-", the magnitude scaled to K, M or B (thresholds before rounding) with
+// two fraction digits, then " ISK". Zero counts as positive.
+[[nodiscard]] QString signedCompactISK(double value);
 
 } // namespace app

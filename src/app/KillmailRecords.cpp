@@ -1,5 +1,7 @@
 #include "app/KillmailRecords.h"
 
+#include "platform/Hosts.h"
+
 namespace app {
 
 using common::json::Json;
@@ -131,9 +133,9 @@ Json toJson(const EVEKillmail::Item &item)
                 {"singleton", item.singleton}};
 }
 
-QString EVEKillmail::esiLink(const QString &apiHost) const
+QString EVEKillmail::esiLink() const
 {
-    return QStringLiteral("https://%1/killmails/%2/%3/").arg(apiHost).arg(id).arg(hash);
+    return platform::hostBaseUrl(platform::Host::Api).toString() + QStringLiteral("/killmails/%1/%2/").arg(id).arg(hash);
 }
 
 EVEKillmail EVEKillmail::fromJson(const Json &json, JsonDates dates, const std::string &path)

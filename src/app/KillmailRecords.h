@@ -96,8 +96,9 @@ struct EVEKillmail
     bool isLoss = false; // a loss of the character it was loaded for
     double estimatedValueISK = 0;
 
-    // "https://<apiHost>/killmails/<id>/<hash>/", with no version segment.
-    [[nodiscard]] QString esiLink(const QString &apiHost) const;
+    // The API's public address of this killmail: "/killmails/<id>/<hash>/" on the
+    // API host, with no version segment.
+    [[nodiscard]] QString esiLink() const;
 
     [[nodiscard]] static EVEKillmail fromJson(const common::json::Json &json,
                                               JsonDates dates = JsonDates::ReferenceSeconds,

@@ -15,13 +15,6 @@ namespace app {
 // application database write ISO 8601 text in UTC without fractional seconds.
 enum class JsonDates { ReferenceSeconds, Iso8601 };
 
-// "2025-03-02T10:59:59Z": UTC, whole seconds. Every stored time has this one fixed
-// form, so text order equals time order in the database.
-[[nodiscard]] QString isoDateText(const QDateTime &when);
-// Reads the internet date-time form without fractional seconds ("Z" or a numeric
-// offset); anything else, fractional seconds included, is no date.
-[[nodiscard]] std::optional<QDateTime> parseIsoDate(const QString &text);
-
 [[nodiscard]] common::json::Json dateToJson(const QDateTime &when, JsonDates form);
 // Both throw common::json::JsonError when the member is not a date of `form`.
 [[nodiscard]] QDateTime requiredDate(const common::json::ObjectReader &reader, std::string_view key, JsonDates form);

@@ -86,4 +86,20 @@ QString formatNumber(double value, int minFractionDigits, int maxFractionDigits)
     return formatNumber(value, minFractionDigits, maxFractionDigits, QLocale());
 }
 
+QString compactNumber(double value, const QLocale &locale)
+{
+    if (value >= 1'000'000'000.0)
+        return formatNumber(value / 1'000'000'000.0, 2, locale) + QStringLiteral(" B");
+    if (value >= 1'000'000.0)
+        return formatNumber(value / 1'000'000.0, 2, locale) + QStringLiteral(" M");
+    if (value >= 1'000.0)
+        return formatNumber(value / 1'000.0, 1, locale) + QStringLiteral(" k");
+    return formatNumber(value, 0, locale);
+}
+
+QString compactNumber(double value)
+{
+    return compactNumber(value, QLocale());
+}
+
 } // namespace common

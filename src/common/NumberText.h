@@ -18,6 +18,12 @@ namespace common {
 [[nodiscard]] QString formatNumber(double value, int fractionDigits, const QLocale &locale);
 [[nodiscard]] QString formatNumber(double value, int minFractionDigits, int maxFractionDigits, const QLocale &locale);
 
+// Short text for large amounts: "1.50 B", "2.35 M", "12.5 k", or the value with no
+// fraction below a thousand. Thresholds are tested before rounding, so 999,999 reads
+// "1,000.0 k", and negative amounts are never abbreviated.
+[[nodiscard]] QString compactNumber(double value);
+[[nodiscard]] QString compactNumber(double value, const QLocale &locale);
+
 // Avoids an int argument silently choosing the double overload's neighbour.
 [[nodiscard]] inline QString formatNumber(int value) { return formatNumber(static_cast<qint64>(value)); }
 

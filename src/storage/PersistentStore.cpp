@@ -5,7 +5,7 @@
 
 #include <sqlite3.h>
 
-#include "app/RecordJson.h"
+#include "common/Dates.h"
 #include "platform/AppPaths.h"
 #include "platform/Clock.h"
 #include "platform/Settings.h"
@@ -201,7 +201,7 @@ void PersistentStore::migrateDataVersion(platform::Settings &settings)
 
 QDateTime PersistentStore::readDate(const QString &text) const
 {
-    if (const auto when = app::parseIsoDate(text))
+    if (const auto when = common::iso8601Standard(text))
         return *when;
     return m_clock->now();
 }

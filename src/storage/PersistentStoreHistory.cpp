@@ -1,6 +1,7 @@
 #include "storage/PersistentStore.h"
 
 #include "app/RecordJson.h"
+#include "common/Dates.h"
 
 // Killmails and their stubs, the mining ledger, daily-goal payouts, the wealth
 // history and the entity-name cache.
@@ -21,7 +22,7 @@ bool PersistentStore::saveKillmails(const std::vector<app::EVEKillmail> &killmai
                           }
                           s.bind(1, k.id);
                           s.bind(2, characterID);
-                          s.bind(3, app::isoDateText(k.killTime));
+                          s.bind(3, common::formatIso8601Utc(k.killTime));
                           s.bind(4, k.isLoss);
                           s.bindBlob(5, payload);
                           return true;

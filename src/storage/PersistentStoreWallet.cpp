@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include "app/RecordJson.h"
+#include "common/Dates.h"
 
 // Wallet journal and transactions, assets and contracts.
 
@@ -25,7 +26,7 @@ bool PersistentStore::insertWalletJournal(const std::vector<app::EVEWalletJourna
                           const auto &e = entries[static_cast<size_t>(i)];
                           s.bind(1, e.id);
                           s.bind(2, characterID);
-                          s.bind(3, app::isoDateText(e.date));
+                          s.bind(3, common::formatIso8601Utc(e.date));
                           s.bind(4, e.refType);
                           s.bind(5, e.amount);
                           s.bind(6, e.balance);
@@ -76,7 +77,7 @@ bool PersistentStore::insertWalletTransactions(const std::vector<TransactionReco
                           const auto &t = transactions[static_cast<size_t>(i)];
                           s.bind(1, t.transactionID);
                           s.bind(2, characterID);
-                          s.bind(3, app::isoDateText(t.date));
+                          s.bind(3, common::formatIso8601Utc(t.date));
                           s.bind(4, t.typeID);
                           s.bind(5, t.quantity);
                           s.bind(6, t.unitPrice);
@@ -233,10 +234,10 @@ bool PersistentStore::upsertContracts(const std::vector<ContractRecord> &contrac
             s.bind(16, c.price);
             s.bind(17, c.reward);
             s.bind(18, c.volume);
-            s.bind(19, app::isoDateText(c.dateIssued));
-            s.bind(20, app::isoDateText(c.dateExpired));
+            s.bind(19, common::formatIso8601Utc(c.dateIssued));
+            s.bind(20, common::formatIso8601Utc(c.dateExpired));
             if (c.dateCompleted)
-                s.bind(21, app::isoDateText(*c.dateCompleted));
+                s.bind(21, common::formatIso8601Utc(*c.dateCompleted));
             else
                 s.bindNull(21);
             s.bind(22, c.availability);
@@ -280,7 +281,7 @@ std::vector<app::EVEContract> PersistentStore::contracts(qint64 characterID) con
         c.dateIssued = readDate(s->text(17));
         c.dateExpired = readDate(s->text(18));
         if (const auto completed = s->optionalText(19))
-            c.dateCompleted = app::parseIsoDate(*completed);
+            c.dateCompleted = common::iso8601Standard(*completed);
         c.availability = s->text(20);
         c.forCorporation = s->int64(21) != 0;
         out.push_back(std::move(c));

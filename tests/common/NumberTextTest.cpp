@@ -60,3 +60,19 @@ TEST(NumberText, NonFiniteValuesStillGiveText)
     EXPECT_EQ(common::formatNumber(std::numeric_limits<double>::quiet_NaN(), 2, us), QStringLiteral("NaN"));
     EXPECT_FALSE(common::formatNumber(std::numeric_limits<double>::infinity(), 0, 1, us).isEmpty());
 }
+
+TEST(NumberText, CompactNumbersKeepTheirSuffixAfterRounding)
+{
+    const struct {
+        double value;
+        const char *text;
+    } cases[] = {
+        {1'500'000'000, "1.50 B"}, {2'345'678, "2.35 M"}, {12'500, "12.5 k"}, {1'000, "1.0 k"},
+        {999.4, "999"},            {999.6, "1,000"},      {999'999, "1,000.0 k"}, {999'999'999, "1,000.00 M"},
+        {0, "0"},                  {-5'000'000, "-5,000,000"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(common::compactNumber(c.value, us), QString::fromLatin1(c.text));
+    }
+}

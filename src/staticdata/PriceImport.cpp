@@ -1,0 +1,183 @@
+#include "staticdata/PriceImport.h"
+
+#include <array>
+#include <charconv>
+#include <span>
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <simdjson.h>
+#include <sqlite3.h>
+
+#include "staticdata/FuzzworkError.h"
+#include "staticdata/GzipLines.h"
+#include "staticdata/PriceDatabase.h"
+#include "storage/SqliteDatabase.h"
+
+namespace staticdata {
+
+using storage::SqliteDatabase;
+
+namespace {
+
+std::optional<qint64> parseInt64(std::string_view text)
+{
+    if (text.size() > 1 && text.front() == '+' && text[1] != '-')
+        text.remove_prefix(1);
+    qint64 value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || text.empty())
+        return std::nullopt;
+    return value;
+}
+
+std::optional<double> parseDouble(std::string_view text)
+{
+    if (text.size() > 1 && text.front() == '+' && text[1] != '-')
+        text.remove_prefix(1);
+    double value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || text.empty())
+        return std::nullopt;
+    return value;
+}
+
+void bindOptional(sqlite3_stmt *statement, int index, const std::optional<double> &value)
+{
+    if (value)
+        sqlite3_bind_double(statement, index, *value);
+    else
+        sqlite3_bind_null(statement, index);
+}
+
+QByteArray readDump(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw FuzzworkError::importFailed(QStringLiteral("Cannot read %1 (%2)").arg(QFileInfo(path).fileName(), file.errorString()));
+    if (file.size() > MaxPriceDumpBytes)
+        throw FuzzworkError::importFailed(QStringLiteral("The downloaded file is too large"));
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw FuzzworkError::importFailed(QStringLiteral("Cannot read %1 (%2)").arg(QFileInfo(path).fileName(), file.errorString()));
+    return bytes;
+}
+
+} // namespace
+
+std::optional<PriceRow> parsePriceLine(std::string_view line, const QSet<qint64> &regions)
+{
+    if (line.empty() || line.front() == 'w')
+        return std::nullopt;
+    // The key is checked first: most lines belong to other regions, and every skip
+    // condition is independent, so the order changes nothing but the speed.
+    const std::size_t keyEnd = std::min(line.find(','), line.size());
+    const std::string_view key = line.substr(0, keyEnd);
+    const std::size_t bar1 = key.find('|');
+    if (bar1 == std::string_view::npos)
+        return std::nullopt;
+    const std::size_t bar2 = key.find('|', bar1 + 1);
+    if (bar2 == std::string_view::npos || key.find('|', bar2 + 1) != std::string_view::npos)
+        return std::nullopt;
+    const auto region = parseInt64(key.substr(0, bar1));
+    if (!region || !regions.contains(*region))
+        return std::nullopt;
+    const auto type = parseInt64(key.substr(bar1 + 1, bar2 - bar1 - 1));
+    if (!type)
+        return std::nullopt;
+    if (!simdjson::validate_utf8(line.data(), line.size()))
+        return std::nullopt;
+
+    std::array<std::string_view, 9> fields;
+    fields[0] = key;
+    std::size_t count = 1;
+    std::size_t start = keyEnd + 1;
+    while (count < fields.size() && start <= line.size()) {
+        const std::size_t comma = std::min(line.find(',', start), line.size());
+        fields[count++] = line.substr(start, comma - start);
+        start = comma + 1;
+    }
+    if (keyEnd >= line.size() || count < fields.size())
+        return std::nullopt;
+
+    PriceRow row;
+    row.regionID = *region;
+    row.typeID = *type;
+    row.isBuy = key.substr(bar2 + 1) == "true";
+    row.weightedAvg = parseDouble(fields[1]);
+    row.maxVal = parseDouble(fields[2]);
+    row.minVal = parseDouble(fields[3]);
+    row.median = parseDouble(fields[5]);
+    row.volume = parseDouble(fields[6]);
+    row.percentile = parseDouble(fields[8]);
+    return row;
+}
+
+void importDump(const PriceDump &dump, const QSet<qint64> &regions)
+{
+    auto db = SqliteDatabase::open(dump.databasePath);
+    if (!db)
+        throw FuzzworkError::openFailed();
+    db->exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=OFF; PRAGMA cache_size=-16000;");
+
+    auto deleteDay = db->prepare("DELETE FROM market_prices WHERE date = ?");
+    auto insert = db->prepare("INSERT OR REPLACE INTO market_prices (date, region_id, type_id, is_buy, weighted_avg,"
+                              " max_val, min_val, median, volume, percentile) VALUES (?,?,?,?,?,?,?,?,?,?)");
+    if (!insert)
+        throw FuzzworkError::importFailed(QStringLiteral("prepare insert"));
+
+    // IMMEDIATE takes the write lock now: a writer we cannot get past must fail the
+    // import here, not turn every insert into a silently skipped row.
+    if (!db->exec("BEGIN IMMEDIATE"))
+        throw FuzzworkError::importFailed(QStringLiteral("begin"));
+    try {
+        if (deleteDay) {
+            deleteDay->bind(1, dump.rowDate);
+            deleteDay->step();
+        }
+        const QByteArray file = readDump(dump.gzipPath);
+        const QByteArray date = dump.rowDate.toUtf8();
+        sqlite3_stmt *row = insert->ptr();
+        inflateGzipLines(std::span(reinterpret_cast<const unsigned char *>(file.constData()),
+                                   static_cast<std::size_t>(file.size())),
+                         [&](std::string_view line) {
+                             const auto parsed = parsePriceLine(line, regions);
+                             if (!parsed)
+                                 return;
+                             sqlite3_bind_text(row, 1, date.constData(), static_cast<int>(date.size()), SQLITE_TRANSIENT);
+                             sqlite3_bind_int64(row, 2, parsed->regionID);
+                             sqlite3_bind_int64(row, 3, parsed->typeID);
+                             sqlite3_bind_int(row, 4, parsed->isBuy ? 1 : 0);
+                             bindOptional(row, 5, parsed->weightedAvg);
+                             bindOptional(row, 6, parsed->maxVal);
+                             bindOptional(row, 7, parsed->minVal);
+                             bindOptional(row, 8, parsed->median);
+                             bindOptional(row, 9, parsed->volume);
+                             bindOptional(row, 10, parsed->percentile);
+                             // A row whose insert fails is skipped, like an unusable line.
+                             sqlite3_step(row);
+                             sqlite3_reset(row);
+                         });
+
+        archiveAndPrune(*db);
+
+        if (auto version = db->prepare("INSERT OR REPLACE INTO market_price_versions"
+                                       " (id, etag, last_modified, row_date, imported_at) VALUES (1, ?, ?, ?, ?)")) {
+            version->bind(1, dump.etag);
+            version->bind(2, dump.lastModified);
+            version->bind(3, dump.rowDate);
+            version->bind(4, dump.importedAt.toUTC().toString(Qt::ISODate));
+            if (version->step() != storage::SqliteStatement::Step::Done)
+                throw FuzzworkError::importFailed(QStringLiteral("version row"));
+        }
+    } catch (...) {
+        db->rollback();
+        throw;
+    }
+    // SqliteDatabase::commit rolls back by itself when COMMIT fails.
+    if (!db->commit())
+        throw FuzzworkError::importFailed(QStringLiteral("commit"));
+}
+
+} // namespace staticdata

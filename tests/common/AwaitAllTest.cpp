@@ -1,0 +1,116 @@
+#include "common/AwaitAll.h"
+
+#include <chrono>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+#include <QCoro/QCoroTimer>
+
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// One simulated child: how long its work takes (none: it never suspends) and
+// whether it ends in a value or an error.
+struct Child
+{
+    std::optional<std::chrono::milliseconds> work;
+    int value;
+    const char *error = nullptr;
+};
+
+QCoro::Task<int> runChild(Child child, int *finished)
+{
+    if (child.work)
+        co_await QCoro::sleepFor(*child.work);
+    ++*finished;
+    if (child.error)
+        throw std::runtime_error(child.error);
+    co_return child.value;
+}
+
+struct Outcome
+{
+    std::vector<int> values;
+    std::string error;
+    int finishedWhenDone = -1;
+};
+
+QCoro::Task<Outcome> awaitChildren(std::vector<Child> children)
+{
+    int finished = 0;
+    std::vector<QCoro::Task<int>> tasks;
+    for (const auto &child : children)
+        tasks.push_back(runChild(child, &finished));
+    Outcome outcome;
+    try {
+        outcome.values = co_await common::awaitAll(std::move(tasks));
+    } catch (const std::runtime_error &e) {
+        outcome.error = e.what();
+    }
+    outcome.finishedWhenDone = finished;
+    co_return outcome;
+}
+
+QCoro::Task<> runVoidChild(std::chrono::milliseconds work, const char *error, int *finished)
+{
+    co_await QCoro::sleepFor(work);
+    ++*finished;
+    if (error)
+        throw std::runtime_error(error);
+}
+
+// QCoro::waitFor never returns when the awaited task throws, so a test awaits
+// through this and reads the error text instead.
+QCoro::Task<std::string> errorOf(QCoro::Task<> task)
+{
+    try {
+        co_await task;
+    } catch (const std::runtime_error &e) {
+        co_return std::string(e.what());
+    }
+    co_return std::string();
+}
+
+} // namespace
+
+TEST(AwaitAll, CollectsEveryChildBeforeFinishing)
+{
+    const struct {
+        const char *why;
+        std::vector<Child> children;
+        std::vector<int> values;
+        std::string error;
+    } cases[] = {
+        {"results keep input order, not completion order",
+         {{30ms, 1}, {0ms, 2}, {10ms, 3}}, {1, 2, 3}, {}},
+        {"children that never suspend", {{std::nullopt, 7}, {std::nullopt, 8}}, {7, 8}, {}},
+        {"an empty list yields an empty result", {}, {}, {}},
+        {"a failure waits for a slower sibling", {{0ms, 0, "broken"}, {40ms, 5}}, {}, "broken"},
+        {"the first failure in input order wins although it failed last",
+         {{30ms, 0, "first"}, {0ms, 0, "second"}, {std::nullopt, 0, "third"}}, {}, "first"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        const auto outcome = QCoro::waitFor(awaitChildren(c.children));
+        EXPECT_EQ(outcome.values, c.values);
+        EXPECT_EQ(outcome.error, c.error);
+        EXPECT_EQ(outcome.finishedWhenDone, static_cast<int>(c.children.size()));
+    }
+}
+
+TEST(AwaitAll, VoidChildrenRethrowFirstFailureAfterAllFinished)
+{
+    int finished = 0;
+    std::vector<QCoro::Task<>> tasks;
+    tasks.push_back(runVoidChild(20ms, nullptr, &finished));
+    tasks.push_back(runVoidChild(10ms, "first", &finished));
+    tasks.push_back(runVoidChild(0ms, "second", &finished));
+    tasks.push_back(runVoidChild(40ms, nullptr, &finished));
+
+    EXPECT_EQ(QCoro::waitFor(errorOf(common::awaitAll(std::move(tasks)))), "first");
+    EXPECT_EQ(finished, 4);
+}
