@@ -16,6 +16,7 @@
 #include <QCoro/QCoroTask>
 
 #include "app/CharacterRecords.h"
+#include "planning/SkillRecords.h"
 #include "esi/ESIThrottle.h"
 #include "esi/WireRecordsAssets.h"
 #include "esi/WireRecordsCharacter.h"
@@ -29,6 +30,11 @@ class QNetworkReply;
 namespace platform {
 class Clock;
 } // namespace platform
+
+namespace staticdata {
+struct TypeInfo;
+struct SkillAttributes;
+} // namespace staticdata
 
 namespace esi {
 
@@ -110,6 +116,13 @@ public:
     QCoro::Task<> forEachPage(std::function<ESIRequest(qint64 page)> build, std::function<bool(const QByteArray &body)> take);
 
     // Character data. `token` is the character's current access token.
+    // Names and groups from `typeInfo` ("Unknown Skill" in "Other" for a type it lacks),
+    // sorted by name (code units, stable).
+    QCoro::Task<planning::EVESkillsData> fetchSkills(qint64 characterID, QString token, QHash<qint64, staticdata::TypeInfo> typeInfo);
+    // Sorted by queue position (stable); attributes from `skillAttrs`, 0 when unknown.
+    QCoro::Task<std::vector<planning::EVESkillQueueItem>> fetchSkillQueue(qint64 characterID, QString token,
+                                                                         QHash<qint64, staticdata::TypeInfo> typeInfo,
+                                                                         QHash<qint64, staticdata::SkillAttributes> skillAttrs);
     QCoro::Task<app::EVECharacterAttributes> fetchAttributes(qint64 characterID, QString token);
     QCoro::Task<std::vector<qint64>> fetchImplants(qint64 characterID, QString token);
     QCoro::Task<double> fetchWalletBalance(qint64 characterID, QString token);

@@ -1,7 +1,10 @@
 #include "esi/ESIService.h"
 
+#include <algorithm>
+
 #include "common/Dates.h"
 #include "esi/ESIServicePaths.h"
+#include "staticdata/SDETables.h"
 
 // Character endpoints: attributes, implants, wallet, location, ship, clones, fatigue,
 // wallet journal and transactions.
@@ -40,6 +43,51 @@ app::EVEWalletJournalEntry journalEntry(ESIWalletJournalEntry &&raw)
 }
 
 } // namespace
+
+QCoro::Task<planning::EVESkillsData> ESIService::fetchSkills(qint64 characterID, QString token, QHash<qint64, staticdata::TypeInfo> typeInfo)
+{
+    ESISkillsResponse raw = co_await getObject<ESISkillsResponse>(ESIRequest::get(paths::character(characterID, QStringLiteral("/skills/"))).bearer(token));
+    planning::EVESkillsData data;
+    data.skills.reserve(raw.skills.size());
+    for (const ESISkill &skill : raw.skills) {
+        const auto info = typeInfo.constFind(skill.skill_id);
+        const bool known = info != typeInfo.constEnd();
+        data.skills.push_back({skill.skill_id, known ? info->name : QStringLiteral("Unknown Skill"), known ? info->group : QStringLiteral("Other"),
+                               skill.skillpoints_in_skill, skill.trained_skill_level, skill.active_skill_level});
+    }
+    std::stable_sort(data.skills.begin(), data.skills.end(), [](const planning::EVESkill &a, const planning::EVESkill &b) { return a.name < b.name; });
+    data.totalSP = raw.total_sp;
+    data.unallocatedSP = raw.unallocated_sp.value_or(0);
+    co_return data;
+}
+
+QCoro::Task<std::vector<planning::EVESkillQueueItem>> ESIService::fetchSkillQueue(qint64 characterID, QString token,
+                                                                                 QHash<qint64, staticdata::TypeInfo> typeInfo,
+                                                                                 QHash<qint64, staticdata::SkillAttributes> skillAttrs)
+{
+    auto raw = co_await getList<ESISkillQueueItem>(ESIRequest::get(paths::character(characterID, QStringLiteral("/skillqueue/"))).bearer(token));
+    std::stable_sort(raw.begin(), raw.end(), [](const ESISkillQueueItem &a, const ESISkillQueueItem &b) { return a.queue_position < b.queue_position; });
+    std::vector<planning::EVESkillQueueItem> queue;
+    queue.reserve(raw.size());
+    for (const ESISkillQueueItem &item : raw) {
+        const auto info = typeInfo.constFind(item.skill_id);
+        const auto attributes = skillAttrs.value(item.skill_id);
+        planning::EVESkillQueueItem out;
+        out.id = item.queue_position;
+        out.skillID = item.skill_id;
+        out.skillName = info != typeInfo.constEnd() ? info->name : QStringLiteral("Unknown Skill");
+        out.finishedLevel = item.finished_level;
+        out.startDate = item.start_date;
+        out.finishDate = item.finish_date;
+        out.trainingStartSP = item.training_start_sp.value_or(0);
+        out.levelEndSP = item.level_end_sp.value_or(0);
+        out.levelStartSP = item.level_start_sp.value_or(0);
+        out.primaryAttr = attributes.primary;
+        out.secondaryAttr = attributes.secondary;
+        queue.push_back(std::move(out));
+    }
+    co_return queue;
+}
 
 QCoro::Task<app::EVECharacterAttributes> ESIService::fetchAttributes(qint64 characterID, QString token)
 {

@@ -7,6 +7,7 @@
 #include "ESIServiceTestSupport.h"
 #include "esi/ESIError.h"
 #include "platform/Clock.h"
+#include "staticdata/SDETables.h"
 #include "support/FakeServer.h"
 
 using esi::ESIError;
@@ -85,6 +86,11 @@ TEST_F(ESIServiceEndpoints, EveryOperationSendsItsRequestAndDecodesItsAnswer)
         bool compatibilityDate;
         size_t decoded;
     } cases[] = {
+        {"skills", "GET", "/latest/characters/90000001/skills/", "skills.json",
+         [](ESIService &s) { return run(s.fetchSkills(Pilot, Token, {})).skills.size(); }, "/latest/characters/90000001/skills/", true, false, 3},
+        {"skill queue", "GET", "/latest/characters/90000001/skillqueue/", "skillqueue.json",
+         [](ESIService &s) { return run(s.fetchSkillQueue(Pilot, Token, {}, {})).size(); }, "/latest/characters/90000001/skillqueue/", true, false,
+         3},
         {"attributes", "GET", "/latest/characters/90000001/attributes/", "attributes.json",
          [](ESIService &s) { return size_t(run(s.fetchAttributes(Pilot, Token)).charisma > 0); }, "/latest/characters/90000001/attributes/", true,
          false, 1},
@@ -567,4 +573,57 @@ TEST_F(ESIServiceEndpoints, DateReadingsPerRoute)
     } catch (const ESIError &error) {
         EXPECT_EQ(error.description(), QStringLiteral(R"(ESI HTTP 403: {"error":"Forbidden"})"));
     }
+}
+
+TEST_F(ESIServiceEndpoints, SkillsAreNamedFromStaticDataAndSorted)
+{
+    server.get(QStringLiteral("/latest/characters/90000001/skills/"), FakeResponse::json(R"({"total_sp":9,"skills":[
+        {"skill_id":1,"skillpoints_in_skill":1,"trained_skill_level":1,"active_skill_level":1},
+        {"skill_id":2,"skillpoints_in_skill":2,"trained_skill_level":2,"active_skill_level":2},
+        {"skill_id":3,"skillpoints_in_skill":3,"trained_skill_level":3,"active_skill_level":2},
+        {"skill_id":4,"skillpoints_in_skill":4,"trained_skill_level":4,"active_skill_level":4},
+        {"skill_id":5,"skillpoints_in_skill":5,"trained_skill_level":5,"active_skill_level":5},
+        {"skill_id":6,"skillpoints_in_skill":6,"trained_skill_level":0,"active_skill_level":0}]})"));
+    const QHash<qint64, staticdata::TypeInfo> typeInfo = {
+        {1, {QStringLiteral("Drones"), QStringLiteral("Drones")}},
+        {2, {QStringLiteral("Armor Layering"), QStringLiteral("Armor")}},
+        {3, {QStringLiteral("Gunnery"), QString()}},
+        {4, {QStringLiteral("drones"), QStringLiteral("Odd")}},
+        {5, {QStringLiteral("Drones"), QStringLiteral("Second")}},
+    };
+    const auto data = run(service.fetchSkills(Pilot, Token, typeInfo));
+    std::vector<qint64> order;
+    for (const auto &skill : data.skills)
+        order.push_back(skill.id);
+    EXPECT_EQ(order, (std::vector<qint64>{2, 1, 5, 3, 6, 4})) << "by code units: upper case first, equal names keep the API's order";
+    EXPECT_EQ(data.skills[3].groupName, QString()) << "an empty group stays empty";
+    EXPECT_EQ(data.skills[4].name, QStringLiteral("Unknown Skill"));
+    EXPECT_EQ(data.skills[4].groupName, QStringLiteral("Other"));
+    EXPECT_EQ(data.skills[0].trainedLevel, 2);
+    EXPECT_EQ(data.totalSP, 9);
+    EXPECT_EQ(data.unallocatedSP, 0) << "absent reads as 0";
+}
+
+TEST_F(ESIServiceEndpoints, SkillQueueIsOrderedByPosition)
+{
+    server.get(QStringLiteral("/latest/characters/90000001/skillqueue/"), FakeResponse::json(fixture("skillqueue.json")));
+    const QHash<qint64, staticdata::TypeInfo> typeInfo = {{3436, {QStringLiteral("Mining"), QStringLiteral("Resource")}}};
+    const QHash<qint64, staticdata::SkillAttributes> attributes = {{3436, {165, 166}}};
+    const auto queue = run(service.fetchSkillQueue(Pilot, Token, typeInfo, attributes));
+    ASSERT_EQ(queue.size(), 3u);
+    EXPECT_EQ(queue[0].id, 0);
+    EXPECT_EQ(queue[1].id, 1);
+    EXPECT_EQ(queue[2].id, 2);
+    EXPECT_EQ(queue[0].skillName, QStringLiteral("Mining"));
+    EXPECT_EQ(queue[0].primaryAttr, 165);
+    EXPECT_EQ(queue[0].secondaryAttr, 166);
+    EXPECT_EQ(queue[0].levelStartSP, 0) << "absent reads as 0";
+    EXPECT_EQ(queue[0].finishDate, QDateTime(QDate(2025, 3, 2), QTime(10, 0), Qt::UTC));
+    EXPECT_EQ(queue[1].skillName, QStringLiteral("Unknown Skill"));
+    EXPECT_EQ(queue[1].primaryAttr, 0);
+    EXPECT_FALSE(queue[2].startDate.has_value());
+
+    server.get(QStringLiteral("/latest/characters/90000001/skillqueue/"),
+               FakeResponse::json(R"([{"queue_position":0,"skill_id":1,"finished_level":1,"finish_date":"2024-05-01T12:00:00.5Z"}])"));
+    EXPECT_THROW(run(service.fetchSkillQueue(Pilot, Token, {}, {})), common::json::JsonError) << "fractional seconds fail the queue";
 }
