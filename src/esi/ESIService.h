@@ -116,6 +116,11 @@ public:
     QCoro::Task<> forEachPage(std::function<ESIRequest(qint64 page)> build, std::function<bool(const QByteArray &body)> take);
 
     // Character data. `token` is the character's current access token.
+    // The name resolver's lookup (NameResolver::resolveNames): IDs to names, never fails.
+    using ResolveNames = std::function<QCoro::Task<QHash<qint64, QString>>(QList<qint64> ids)>;
+    // The public record with corporation and alliance names; the ID is the one asked for
+    // and `isCorporation` stays absent. The resolver is not asked when there is nothing to name.
+    QCoro::Task<app::EVECharacter> fetchCharacter(qint64 characterID, QString token, ResolveNames resolveNames);
     // Names and groups from `typeInfo` ("Unknown Skill" in "Other" for a type it lacks),
     // sorted by name (code units, stable).
     QCoro::Task<planning::EVESkillsData> fetchSkills(qint64 characterID, QString token, QHash<qint64, staticdata::TypeInfo> typeInfo);

@@ -44,6 +44,35 @@ app::EVEWalletJournalEntry journalEntry(ESIWalletJournalEntry &&raw)
 
 } // namespace
 
+QCoro::Task<app::EVECharacter> ESIService::fetchCharacter(qint64 characterID, QString token, ResolveNames resolveNames)
+{
+    const auto raw = co_await getObject<ESICharacterPublic>(ESIRequest::get(paths::character(characterID, QStringLiteral("/"))).bearer(token));
+    app::EVECharacter character;
+    character.id = characterID; // the body carries no ID
+    character.name = raw.name;
+    character.corporationID = raw.corporation_id;
+    character.securityStatus = raw.security_status;
+    character.birthday = raw.birthday;
+
+    QList<qint64> ids;
+    if (raw.corporation_id)
+        ids.append(*raw.corporation_id);
+    if (raw.alliance_id)
+        ids.append(*raw.alliance_id);
+    if (ids.isEmpty())
+        co_return character;
+
+    const QHash<qint64, QString> names = co_await resolveNames(ids);
+    if (raw.corporation_id && names.contains(*raw.corporation_id))
+        character.corporationName = names.value(*raw.corporation_id);
+    if (raw.alliance_id) {
+        character.allianceID = raw.alliance_id;
+        if (names.contains(*raw.alliance_id))
+            character.allianceName = names.value(*raw.alliance_id);
+    }
+    co_return character;
+}
+
 QCoro::Task<planning::EVESkillsData> ESIService::fetchSkills(qint64 characterID, QString token, QHash<qint64, staticdata::TypeInfo> typeInfo)
 {
     ESISkillsResponse raw = co_await getObject<ESISkillsResponse>(ESIRequest::get(paths::character(characterID, QStringLiteral("/skills/"))).bearer(token));

@@ -86,6 +86,12 @@ TEST_F(ESIServiceEndpoints, EveryOperationSendsItsRequestAndDecodesItsAnswer)
         bool compatibilityDate;
         size_t decoded;
     } cases[] = {
+        {"public information", "GET", "/latest/characters/90000001/", "character_public.json",
+         [](ESIService &s) {
+             return size_t(run(s.fetchCharacter(Pilot, Token, [](QList<qint64>) -> QCoro::Task<QHash<qint64, QString>> { co_return {}; })).id
+                           == Pilot);
+         },
+         "/latest/characters/90000001/", true, false, 1},
         {"skills", "GET", "/latest/characters/90000001/skills/", "skills.json",
          [](ESIService &s) { return run(s.fetchSkills(Pilot, Token, {})).skills.size(); }, "/latest/characters/90000001/skills/", true, false, 3},
         {"skill queue", "GET", "/latest/characters/90000001/skillqueue/", "skillqueue.json",
@@ -626,4 +632,40 @@ TEST_F(ESIServiceEndpoints, SkillQueueIsOrderedByPosition)
     server.get(QStringLiteral("/latest/characters/90000001/skillqueue/"),
                FakeResponse::json(R"([{"queue_position":0,"skill_id":1,"finished_level":1,"finish_date":"2024-05-01T12:00:00.5Z"}])"));
     EXPECT_THROW(run(service.fetchSkillQueue(Pilot, Token, {}, {})), common::json::JsonError) << "fractional seconds fail the queue";
+}
+
+TEST_F(ESIServiceEndpoints, PublicInformationIsNamedThroughTheResolver)
+{
+    std::vector<QList<qint64>> asked;
+    auto resolver = [&asked](QHash<qint64, QString> known) {
+        return [&asked, known](QList<qint64> ids) -> QCoro::Task<QHash<qint64, QString>> {
+            asked.push_back(ids);
+            co_return known;
+        };
+    };
+    const QString path = QStringLiteral("/latest/characters/90000001/");
+
+    server.get(path, FakeResponse::json(fixture("character_public.json")));
+    auto character = run(service.fetchCharacter(Pilot, Token, resolver({{98000001, QStringLiteral("Quiet Ledger Inc.")}})));
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0], (QList<qint64>{98000001, 99000001})) << "corporation first, then alliance";
+    EXPECT_EQ(character.id, Pilot);
+    EXPECT_EQ(character.name, QStringLiteral("Aria Vell"));
+    EXPECT_EQ(character.corporationID, 98000001);
+    EXPECT_EQ(character.corporationName, QStringLiteral("Quiet Ledger Inc."));
+    EXPECT_EQ(character.allianceID, 99000001);
+    EXPECT_FALSE(character.allianceName.has_value()) << "an unknown name stays absent";
+    EXPECT_EQ(character.securityStatus, 1.25);
+    EXPECT_EQ(character.birthday, QDateTime(QDate(2015, 3, 24), QTime(11, 37), Qt::UTC));
+    EXPECT_FALSE(character.isCorporation.has_value());
+
+    asked.clear();
+    server.get(path, FakeResponse::json(R"({"name":"Loner"})"));
+    character = run(service.fetchCharacter(Pilot, Token, resolver({})));
+    EXPECT_TRUE(asked.empty()) << "nothing to name: the resolver is not asked";
+    EXPECT_FALSE(character.corporationID.has_value());
+    EXPECT_FALSE(character.allianceID.has_value());
+
+    server.get(path, FakeResponse::json(R"({"name":"X","birthday":"2015-03-24T11:37:00.5Z"})"));
+    EXPECT_THROW(run(service.fetchCharacter(Pilot, Token, resolver({}))), common::json::JsonError);
 }
