@@ -328,3 +328,15 @@ TEST_F(ESIServiceCore, CachedAnswersNeverMaskALaterServerError)
     EXPECT_EQ(run(service.perform(ESIRequest::get(QStringLiteral("/fresh/")))).body, "[3]");
     EXPECT_EQ(server.requestCount(), 1) << "a fresh answer comes from memory";
 }
+
+TEST(ESIServiceLifetime, DestroyingTheServiceEndsItsRequests)
+{
+    testsupport::FakeServer server;
+    platform::ManualClock clock(start);
+    auto service = std::make_unique<ESIService>(server.baseUrl(), clock);
+    server.get(QStringLiteral("/slow/"), FakeResponse::json("[]").withDelay(std::chrono::seconds(30)));
+    auto task = service->perform(ESIRequest::get(QStringLiteral("/slow/")));
+    ASSERT_TRUE(server.waitForRequests(1));
+    service.reset();
+    EXPECT_THROW(run(std::move(task)), esi::TransportError);
+}
