@@ -10,11 +10,19 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include <QCoro/QCoroTask>
 
+#include "app/CharacterRecords.h"
 #include "esi/ESIThrottle.h"
+#include "esi/WireRecordsAssets.h"
+#include "esi/WireRecordsCharacter.h"
+#include "esi/WireRecordsCorporation.h"
+#include "esi/WireRecordsIndustry.h"
+#include "esi/WireRecordsKillmail.h"
+#include "esi/WireRecordsUniverse.h"
 
 class QNetworkReply;
 
@@ -101,7 +109,118 @@ public:
     // decodes a page and returns false to stop early. Strictly one page at a time.
     QCoro::Task<> forEachPage(std::function<ESIRequest(qint64 page)> build, std::function<bool(const QByteArray &body)> take);
 
+    // Character data. `token` is the character's current access token.
+    QCoro::Task<app::EVECharacterAttributes> fetchAttributes(qint64 characterID, QString token);
+    QCoro::Task<std::vector<qint64>> fetchImplants(qint64 characterID, QString token);
+    QCoro::Task<double> fetchWalletBalance(qint64 characterID, QString token);
+    QCoro::Task<ESILocationRaw> fetchLocation(qint64 characterID, QString token);
+    QCoro::Task<ESIShipRaw> fetchShip(qint64 characterID, QString token);
+    QCoro::Task<ESIClonesRaw> fetchClones(qint64 characterID, QString token);
+    QCoro::Task<app::EVECharacterFatigue> fetchFatigue(qint64 characterID, QString token);
+    // Pages in API order until the first entry at or below `sinceRefID`.
+    QCoro::Task<std::vector<app::EVEWalletJournalEntry>> fetchWalletJournal(qint64 characterID, QString token, qint64 sinceRefID);
+    // "?from_id=" only when `fromID` > 0.
+    QCoro::Task<std::vector<ESIWalletTransactionRaw>> fetchWalletTransactions(qint64 characterID, QString token, qint64 fromID);
+
+    // Assets, contracts and orders of a character; market reference prices.
+    QCoro::Task<std::vector<ESIAssetRaw>> fetchAssets(qint64 characterID, QString token);
+    // Chunks of 1000 IDs, one after another; names exactly "None" are left out, a later
+    // record wins. No IDs: no request.
+    QCoro::Task<QHash<qint64, QString>> fetchAssetNames(qint64 characterID, QList<qint64> itemIDs, QString token);
+    // adjusted_price, else average_price; only prices above 0; a later record wins.
+    QCoro::Task<QHash<qint64, double>> fetchMarketPrices();
+    QCoro::Task<std::vector<ESIContractRaw>> fetchContracts(qint64 characterID, QString token);
+    QCoro::Task<std::vector<ESIContractItemRaw>> fetchContractItems(qint64 characterID, qint64 contractID, QString token);
+    QCoro::Task<std::vector<ESIContractBidRaw>> fetchContractBids(qint64 characterID, qint64 contractID, QString token);
+    QCoro::Task<std::vector<ESIMarketOrderRaw>> fetchMarketOrders(qint64 characterID, QString token);
+    QCoro::Task<std::vector<ESIMarketOrderRaw>> fetchMarketOrderHistory(qint64 characterID, QString token);
+
+    // Industry, planets, killmails and mining.
+    QCoro::Task<std::vector<ESIIndustryJobRaw>> fetchIndustryJobs(qint64 characterID, QString token, bool includeCompleted);
+    QCoro::Task<std::vector<ESIPlanetSummaryRaw>> fetchPlanets(qint64 characterID, QString token);
+    QCoro::Task<ESIPlanetLayoutRaw> fetchPlanetLayout(qint64 characterID, qint64 planetID, QString token);
+    // Pages in API order until the first summary at or below `sinceKillmailID`.
+    QCoro::Task<std::vector<ESIKillmailSummaryRaw>> fetchRecentKillmails(qint64 characterID, QString token, qint64 sinceKillmailID);
+    // The hash goes into the path, so anything but hexadecimal digits fails before sending
+    // (std::invalid_argument).
+    QCoro::Task<ESIKillmailRaw> fetchKillmail(qint64 killmailID, QString hash);
+    QCoro::Task<std::vector<ESIMiningEntryRaw>> fetchMiningLedger(qint64 characterID, QString token);
+
+    // Prices, loyalty, affiliation, roles and public corporation records.
+    // The mean of the best buy and best sell at Jita 4-4 in The Forge; absent when
+    // either side has no order there.
+    QCoro::Task<std::optional<double>> fetchMidPrice(qint64 typeID);
+    // (corporation ID, points) in API order.
+    QCoro::Task<std::vector<std::pair<qint64, qint64>>> fetchLoyaltyPoints(qint64 characterID, QString token);
+    // One request for all IDs; no IDs: no request; the first record of a character wins.
+    QCoro::Task<QHash<qint64, ESIAffiliation>> fetchAffiliations(QList<qint64> characterIDs);
+    QCoro::Task<QStringList> fetchRoles(qint64 characterID, QString token);
+    QCoro::Task<ESICorporationDetail> fetchCorporationDetail(qint64 corporationID);
+    QCoro::Task<ESIAllianceInfo> fetchAlliance(qint64 allianceID);
+
+    // Corporation data, read with the director's `token`.
+    struct DivisionNames
+    {
+        QHash<qint64, QString> wallet;
+        QHash<qint64, QString> hangar;
+    };
+    QCoro::Task<std::vector<ESICorpWalletRaw>> fetchCorporationWallets(qint64 corporationID, QString token);
+    // Divisions without a name, or with an empty one, have no entry; a later one wins.
+    QCoro::Task<DivisionNames> fetchCorporationDivisions(qint64 corporationID, QString token);
+    QCoro::Task<std::vector<app::EVEWalletJournalEntry>> fetchCorporationWalletJournal(qint64 corporationID, qint64 division, QString token,
+                                                                                     qint64 sinceRefID);
+    QCoro::Task<std::vector<ESIWalletTransactionRaw>> fetchCorporationWalletTransactions(qint64 corporationID, qint64 division, QString token,
+                                                                                         qint64 fromID);
+    QCoro::Task<std::vector<ESIContractItemRaw>> fetchCorporationContractItems(qint64 corporationID, qint64 contractID, QString token);
+    QCoro::Task<std::vector<ESIContractBidRaw>> fetchCorporationContractBids(qint64 corporationID, qint64 contractID, QString token);
+    QCoro::Task<std::vector<ESICorpMarketOrderRaw>> fetchCorporationMarketOrders(qint64 corporationID, QString token);
+    QCoro::Task<std::vector<ESICorpIndustryJobRaw>> fetchCorporationIndustryJobs(qint64 corporationID, QString token, bool includeCompleted);
+    QCoro::Task<std::vector<ESIContractRaw>> fetchCorporationContracts(qint64 corporationID, QString token);
+    QCoro::Task<std::vector<ESIAssetRaw>> fetchCorporationAssets(qint64 corporationID, QString token);
+    QCoro::Task<QHash<qint64, QString>> fetchCorporationAssetNames(qint64 corporationID, QList<qint64> itemIDs, QString token);
+
+    // Lookups for the name resolver.
+    QCoro::Task<ESIStationInfo> fetchStation(qint64 stationID);
+    QCoro::Task<ESIStructureInfo> fetchStructure(qint64 structureID, QString token);
+    // Name and ticker only: a founding date the full record would reject does not matter.
+    QCoro::Task<ESICorporationInfo> fetchCorporationInfo(qint64 corporationID);
+
+    // Public universe names in one POST, sent as given (an empty list too); the first
+    // record of an ID wins.
+    QCoro::Task<QHash<qint64, QString>> fetchUniverseNames(QList<qint64> ids);
+    // Every order of one side ("buy" or "sell") of a type in a region, all pages.
+    QCoro::Task<std::vector<Order>> fetchRegionOrders(QString orderType, qint64 regionID, qint64 typeID);
+
 private:
+    template<typename T>
+    QCoro::Task<T> getObject(ESIRequest request)
+    {
+        const ESIResponse response = co_await perform(std::move(request));
+        co_return wire::decodeObject<T>(response.body);
+    }
+
+    template<typename T>
+    QCoro::Task<std::vector<T>> getList(ESIRequest request)
+    {
+        const ESIResponse response = co_await perform(std::move(request));
+        co_return wire::decodeList<T>(response.body);
+    }
+
+    template<typename T>
+    QCoro::Task<std::vector<T>> getPages(std::function<ESIRequest(qint64 page)> build)
+    {
+        std::vector<T> out;
+        co_await forEachPage(std::move(build), [&out](const QByteArray &body) {
+            auto page = wire::decodeList<T>(body);
+            out.insert(out.end(), std::make_move_iterator(page.begin()), std::make_move_iterator(page.end()));
+            return true;
+        });
+        co_return out;
+    }
+
+    QCoro::Task<std::vector<app::EVEWalletJournalEntry>> journalPages(std::function<ESIRequest(qint64 page)> build, qint64 sinceRefID);
+    QCoro::Task<QHash<qint64, QString>> assetNames(QString path, QList<qint64> itemIDs, QString token);
+
     [[nodiscard]] QNetworkRequest networkRequest(const ESIRequest &request) const;
 
     QUrl m_baseUrl;

@@ -1,8 +1,17 @@
 #include "esi/ESIServiceCache.h"
 
 #include <QBuffer>
+#include <QDateTime>
 
 namespace esi {
+
+namespace {
+
+// Qt judges freshness a moment after we do; an entry this close to its expiry counts
+// as stale already.
+constexpr qint64 ExpiryMarginSeconds = 5;
+
+} // namespace
 
 MemoryNetworkCache::MemoryNetworkCache(qint64 maximumBytes, QObject *parent)
     : QAbstractNetworkCache(parent)
@@ -15,10 +24,22 @@ MemoryNetworkCache::~MemoryNetworkCache()
     qDeleteAll(m_pending.keys());
 }
 
-QNetworkCacheMetaData MemoryNetworkCache::metaData(const QUrl &url)
+MemoryNetworkCache::Entry *MemoryNetworkCache::freshEntry(const QUrl &url)
 {
     const auto it = m_entries.find(url);
-    return it == m_entries.end() ? QNetworkCacheMetaData() : it->metaData;
+    if (it == m_entries.end())
+        return nullptr;
+    if (it->metaData.expirationDate() <= QDateTime::currentDateTimeUtc().addSecs(ExpiryMarginSeconds)) {
+        remove(QUrl(url));
+        return nullptr;
+    }
+    return &*it;
+}
+
+QNetworkCacheMetaData MemoryNetworkCache::metaData(const QUrl &url)
+{
+    const Entry *entry = freshEntry(url);
+    return entry ? entry->metaData : QNetworkCacheMetaData();
 }
 
 void MemoryNetworkCache::updateMetaData(const QNetworkCacheMetaData &metaData)
@@ -30,13 +51,13 @@ void MemoryNetworkCache::updateMetaData(const QNetworkCacheMetaData &metaData)
 
 QIODevice *MemoryNetworkCache::data(const QUrl &url)
 {
-    const auto it = m_entries.find(url);
-    if (it == m_entries.end())
+    Entry *entry = freshEntry(url);
+    if (!entry)
         return nullptr;
-    touch(*it);
+    touch(*entry);
     // The caller owns the device.
     auto *buffer = new QBuffer;
-    buffer->setData(it->body);
+    buffer->setData(entry->body);
     buffer->open(QIODevice::ReadOnly);
     return buffer;
 }
@@ -70,6 +91,9 @@ QIODevice *MemoryNetworkCache::prepare(const QNetworkCacheMetaData &metaData)
 {
     // Qt clears saveToDisk for "Cache-Control: no-store"; such answers are not kept at all.
     if (!metaData.isValid() || !metaData.url().isValid() || !metaData.saveToDisk())
+        return nullptr;
+    const QDateTime expires = metaData.expirationDate();
+    if (!expires.isValid() || expires <= QDateTime::currentDateTimeUtc().addSecs(ExpiryMarginSeconds))
         return nullptr;
     auto *buffer = new QBuffer;
     buffer->open(QIODevice::ReadWrite);

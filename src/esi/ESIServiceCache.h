@@ -13,6 +13,10 @@ namespace esi {
 // An HTTP cache that lives in memory only, bounded in bytes, dropping the least
 // recently used answers first. Signed-in answers must never reach the disk, which
 // rules out QNetworkDiskCache. Answers the server marks "no-store" are not kept.
+//
+// Only answers with an expiry are kept, and only until shortly before it: Qt 6.4
+// answers a 5xx on revalidating a cached entry with status 200 and the error body
+// followed by the stale one, so the manager must never hold a stale entry.
 class MemoryNetworkCache final : public QAbstractNetworkCache
 {
     Q_OBJECT
@@ -43,6 +47,8 @@ private:
         std::list<QUrl>::iterator recency;
     };
 
+    // The entry of `url` unless it is about to expire (then it is dropped).
+    [[nodiscard]] Entry *freshEntry(const QUrl &url);
     void touch(Entry &entry);
     void evictAbove(qint64 bytes);
 

@@ -280,10 +280,11 @@ TEST(ESIServiceSetup, TheSessionCachesInMemoryOnlyWithinItsBound)
     EXPECT_EQ(service.network().transferTimeout(), 60000);
 
     esi::MemoryNetworkCache small(10);
-    auto store = [&small](const char *url, const QByteArray &body, bool saveToDisk = true) {
+    auto store = [&small](const char *url, const QByteArray &body, bool saveToDisk = true, qint64 freshSeconds = 600) {
         QNetworkCacheMetaData meta;
         meta.setUrl(QUrl(QString::fromLatin1(url)));
         meta.setSaveToDisk(saveToDisk);
+        meta.setExpirationDate(QDateTime::currentDateTimeUtc().addSecs(freshSeconds));
         if (QIODevice *device = small.prepare(meta)) {
             device->write(body);
             small.insert(device);
@@ -300,4 +301,30 @@ TEST(ESIServiceSetup, TheSessionCachesInMemoryOnlyWithinItsBound)
     EXPECT_FALSE(small.metaData(QUrl(QStringLiteral("https://h/big"))).isValid()) << "larger than the whole cache";
     store("https://h/private", "p", false);
     EXPECT_FALSE(small.metaData(QUrl(QStringLiteral("https://h/private"))).isValid()) << "no-store answers are not kept";
+    store("https://h/stale", "s", true, 1);
+    EXPECT_FALSE(small.metaData(QUrl(QStringLiteral("https://h/stale"))).isValid()) << "nothing about to expire is kept";
+}
+
+// Qt 6.4 turns a 5xx on a URL it holds in its cache into a 200 with both bodies
+// joined; the cache must never let that happen, and fresh answers are still reused.
+TEST_F(ESIServiceCore, CachedAnswersNeverMaskALaterServerError)
+{
+    server.get(QStringLiteral("/plain/"), FakeResponse::json("[1]"));
+    run(service.perform(ESIRequest::get(QStringLiteral("/plain/"))));
+    server.get(QStringLiteral("/plain/"), FakeResponse::json("[2]", 503));
+    try {
+        run(service.perform(ESIRequest::get(QStringLiteral("/plain/"))));
+        FAIL() << "expected the server error";
+    } catch (const ESIError &error) {
+        EXPECT_EQ(error.status(), 503);
+        EXPECT_EQ(error.body(), QStringLiteral("[2]"));
+    }
+
+    auto fresh = FakeResponse::json("[3]");
+    fresh.withHeader("Cache-Control", "public, max-age=300");
+    server.get(QStringLiteral("/fresh/"), fresh);
+    server.clearLog();
+    EXPECT_EQ(run(service.perform(ESIRequest::get(QStringLiteral("/fresh/")))).body, "[3]");
+    EXPECT_EQ(run(service.perform(ESIRequest::get(QStringLiteral("/fresh/")))).body, "[3]");
+    EXPECT_EQ(server.requestCount(), 1) << "a fresh answer comes from memory";
 }

@@ -1,0 +1,76 @@
+#include "esi/ESIService.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "esi/ESIServicePaths.h"
+
+// Industry jobs, planetary colonies, killmails and the mining ledger.
+namespace esi {
+
+namespace {
+
+// Killmail hashes come from the API and from the killboard and go into the path:
+// only hexadecimal digits may, so no other text can reshape the address.
+bool isHexadecimal(const QString &text)
+{
+    return !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) {
+        return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('a') && c <= QLatin1Char('f'))
+            || (c >= QLatin1Char('A') && c <= QLatin1Char('F'));
+    });
+}
+
+} // namespace
+
+QCoro::Task<std::vector<ESIIndustryJobRaw>> ESIService::fetchIndustryJobs(qint64 characterID, QString token, bool includeCompleted)
+{
+    QString path = paths::character(characterID, QStringLiteral("/industry/jobs/"));
+    if (includeCompleted)
+        path += QStringLiteral("?include_completed=true");
+    co_return co_await getList<ESIIndustryJobRaw>(ESIRequest::get(path).bearer(token));
+}
+
+QCoro::Task<std::vector<ESIPlanetSummaryRaw>> ESIService::fetchPlanets(qint64 characterID, QString token)
+{
+    co_return co_await getList<ESIPlanetSummaryRaw>(ESIRequest::get(paths::character(characterID, QStringLiteral("/planets/"))).bearer(token));
+}
+
+QCoro::Task<ESIPlanetLayoutRaw> ESIService::fetchPlanetLayout(qint64 characterID, qint64 planetID, QString token)
+{
+    co_return co_await getObject<ESIPlanetLayoutRaw>(
+        ESIRequest::get(paths::character(characterID, QStringLiteral("/planets/%1/").arg(planetID))).bearer(token));
+}
+
+QCoro::Task<std::vector<ESIKillmailSummaryRaw>> ESIService::fetchRecentKillmails(qint64 characterID, QString token, qint64 sinceKillmailID)
+{
+    std::vector<ESIKillmailSummaryRaw> out;
+    co_await forEachPage(
+        [characterID, token](qint64 page) {
+            return ESIRequest::get(paths::character(characterID, QStringLiteral("/killmails/recent/?page=%1").arg(page))).bearer(token);
+        },
+        [&out, sinceKillmailID](const QByteArray &body) {
+            for (ESIKillmailSummaryRaw &summary : wire::decodeList<ESIKillmailSummaryRaw>(body)) {
+                if (summary.killmail_id <= sinceKillmailID)
+                    return false; // known already, and so is everything after it
+                out.push_back(std::move(summary));
+            }
+            return true;
+        });
+    co_return out;
+}
+
+QCoro::Task<ESIKillmailRaw> ESIService::fetchKillmail(qint64 killmailID, QString hash)
+{
+    if (!isHexadecimal(hash))
+        throw std::invalid_argument("Killmail hash is not hexadecimal: " + hash.left(80).toStdString());
+    co_return co_await getObject<ESIKillmailRaw>(ESIRequest::get(QStringLiteral("/latest/killmails/%1/%2/").arg(killmailID).arg(hash)));
+}
+
+QCoro::Task<std::vector<ESIMiningEntryRaw>> ESIService::fetchMiningLedger(qint64 characterID, QString token)
+{
+    co_return co_await getPages<ESIMiningEntryRaw>([characterID, token](qint64 page) {
+        return ESIRequest::get(paths::character(characterID, QStringLiteral("/mining/?page=%1").arg(page))).bearer(token).withCompatibilityDate();
+    });
+}
+
+} // namespace esi
