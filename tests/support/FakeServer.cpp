@@ -231,13 +231,15 @@ FakeServer::FakeServer(int port, QObject *parent)
 
     // httplib's stop() does nothing before the accept loop is running, so wait for
     // it here: a destructor that came first would otherwise join a thread forever.
-    std::atomic<bool> returned = false;
-    m_thread = std::thread([this, &returned] {
+    // The flag is shared, not on this stack: the thread sets it when the server
+    // stops, long after the constructor has returned.
+    auto returned = std::make_shared<std::atomic<bool>>(false);
+    m_thread = std::thread([this, returned] {
         m_server->listen_after_bind();
-        returned = true;
+        *returned = true;
     });
     while (!m_server->is_running()) {
-        if (returned) {
+        if (*returned) {
             m_thread.join();
             throw std::runtime_error("fake-services: the server did not start");
         }

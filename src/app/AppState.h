@@ -1,0 +1,311 @@
+#pragma once
+
+#include <exception>
+#include <memory>
+#include <vector>
+
+#include <QDateTime>
+#include <QHash>
+#include <QObject>
+#include <QSet>
+#include <QString>
+
+#include <QCoro/QCoroTask>
+
+#include "app/AssetRecords.h"
+#include "app/CharacterRecords.h"
+#include "app/ContractDetailRecords.h"
+#include "app/ContractRecords.h"
+#include "app/IndustryRecords.h"
+#include "app/KillmailRecords.h"
+#include "app/MarketOrderRecords.h"
+#include "app/MiningRecords.h"
+#include "app/PlanetaryRecords.h"
+#include "app/WealthRecords.h"
+#include "common/CancelToken.h"
+#include "common/Observed.h"
+#include "planning/SkillRecords.h"
+#include "platform/BrowserSignIn.h"
+
+namespace platform {
+class Clock;
+class KeychainBackend;
+class Settings;
+} // namespace platform
+
+namespace esi {
+class ESIService;
+class EVESSOService;
+class TokenStore;
+} // namespace esi
+
+namespace storage {
+class NameResolver;
+class PersistentStore;
+class SnapshotStore;
+class TypeIconCache;
+} // namespace storage
+
+namespace staticdata {
+class SDEService;
+class FuzzworkService;
+} // namespace staticdata
+
+namespace planning {
+class PlansStore;
+} // namespace planning
+
+namespace sync {
+class ZKillService;
+} // namespace sync
+
+namespace app {
+
+using ID = qint64;
+template<typename T>
+using PerID = QHash<ID, T>;
+using Flags = QHash<ID, bool>;
+using IDSet = QSet<ID>;
+
+struct DailyGoalProgress
+{
+    qint64 completed = 0;
+    qint64 elapsed = 0;
+};
+
+struct PromotionProgress
+{
+    qint64 done = 0;
+    qint64 total = 0;
+};
+
+// What the application needs from the machine it runs on, passed in so tests can
+// use an in-memory keyring, a browser stand-in and a clock they control.
+struct AppEnvironment
+{
+    std::shared_ptr<const platform::Clock> clock;
+    std::unique_ptr<platform::KeychainBackend> keychain;
+    platform::UrlOpener openUrl;
+    // The keychain service under which sign-ins are stored.
+    QString keychainService = QStringLiteral("app.quillmere.tokens");
+};
+
+// The one observable object of the application: it owns every service and all loaded
+// data. Each data member is an observed property (common::Observed) with the change
+// test its type calls for; views read them inside an observation scope and are
+// redrawn when what they read changes. Operations are short orchestrations over the
+// services and stores; the data kinds' own logic lives in sync/, storage/ and
+// planning/. Main thread only.
+class AppState final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(AppState)
+
+    template<typename T, common::ChangeTest Test = common::ChangeTest::Skip>
+    using Observed = common::Observed<T, Test>;
+    static constexpr auto Ids = common::ChangeTest::Ids;
+    static constexpr auto None = common::ChangeTest::None;
+
+public:
+    explicit AppState(AppEnvironment environment, QObject *parent = nullptr);
+    ~AppState() override;
+
+    // --- services and constants (plain members: reading them registers nothing)
+    [[nodiscard]] staticdata::SDEService &sde() const { return *m_sde; }
+    [[nodiscard]] storage::TypeIconCache &typeIconCache() const { return *m_typeIconCache; }
+    [[nodiscard]] planning::PlansStore &plansStore() const { return *m_plansStore; }
+    [[nodiscard]] esi::EVESSOService &ssoService() const { return *m_ssoService; }
+    [[nodiscard]] esi::ESIService &esi() const { return *m_esi; }
+    [[nodiscard]] sync::ZKillService &zkill() const { return *m_zkill; }
+    [[nodiscard]] staticdata::FuzzworkService &fuzzwork() const { return *m_fuzzwork; }
+    [[nodiscard]] esi::TokenStore &store() const { return *m_store; }
+    [[nodiscard]] storage::PersistentStore &persistentStore() const { return *m_persistentStore; }
+    [[nodiscard]] storage::SnapshotStore &snapshots() const { return *m_snapshots; }
+    [[nodiscard]] storage::NameResolver &nameResolver() const { return *m_nameResolver; }
+    [[nodiscard]] platform::BrowserSignIn &browserSignIn() const { return *m_browser; }
+    [[nodiscard]] const platform::Clock &clock() const { return *m_clock; }
+
+    static constexpr double manualCooldown = 60; // seconds
+    static constexpr qint64 esiFailureThreshold = 4;
+
+    // --- observed state, in the order the rest of the application knows it
+    Observed<std::vector<EVECharacter>, Ids> characters;
+    Observed<bool> isAddingCharacter{false};
+    Observed<IDSet> refreshingCharacterInfo;
+    Observed<bool> isDemoMode{false};
+    Observed<PerID<planning::EVESkillsData>, None> skillsData;
+    Observed<PerID<std::vector<planning::EVESkillQueueItem>>, None> skillQueue;
+    Observed<PerID<EVECharacterAttributes>, None> charAttrs;
+    Observed<PerID<std::vector<ID>>> charImplants;
+    Observed<Flags> isLoadingSkills;
+    Observed<PerID<EVECharacterInfo>, None> charInfo;
+    Observed<PerID<EVECharacterFatigue>, None> charFatigue;
+    Observed<Flags> isLoadingInfo;
+    Observed<PerID<std::vector<EVEWalletJournalEntry>>, None> walletJournal;
+    Observed<Flags> isLoadingWallet;
+    Observed<Flags> isLoadingMoreWallet;
+    Observed<Flags> walletJournalHasMore;
+    Observed<PerID<std::vector<EVEWalletTransaction>>, None> walletTransactions;
+    Observed<Flags> isLoadingTransactions;
+    Observed<Flags> isLoadingMoreTransactions;
+    Observed<Flags> walletTransactionsHasMore;
+    Observed<PerID<std::vector<EVEAsset>>, None> assets;
+    Observed<std::vector<WealthPoint>, None> demoWealthHistory;
+    Observed<Flags> isLoadingAssets;
+    Observed<PerID<std::vector<EVEContract>>, None> contracts;
+    Observed<Flags> isLoadingContracts;
+    Observed<PerID<std::vector<EVEContractItem>>> contractItems;
+    Observed<PerID<std::vector<EVEContractBid>>> contractBids;
+    Observed<IDSet> loadingContractItems;
+    Observed<IDSet> loadingContractBids;
+    Observed<PerID<std::vector<EVEMarketOrder>>, None> marketOrders;
+    Observed<Flags> isLoadingMarketOrders;
+    Observed<PerID<std::vector<EVEIndustryJob>>, None> industryJobs;
+    Observed<Flags> isLoadingIndustry;
+    Observed<PerID<std::vector<EVEPlanetaryColony>>, None> planets;
+    Observed<Flags> isLoadingPlanets;
+    Observed<PerID<PerID<EVEPlanetLayout>>, None> planetLayouts;
+    Observed<PerID<std::vector<EVEKillmail>>, None> killmails;
+    Observed<PerID<std::vector<EVEKillmailStub>>, None> killmailStubs;
+    Observed<Flags> isLoadingKillmails;
+    Observed<Flags> isZKillScanning;
+    Observed<PerID<PromotionProgress>, None> historicalPromotionProgress;
+    // Handles compare by identity: a running promotion is cancelled through its token.
+    Observed<PerID<common::CancelToken>> pendingPromotions;
+    Observed<IDSet> repairedKillmailChars;
+    Observed<PerID<std::vector<EVEMiningEntry>>, None> miningLedger;
+    Observed<Flags> isLoadingMining;
+    Observed<QHash<ID, double>> miningMarketPrices;
+    Observed<bool> isLoadingMiningPrices{false};
+    Observed<QHash<ID, qint64>> evermarks;
+    Observed<PerID<DailyGoalProgress>, None> dailyGoalProgress;
+    Observed<Flags> isLoadingEvermarks;
+    Observed<QHash<ID, double>> rawMarketPrices;
+    Observed<QHash<ID, double>> assetMarketPrices;
+    Observed<bool> isLoadingAssetPrices{false};
+    Observed<QHash<ID, QDateTime>> lastManualRefresh;
+    Observed<std::vector<EVECorporation>, Ids> corporations;
+    Observed<bool> isAddingCorp{false};
+    Observed<IDSet> refreshingCorpInfo;
+    Observed<PerID<std::vector<EVECorpWalletDivision>>> corpWalletDivisions;
+    Observed<Flags> isLoadingCorpWallet;
+    Observed<PerID<QHash<qint64, std::vector<EVEWalletJournalEntry>>>, None> corpWalletJournal;
+    Observed<PerID<QHash<qint64, std::vector<EVEWalletTransaction>>>, None> corpWalletTransactions;
+    Observed<QSet<QString>> loadingCorpJournal;
+    Observed<QSet<QString>> loadingCorpTransactions;
+    Observed<PerID<QHash<qint64, QString>>> corpHangarDivisionNames;
+    Observed<PerID<std::vector<EVEAsset>>, None> corpAssets;
+    Observed<Flags> isLoadingCorpAssets;
+    Observed<PerID<std::vector<EVEContract>>, None> corpContracts;
+    Observed<Flags> isLoadingCorpContracts;
+    Observed<PerID<std::vector<EVEMarketOrder>>, None> corpMarketOrders;
+    Observed<Flags> isLoadingCorpOrders;
+    Observed<PerID<std::vector<EVEIndustryJob>>, None> corpIndustryJobs;
+    Observed<Flags> isLoadingCorpIndustry;
+    Observed<std::optional<QString>> errorMessage;
+    Observed<bool> showError{false};
+    Observed<QHash<ID, QString>> characterErrors;
+    Observed<QHash<ID, qint64>> characterFailureCounts;
+    Observed<IDSet> revokedCharacterIDs;
+
+    // --- corporations in the global views (stored in the settings on every write)
+    [[nodiscard]] bool includeCorpsInGlobalStats() const { return m_includeCorpsInGlobalStats.get(); }
+    void setIncludeCorpsInGlobalStats(bool include);
+    [[nodiscard]] const IDSet &includedGlobalCorpIDs() const { return m_includedGlobalCorpIDs.get(); }
+    void setIncludedGlobalCorpIDs(IDSet ids);
+    void setCorporationIncluded(ID corporationID, bool included);
+    [[nodiscard]] std::vector<EVECorporation> includedGlobalCorporations() const;
+
+    // --- application-wide alert
+    void showAlert(const QString &message);
+
+    // --- refresh orchestration
+    [[nodiscard]] bool canManualRefresh(const EVECharacter &character) const;
+    [[nodiscard]] qint64 manualRefreshSecondsRemaining(const EVECharacter &character) const;
+    void recordManualRefresh(const EVECharacter &character);
+    [[nodiscard]] bool canRefreshAny() const;
+    [[nodiscard]] bool isCharacterBusy(ID characterID) const;
+    [[nodiscard]] bool shouldAutoRefresh(qint64 intervalMinutes) const;
+    QCoro::Task<> refreshCharacter(EVECharacter character);
+    QCoro::Task<> refreshEverything();
+    QCoro::Task<> refreshAll();
+
+    // --- error policy and public information
+    void handleError(std::exception_ptr error, ID characterID);
+    void clearError(ID characterID);
+    QCoro::Task<> refreshCharacterInfo(EVECharacter character);
+    QCoro::Task<> refreshAllCharacterInfo();
+
+    // --- characters
+    QCoro::Task<> addCharacter();
+    void removeCharacter(const EVECharacter &character);
+
+    // --- snapshot restore at start-up; true when anything at all was restored
+    bool loadSnapshots();
+
+    // A removal bumps the owner's generation; a load that started before it compares
+    // the generation after its last wait and drops its result, so a removed
+    // character's data does not come back through a load that was already running.
+    [[nodiscard]] quint64 ownerGeneration(ID ownerID) const { return m_generations.value(ownerID); }
+    [[nodiscard]] bool isOwnerCurrent(ID ownerID, quint64 generation) const
+    {
+        return m_generations.value(ownerID) == generation;
+    }
+
+    // --- loaders of the character synchronisation (each never fails)
+    QCoro::Task<> loadInfo(EVECharacter character);
+    QCoro::Task<> loadSkills(EVECharacter character);
+    QCoro::Task<> loadWalletJournal(EVECharacter character);
+    QCoro::Task<> loadWalletTransactions(EVECharacter character);
+    QCoro::Task<> loadAssets(EVECharacter character);
+    QCoro::Task<> loadContracts(EVECharacter character);
+    QCoro::Task<> loadMarketOrders(EVECharacter character);
+    QCoro::Task<> loadMiningLedger(EVECharacter character);
+    QCoro::Task<> loadEvermarks(EVECharacter character);
+    QCoro::Task<> loadIndustryJobs(EVECharacter character);
+    QCoro::Task<> loadPlanets(EVECharacter character);
+    QCoro::Task<> loadKillmails(EVECharacter character);
+    QCoro::Task<> loadMarketPrices();
+    void applyCustomCapitalPrices();
+
+    // --- corporations
+    QCoro::Task<> discoverCorporations();
+    QCoro::Task<> refreshCorporationData(EVECorporation corporation);
+    QCoro::Task<> addCorporation();
+
+    // --- wealth history and demo mode
+    void recordWealthSnapshot();
+    void enterDemoMode();
+
+private:
+    void pruneTokens();
+    void rebuildCharacterList();
+    void storeIncludedGlobalCorpIDs(const IDSet &ids);
+    QCoro::Task<> refreshInBatches(std::vector<EVECharacter> list);
+    QCoro::Task<> refreshOneOfBatch(EVECharacter character);
+    [[nodiscard]] QDateTime now() const;
+
+    std::shared_ptr<const platform::Clock> m_clock;
+    std::unique_ptr<platform::Settings> m_settings;
+    std::unique_ptr<platform::KeychainBackend> m_keychain;
+    std::unique_ptr<staticdata::SDEService> m_sde;
+    std::unique_ptr<storage::TypeIconCache> m_typeIconCache;
+    std::unique_ptr<planning::PlansStore> m_plansStore;
+    std::unique_ptr<platform::BrowserSignIn> m_browser;
+    std::unique_ptr<esi::EVESSOService> m_ssoService;
+    std::unique_ptr<esi::ESIService> m_esi;
+    std::unique_ptr<sync::ZKillService> m_zkill;
+    std::unique_ptr<staticdata::FuzzworkService> m_fuzzwork;
+    std::unique_ptr<esi::TokenStore> m_store;
+    std::unique_ptr<storage::PersistentStore> m_persistentStore;
+    std::unique_ptr<storage::SnapshotStore> m_snapshots;
+    std::unique_ptr<storage::NameResolver> m_nameResolver;
+
+    Observed<bool> m_includeCorpsInGlobalStats{false};
+    Observed<IDSet> m_includedGlobalCorpIDs;
+
+    QHash<ID, quint64> m_generations;
+    int m_runningSignIns = 0;
+};
+
+} // namespace app

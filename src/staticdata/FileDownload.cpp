@@ -1,0 +1,88 @@
+#include "staticdata/FileDownload.h"
+
+#include <exception>
+#include <memory>
+#include <stdexcept>
+
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QtConcurrent/QtConcurrent>
+
+#include <QCoro/QCoroFuture>
+#include <QCoro/QCoroNetworkReply>
+
+#include "esi/ESIError.h"
+
+namespace staticdata {
+
+QCoro::Task<DownloadedFile> downloadToFile(QNetworkAccessManager &network, QNetworkRequest request, QString filePath,
+                                           std::function<void(double)> onProgress)
+{
+    auto file = std::make_shared<QFile>(filePath);
+    if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw std::runtime_error(QStringLiteral("Cannot write %1: %2").arg(filePath, file->errorString()).toStdString());
+    auto writeFailed = std::make_shared<bool>(false);
+
+    QScopedPointer<QNetworkReply, QScopedPointerDeleteLater> reply(network.get(request));
+    QNetworkReply *raw = reply.get();
+    // The reply is the context: both connections end with it.
+    QObject::connect(raw, &QNetworkReply::readyRead, raw, [raw, file, writeFailed] {
+        const QByteArray chunk = raw->readAll();
+        if (!*writeFailed && file->write(chunk) != chunk.size()) {
+            *writeFailed = true;
+            raw->abort();
+        }
+    });
+    QObject::connect(raw, &QNetworkReply::downloadProgress, raw, [onProgress](qint64 received, qint64 total) {
+        if (total > 0 && onProgress)
+            onProgress(static_cast<double>(received) / static_cast<double>(total));
+    });
+    co_await raw;
+
+    const QByteArray rest = raw->readAll();
+    if (!*writeFailed && file->write(rest) != rest.size())
+        *writeFailed = true;
+    const bool flushed = file->flush();
+    file->close();
+
+    if (*writeFailed || !flushed) {
+        QFile::remove(filePath);
+        throw std::runtime_error(QStringLiteral("Cannot write %1: %2").arg(filePath, file->errorString()).toStdString());
+    }
+    // Read the status first: Qt also flags every 4xx/5xx answer as an error.
+    const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid()) {
+        QFile::remove(filePath);
+        throw esi::TransportError(raw->error(), raw->errorString());
+    }
+    DownloadedFile result;
+    result.status = status.toInt();
+    for (const auto &[name, value] : raw->rawHeaderPairs())
+        result.headers.insert(name.toLower(), value);
+    // An answer cut off in the middle carries a status but is no complete file.
+    if (raw->error() != QNetworkReply::NoError && result.status >= 200 && result.status <= 299) {
+        QFile::remove(filePath);
+        throw esi::TransportError(raw->error(), raw->errorString());
+    }
+    if (result.status < 200 || result.status > 299)
+        QFile::remove(filePath);
+    co_return result;
+}
+
+QCoro::Task<> runInBackground(std::function<void()> work)
+{
+    QFuture<std::exception_ptr> future = QtConcurrent::run([work = std::move(work)]() -> std::exception_ptr {
+        try {
+            work();
+            return nullptr;
+        } catch (...) {
+            return std::current_exception();
+        }
+    });
+    const std::exception_ptr error = co_await future;
+    if (error)
+        std::rethrow_exception(error);
+}
+
+} // namespace staticdata

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <functional>
+
+#include <QByteArray>
+#include <QHash>
+#include <QNetworkRequest>
+#include <QString>
+
+#include <QCoro/QCoroTask>
+
+class QNetworkAccessManager;
+
+namespace staticdata {
+
+struct DownloadedFile
+{
+    int status = 0;
+    QHash<QByteArray, QByteArray> headers; // names in lower case
+};
+
+// Streams the body of a GET to `filePath` as it arrives, so a large file is never
+// held in memory, and reports the fraction received while the total is known.
+// Returns the status and headers of any HTTP answer (the caller examines the
+// status); throws esi::TransportError when no HTTP answer came, and a
+// std::runtime_error when the file cannot be written. The file is removed unless a
+// 2xx answer was written completely. `network` must outlive the call.
+[[nodiscard]] QCoro::Task<DownloadedFile> downloadToFile(QNetworkAccessManager &network, QNetworkRequest request,
+                                                          QString filePath, std::function<void(double)> onProgress);
+
+// Runs `work` on the thread pool and waits for it without blocking the event loop.
+// An exception of any type thrown by the work is rethrown here (QFuture itself would
+// only carry QException subclasses).
+[[nodiscard]] QCoro::Task<> runInBackground(std::function<void()> work);
+
+} // namespace staticdata

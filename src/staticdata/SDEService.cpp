@@ -1,0 +1,318 @@
+#include "staticdata/SDEService.h"
+
+#include <cmath>
+
+#include <QDir>
+#include <QFile>
+#include <QNetworkReply>
+#include <QScopedPointer>
+#include <QUuid>
+
+#include <QCoro/QCoroNetworkReply>
+
+#include <nlohmann/json.hpp>
+
+#include "common/AsyncEvent.h"
+#include "esi/ESIError.h"
+#include "platform/Settings.h"
+#include "staticdata/FileDownload.h"
+#include "staticdata/SDEDatabaseCheck.h"
+#include "staticdata/SDEError.h"
+#include "staticdata/SDEImport.h"
+#include "staticdata/ZipExtractor.h"
+
+namespace staticdata {
+
+namespace {
+
+const QString OfflineWithoutData = QStringLiteral("No SDE data and can't reach update server.");
+
+// The text the user sees for a failure of the download, extraction or import.
+QString userTextOf(const std::exception_ptr &failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const SDEError &error) {
+        return error.userText();
+    } catch (const ZipExtractionError &error) {
+        return error.userText();
+    } catch (const esi::TransportError &error) {
+        return error.text();
+    } catch (const std::exception &error) {
+        return QString::fromUtf8(error.what());
+    } catch (...) {
+        return QStringLiteral("Unknown error.");
+    }
+}
+
+// A whole number under "buildNumber"; a line without one (or with another kind)
+// gives nothing.
+std::optional<qint64> buildNumberOf(const QByteArray &line)
+{
+    const nlohmann::json meta = nlohmann::json::parse(line.constBegin(), line.constEnd(), nullptr, false);
+    if (!meta.is_object())
+        return std::nullopt;
+    const auto it = meta.find("buildNumber");
+    if (it == meta.end())
+        return std::nullopt;
+    if (it->is_number_integer())
+        return it->get<qint64>();
+    if (it->is_number_float()) {
+        const double value = it->get<double>();
+        if (std::trunc(value) == value && std::abs(value) < 9.0e18)
+            return static_cast<qint64>(value);
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+struct SDEService::Decision
+{
+    common::AsyncEvent answered;
+    bool yes = false;
+};
+
+SDEService::SDEService(QString dir, QUrl baseUrl, QObject *parent)
+    : QObject(parent)
+    , m_dir(std::move(dir))
+    , m_baseUrl(std::move(baseUrl))
+{
+    m_network.setTransferTimeout(TimeoutMs);
+}
+
+SDEService::~SDEService() = default;
+
+QString SDEService::filePath(const char *name) const
+{
+    return QDir(m_dir).filePath(QLatin1String(name));
+}
+
+QString SDEService::databasePath() const
+{
+    return filePath("sde.sqlite");
+}
+
+QCoro::Task<> SDEService::prepare()
+{
+    if (m_isReady.get())
+        co_return;
+    // GCC 12 may destroy a temporary inside a co_await expression twice: every task
+    // below is built as a named value first and then awaited.
+    auto operation = m_operation.run(0, [this] { return runPrepare(); });
+    co_await std::move(operation);
+}
+
+QCoro::Task<> SDEService::redownload()
+{
+    if (m_operation.isRunning(0))
+        co_return; // a check, a question or a download is already under way
+    auto operation = m_operation.run(0, [this] { return runRedownload(); });
+    co_await std::move(operation);
+}
+
+QCoro::Task<> SDEService::runPrepare()
+{
+    if (m_isReady.get())
+        co_return;
+    QDir().mkpath(m_dir);
+
+    std::optional<qint64> latest;
+    try {
+        auto fetching = latestBuildNumber();
+        latest = co_await std::move(fetching);
+    } catch (...) {
+        // Offline, a bad status or no build number: use whatever is there.
+    }
+    if (!latest) {
+        if (!loadDatabase())
+            m_error.set(OfflineWithoutData);
+        co_return;
+    }
+
+    const platform::Settings settings;
+    if (settings.integer(QLatin1String(BuildNumberKey), 0) == *latest && hasValidHeader() && hasValidSchema()
+        && loadDatabase())
+        co_return;
+
+    auto asking = askForDownload();
+    if (!co_await std::move(asking))
+        co_return;
+    auto loading = downloadAndLoad(*latest);
+    co_await std::move(loading);
+}
+
+QCoro::Task<> SDEService::runRedownload()
+{
+    m_tables.close();
+    m_isReady.set(false);
+    platform::Settings().setValue(QLatin1String(BuildNumberKey), 0);
+    m_error.set(std::nullopt);
+
+    std::optional<qint64> latest;
+    try {
+        auto fetching = latestBuildNumber();
+        latest = co_await std::move(fetching);
+    } catch (...) {
+    }
+    if (latest) {
+        auto loading = downloadAndLoad(*latest);
+        co_await std::move(loading);
+    } else if (!loadDatabase()) {
+        m_error.set(OfflineWithoutData);
+    }
+}
+
+QCoro::Task<bool> SDEService::askForDownload()
+{
+    auto decision = std::make_shared<Decision>();
+    m_decision = decision;
+    m_needsDownloadConfirmation.set(true);
+    co_await decision->answered.wait();
+    if (m_needsDownloadConfirmation.get())
+        m_needsDownloadConfirmation.set(false);
+    co_return decision->yes;
+}
+
+void SDEService::confirmDownload()
+{
+    answer(true);
+}
+
+void SDEService::declineDownload()
+{
+    answer(false);
+}
+
+void SDEService::answer(bool yes)
+{
+    if (m_needsDownloadConfirmation.get())
+        m_needsDownloadConfirmation.set(false);
+    if (const auto decision = std::exchange(m_decision, nullptr)) {
+        decision->yes = yes;
+        decision->answered.set();
+    }
+}
+
+QCoro::Task<qint64> SDEService::latestBuildNumber()
+{
+    QUrl url = m_baseUrl;
+    url.setPath(QLatin1String(ManifestPath));
+    QNetworkRequest request(url);
+    request.setTransferTimeout(TimeoutMs);
+    QScopedPointer<QNetworkReply, QScopedPointerDeleteLater> reply(m_network.get(request));
+    co_await reply.get();
+
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid())
+        throw esi::TransportError(reply->error(), reply->errorString());
+    if (status.toInt() < 200 || status.toInt() > 299)
+        throw SDEError::downloadFailed(status.toInt());
+
+    const QByteArray body = reply->readAll();
+    // A body that is not UTF-8 counts as empty.
+    if (QString::fromUtf8(body).toUtf8() != body)
+        throw SDEError::noBuildNumber();
+    for (const QByteArray &line : body.split('\n')) {
+        if (line.isEmpty())
+            continue;
+        if (const auto build = buildNumberOf(line))
+            co_return *build;
+    }
+    throw SDEError::noBuildNumber();
+}
+
+QCoro::Task<> SDEService::downloadAndImport(qint64 build)
+{
+    m_isDownloading.set(true);
+    m_progress.set(0.0);
+    m_statusMessage.set(QStringLiteral("Downloading EVE SDE…"));
+    const QString zipPath = filePath("sde-latest.zip");
+    const QString extractDir = filePath("sde-extract");
+    const QString partPath = QDir(m_dir).filePath(
+        QStringLiteral("sde-download-%1.part").arg(QUuid::createUuid().toString(QUuid::WithoutBraces)));
+    try {
+        QUrl url = m_baseUrl;
+        url.setPath(QLatin1String(ArchivePath));
+        QNetworkRequest request(url);
+        request.setTransferTimeout(TimeoutMs);
+        request.setRawHeader("Accept-Encoding", "identity");
+        std::function<void(double)> onProgress = [this](double fraction) { m_progress.set(fraction * 0.65); };
+        auto downloading = downloadToFile(m_network, request, partPath, std::move(onProgress));
+        const DownloadedFile download = co_await std::move(downloading);
+        // An error page saved as the archive would only fail later, less clearly.
+        if (download.status < 200 || download.status > 299)
+            throw SDEError::downloadFailed(download.status);
+
+        QFile::remove(zipPath);
+        if (!QFile::rename(partPath, zipPath)) {
+            QFile::remove(partPath);
+            throw std::runtime_error("The downloaded archive could not be moved into place.");
+        }
+        m_progress.set(0.67);
+        m_statusMessage.set(QStringLiteral("Extracting…"));
+
+        QDir(extractDir).removeRecursively();
+        if (!QDir().mkpath(extractDir))
+            throw std::runtime_error("The folder for the extracted files could not be created.");
+        auto extracting = runInBackground([zipPath, extractDir] { extractZipArchive(zipPath, extractDir); });
+        co_await std::move(extracting);
+
+        QFile::remove(zipPath);
+        m_progress.set(0.7);
+        m_statusMessage.set(QStringLiteral("Importing types…"));
+        // The old database stays in place until the new one is complete and checked.
+        const QString database = databasePath();
+        auto importing = runInBackground([extractDir, database] { importSDEReplacing(extractDir, database); });
+        co_await std::move(importing);
+
+        QDir(extractDir).removeRecursively();
+        platform::Settings().setValue(QLatin1String(BuildNumberKey), build);
+        m_progress.set(1.0);
+    } catch (...) {
+        m_isDownloading.set(false);
+        throw;
+    }
+    m_isDownloading.set(false);
+}
+
+QCoro::Task<> SDEService::downloadAndLoad(qint64 build)
+{
+    std::exception_ptr failure;
+    try {
+        auto importing = downloadAndImport(build);
+        co_await std::move(importing);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        m_error.set(userTextOf(failure));
+        co_return;
+    }
+    if (!loadDatabase())
+        m_error.set(SDEError::openFailed().userText());
+}
+
+bool SDEService::hasValidHeader() const
+{
+    return hasValidSDEHeader(databasePath());
+}
+
+bool SDEService::hasValidSchema() const
+{
+    return hasValidSDESchema(databasePath());
+}
+
+bool SDEService::loadDatabase()
+{
+    const bool loaded = m_tables.load(databasePath());
+    // The loaders may have replaced tables even when the load ends without data.
+    m_tablesGeneration.set(m_tablesGeneration.get() + 1);
+    if (!loaded)
+        return false;
+    m_isReady.set(true);
+    m_statusMessage.set(QString());
+    return true;
+}
+
+} // namespace staticdata

@@ -1,0 +1,264 @@
+#include "staticdata/SDEService.h"
+
+#include <chrono>
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <QCoro/QCoroTask>
+
+#include <gtest/gtest.h>
+
+#include "platform/Settings.h"
+#include "staticdata/SDEImport.h"
+#include "support/FakeServer.h"
+#include "support/StaticDataFiles.h"
+#include "support/StaticDataGenerator.h"
+
+using staticdata::SDEService;
+using testsupport::FakeResponse;
+
+namespace {
+
+const QString Manifest = QString::fromLatin1(SDEService::ManifestPath);
+const QString Archive = QString::fromLatin1(SDEService::ArchivePath);
+
+// The tiny generated archive, built once for all tests.
+const QByteArray &tinyArchive()
+{
+    static const QByteArray bytes = [] {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("sde.zip"));
+        if (!testsupport::writeSdeArchive(path, testsupport::GeneratedSize::Tiny))
+            return QByteArray();
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    return bytes;
+}
+
+QByteArray zipBytes(const std::vector<testsupport::ZipEntry> &entries)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a.zip"));
+    testsupport::writeZip(path, entries);
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Runs the event loop until `condition` holds or the deadline passes.
+template<typename Condition>
+bool waitUntil(Condition condition, std::chrono::milliseconds deadline = std::chrono::seconds(20))
+{
+    QDeadlineTimer timer(deadline);
+    while (!condition()) {
+        if (timer.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+class SDEServiceFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(tinyArchive().isEmpty());
+        platform::Settings().remove(QLatin1String(SDEService::BuildNumberKey));
+        server.get(Manifest, FakeResponse(FakeResponse::json("{\"_key\":\"sde\"}\n" + testsupport::sdeManifest(100))));
+        server.get(Archive, FakeResponse{200, {{"Content-Type", "application/zip"}}, tinyArchive(), {}});
+    }
+    void TearDown() override { platform::Settings().remove(QLatin1String(SDEService::BuildNumberKey)); }
+
+    std::unique_ptr<SDEService> makeService() { return std::make_unique<SDEService>(m_dir.path(), server.baseUrl()); }
+
+    // prepare() up to the question, the answer, and the rest.
+    void prepareAnswering(SDEService &service, bool yes)
+    {
+        auto task = service.prepare();
+        ASSERT_TRUE(waitUntil([&] { return service.needsDownloadConfirmation(); }));
+        yes ? service.confirmDownload() : service.declineDownload();
+        QCoro::waitFor(std::move(task));
+    }
+    // A ready database of build 100, as a first successful run leaves it.
+    void installBuild100()
+    {
+        auto service = makeService();
+        prepareAnswering(*service, true);
+        ASSERT_TRUE(service->isReady());
+        server.clearLog();
+    }
+    [[nodiscard]] QByteArray databaseBytes() const
+    {
+        QFile file(QDir(m_dir.path()).filePath(QStringLiteral("sde.sqlite")));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    [[nodiscard]] qint64 storedBuild() const
+    {
+        return platform::Settings().integer(QLatin1String(SDEService::BuildNumberKey), 0);
+    }
+
+    testsupport::FakeServer server;
+    QTemporaryDir m_dir;
+};
+
+} // namespace
+
+TEST_F(SDEServiceFixture, FirstRunAsksDownloadsAndLoads)
+{
+    auto service = makeService();
+    prepareAnswering(*service, true);
+    EXPECT_TRUE(service->isReady());
+    EXPECT_FALSE(service->isDownloading());
+    EXPECT_EQ(service->error(), std::nullopt);
+    EXPECT_EQ(service->progress(), 1.0);
+    EXPECT_EQ(service->statusMessage(), QString());
+    EXPECT_EQ(storedBuild(), 100);
+    EXPECT_EQ(service->tables().typeID(QStringLiteral("Item 150")), 150);
+    const auto downloads = server.requestsTo(Archive);
+    ASSERT_EQ(downloads.size(), 1u);
+    EXPECT_EQ(downloads.front().header("Accept-Encoding"), "identity");
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              QStringList{QStringLiteral("sde.sqlite")});
+}
+
+TEST_F(SDEServiceFixture, AnsweringNoLoadsNothing)
+{
+    installBuild100();
+    server.get(Manifest, FakeResponse::json(testsupport::sdeManifest(101)));
+    auto service = makeService();
+    prepareAnswering(*service, false);
+    EXPECT_FALSE(service->isReady()) << "a new build asks, and no loads nothing even with a valid database";
+    EXPECT_EQ(service->error(), std::nullopt);
+    EXPECT_TRUE(server.requestsTo(Archive).empty());
+
+    // A second answer finds no question.
+    service->confirmDownload();
+    EXPECT_FALSE(service->needsDownloadConfirmation());
+}
+
+TEST_F(SDEServiceFixture, UpToDateDatabaseLoadsWithoutAsking)
+{
+    installBuild100();
+    auto service = makeService();
+    QCoro::waitFor(service->prepare());
+    EXPECT_TRUE(service->isReady());
+    EXPECT_TRUE(server.requestsTo(Archive).empty());
+
+    // Ready: no network at all.
+    server.clearLog();
+    QCoro::waitFor(service->prepare());
+    EXPECT_EQ(server.requestCount(), 0);
+}
+
+TEST_F(SDEServiceFixture, OfflineUsesWhatIsThere)
+{
+    const struct {
+        const char *why;
+        FakeResponse manifest;
+    } cases[] = {
+        {"server error", FakeResponse::error(500)},
+        {"no build number", FakeResponse::json("{\"_key\":\"sde\"}\nnot json\n{\"buildNumber\":\"12\"}\n")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        server.get(Manifest, c.manifest);
+        auto service = makeService();
+        QCoro::waitFor(service->prepare());
+        EXPECT_FALSE(service->isReady());
+        EXPECT_EQ(service->error(), QStringLiteral("No SDE data and can't reach update server."));
+    }
+
+    server.get(Manifest, FakeResponse::json(testsupport::sdeManifest(100)));
+    installBuild100();
+    server.get(Manifest, FakeResponse::error(503));
+    auto service = makeService();
+    QCoro::waitFor(service->prepare());
+    EXPECT_TRUE(service->isReady());
+    EXPECT_EQ(service->error(), std::nullopt);
+}
+
+TEST_F(SDEServiceFixture, ManifestIsReadLineByLine)
+{
+    server.get(Manifest, FakeResponse::json("garbage\n\n{\"other\":1}\n{\"buildNumber\":2.5}\n{\"buildNumber\":42}\n"
+                                            "{\"buildNumber\":43}"));
+    auto service = makeService();
+    EXPECT_EQ(QCoro::waitFor(service->latestBuildNumber()), 42);
+}
+
+TEST_F(SDEServiceFixture, FailedDownloadsKeepTheOldDatabase)
+{
+    installBuild100();
+    const QByteArray before = databaseBytes();
+    const struct {
+        const char *why;
+        FakeResponse archive;
+        QString error;
+    } cases[] = {
+        {"HTTP error", FakeResponse::error(404, "<html>gone</html>"), QStringLiteral("SDE download returned HTTP 404.")},
+        {"not a ZIP", FakeResponse{200, {}, "<html>maintenance</html>", {}},
+         QStringLiteral("The static-data archive could not be extracted: it is not a readable ZIP archive "
+                        "(Not a zip archive).")},
+        {"ZIP-slip", FakeResponse{200, {}, zipBytes({{"../../escape.jsonl", "x"}}), {}},
+         QStringLiteral("The static-data archive could not be extracted: an entry has an unsafe name.")},
+        {"escaping symlink", FakeResponse{200, {}, zipBytes({{"types.jsonl", "/etc/passwd", true}}), {}},
+         QStringLiteral("The static-data archive could not be extracted: a symbolic link points outside the folder.")},
+        {"archive without the required files", FakeResponse{200, {}, zipBytes({{"readme.txt", "x"}}), {}},
+         QStringLiteral("SDE import failed: Cannot open groups.jsonl")},
+    };
+    server.get(Manifest, FakeResponse::json(testsupport::sdeManifest(101)));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        server.get(Archive, c.archive);
+        auto service = makeService();
+        prepareAnswering(*service, true);
+        EXPECT_FALSE(service->isReady());
+        EXPECT_FALSE(service->isDownloading());
+        EXPECT_EQ(service->error(), c.error);
+        EXPECT_EQ(storedBuild(), 100);
+        EXPECT_EQ(databaseBytes(), before);
+    }
+    EXPECT_FALSE(QFile::exists(m_dir.filePath(QStringLiteral("escape.jsonl"))));
+    EXPECT_FALSE(QFile::exists(QDir(m_dir.path()).absoluteFilePath(QStringLiteral("../escape.jsonl"))));
+}
+
+TEST_F(SDEServiceFixture, SecondPrepareSharesTheQuestionAndTheDownload)
+{
+    auto service = makeService();
+    auto first = service->prepare();
+    ASSERT_TRUE(waitUntil([&] { return service->needsDownloadConfirmation(); }));
+    auto second = service->prepare();
+    auto refused = service->redownload();
+    QCoro::waitFor(std::move(refused));
+    service->confirmDownload();
+    QCoro::waitFor(std::move(first));
+    QCoro::waitFor(std::move(second));
+    EXPECT_TRUE(service->isReady());
+    EXPECT_EQ(server.requestsTo(Archive).size(), 1u);
+    EXPECT_EQ(server.requestsTo(Manifest).size(), 1u);
+}
+
+TEST_F(SDEServiceFixture, RedownloadReplacesWithoutAsking)
+{
+    installBuild100();
+    auto service = makeService();
+    QCoro::waitFor(service->prepare());
+    ASSERT_TRUE(service->isReady());
+
+    server.get(Manifest, FakeResponse::json(testsupport::sdeManifest(102)));
+    QCoro::waitFor(service->redownload());
+    EXPECT_TRUE(service->isReady());
+    EXPECT_FALSE(service->needsDownloadConfirmation());
+    EXPECT_EQ(storedBuild(), 102);
+    EXPECT_EQ(server.requestsTo(Archive).size(), 1u);
+
+    // Offline, it reloads what is there, but the next start asks again.
+    server.get(Manifest, FakeResponse::error(500));
+    QCoro::waitFor(service->redownload());
+    EXPECT_TRUE(service->isReady());
+    EXPECT_EQ(storedBuild(), 0);
+}
