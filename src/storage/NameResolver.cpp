@@ -89,7 +89,7 @@ QList<qint64> positiveWithoutDuplicates(const QList<qint64> &ids)
 }
 
 // Runs on its own: the caller that started it may stop waiting, the batch still
-// completes and fills the cache.
+// completes and fills the cache. `esi` is used only before the first suspension.
 QCoro::Task<> fetchNameBatch(WeakState weak, esi::ESIService &esi, QList<qint64> ids, std::shared_ptr<NameBatch> batch)
 {
     Names names;
@@ -98,7 +98,6 @@ QCoro::Task<> fetchNameBatch(WeakState weak, esi::ESIService &esi, QList<qint64>
     } catch (...) {
         // Whatever went wrong, the whole batch yields nothing and nothing is
         // remembered: the next call asks for these IDs again.
-        names.clear();
     }
     if (const auto state = weak.lock()) {
         for (qint64 id : ids) {
@@ -142,7 +141,7 @@ QCoro::Task<std::optional<Info>> fetchLocation(WeakState weak, LookupTable<Info>
     std::optional<Info> answer;
     bool remember = true;
     try {
-        answer = toInfo(co_await fetch());
+        answer = toInfo(co_await fetch(id));
     } catch (const esi::ESIError &error) {
         // A rate limit (the throttle refusing before anything was sent, or the API
         // asking to slow down) says nothing about this ID: the next call asks again
@@ -189,7 +188,7 @@ void lookUpLocations(const std::shared_ptr<State> &state, LookupTable<Info> Stat
             continue;
         waitIDs.append(id);
         lookups.push_back(lookupTable.inFlight.run(id, [weak = WeakState(state), table, id, fetch] {
-            return fetchLocation<Info>(weak, table, id, [fetch, id] { return fetch(id); });
+            return fetchLocation<Info>(weak, table, id, fetch);
         }));
     }
 }
