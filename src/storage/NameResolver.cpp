@@ -1,0 +1,338 @@
+#include "storage/NameResolver.h"
+
+#include <utility>
+#include <vector>
+
+#include <QSet>
+
+#include "common/AsyncEvent.h"
+#include "common/AwaitAll.h"
+#include "common/SingleFlight.h"
+#include "esi/ESIError.h"
+#include "esi/ESIService.h"
+#include "esi/WireRecordsUniverse.h"
+#include "storage/PersistentStore.h"
+#include "storage/SqliteDatabase.h"
+
+namespace storage {
+
+namespace {
+
+using Names = QHash<qint64, QString>;
+using StationInfo = NameResolver::StationInfo;
+using StructureInfo = NameResolver::StructureInfo;
+
+// One names request shared by every ID it carries: whoever waits on one of them
+// waits on the whole batch. `names` is final once `done` is set.
+struct NameBatch
+{
+    common::AsyncEvent done;
+    Names names;
+};
+
+// Resolved stations or structures of this run, the ones that failed, and the
+// lookups under way (one per ID, however many callers wait on it).
+template<typename Info>
+struct LookupTable
+{
+    QHash<qint64, Info> cache;
+    QSet<qint64> failed;
+    common::SingleFlight<qint64, std::optional<Info>> inFlight;
+};
+
+} // namespace
+
+namespace detail {
+
+struct NameResolverState
+{
+    NameResolverState(esi::ESIService &esi, PersistentStore *store) : esi(esi), store(store) {}
+
+    esi::ESIService &esi;
+    PersistentStore *store;
+    Names entityCache;
+    QHash<qint64, std::shared_ptr<NameBatch>> inFlightEntity;
+    Names tickerCache;
+    LookupTable<StructureInfo> structures;
+    LookupTable<StationInfo> stations;
+};
+
+} // namespace detail
+
+namespace {
+
+using State = detail::NameResolverState;
+using WeakState = std::weak_ptr<State>;
+
+template<typename T>
+QList<T> withoutDuplicates(const QList<T> &values)
+{
+    QList<T> out;
+    QSet<T> seen;
+    for (const T &value : values) {
+        if (!seen.contains(value)) {
+            seen.insert(value);
+            out.append(value);
+        }
+    }
+    return out;
+}
+
+QList<qint64> positiveWithoutDuplicates(const QList<qint64> &ids)
+{
+    QList<qint64> positive;
+    for (qint64 id : ids) {
+        if (id > 0)
+            positive.append(id);
+    }
+    return withoutDuplicates(positive);
+}
+
+// Runs on its own: the caller that started it may stop waiting, the batch still
+// completes and fills the cache. `esi` is used only before the first suspension.
+QCoro::Task<> fetchNameBatch(WeakState weak, esi::ESIService &esi, QList<qint64> ids, std::shared_ptr<NameBatch> batch)
+{
+    Names names;
+    try {
+        names = co_await esi.fetchUniverseNames(ids);
+    } catch (...) {
+        // Whatever went wrong, the whole batch yields nothing and nothing is
+        // remembered: the next call asks for these IDs again.
+    }
+    if (const auto state = weak.lock()) {
+        for (qint64 id : ids) {
+            if (const auto it = names.constFind(id); it != names.cend())
+                state->entityCache.insert(id, *it);
+            if (state->inFlightEntity.value(id) == batch)
+                state->inFlightEntity.remove(id);
+        }
+        if (state->store)
+            state->store->upsertEntityNames(names);
+    }
+    batch->names = std::move(names);
+    batch->done.set();
+}
+
+QCoro::Task<Names> awaitNames(Names result, std::vector<std::pair<qint64, std::shared_ptr<NameBatch>>> waits)
+{
+    for (const auto &[id, batch] : waits) {
+        co_await batch->done.wait();
+        if (const auto it = batch->names.constFind(id); it != batch->names.cend())
+            result.insert(id, *it);
+    }
+    co_return result;
+}
+
+StationInfo toInfo(const esi::ESIStationInfo &station)
+{
+    return StationInfo{station.name, station.system_id};
+}
+
+StructureInfo toInfo(const esi::ESIStructureInfo &structure)
+{
+    return StructureInfo{structure.name, structure.solar_system_id};
+}
+
+// The one request for a station or structure. `fetch` is called before the first
+// suspension, while the resolver is known to exist.
+template<typename Info, typename Fetch>
+QCoro::Task<std::optional<Info>> fetchLocation(WeakState weak, LookupTable<Info> State::*table, qint64 id, Fetch fetch)
+{
+    std::optional<Info> answer;
+    bool remember = true;
+    try {
+        answer = toInfo(co_await fetch(id));
+    } catch (const esi::ESIError &error) {
+        // A rate limit (the throttle refusing before anything was sent, or the API
+        // asking to slow down) says nothing about this ID: the next call asks again
+        // instead of losing the name for the rest of the run.
+        remember = error.kind() != esi::ESIError::Kind::RateLimited;
+    } catch (...) {
+    }
+    if (const auto state = weak.lock()) {
+        LookupTable<Info> &lookups = (*state).*table;
+        if (answer)
+            lookups.cache.insert(id, *answer);
+        else if (remember)
+            lookups.failed.insert(id);
+    }
+    co_return answer;
+}
+
+template<typename Info>
+QCoro::Task<QHash<qint64, Info>> awaitLocations(QHash<qint64, Info> result, QList<qint64> ids,
+                                                std::vector<QCoro::Task<std::optional<Info>>> lookups)
+{
+    const auto answers = co_await common::awaitAll(std::move(lookups));
+    for (qsizetype i = 0; i < ids.size(); ++i) {
+        if (answers[i])
+            result.insert(ids[i], *answers[i]);
+    }
+    co_return result;
+}
+
+// Answers from the cache at once; a known failure gives nothing; otherwise joins the
+// lookup under way or starts one. Never suspends, so a lookup is registered before
+// anyone else can look.
+template<typename Info, typename Fetch>
+void lookUpLocations(const std::shared_ptr<State> &state, LookupTable<Info> State::*table, const QList<qint64> &ids, Fetch fetch,
+                     QHash<qint64, Info> &result, QList<qint64> &waitIDs, std::vector<QCoro::Task<std::optional<Info>>> &lookups)
+{
+    LookupTable<Info> &lookupTable = (*state).*table;
+    for (qint64 id : ids) {
+        if (const auto it = lookupTable.cache.constFind(id); it != lookupTable.cache.cend()) {
+            result.insert(id, *it);
+            continue;
+        }
+        if (lookupTable.failed.contains(id))
+            continue;
+        waitIDs.append(id);
+        lookups.push_back(lookupTable.inFlight.run(id, [weak = WeakState(state), table, id, fetch] {
+            return fetchLocation<Info>(weak, table, id, fetch);
+        }));
+    }
+}
+
+void storeTicker(const State &state, qint64 id, const QString &ticker)
+{
+    if (!state.store || !state.store->database())
+        return;
+    const QString name = state.entityCache.value(id);
+    if (name.isEmpty())
+        return; // without a name the row cannot exist: the ticker lives in memory only
+    auto statement = state.store->database()->prepare("INSERT OR REPLACE INTO entity_cache (entity_id, name, ticker) VALUES (?,?,?)");
+    if (!statement)
+        return;
+    statement->bind(1, id);
+    statement->bind(2, name);
+    statement->bind(3, ticker);
+    // Unchecked: a failed write leaves the ticker in memory only.
+    (void)statement->step();
+}
+
+template<typename Fetch>
+QCoro::Task<std::optional<QString>> fetchTicker(WeakState weak, qint64 id, Fetch fetch)
+{
+    QString ticker;
+    try {
+        const auto info = co_await fetch();
+        ticker = info.ticker;
+    } catch (...) {
+        co_return std::optional<QString>();
+    }
+    if (const auto state = weak.lock()) {
+        state->tickerCache.insert(id, ticker);
+        storeTicker(*state, id, ticker);
+    }
+    co_return std::optional<QString>(ticker);
+}
+
+QCoro::Task<Names> awaitTickers(Names result, QList<qint64> ids, std::vector<QCoro::Task<std::optional<QString>>> lookups)
+{
+    const auto tickers = co_await common::awaitAll(std::move(lookups));
+    for (qsizetype i = 0; i < ids.size(); ++i) {
+        if (tickers[i])
+            result.insert(ids[i], *tickers[i]);
+    }
+    co_return result;
+}
+
+} // namespace
+
+NameResolver::NameResolver(esi::ESIService &esi, PersistentStore *store)
+    : m_state(std::make_shared<State>(esi, store))
+{
+    if (!store)
+        return;
+    const auto rows = store->loadEntityCache();
+    for (auto it = rows.cbegin(); it != rows.cend(); ++it) {
+        m_state->entityCache.insert(it.key(), it->name);
+        if (it->ticker)
+            m_state->tickerCache.insert(it.key(), *it->ticker);
+    }
+}
+
+NameResolver::~NameResolver() = default;
+
+QCoro::Task<QHash<qint64, QString>> NameResolver::resolveNames(const QList<qint64> &ids)
+{
+    State &state = *m_state;
+    Names result;
+    std::vector<std::pair<qint64, std::shared_ptr<NameBatch>>> waits;
+    QList<qint64> toFetch;
+    for (qint64 id : positiveWithoutDuplicates(ids)) {
+        if (const auto it = state.entityCache.constFind(id); it != state.entityCache.cend())
+            result.insert(id, *it);
+        else if (auto batch = state.inFlightEntity.value(id))
+            waits.emplace_back(id, std::move(batch));
+        else
+            toFetch.append(id);
+    }
+    // Every batch is registered and started before anything suspends.
+    for (qsizetype from = 0; from < toFetch.size(); from += NamesBatchSize) {
+        const QList<qint64> batchIDs = toFetch.mid(from, NamesBatchSize);
+        auto batch = std::make_shared<NameBatch>();
+        for (qint64 id : batchIDs) {
+            state.inFlightEntity.insert(id, batch);
+            waits.emplace_back(id, batch);
+        }
+        fetchNameBatch(m_state, state.esi, batchIDs, batch);
+    }
+    return awaitNames(std::move(result), std::move(waits));
+}
+
+QCoro::Task<QHash<qint64, NameResolver::StructureInfo>> NameResolver::resolveStructures(const QList<qint64> &ids, const QString &token)
+{
+    QList<qint64> structureIDs;
+    for (qint64 id : withoutDuplicates(ids)) {
+        if (id >= FirstStructureID)
+            structureIDs.append(id);
+    }
+    QHash<qint64, StructureInfo> result;
+    QList<qint64> waitIDs;
+    std::vector<QCoro::Task<std::optional<StructureInfo>>> lookups;
+    esi::ESIService *esi = &m_state->esi;
+    lookUpLocations(m_state, &State::structures, structureIDs, [esi, token](qint64 id) { return esi->fetchStructure(id, token); },
+                    result, waitIDs, lookups);
+    return awaitLocations(std::move(result), std::move(waitIDs), std::move(lookups));
+}
+
+QCoro::Task<QHash<qint64, NameResolver::StationInfo>> NameResolver::resolveStations(const QList<qint64> &ids)
+{
+    QHash<qint64, StationInfo> result;
+    QList<qint64> waitIDs;
+    std::vector<QCoro::Task<std::optional<StationInfo>>> lookups;
+    esi::ESIService *esi = &m_state->esi;
+    lookUpLocations(m_state, &State::stations, withoutDuplicates(ids), [esi](qint64 id) { return esi->fetchStation(id); }, result,
+                    waitIDs, lookups);
+    return awaitLocations(std::move(result), std::move(waitIDs), std::move(lookups));
+}
+
+QCoro::Task<QHash<qint64, QString>> NameResolver::resolveTickers(const QList<qint64> &corporationIDs, const QList<qint64> &allianceIDs)
+{
+    const State &state = *m_state;
+    esi::ESIService *esi = &m_state->esi;
+    Names result;
+    QList<qint64> waitIDs;
+    std::vector<QCoro::Task<std::optional<QString>>> lookups;
+    // Not merged with lookups under way: overlapping calls each ask.
+    for (qint64 id : positiveWithoutDuplicates(corporationIDs)) {
+        if (const auto it = state.tickerCache.constFind(id); it != state.tickerCache.cend()) {
+            result.insert(id, *it);
+        } else {
+            waitIDs.append(id);
+            lookups.push_back(fetchTicker(m_state, id, [esi, id] { return esi->fetchCorporationInfo(id); }));
+        }
+    }
+    for (qint64 id : positiveWithoutDuplicates(allianceIDs)) {
+        if (const auto it = state.tickerCache.constFind(id); it != state.tickerCache.cend()) {
+            result.insert(id, *it);
+        } else {
+            waitIDs.append(id);
+            lookups.push_back(fetchTicker(m_state, id, [esi, id] { return esi->fetchAlliance(id); }));
+        }
+    }
+    return awaitTickers(std::move(result), std::move(waitIDs), std::move(lookups));
+}
+
+} // namespace storage

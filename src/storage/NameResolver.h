@@ -1,0 +1,83 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <QCoro/QCoroTask>
+
+namespace esi {
+class ESIService;
+} // namespace esi
+
+namespace storage {
+
+class PersistentStore;
+
+namespace detail {
+struct NameResolverState;
+} // namespace detail
+
+// Turns the API's bare IDs into entity names, corporation and alliance tickers, and
+// station and structure names with their solar systems. Every answer is kept for the
+// rest of the run; names and tickers also across runs in the store's entity cache.
+// Concurrent lookups of one name, station or structure share one request, and
+// stations and structures whose lookup failed are not asked for again this run.
+//
+// Lookups never throw: an ID that cannot be answered is absent from the result.
+// The requests run in tasks of their own that a caller who stops waiting does not
+// cancel; they hold the resolver weakly, so destroying it while they are in flight
+// is safe (they then touch no cache and no store). Main thread only. The API
+// client and the store must outlive the resolver.
+class NameResolver final
+{
+public:
+    struct StationInfo
+    {
+        QString name;
+        qint64 systemID = 0;
+
+        friend bool operator==(const StationInfo &, const StationInfo &) = default;
+    };
+
+    struct StructureInfo
+    {
+        QString name;
+        std::optional<qint64> systemID;
+
+        friend bool operator==(const StructureInfo &, const StructureInfo &) = default;
+    };
+
+    // Player-owned structures have IDs from here on; anything below is never one.
+    static constexpr qint64 FirstStructureID = 1'000'000'000'000;
+    // The most IDs the names route takes in one request.
+    static constexpr qsizetype NamesBatchSize = 1000;
+
+    // Without a store, nothing is loaded or written. With one, its entity cache is
+    // read before the constructor returns; nothing is requested.
+    explicit NameResolver(esi::ESIService &esi, PersistentStore *store = nullptr);
+    ~NameResolver();
+    NameResolver(const NameResolver &) = delete;
+    NameResolver &operator=(const NameResolver &) = delete;
+
+    // IDs of 0 and below are dropped. A failed request is not remembered: the next
+    // call asks again.
+    QCoro::Task<QHash<qint64, QString>> resolveNames(const QList<qint64> &ids);
+    // Only IDs from FirstStructureID on. A failure under one character's token
+    // blocks the structure for every character until restart.
+    QCoro::Task<QHash<qint64, StructureInfo>> resolveStructures(const QList<qint64> &ids, const QString &token);
+    // Every ID is asked for, 0 and negative ones too.
+    QCoro::Task<QHash<qint64, StationInfo>> resolveStations(const QList<qint64> &ids);
+    // IDs of 0 and below are dropped. Not shared between overlapping calls and
+    // failures are not remembered. A ticker is stored only beside a known name.
+    QCoro::Task<QHash<qint64, QString>> resolveTickers(const QList<qint64> &corporationIDs, const QList<qint64> &allianceIDs);
+
+private:
+    // The only strong reference: every task holds a weak one.
+    std::shared_ptr<detail::NameResolverState> m_state;
+};
+
+} // namespace storage
