@@ -1,19 +1,56 @@
 #include <QApplication>
 #include <QIcon>
-#include <QMainWindow>
+
+#include "app/AppState.h"
+#include "platform/BrowserSignIn.h"
+#include "platform/CallbackServer.h"
+#include "platform/CallbackUrl.h"
+#include "platform/SecretServiceKeychain.h"
+#include "views/WindowManager.h"
+
+namespace {
+
+// What a second launch sends when it carries no sign-in link: "bring the running
+// Quillmere to the front". It is a URL of our scheme so the forwarder accepts it.
+const QUrl ActivateUrl(QStringLiteral("eveauth-quillmere://quillmere/activate"));
+
+} // namespace
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
+    QApplication application(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Quillmere"));
     QApplication::setApplicationName(QStringLiteral("Quillmere"));
     QApplication::setApplicationVersion(QStringLiteral(QUILLMERE_VERSION));
+    QApplication::setDesktopFileName(QStringLiteral("quillmere"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/quillmere.svg")));
 
-    QMainWindow window;
-    window.setObjectName(QStringLiteral("main"));
-    window.setWindowTitle(QStringLiteral("Quillmere"));
-    window.resize(1100, 720);
-    window.show();
+    // The desktop starts "quillmere <callback link>" when the browser finishes a
+    // sign-in; that process only hands the link to the running one and leaves.
+    std::optional<QUrl> callback;
+    const QStringList arguments = QApplication::arguments();
+    if (arguments.size() > 1)
+        callback = platform::parseCallbackUrl(arguments.at(1));
+    if (platform::forwardToRunningInstance(callback.value_or(ActivateUrl)))
+        return 0;
+
+    platform::CallbackServer server;
+    server.listen();
+
+    app::AppEnvironment environment;
+    environment.keychain = std::make_unique<platform::SecretServiceKeychain>();
+    environment.openUrl = platform::desktopUrlOpener();
+    app::AppState state(std::move(environment));
+    views::WindowManager windows(state);
+
+    QObject::connect(&server, &platform::CallbackServer::urlReceived, &windows, [&](const QUrl &url) {
+        if (url == ActivateUrl)
+            windows.openMainWindow();
+        else
+            state.browserSignIn().deliver(url);
+    });
+    windows.openMainWindow();
+    if (callback && *callback != ActivateUrl)
+        state.browserSignIn().deliver(*callback);
     return QApplication::exec();
 }

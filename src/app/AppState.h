@@ -1,6 +1,7 @@
 #pragma once
 
 #include <exception>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -55,9 +56,9 @@ namespace planning {
 class PlansStore;
 } // namespace planning
 
-namespace sync {
+namespace syncing {
 class ZKillService;
-} // namespace sync
+} // namespace syncing
 
 namespace app {
 
@@ -116,7 +117,7 @@ public:
     [[nodiscard]] planning::PlansStore &plansStore() const { return *m_plansStore; }
     [[nodiscard]] esi::EVESSOService &ssoService() const { return *m_ssoService; }
     [[nodiscard]] esi::ESIService &esi() const { return *m_esi; }
-    [[nodiscard]] sync::ZKillService &zkill() const { return *m_zkill; }
+    [[nodiscard]] syncing::ZKillService &zkill() const { return *m_zkill; }
     [[nodiscard]] staticdata::FuzzworkService &fuzzwork() const { return *m_fuzzwork; }
     [[nodiscard]] esi::TokenStore &store() const { return *m_store; }
     [[nodiscard]] storage::PersistentStore &persistentStore() const { return *m_persistentStore; }
@@ -284,6 +285,8 @@ private:
     QCoro::Task<> refreshInBatches(std::vector<EVECharacter> list);
     QCoro::Task<> refreshOneOfBatch(EVECharacter character);
     [[nodiscard]] QDateTime now() const;
+    // The name resolver as the API client's name lookup.
+    [[nodiscard]] std::function<QCoro::Task<QHash<qint64, QString>>(QList<qint64>)> nameLookup() const;
 
     std::shared_ptr<const platform::Clock> m_clock;
     std::unique_ptr<platform::Settings> m_settings;
@@ -294,7 +297,7 @@ private:
     std::unique_ptr<platform::BrowserSignIn> m_browser;
     std::unique_ptr<esi::EVESSOService> m_ssoService;
     std::unique_ptr<esi::ESIService> m_esi;
-    std::unique_ptr<sync::ZKillService> m_zkill;
+    std::unique_ptr<syncing::ZKillService> m_zkill;
     std::unique_ptr<staticdata::FuzzworkService> m_fuzzwork;
     std::unique_ptr<esi::TokenStore> m_store;
     std::unique_ptr<storage::PersistentStore> m_persistentStore;

@@ -61,6 +61,9 @@ public:
     [[nodiscard]] bool isCancelled() const;
     void throwIfCancelled() const;
 
+    // Copies of one token are the same token; separately made tokens never are.
+    friend bool operator==(const CancelToken &a, const CancelToken &b) { return a.m_state == b.m_state; }
+
     // Aborts `reply` when the token is cancelled, or at once if it already is. A
     // reply destroyed before that is forgotten; it needs no unregistering.
     void abortOnCancel(QNetworkReply *reply) const;

@@ -143,6 +143,8 @@ public:
     // list. A duplicate item ID is skipped (the first stays); any other failure keeps
     // the old rows.
     bool replaceAssets(const std::vector<app::EVEAsset> &assets, qint64 characterID);
+    // Forgets a removed character's assets; its history tables are kept on purpose.
+    bool deleteAssets(qint64 characterID);
     [[nodiscard]] std::vector<app::EVEAsset> assets(qint64 characterID) const;
     // A stored contract takes only the new status, acceptor and completion date.
     bool upsertContracts(const std::vector<ContractRecord> &contracts, qint64 characterID);

@@ -122,6 +122,14 @@ std::vector<app::EVEWalletTransaction> PersistentStore::walletTransactions(qint6
     return out;
 }
 
+bool PersistentStore::deleteAssets(qint64 characterID)
+{
+    if (!m_db)
+        return false;
+    auto remove = m_db->prepare("DELETE FROM assets WHERE character_id = ?");
+    return remove && remove->bind(1, characterID) && remove->step() == SqliteStatement::Step::Done;
+}
+
 bool PersistentStore::replaceAssets(const std::vector<app::EVEAsset> &assets, qint64 characterID)
 {
     // Unlike the other writers this one deletes first, so every failure but a

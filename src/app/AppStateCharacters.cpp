@@ -1,0 +1,170 @@
+#include "app/AppState.h"
+
+#include "app/ErrorText.h"
+#include "common/AwaitAll.h"
+#include "esi/ESIService.h"
+#include "esi/EVESSOService.h"
+#include "esi/TokenStore.h"
+#include "storage/NameResolver.h"
+#include "storage/PersistentStore.h"
+#include "storage/SnapshotStore.h"
+
+namespace app {
+
+namespace {
+
+// One owner's entry out of a map or set property; always an observed change.
+template<typename Map, common::ChangeTest Test>
+void removeKey(common::Observed<Map, Test> &property, qint64 key)
+{
+    property.mutate([key](Map &map) { map.remove(key); });
+}
+
+} // namespace
+
+QCoro::Task<> AppState::addCharacter()
+{
+    // Overlapping sign-ins are allowed (each waits for its own callback); the flag
+    // stays up until the last of them ends.
+    ++m_runningSignIns;
+    isAddingCharacter.set(true);
+
+    std::exception_ptr failure;
+    std::optional<EVECharacter> fetched;
+    try {
+        const esi::EVEToken token = co_await m_ssoService->authenticate(false);
+        m_store->save(token);
+        fetched = co_await m_esi->fetchCharacter(token.characterID, token.accessToken, nameLookup());
+    } catch (...) {
+        failure = std::current_exception();
+    }
+
+    if (failure) {
+        const ErrorText text = describeError(failure);
+        if (!text.userCancelled)
+            showAlert(text.plain);
+    } else {
+        const ID id = fetched->id;
+        removeKey(revokedCharacterIDs, id);
+        characterErrors.mutate([id](auto &errors) { errors.remove(id); });
+        characterFailureCounts.mutate([id](auto &counts) { counts.remove(id); });
+        characters.mutate([&fetched, id](std::vector<EVECharacter> &list) {
+            const auto listed = std::find_if(list.begin(), list.end(), [id](const EVECharacter &c) { return c.id == id; });
+            if (listed != list.end())
+                *listed = *fetched;
+            else
+                list.push_back(*fetched);
+        });
+        m_snapshots->save(toJson(*fetched), QStringLiteral("character"), id);
+
+        std::vector<QCoro::Task<>> firstLoads;
+        firstLoads.push_back(loadSkills(*fetched));
+        firstLoads.push_back(loadInfo(*fetched));
+        firstLoads.push_back(loadEvermarks(*fetched));
+        co_await common::awaitAll(std::move(firstLoads));
+    }
+
+    if (--m_runningSignIns == 0)
+        isAddingCharacter.set(false);
+}
+
+void AppState::removeCharacter(const EVECharacter &character)
+{
+    const ID id = character.id;
+    // Loads still waiting on the network for this character now drop their results.
+    ++m_generations[id];
+
+    m_store->remove(id);
+    characters.mutate([id](std::vector<EVECharacter> &list) {
+        std::erase_if(list, [id](const EVECharacter &c) { return c.id == id; });
+    });
+
+    removeKey(skillsData, id);
+    removeKey(skillQueue, id);
+    removeKey(charAttrs, id);
+    removeKey(charImplants, id);
+    removeKey(charInfo, id);
+    removeKey(charFatigue, id);
+    removeKey(walletJournal, id);
+    removeKey(walletJournalHasMore, id);
+    removeKey(isLoadingMoreWallet, id);
+    removeKey(walletTransactions, id);
+    removeKey(walletTransactionsHasMore, id);
+    removeKey(isLoadingTransactions, id);
+    removeKey(isLoadingMoreTransactions, id);
+    removeKey(assets, id);
+    removeKey(isLoadingAssets, id);
+    removeKey(contracts, id);
+    removeKey(isLoadingContracts, id);
+    removeKey(marketOrders, id);
+    removeKey(isLoadingMarketOrders, id);
+    removeKey(industryJobs, id);
+    removeKey(isLoadingIndustry, id);
+    removeKey(planets, id);
+    removeKey(isLoadingPlanets, id);
+    removeKey(planetLayouts, id);
+    removeKey(killmails, id);
+    removeKey(killmailStubs, id);
+    removeKey(isLoadingKillmails, id);
+    removeKey(isZKillScanning, id);
+    if (const auto promotion = pendingPromotions.get().constFind(id); promotion != pendingPromotions.get().cend())
+        promotion->cancel();
+    removeKey(pendingPromotions, id);
+    removeKey(historicalPromotionProgress, id);
+    removeKey(characterErrors, id);
+    removeKey(characterFailureCounts, id);
+    removeKey(revokedCharacterIDs, id);
+    removeKey(evermarks, id);
+    removeKey(dailyGoalProgress, id);
+    removeKey(isLoadingEvermarks, id);
+    removeKey(refreshingCharacterInfo, id);
+    // Left behind by the original design; nothing reads them for a removed character.
+    removeKey(miningLedger, id);
+    removeKey(isLoadingSkills, id);
+    removeKey(isLoadingInfo, id);
+    removeKey(isLoadingWallet, id);
+    removeKey(isLoadingMining, id);
+    removeKey(lastManualRefresh, id);
+    removeKey(repairedKillmailChars, id);
+
+    m_snapshots->removeAllForCharacter(id);
+    m_persistentStore->deleteAssets(id);
+
+    std::vector<ID> dropped;
+    for (const EVECorporation &corporation : corporations.get())
+        if (corporation.directorCharacterID == id)
+            dropped.push_back(corporation.id);
+    if (dropped.empty())
+        return;
+
+    for (const ID cid : dropped) {
+        ++m_generations[cid];
+        removeKey(corpWalletDivisions, cid);
+        removeKey(corpWalletJournal, cid);
+        removeKey(corpAssets, cid);
+        removeKey(corpContracts, cid);
+        removeKey(corpMarketOrders, cid);
+        removeKey(corpIndustryJobs, cid);
+        setCorporationIncluded(cid, false);
+        m_snapshots->removeAllForCorporation(cid);
+        removeKey(corpWalletTransactions, cid);
+        removeKey(corpHangarDivisionNames, cid);
+        removeKey(isLoadingCorpWallet, cid);
+        removeKey(isLoadingCorpAssets, cid);
+        removeKey(isLoadingCorpContracts, cid);
+        removeKey(isLoadingCorpOrders, cid);
+        removeKey(isLoadingCorpIndustry, cid);
+        removeKey(refreshingCorpInfo, cid);
+    }
+    corporations.mutate([&dropped](std::vector<EVECorporation> &list) {
+        std::erase_if(list, [&dropped](const EVECorporation &c) {
+            return std::find(dropped.cbegin(), dropped.cend(), c.id) != dropped.cend();
+        });
+    });
+    common::json::Json remaining = common::json::Json::array();
+    for (const EVECorporation &corporation : corporations.get())
+        remaining.push_back(toJson(corporation));
+    m_snapshots->save(remaining, QStringLiteral("corporations"));
+}
+
+} // namespace app

@@ -1,0 +1,91 @@
+#include "app/AppState.h"
+
+#include "app/ErrorText.h"
+#include "common/AwaitAll.h"
+#include "esi/ESIService.h"
+#include "esi/EVESSOService.h"
+#include "esi/TokenStore.h"
+#include "storage/NameResolver.h"
+#include "storage/SnapshotStore.h"
+
+namespace app {
+
+namespace {
+
+const QString RevocationMarker = QStringLiteral("invalid_grant");
+const QString RevokedText = QStringLiteral("Re-authentication required");
+
+} // namespace
+
+void AppState::handleError(std::exception_ptr error, ID characterID)
+{
+    const ErrorText text = describeError(error);
+    if (text.rateLimited)
+        return;
+    if (text.diagnostic.contains(RevocationMarker)) {
+        revokedCharacterIDs.mutate([characterID](IDSet &ids) { ids.insert(characterID); });
+        characterErrors.mutate([characterID](auto &errors) { errors.insert(characterID, RevokedText); });
+        return;
+    }
+    const qint64 count = characterFailureCounts.get().value(characterID, 0) + 1;
+    characterFailureCounts.mutate([characterID, count](auto &counts) { counts.insert(characterID, count); });
+    if (count < esiFailureThreshold)
+        return;
+    characterErrors.mutate([characterID, &text](auto &errors) { errors.insert(characterID, text.diagnostic); });
+}
+
+void AppState::clearError(ID characterID)
+{
+    characterFailureCounts.mutate([characterID](auto &counts) { counts.insert(characterID, 0); });
+    characterErrors.mutate([characterID](auto &errors) { errors.remove(characterID); });
+}
+
+QCoro::Task<> AppState::refreshCharacterInfo(EVECharacter character)
+{
+    const ID id = character.id;
+    if (isDemoMode.get() || revokedCharacterIDs.get().contains(id))
+        co_return;
+    std::optional<esi::EVEToken> stored = m_store->load(id);
+    if (!stored)
+        co_return;
+    refreshingCharacterInfo.mutate([id](IDSet &ids) { ids.insert(id); });
+    const quint64 generation = ownerGeneration(id);
+
+    std::exception_ptr failure;
+    std::optional<EVECharacter> fetched;
+    try {
+        const esi::EVEToken token = co_await m_ssoService->validToken(*stored);
+        m_store->save(token);
+        fetched = co_await m_esi->fetchCharacter(id, token.accessToken, nameLookup());
+    } catch (...) {
+        failure = std::current_exception();
+    }
+
+    if (failure) {
+        handleError(failure, id);
+    } else {
+        // Removed while the requests ran: neither list it again nor write its file.
+        auto &list = characters.get();
+        const auto listed = std::find_if(list.cbegin(), list.cend(), [id](const EVECharacter &c) { return c.id == id; });
+        if (listed != list.cend() && isOwnerCurrent(id, generation)) {
+            const auto index = std::distance(list.cbegin(), listed);
+            characters.mutate([&](std::vector<EVECharacter> &all) { all[index] = *fetched; });
+            m_snapshots->save(toJson(*fetched), QStringLiteral("character"), id);
+        }
+        clearError(id);
+    }
+    refreshingCharacterInfo.mutate([id](IDSet &ids) { ids.remove(id); });
+}
+
+QCoro::Task<> AppState::refreshAllCharacterInfo()
+{
+    if (isDemoMode.get())
+        co_return;
+    std::vector<QCoro::Task<>> refreshes;
+    for (const EVECharacter &character : characters.get())
+        if (!character.corporationID)
+            refreshes.push_back(refreshCharacterInfo(character));
+    co_await common::awaitAll(std::move(refreshes));
+}
+
+} // namespace app

@@ -1,0 +1,159 @@
+#include "app/AppState.h"
+
+#include <cmath>
+
+#include "common/AwaitAll.h"
+#include "platform/Clock.h"
+#include "platform/Settings.h"
+
+namespace app {
+
+namespace {
+
+const QString LastAutoRefreshKey = QStringLiteral("lastAutoRefreshTime");
+constexpr std::size_t BatchSize = 5;
+
+double secondsSince(const QDateTime &earlier, const QDateTime &later)
+{
+    return static_cast<double>(earlier.msecsTo(later)) / 1000.0;
+}
+
+} // namespace
+
+bool AppState::canManualRefresh(const EVECharacter &character) const
+{
+    const auto &stamps = lastManualRefresh.get();
+    const auto stamp = stamps.constFind(character.id);
+    return stamp == stamps.cend() || secondsSince(*stamp, now()) >= manualCooldown;
+}
+
+qint64 AppState::manualRefreshSecondsRemaining(const EVECharacter &character) const
+{
+    const auto &stamps = lastManualRefresh.get();
+    const auto stamp = stamps.constFind(character.id);
+    if (stamp == stamps.cend())
+        return 0;
+    const double remaining = std::ceil(manualCooldown - secondsSince(*stamp, now()));
+    return remaining > 0 ? static_cast<qint64>(remaining) : 0;
+}
+
+void AppState::recordManualRefresh(const EVECharacter &character)
+{
+    const QDateTime stamp = now();
+    lastManualRefresh.mutate([&](auto &stamps) { stamps.insert(character.id, stamp); });
+}
+
+bool AppState::canRefreshAny() const
+{
+    const auto &list = characters.get();
+    return std::any_of(list.cbegin(), list.cend(), [this](const EVECharacter &c) { return canManualRefresh(c); });
+}
+
+bool AppState::isCharacterBusy(ID characterID) const
+{
+    if (refreshingCharacterInfo.get().contains(characterID))
+        return true;
+    for (const auto *flags : {&isLoadingSkills, &isLoadingInfo, &isLoadingWallet, &isLoadingTransactions,
+                              &isLoadingAssets, &isLoadingContracts, &isLoadingMarketOrders, &isLoadingIndustry,
+                              &isLoadingPlanets, &isLoadingKillmails, &isLoadingMining, &isLoadingEvermarks}) {
+        if (flags->get().value(characterID, false))
+            return true;
+    }
+    return false;
+}
+
+bool AppState::shouldAutoRefresh(qint64 intervalMinutes) const
+{
+    if (intervalMinutes <= 0 || characters.get().empty())
+        return false;
+    const double last = m_settings->real(LastAutoRefreshKey, 0);
+    if (last <= 0)
+        return true;
+    const double elapsed = static_cast<double>(now().toMSecsSinceEpoch()) / 1000.0 - last;
+    // A stored time in the future means the clock was set back; waiting for it to
+    // come round again would stop automatic refreshes for that long.
+    if (elapsed < 0)
+        return true;
+    return elapsed >= static_cast<double>(intervalMinutes * 60);
+}
+
+QCoro::Task<> AppState::refreshCharacter(EVECharacter character)
+{
+    if (isDemoMode.get())
+        co_return;
+    std::vector<QCoro::Task<>> loads;
+    loads.reserve(12);
+    loads.push_back(loadInfo(character));
+    loads.push_back(loadSkills(character));
+    loads.push_back(loadWalletJournal(character));
+    loads.push_back(loadWalletTransactions(character));
+    loads.push_back(loadAssets(character));
+    loads.push_back(loadContracts(character));
+    loads.push_back(loadMarketOrders(character));
+    loads.push_back(loadMiningLedger(character));
+    loads.push_back(loadEvermarks(character));
+    loads.push_back(loadIndustryJobs(character));
+    loads.push_back(loadPlanets(character));
+    loads.push_back(loadKillmails(character));
+    co_await common::awaitAll(std::move(loads));
+}
+
+QCoro::Task<> AppState::refreshOneOfBatch(EVECharacter character)
+{
+    co_await refreshCharacterInfo(character);
+    co_await refreshCharacter(std::move(character));
+}
+
+QCoro::Task<> AppState::refreshInBatches(std::vector<EVECharacter> list)
+{
+    for (std::size_t start = 0; start < list.size(); start += BatchSize) {
+        std::vector<QCoro::Task<>> batch;
+        for (std::size_t i = start; i < std::min(start + BatchSize, list.size()); ++i)
+            batch.push_back(refreshOneOfBatch(list[i]));
+        co_await common::awaitAll(std::move(batch));
+    }
+}
+
+QCoro::Task<> AppState::refreshEverything()
+{
+    if (isDemoMode.get())
+        co_return;
+    m_settings->setValue(LastAutoRefreshKey, static_cast<double>(now().toMSecsSinceEpoch()) / 1000.0);
+    QCoro::Task<> prices = loadMarketPrices();
+    co_await refreshInBatches(characters.get());
+    co_await discoverCorporations();
+    const std::vector<EVECorporation> corps = corporations.get();
+    for (const EVECorporation &corporation : corps)
+        co_await refreshCorporationData(corporation);
+    co_await std::move(prices);
+    recordWealthSnapshot();
+}
+
+QCoro::Task<> AppState::refreshAll()
+{
+    if (isDemoMode.get())
+        co_return;
+    std::vector<EVECharacter> selected;
+    for (const EVECharacter &character : characters.get())
+        if (canManualRefresh(character))
+            selected.push_back(character);
+    if (selected.empty())
+        co_return;
+    for (const EVECharacter &character : selected)
+        recordManualRefresh(character);
+    m_settings->setValue(LastAutoRefreshKey, static_cast<double>(now().toMSecsSinceEpoch()) / 1000.0);
+    QCoro::Task<> prices = loadMarketPrices();
+    co_await refreshInBatches(selected);
+    co_await discoverCorporations();
+    IDSet directors;
+    for (const EVECharacter &character : selected)
+        directors.insert(character.id);
+    const std::vector<EVECorporation> corps = corporations.get();
+    for (const EVECorporation &corporation : corps)
+        if (directors.contains(corporation.directorCharacterID))
+            co_await refreshCorporationData(corporation);
+    co_await std::move(prices);
+    recordWealthSnapshot();
+}
+
+} // namespace app

@@ -1,0 +1,120 @@
+#include "app/AppState.h"
+
+#include "app/SnapshotRecords.h"
+#include "esi/TokenStore.h"
+#include "storage/PersistentStore.h"
+#include "storage/SnapshotStore.h"
+
+namespace app {
+
+namespace {
+
+template<typename Value, common::ChangeTest Test>
+void putEntry(common::Observed<QHash<qint64, Value>, Test> &property, qint64 key, Value value)
+{
+    property.mutate([key, &value](QHash<qint64, Value> &map) { map.insert(key, std::move(value)); });
+}
+
+template<typename Value, common::ChangeTest Test>
+void putOrRemove(common::Observed<QHash<qint64, Value>, Test> &property, qint64 key, std::optional<Value> value)
+{
+    property.mutate([key, &value](QHash<qint64, Value> &map) {
+        if (value)
+            map.insert(key, std::move(*value));
+        else
+            map.remove(key);
+    });
+}
+
+template<typename Record>
+auto listReader()
+{
+    return [](const nlohmann::json &payload) { return recordsFromJson<Record>(payload); };
+}
+
+} // namespace
+
+bool AppState::loadSnapshots()
+{
+    if (isDemoMode.get())
+        return false;
+    bool restored = false;
+    const storage::SnapshotStore &files = *m_snapshots;
+
+    const std::vector<EVECharacter> list = characters.get();
+    for (const EVECharacter &character : list) {
+        const ID id = character.id;
+        if (auto skills = files.loadAs(QStringLiteral("skills"), id, &SkillsSnapshot::fromJson)) {
+            putEntry(skillsData, id, std::move(skills->skills));
+            putEntry(skillQueue, id, std::move(skills->queue));
+            putOrRemove(charAttrs, id, std::move(skills->attrs));
+            putEntry(charImplants, id, std::move(skills->implants));
+            restored = true;
+        }
+        if (auto info = files.loadAs(QStringLiteral("info"), id, &InfoSnapshot::fromJson)) {
+            putEntry(charInfo, id, std::move(info->info));
+            putOrRemove(charFatigue, id, std::move(info->fatigue));
+            restored = true;
+        }
+        if (auto orders = files.loadAs(QStringLiteral("marketOrders"), id, listReader<EVEMarketOrder>())) {
+            putEntry(marketOrders, id, std::move(*orders));
+            restored = true;
+        }
+        if (auto jobs = files.loadAs(QStringLiteral("industry"), id, listReader<EVEIndustryJob>())) {
+            putEntry(industryJobs, id, std::move(*jobs));
+            restored = true;
+        }
+        if (auto colonies = files.loadAs(QStringLiteral("planets"), id,
+                                         [](const nlohmann::json &p) { return PlanetsSnapshot::fromJson(p); })) {
+            putEntry(planets, id, std::move(colonies->colonies));
+            PerID<EVEPlanetLayout> layouts;
+            for (auto &[planetID, layout] : colonies->layouts)
+                layouts.insert(planetID, std::move(layout));
+            putEntry(planetLayouts, id, std::move(layouts));
+            restored = true;
+        }
+        if (auto marks = files.loadAs(QStringLiteral("evermarks"), id, &EvermarksSnapshot::fromJson)) {
+            putEntry(evermarks, id, marks->points);
+            putEntry(dailyGoalProgress, id, DailyGoalProgress{marks->completed, marks->elapsed});
+            restored = true;
+        }
+        if (std::vector<EVEAsset> stored = m_persistentStore->assets(id); !stored.empty()) {
+            putEntry(assets, id, std::move(stored));
+            restored = true;
+        }
+    }
+
+    if (auto prices = files.loadAs(QStringLiteral("prices"), std::nullopt, &PricesSnapshot::fromJson)) {
+        rawMarketPrices.set(std::move(prices->asset));
+        miningMarketPrices.set(std::move(prices->mining));
+        applyCustomCapitalPrices();
+        restored = true;
+    }
+
+    auto stored = files.loadAs(QStringLiteral("corporations"), std::nullopt, listReader<EVECorporation>());
+    if (!stored)
+        return restored;
+    std::vector<EVECorporation> kept;
+    for (EVECorporation &corporation : *stored)
+        if (m_store->load(corporation.directorCharacterID))
+            kept.push_back(std::move(corporation));
+    if (kept.empty())
+        return restored;
+    corporations.set(kept);
+    for (const EVECorporation &corporation : kept) {
+        const ID cid = corporation.id;
+        if (auto wallet = files.loadAs(QStringLiteral("corpWallet"), cid, listReader<EVECorpWalletDivision>()))
+            putEntry(corpWalletDivisions, cid, std::move(*wallet));
+        if (auto items = files.loadAs(QStringLiteral("corpAssets"), cid, listReader<EVEAsset>()))
+            putEntry(corpAssets, cid, std::move(*items));
+        if (auto deals = files.loadAs(QStringLiteral("corpContracts"), cid, listReader<EVEContract>()))
+            putEntry(corpContracts, cid, std::move(*deals));
+        if (auto orders = files.loadAs(QStringLiteral("corpOrders"), cid, listReader<EVEMarketOrder>()))
+            putEntry(corpMarketOrders, cid, std::move(*orders));
+        if (auto jobs = files.loadAs(QStringLiteral("corpIndustry"), cid, listReader<EVEIndustryJob>()))
+            putEntry(corpIndustryJobs, cid, std::move(*jobs));
+    }
+    return true;
+}
+
+} // namespace app

@@ -1,0 +1,181 @@
+#include "staticdata/FuzzworkService.h"
+
+#include <QDir>
+#include <QFile>
+#include <QNetworkReply>
+#include <QScopedPointer>
+#include <QUuid>
+
+#include <QCoro/QCoroNetworkReply>
+
+#include "esi/ESIError.h"
+#include "esi/ESIService.h"
+#include "platform/AppPaths.h"
+#include "platform/Hosts.h"
+#include "staticdata/FileDownload.h"
+#include "staticdata/FuzzworkError.h"
+#include "staticdata/PriceImport.h"
+
+namespace staticdata {
+
+namespace {
+
+QString userTextOf(const std::exception_ptr &failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const FuzzworkError &error) {
+        return error.userText();
+    } catch (const esi::TransportError &error) {
+        return error.text();
+    } catch (const std::exception &error) {
+        return QString::fromUtf8(error.what());
+    } catch (...) {
+        return QStringLiteral("Unknown error.");
+    }
+}
+
+std::optional<QString> headerOf(const QNetworkReply &reply, const char *name)
+{
+    if (!reply.hasRawHeader(name))
+        return std::nullopt;
+    return QString::fromLatin1(reply.rawHeader(name));
+}
+
+std::optional<QString> headerOf(const QHash<QByteArray, QByteArray> &headers, const char *name)
+{
+    const auto it = headers.find(QByteArray(name));
+    if (it == headers.end())
+        return std::nullopt;
+    return QString::fromLatin1(*it);
+}
+
+} // namespace
+
+FuzzworkService::FuzzworkService(QString dir, QUrl csvUrl, QObject *parent)
+    : QObject(parent)
+    , m_dir(std::move(dir))
+    , m_csvUrl(std::move(csvUrl))
+    , m_db(QDir(m_dir).filePath(QStringLiteral("fuzzwork.sqlite")))
+{
+    m_network.setTransferTimeout(TimeoutMs);
+    // Each run checks the ETag itself; a cached answer would hide a new file.
+    m_network.setCache(nullptr);
+    QDir().mkpath(m_dir);
+    if (m_db.openWithSchema())
+        m_lastImportedDate.set(m_db.lastRowDate());
+}
+
+FuzzworkService::FuzzworkService(QObject *parent)
+    : FuzzworkService(platform::appDataDir(), platform::hostUrl(platform::Host::Prices, QLatin1String(CsvPath)),
+                      parent)
+{
+}
+
+FuzzworkService::~FuzzworkService() = default;
+
+QString FuzzworkService::databasePath() const
+{
+    return m_db.path();
+}
+
+QNetworkRequest FuzzworkService::request() const
+{
+    QNetworkRequest request(m_csvUrl);
+    request.setTransferTimeout(TimeoutMs);
+    request.setHeader(QNetworkRequest::UserAgentHeader, esi::ESIService::userAgent());
+    return request;
+}
+
+QCoro::Task<> FuzzworkService::refreshIfNeeded()
+{
+    if (m_isUpdating.get() || m_update.isRunning(0))
+        co_return;
+    QScopedPointer<QNetworkReply> reply(m_network.head(request()));
+    co_await qCoro(reply.get()).waitForFinished();
+    // The status is not examined: any HTTP answer counts, only its ETag matters.
+    if (!reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()) {
+        if (reply->error() != QNetworkReply::NoError)
+            m_error.set(reply->errorString());
+        co_return;
+    }
+    HeadResponse head{headerOf(*reply, "ETag"), headerOf(*reply, "Last-Modified")};
+    if (head.etag && m_db.storedETag() == head.etag)
+        co_return; // the local data is current
+    auto updating = downloadAndImport(std::move(head));
+    co_await std::move(updating);
+}
+
+QCoro::Task<> FuzzworkService::downloadAndImport(std::optional<HeadResponse> headResponse)
+{
+    // Two checks that overlap (the valuation and the mining prices) share one update.
+    auto updating = m_update.run(0, [this, headResponse] { return runUpdate(headResponse); });
+    co_await std::move(updating);
+}
+
+QCoro::Task<> FuzzworkService::runUpdate(std::optional<HeadResponse> headResponse)
+{
+    m_isUpdating.set(true);
+    m_progress.set(0.0);
+    m_error.set(std::nullopt);
+    m_statusMessage.set(QStringLiteral("Downloading market data…"));
+
+    const QString gzipPath =
+        QDir::temp().filePath(QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".gz"));
+    DownloadedFile download;
+    std::exception_ptr failure;
+    try {
+        QNetworkRequest get = request();
+        get.setRawHeader("Accept-Encoding", "identity");
+        std::function<void(double)> onProgress = [this](double fraction) { m_progress.set(0.65 * fraction); };
+        auto downloading = downloadToFile(m_network, get, gzipPath, std::move(onProgress));
+        download = co_await std::move(downloading);
+        // An error page would only fail later as bad gzip data, less clearly.
+        if (download.status < 200 || download.status > 299)
+            throw FuzzworkError::downloadFailed(download.status);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        QFile::remove(gzipPath);
+        m_error.set(userTextOf(failure));
+        m_isUpdating.set(false);
+        co_return;
+    }
+
+    PriceDump dump;
+    dump.gzipPath = gzipPath;
+    dump.databasePath = databasePath();
+    if (!download.headers.isEmpty()) {
+        dump.etag = headerOf(download.headers, "etag");
+        dump.lastModified = headerOf(download.headers, "last-modified");
+    } else if (headResponse) {
+        dump.etag = headResponse->etag;
+        dump.lastModified = headResponse->lastModified;
+    }
+    dump.importedAt = QDateTime::currentDateTimeUtc();
+    dump.rowDate = rowDate(dump.lastModified).value_or(dayString(dump.importedAt));
+
+    m_progress.set(0.7);
+    m_statusMessage.set(QStringLiteral("Importing market data…"));
+    m_db.close();
+    try {
+        auto importing = runInBackground([dump] { importDump(dump, importRegions()); });
+        co_await std::move(importing);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    QFile::remove(gzipPath);
+    m_db.open();
+    if (failure) {
+        m_error.set(userTextOf(failure));
+        m_isUpdating.set(false);
+        co_return;
+    }
+    m_lastImportedDate.set(dump.rowDate);
+    m_progress.set(1.0);
+    m_statusMessage.set(QString());
+    m_isUpdating.set(false);
+}
+
+} // namespace staticdata

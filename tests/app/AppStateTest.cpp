@@ -1,0 +1,383 @@
+#include "app/AppState.h"
+
+#include <QDir>
+#include <QSettings>
+#include <QTimeZone>
+
+#include <gtest/gtest.h>
+
+#include "app/SnapshotRecords.h"
+#include "common/Observation.h"
+#include "esi/ESIError.h"
+#include "esi/EVESSOService.h"
+#include "esi/EVEToken.h"
+#include "esi/TokenStore.h"
+#include "platform/AppPaths.h"
+#include "platform/Clock.h"
+#include "platform/MemoryKeychain.h"
+#include "storage/PersistentStore.h"
+#include "storage/SnapshotStore.h"
+
+using namespace app;
+
+namespace {
+
+const QString Service = QStringLiteral("test.quillmere.tokens");
+
+EVECharacter named(qint64 id, const char *name)
+{
+    EVECharacter character;
+    character.id = id;
+    character.name = QString::fromUtf8(name);
+    return character;
+}
+
+EVECorporation corporation(qint64 id, const char *name)
+{
+    EVECorporation corp;
+    corp.id = id;
+    corp.name = QString::fromUtf8(name);
+    return corp;
+}
+
+esi::EVEToken tokenFor(qint64 id, const QString &name, QStringList scopes = {})
+{
+    if (scopes.isEmpty())
+        scopes = esi::EVESSOService::characterScopes().split(QLatin1Char(' '));
+    return esi::EVEToken{id, name, QStringLiteral("access"), QStringLiteral("refresh"),
+                         QDateTime::currentDateTimeUtc().addSecs(1200), scopes};
+}
+
+// A fresh application folder, settings and keyring for every test.
+class AppStateTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QSettings(QStringLiteral("Quillmere"), QStringLiteral("Quillmere")).clear();
+        QDir(platform::appDataDir()).removeRecursively();
+        clock = std::make_shared<platform::ManualClock>(QDateTime(QDate(2026, 5, 1), QTime(12, 0), Qt::UTC));
+        keychain = std::make_unique<platform::MemoryKeychain>();
+    }
+
+    void storeToken(const esi::EVEToken &token)
+    {
+        keychain->put(Service, QString::number(token.characterID), *esi::encodeToken(token));
+    }
+
+    std::unique_ptr<AppState> start()
+    {
+        keychainView = keychain.get();
+        AppEnvironment environment;
+        environment.clock = clock;
+        environment.keychain = std::move(keychain);
+        environment.openUrl = [](const QUrl &) { return false; };
+        environment.keychainService = Service;
+        return std::make_unique<AppState>(std::move(environment));
+    }
+
+    static int notificationsOf(const std::function<void()> &read, const std::function<void()> &write)
+    {
+        int renders = -1;
+        common::Observer observer([&] {
+            read();
+            ++renders;
+        });
+        write();
+        QCoreApplication::processEvents();
+        return renders;
+    }
+
+    std::shared_ptr<platform::ManualClock> clock;
+    std::unique_ptr<platform::MemoryKeychain> keychain;
+    platform::MemoryKeychain *keychainView = nullptr;
+};
+
+} // namespace
+
+TEST_F(AppStateTest, StartsWithDefaultsAndTheChangeTestsOfEachProperty)
+{
+    auto state = start();
+    EXPECT_FALSE(state->isDemoMode.get());
+    EXPECT_FALSE(state->includeCorpsInGlobalStats());
+    EXPECT_TRUE(state->includedGlobalCorpIDs().isEmpty());
+    EXPECT_EQ(AppState::manualCooldown, 60);
+    EXPECT_EQ(AppState::esiFailureThreshold, 4);
+
+    state->characters.set({named(1, "A"), named(2, "B")});
+    const struct {
+        const char *why;
+        std::function<void()> read;
+        std::function<void()> write;
+        int renders;
+    } cases[] = {
+        {"same ids, renamed: stored silently", [&] { (void)state->characters.get(); },
+         [&] { state->characters.set({named(1, "A2"), named(2, "B")}); }, 0},
+        {"reordered list notifies", [&] { (void)state->characters.get(); },
+         [&] { state->characters.set({named(2, "B"), named(1, "A")}); }, 1},
+        {"in-place replacement notifies", [&] { (void)state->characters.get(); },
+         [&] { state->characters.mutate([](auto &list) { list[0] = list[0]; }); }, 1},
+        {"equal prices: silent", [&] { (void)state->rawMarketPrices.get(); },
+         [&] { state->rawMarketPrices.set({}); }, 0},
+        {"one price differs", [&] { (void)state->rawMarketPrices.get(); },
+         [&] { state->rawMarketPrices.set({{34, 5.0}}); }, 1},
+        {"skills always notify", [&] { (void)state->skillsData.get(); },
+         [&] { state->skillsData.set(state->skillsData.get()); }, 1},
+        {"raising a raised flag in place notifies", [&] { (void)state->isLoadingAssets.get(); },
+         [&] { state->isLoadingAssets.mutate([](Flags &f) { f.insert(1, true); }); }, 1},
+        {"no message over no message: silent", [&] { (void)state->errorMessage.get(); },
+         [&] { state->errorMessage.set(std::nullopt); }, 0},
+        {"showError false over false: silent", [&] { (void)state->showError.get(); },
+         [&] { state->showError.set(false); }, 0},
+        {"an unread property redraws nothing", [&] { (void)state->showError.get(); },
+         [&] { state->assets.set({}); }, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        EXPECT_EQ(notificationsOf(c.read, c.write), c.renders);
+    }
+    EXPECT_EQ(state->characters.get().front().name, QStringLiteral("B"));
+}
+
+TEST_F(AppStateTest, StartUpPrunesTokensAndRebuildsCharactersInKeyringOrder)
+{
+    QStringList missingOne = esi::EVESSOService::characterScopes().split(QLatin1Char(' '));
+    missingOne.removeLast();
+    QStringList withCorp = esi::EVESSOService::characterScopes().split(QLatin1Char(' '));
+    withCorp += esi::EVESSOService::corporationScopes();
+    storeToken(tokenFor(30, QStringLiteral("Zed"), withCorp));
+    storeToken(tokenFor(10, QStringLiteral("Old"), missingOne));
+    storeToken(tokenFor(20, QStringLiteral("Amy")));
+    storeToken(tokenFor(40, QStringLiteral("Damaged")));
+
+    const storage::SnapshotStore files;
+    EVECharacter snapshot = named(30, "Stored Name");
+    snapshot.corporationID = 98000001;
+    snapshot.corporationName = QStringLiteral("Corp");
+    files.save(toJson(snapshot), QStringLiteral("character"), 30);
+    QFile damaged(files.fileName(QStringLiteral("character"), 40));
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write("{\"version\":2,\"payload\":{}}");
+    damaged.close();
+
+    auto state = start();
+    const auto &list = state->characters.get();
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_EQ(list[0].id, 30);
+    EXPECT_EQ(list[0].name, QStringLiteral("Zed")); // the token's name wins
+    EXPECT_EQ(list[0].corporationName, QStringLiteral("Corp"));
+    EXPECT_EQ(list[1].id, 20);
+    EXPECT_FALSE(list[1].corporationID);
+    EXPECT_EQ(list[2].id, 40);
+    EXPECT_FALSE(list[2].corporationID);
+    EXPECT_FALSE(keychainView->peek(Service, QStringLiteral("10")));
+    EXPECT_TRUE(keychainView->peek(Service, QStringLiteral("30")));
+}
+
+TEST_F(AppStateTest, IncludedCorporationsFollowTheStoredSettings)
+{
+    const struct {
+        const char *why;
+        QVariant stored;
+        QSet<qint64> expected;
+    } cases[] = {
+        {"duplicates collapse", QVariantList{7, 7, 9}, {7, 9}},
+        {"one text element discards the list", QVariantList{7, QStringLiteral("x"), 9}, {}},
+        {"not a list", QStringLiteral("7"), {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        QSettings(QStringLiteral("Quillmere"), QStringLiteral("Quillmere")).setValue(QStringLiteral("includedGlobalCorpIDs"), c.stored);
+        keychain = std::make_unique<platform::MemoryKeychain>();
+        EXPECT_EQ(start()->includedGlobalCorpIDs(), c.expected);
+    }
+
+    keychain = std::make_unique<platform::MemoryKeychain>();
+    auto state = start();
+    EVECorporation a = corporation(1, "A"), b = corporation(2, "B"), c = corporation(3, "C");
+    state->corporations.set({a, b, c});
+    state->setIncludedGlobalCorpIDs({3, 1});
+    EXPECT_TRUE(state->includedGlobalCorporations().empty());
+    state->setIncludeCorpsInGlobalStats(true);
+    const auto included = state->includedGlobalCorporations();
+    ASSERT_EQ(included.size(), 2u);
+    EXPECT_EQ(included[0].id, 1);
+    EXPECT_EQ(included[1].id, 3);
+
+    state->setCorporationIncluded(1, false);
+    state->setCorporationIncluded(3, false);
+    const QVariant stored = QSettings(QStringLiteral("Quillmere"), QStringLiteral("Quillmere")).value(QStringLiteral("includedGlobalCorpIDs"));
+    EXPECT_TRUE(stored.isValid());
+    EXPECT_TRUE(stored.toList().isEmpty());
+}
+
+TEST_F(AppStateTest, ErrorPolicyCountsShowsAndRevokes)
+{
+    auto state = start();
+    const auto http = [](int status, const char *body) {
+        return std::make_exception_ptr(esi::ESIError::http(status, QString::fromLatin1(body)));
+    };
+    for (int i = 1; i <= 3; ++i)
+        state->handleError(http(500, "boom"), 7);
+    EXPECT_FALSE(state->characterErrors.get().contains(7));
+    state->handleError(http(502, "fourth"), 7);
+    EXPECT_TRUE(state->characterErrors.get().value(7).contains(QStringLiteral("fourth")));
+    state->handleError(http(503, "fifth"), 7);
+    EXPECT_TRUE(state->characterErrors.get().value(7).contains(QStringLiteral("fifth")));
+
+    for (int i = 0; i < 5; ++i)
+        state->handleError(std::make_exception_ptr(esi::ESIError::rateLimited(30)), 8);
+    EXPECT_EQ(state->characterFailureCounts.get().value(8, 0), 0);
+
+    state->clearError(7);
+    EXPECT_EQ(state->characterFailureCounts.get().value(7, -1), 0);
+    EXPECT_FALSE(state->characterErrors.get().contains(7));
+
+    state->handleError(http(400, "{\"error\":\"invalid_grant\"}"), 9);
+    EXPECT_TRUE(state->revokedCharacterIDs.get().contains(9));
+    EXPECT_EQ(state->characterErrors.get().value(9), QStringLiteral("Re-authentication required"));
+    state->clearError(9);
+    EXPECT_TRUE(state->revokedCharacterIDs.get().contains(9)); // a success does not lift a revocation
+}
+
+TEST_F(AppStateTest, CooldownAndAutomaticRefreshDueTest)
+{
+    storeToken(tokenFor(1, QStringLiteral("A")));
+    auto state = start();
+    const EVECharacter character = state->characters.get().front();
+    EXPECT_TRUE(state->canManualRefresh(character));
+    EXPECT_EQ(state->manualRefreshSecondsRemaining(character), 0);
+
+    state->recordManualRefresh(character);
+    clock->advance(59200);
+    EXPECT_FALSE(state->canManualRefresh(character));
+    EXPECT_EQ(state->manualRefreshSecondsRemaining(character), 1);
+    EXPECT_FALSE(state->canRefreshAny());
+    clock->advance(800);
+    EXPECT_TRUE(state->canManualRefresh(character));
+    EXPECT_EQ(state->manualRefreshSecondsRemaining(character), 0);
+
+    QSettings settings(QStringLiteral("Quillmere"), QStringLiteral("Quillmere"));
+    const double nowSeconds = clock->now().toMSecsSinceEpoch() / 1000.0;
+    const struct {
+        const char *why;
+        std::optional<double> last;
+        qint64 interval;
+        bool due;
+    } cases[] = {
+        {"off", std::nullopt, 0, false},
+        {"never refreshed", std::nullopt, 60, true},
+        {"exactly one interval ago", nowSeconds - 3600, 60, true},
+        {"a second short", nowSeconds - 3599, 60, false},
+        {"stored time in the future", nowSeconds + 7200, 60, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        if (c.last)
+            settings.setValue(QStringLiteral("lastAutoRefreshTime"), *c.last);
+        else
+            settings.remove(QStringLiteral("lastAutoRefreshTime"));
+        settings.sync();
+        EXPECT_EQ(state->shouldAutoRefresh(c.interval), c.due);
+    }
+}
+
+TEST_F(AppStateTest, RefreshAllWithEveryCharacterCoolingDownChangesNothing)
+{
+    storeToken(tokenFor(1, QStringLiteral("A")));
+    auto state = start();
+    state->recordManualRefresh(state->characters.get().front());
+    QCoro::waitFor(state->refreshAll());
+    EXPECT_FALSE(QSettings(QStringLiteral("Quillmere"), QStringLiteral("Quillmere")).contains(QStringLiteral("lastAutoRefreshTime")));
+}
+
+TEST_F(AppStateTest, BusyTestReadsTheTwelveLoadFlagsOnly)
+{
+    auto state = start();
+    state->isLoadingKillmails.mutate([](Flags &f) { f.insert(5, true); });
+    EXPECT_TRUE(state->isCharacterBusy(5));
+    state->isLoadingKillmails.mutate([](Flags &f) { f.insert(5, false); });
+    state->isLoadingMoreWallet.mutate([](Flags &f) { f.insert(5, true); });
+    state->isZKillScanning.mutate([](Flags &f) { f.insert(5, true); });
+    EXPECT_FALSE(state->isCharacterBusy(5));
+}
+
+TEST_F(AppStateTest, RemovingACharacterDropsItsDataAndTheCorporationsItDirects)
+{
+    storeToken(tokenFor(1, QStringLiteral("Director")));
+    storeToken(tokenFor(2, QStringLiteral("Other")));
+    auto state = start();
+    const EVECharacter director = state->characters.get().front();
+    const storage::SnapshotStore &files = state->snapshots();
+    files.save(toJson(director), QStringLiteral("character"), 1);
+    files.save(common::json::Json::object(), QStringLiteral("corpWallet"), 500);
+
+    EVEAsset asset;
+    asset.id = 11;
+    asset.typeID = 34;
+    asset.typeName = QStringLiteral("Tritanium");
+    ASSERT_TRUE(state->persistentStore().replaceAssets({asset}, 1));
+    state->assets.mutate([&](auto &map) { map.insert(1, std::vector<EVEAsset>{asset}); });
+    state->characterErrors.mutate([](auto &map) { map.insert(1, QStringLiteral("x")); });
+    state->revokedCharacterIDs.mutate([](IDSet &ids) { ids.insert(1); });
+    state->lastManualRefresh.mutate([&](auto &map) { map.insert(1, clock->now()); });
+    EVECorporation directed = corporation(500, "Directed");
+    directed.directorCharacterID = 1;
+    EVECorporation kept = corporation(600, "Kept");
+    kept.directorCharacterID = 2;
+    state->corporations.set({directed, kept});
+    state->setIncludedGlobalCorpIDs({500, 600});
+
+    state->removeCharacter(director);
+
+    EXPECT_EQ(state->characters.get().size(), 1u);
+    EXPECT_FALSE(keychainView->peek(Service, QStringLiteral("1")));
+    EXPECT_FALSE(state->assets.get().contains(1));
+    EXPECT_FALSE(state->characterErrors.get().contains(1));
+    EXPECT_FALSE(state->revokedCharacterIDs.get().contains(1));
+    EXPECT_FALSE(state->lastManualRefresh.get().contains(1));
+    EXPECT_TRUE(state->persistentStore().assets(1).empty());
+    EXPECT_FALSE(QFile::exists(files.fileName(QStringLiteral("character"), 1)));
+    EXPECT_FALSE(QFile::exists(files.fileName(QStringLiteral("corpWallet"), 500)));
+    ASSERT_EQ(state->corporations.get().size(), 1u);
+    EXPECT_EQ(state->corporations.get().front().id, 600);
+    EXPECT_EQ(state->includedGlobalCorpIDs(), (IDSet{600}));
+    const auto stored = files.load(QStringLiteral("corporations"));
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->size(), 1u);
+}
+
+TEST_F(AppStateTest, SnapshotRestoreReportsWhetherAnythingCameBack)
+{
+    storeToken(tokenFor(1, QStringLiteral("A")));
+    storeToken(tokenFor(2, QStringLiteral("B")));
+    {
+        auto state = start();
+        EXPECT_FALSE(state->loadSnapshots()) << "first run: nothing stored";
+    }
+    const storage::SnapshotStore files;
+    files.save(toJson(EvermarksSnapshot{12, 3, 9}), QStringLiteral("evermarks"), 1);
+    files.save(common::json::Json{{"info", 5}}, QStringLiteral("info"), 1); // wrong shape: skipped alone
+    EVECorporation orphan = corporation(700, "Orphan");
+    orphan.directorCharacterID = 99; // no token any more
+    EVECorporation live = corporation(800, "Live");
+    live.directorCharacterID = 2;
+    files.save(recordsToJson(std::vector<EVECorporation>{orphan, live}), QStringLiteral("corporations"));
+    files.save(toJson(PricesSnapshot{{{34, 5.5}}, {{1230, 20.0}}}), QStringLiteral("prices"));
+
+    keychain = std::make_unique<platform::MemoryKeychain>();
+    storeToken(tokenFor(1, QStringLiteral("A")));
+    storeToken(tokenFor(2, QStringLiteral("B")));
+    auto state = start();
+    EXPECT_TRUE(state->loadSnapshots());
+    EXPECT_EQ(state->evermarks.get().value(1), 12);
+    EXPECT_EQ(state->dailyGoalProgress.get().value(1).elapsed, 9);
+    EXPECT_FALSE(state->charInfo.get().contains(1));
+    EXPECT_EQ(state->assetMarketPrices.get().value(34), 5.5);
+    EXPECT_EQ(state->miningMarketPrices.get().value(1230), 20.0);
+    ASSERT_EQ(state->corporations.get().size(), 1u);
+    EXPECT_EQ(state->corporations.get().front().id, 800);
+
+    state->isDemoMode.set(true);
+    EXPECT_FALSE(state->loadSnapshots());
+}
