@@ -1,6 +1,8 @@
 #pragma once
 
 #include <exception>
+#include <optional>
+#include <tuple>
 #include <type_traits>
 #include <vector>
 
@@ -41,5 +43,43 @@ QCoro::Task<std::vector<T>> awaitAll(std::vector<QCoro::Task<T>> tasks)
 }
 
 QCoro::Task<> awaitAll(std::vector<QCoro::Task<>> tasks);
+
+namespace detail {
+
+// Awaits the children from index I on, one after another, keeping the first failure.
+template<std::size_t I, typename... T>
+QCoro::Task<> settleFrom(std::tuple<QCoro::Task<T>...> &tasks, std::tuple<std::optional<T>...> &values,
+                         std::exception_ptr &firstError)
+{
+    if constexpr (I < sizeof...(T)) {
+        try {
+            auto &task = std::get<I>(tasks);
+            std::get<I>(values) = co_await task;
+        } catch (...) {
+            if (!firstError)
+                firstError = std::current_exception();
+        }
+        auto rest = settleFrom<I + 1, T...>(tasks, values, firstError);
+        co_await std::move(rest);
+    }
+    co_return;
+}
+
+} // namespace detail
+
+// awaitAll for children of different result types, started by the caller in a
+// fixed order: collected in that order, with the same first-failure rule.
+template<typename... T>
+QCoro::Task<std::tuple<T...>> awaitEach(QCoro::Task<T>... children)
+{
+    std::tuple<QCoro::Task<T>...> tasks{std::move(children)...};
+    std::tuple<std::optional<T>...> values;
+    std::exception_ptr firstError;
+    auto settling = detail::settleFrom<0, T...>(tasks, values, firstError);
+    co_await std::move(settling);
+    if (firstError)
+        std::rethrow_exception(firstError);
+    co_return std::apply([](auto &...value) { return std::tuple<T...>{std::move(*value)...}; }, values);
+}
 
 } // namespace common

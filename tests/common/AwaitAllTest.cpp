@@ -114,3 +114,35 @@ TEST(AwaitAll, VoidChildrenRethrowFirstFailureAfterAllFinished)
     EXPECT_EQ(QCoro::waitFor(errorOf(common::awaitAll(std::move(tasks)))), "first");
     EXPECT_EQ(finished, 4);
 }
+
+TEST(AwaitEach, CollectsMixedChildrenInStartOrderAndReportsTheFirstFailureInThatOrder)
+{
+    const auto later = [](int ms, auto value) -> QCoro::Task<decltype(value)> {
+        QTimer timer;
+        timer.setSingleShot(true);
+        timer.start(ms);
+        co_await timer;
+        co_return value;
+    };
+    const auto failing = [](int ms, const char *text) -> QCoro::Task<int> {
+        QTimer timer;
+        timer.setSingleShot(true);
+        timer.start(ms);
+        co_await timer;
+        throw std::runtime_error(text);
+    };
+    const auto collected = QCoro::waitFor(common::awaitEach(later(20, 1), later(1, QStringLiteral("two"))));
+    EXPECT_EQ(std::get<0>(collected), 1);
+    EXPECT_EQ(std::get<1>(collected), QStringLiteral("two"));
+
+    const auto firstReported = [&]() -> QCoro::Task<std::string> {
+        try {
+            auto all = common::awaitEach(failing(30, "first started"), failing(1, "first failed"), later(5, 3));
+            co_await std::move(all);
+        } catch (const std::runtime_error &error) {
+            co_return error.what();
+        }
+        co_return "no failure";
+    };
+    EXPECT_EQ(QCoro::waitFor(firstReported()), "first started");
+}

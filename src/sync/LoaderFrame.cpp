@@ -1,0 +1,65 @@
+#include "sync/LoaderFrame.h"
+
+#include "esi/EVESSOService.h"
+#include "esi/EVEToken.h"
+#include "esi/TokenStore.h"
+
+namespace app {
+
+FlagRaised::FlagRaised(common::Observed<Flags> &flag, ID id)
+    : m_flag(flag)
+    , m_id(id)
+{
+    m_flag.mutate([id](Flags &flags) { flags.insert(id, true); });
+}
+
+FlagRaised::~FlagRaised()
+{
+    const ID id = m_id;
+    m_flag.mutate([id](Flags &flags) { flags.insert(id, false); });
+}
+
+QCoro::Task<> runLoader(AppState &state, common::Observed<Flags> &flag, ID characterID, LoadBody body,
+                        LoaderOptions options)
+{
+    // No suspension from here to the raised flag: of two calls exactly one passes.
+    if (state.isDemoMode.get() || flag.get().value(characterID, false))
+        co_return;
+    const FlagRaised raised(flag, characterID);
+    const quint64 generation = state.ownerGeneration(characterID);
+    if (options.beforeToken)
+        options.beforeToken();
+    if (state.revokedCharacterIDs.get().contains(characterID))
+        co_return;
+    const std::optional<esi::EVEToken> stored = state.store().load(characterID);
+    if (!stored)
+        co_return;
+
+    std::exception_ptr failure;
+    LoadResult result;
+    try {
+        auto validating = state.ssoService().validToken(*stored);
+        const esi::EVEToken token = co_await std::move(validating);
+        if (options.saveToken && state.isOwnerCurrent(characterID, generation))
+            state.store().save(token);
+        auto loading = body(LoadContext{characterID, token.accessToken});
+        result = co_await std::move(loading);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // A character removed while the requests ran keeps nothing and reports nothing.
+    if (!state.isOwnerCurrent(characterID, generation))
+        co_return;
+    if (failure) {
+        if (!options.dropError || !options.dropError(failure))
+            state.handleError(failure, characterID);
+        co_return;
+    }
+    if (result.store)
+        result.store();
+    state.clearError(characterID);
+    if (result.snapshot)
+        result.snapshot();
+}
+
+} // namespace app
