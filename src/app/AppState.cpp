@@ -196,7 +196,8 @@ std::function<QCoro::Task<QHash<qint64, QString>>(QList<qint64>)> AppState::name
     // A coroutine of its own, so the IDs live in its frame for as long as it waits.
     return [resolver](QList<qint64> ids) -> QCoro::Task<QHash<qint64, QString>> {
         return [](storage::NameResolver *r, QList<qint64> list) -> QCoro::Task<QHash<qint64, QString>> {
-            co_return co_await r->resolveNames(list);
+            auto resolving = r->resolveNames(list);
+            co_return co_await std::move(resolving);
         }(resolver, std::move(ids));
     };
 }

@@ -32,9 +32,11 @@ QCoro::Task<> AppState::addCharacter()
     std::exception_ptr failure;
     std::optional<EVECharacter> fetched;
     try {
-        const esi::EVEToken token = co_await m_ssoService->authenticate(false);
+        auto signingIn = m_ssoService->authenticate(false);
+        const esi::EVEToken token = co_await std::move(signingIn);
         m_store->save(token);
-        fetched = co_await m_esi->fetchCharacter(token.characterID, token.accessToken, nameLookup());
+        auto fetching = m_esi->fetchCharacter(token.characterID, token.accessToken, nameLookup());
+        fetched = co_await std::move(fetching);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -61,7 +63,8 @@ QCoro::Task<> AppState::addCharacter()
         firstLoads.push_back(loadSkills(*fetched));
         firstLoads.push_back(loadInfo(*fetched));
         firstLoads.push_back(loadEvermarks(*fetched));
-        co_await common::awaitAll(std::move(firstLoads));
+        auto loading = common::awaitAll(std::move(firstLoads));
+        co_await std::move(loading);
     }
 
     if (--m_runningSignIns == 0)

@@ -54,9 +54,11 @@ QCoro::Task<> AppState::refreshCharacterInfo(EVECharacter character)
     std::exception_ptr failure;
     std::optional<EVECharacter> fetched;
     try {
-        const esi::EVEToken token = co_await m_ssoService->validToken(*stored);
+        auto validating = m_ssoService->validToken(*stored);
+        const esi::EVEToken token = co_await std::move(validating);
         m_store->save(token);
-        fetched = co_await m_esi->fetchCharacter(id, token.accessToken, nameLookup());
+        auto fetching = m_esi->fetchCharacter(id, token.accessToken, nameLookup());
+        fetched = co_await std::move(fetching);
     } catch (...) {
         failure = std::current_exception();
     }

@@ -95,13 +95,16 @@ QCoro::Task<> AppState::refreshCharacter(EVECharacter character)
     loads.push_back(loadIndustryJobs(character));
     loads.push_back(loadPlanets(character));
     loads.push_back(loadKillmails(character));
-    co_await common::awaitAll(std::move(loads));
+    auto loading = common::awaitAll(std::move(loads));
+    co_await std::move(loading);
 }
 
 QCoro::Task<> AppState::refreshOneOfBatch(EVECharacter character)
 {
-    co_await refreshCharacterInfo(character);
-    co_await refreshCharacter(std::move(character));
+    auto publicInfo = refreshCharacterInfo(character);
+    co_await std::move(publicInfo);
+    auto refreshing = refreshCharacter(std::move(character));
+    co_await std::move(refreshing);
 }
 
 QCoro::Task<> AppState::refreshInBatches(std::vector<EVECharacter> list)
@@ -110,7 +113,8 @@ QCoro::Task<> AppState::refreshInBatches(std::vector<EVECharacter> list)
         std::vector<QCoro::Task<>> batch;
         for (std::size_t i = start; i < std::min(start + BatchSize, list.size()); ++i)
             batch.push_back(refreshOneOfBatch(list[i]));
-        co_await common::awaitAll(std::move(batch));
+        auto running = common::awaitAll(std::move(batch));
+        co_await std::move(running);
     }
 }
 
@@ -120,11 +124,15 @@ QCoro::Task<> AppState::refreshEverything()
         co_return;
     m_settings->setValue(LastAutoRefreshKey, static_cast<double>(now().toMSecsSinceEpoch()) / 1000.0);
     QCoro::Task<> prices = loadMarketPrices();
-    co_await refreshInBatches(characters.get());
-    co_await discoverCorporations();
+    auto batches = refreshInBatches(characters.get());
+    co_await std::move(batches);
+    auto discovering = discoverCorporations();
+    co_await std::move(discovering);
     const std::vector<EVECorporation> corps = corporations.get();
-    for (const EVECorporation &corporation : corps)
-        co_await refreshCorporationData(corporation);
+    for (const EVECorporation &corporation : corps) {
+        auto refreshing = refreshCorporationData(corporation);
+        co_await std::move(refreshing);
+    }
     co_await std::move(prices);
     recordWealthSnapshot();
 }
@@ -143,15 +151,19 @@ QCoro::Task<> AppState::refreshAll()
         recordManualRefresh(character);
     m_settings->setValue(LastAutoRefreshKey, static_cast<double>(now().toMSecsSinceEpoch()) / 1000.0);
     QCoro::Task<> prices = loadMarketPrices();
-    co_await refreshInBatches(selected);
-    co_await discoverCorporations();
+    auto batches = refreshInBatches(selected);
+    co_await std::move(batches);
+    auto discovering = discoverCorporations();
+    co_await std::move(discovering);
     IDSet directors;
     for (const EVECharacter &character : selected)
         directors.insert(character.id);
     const std::vector<EVECorporation> corps = corporations.get();
     for (const EVECorporation &corporation : corps)
-        if (directors.contains(corporation.directorCharacterID))
-            co_await refreshCorporationData(corporation);
+        if (directors.contains(corporation.directorCharacterID)) {
+            auto refreshing = refreshCorporationData(corporation);
+            co_await std::move(refreshing);
+        }
     co_await std::move(prices);
     recordWealthSnapshot();
 }

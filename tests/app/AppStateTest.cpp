@@ -1,12 +1,20 @@
 #include "app/AppState.h"
 
 #include <QDir>
+
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <thread>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
 
 #include "app/SnapshotRecords.h"
+#include "esi/ESIServiceTestSupport.h"
+#include "support/FakeServer.h"
 #include "common/Observation.h"
 #include "esi/ESIError.h"
 #include "esi/EVESSOService.h"
@@ -14,6 +22,8 @@
 #include "esi/TokenStore.h"
 #include "platform/AppPaths.h"
 #include "platform/Clock.h"
+#include "platform/Hosts.h"
+#include "platform/Settings.h"
 #include "platform/MemoryKeychain.h"
 #include "storage/PersistentStore.h"
 #include "storage/SnapshotStore.h"
@@ -380,4 +390,59 @@ TEST_F(AppStateTest, SnapshotRestoreReportsWhetherAnythingCameBack)
 
     state->isDemoMode.set(true);
     EXPECT_FALSE(state->loadSnapshots());
+}
+
+TEST_F(AppStateTest, RefreshEverythingRunsTheCharactersInBatchesOfFive)
+{
+    testsupport::FakeServer server;
+    platform::Settings().setValue(platform::hostSettingKey(platform::Host::Api), server.baseUrl().toString());
+    std::atomic<int> inFlight = 0;
+    std::mutex mutex;
+    std::vector<int> concurrency; // in-flight count seen by each request, in arrival order
+    for (qint64 id = 1; id <= 12; ++id) {
+        storeToken(tokenFor(id, QStringLiteral("Pilot %1").arg(id)));
+        server.route("GET", QStringLiteral("/latest/characters/%1/").arg(id), [&, id](const testsupport::RecordedRequest &) {
+            {
+                const std::lock_guard lock(mutex);
+                concurrency.push_back(++inFlight);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(60));
+            --inFlight;
+            return testsupport::FakeResponse::json(QStringLiteral("{\"name\":\"Pilot %1\"}").arg(id).toUtf8());
+        });
+    }
+    auto state = start();
+    esitest::run(state->refreshEverything());
+
+    ASSERT_EQ(concurrency.size(), 12u);
+    EXPECT_EQ(*std::max_element(concurrency.begin(), concurrency.end()), 5);
+    const auto paths = server.requests();
+    std::vector<int> batchOfRequest;
+    const QRegularExpression publicInfo(QStringLiteral("^/latest/characters/(\\d+)/$"));
+    for (const auto &request : paths)
+        if (const auto match = publicInfo.match(request.path); match.hasMatch())
+            batchOfRequest.push_back(int((match.captured(1).toLongLong() - 1) / 5));
+    EXPECT_TRUE(std::is_sorted(batchOfRequest.begin(), batchOfRequest.end())) << "a batch started before the one before it ended";
+    EXPECT_EQ(std::count(batchOfRequest.begin(), batchOfRequest.end(), 2), 2);
+    EXPECT_TRUE(QSettings(QStringLiteral("Quillmere"), QStringLiteral("Quillmere")).contains(QStringLiteral("lastAutoRefreshTime")));
+}
+
+TEST_F(AppStateTest, AnInformationLoadThatEndsAfterTheRemovalStoresNothing)
+{
+    testsupport::FakeServer server;
+    platform::Settings().setValue(platform::hostSettingKey(platform::Host::Api), server.baseUrl().toString());
+    storeToken(tokenFor(1, QStringLiteral("Leaving")));
+    server.get(QStringLiteral("/latest/characters/1/"),
+               testsupport::FakeResponse::json(R"({"name":"Renamed"})").withDelay(std::chrono::milliseconds(150)));
+    auto state = start();
+    const EVECharacter leaving = state->characters.get().front();
+    auto loading = state->refreshCharacterInfo(leaving);
+    ASSERT_TRUE(server.waitForRequests(1));
+    state->removeCharacter(leaving);
+    esitest::run(std::move(loading));
+
+    EXPECT_TRUE(state->characters.get().empty());
+    EXPECT_FALSE(QFile::exists(state->snapshots().fileName(QStringLiteral("character"), 1)));
+    EXPECT_FALSE(keychainView->peek(Service, QStringLiteral("1")));
+    EXPECT_FALSE(state->refreshingCharacterInfo.get().contains(1));
 }
