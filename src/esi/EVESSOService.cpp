@@ -16,6 +16,7 @@
 #include "esi/SSOError.h"
 #include "platform/BrowserSignIn.h"
 #include "platform/Clock.h"
+#include "platform/Hosts.h"
 #include "platform/Settings.h"
 
 namespace esi {
@@ -88,7 +89,7 @@ std::optional<SSOEndpoints> ssoEndpoints(const QString &hostSetting, const QStri
 std::optional<SSOEndpoints> ssoEndpointsFromSettings()
 {
     const platform::Settings settings;
-    return ssoEndpoints(settings.text(QStringLiteral("ssoHost"), QStringLiteral("login.eveonline.com")),
+    return ssoEndpoints(settings.text(platform::hostSettingKey(platform::Host::Login), platform::defaultHost(platform::Host::Login)),
                         settings.text(QStringLiteral("ssoClientID"), QString()));
 }
 

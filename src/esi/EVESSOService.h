@@ -21,7 +21,7 @@ class Clock;
 
 namespace esi {
 
-// Where the sign-in goes, read from the settings "ssoHost" (default
+// Where the sign-in goes, read from the login host setting (default
 // "login.eveonline.com"; "http://127.0.0.1:<port>" style values for local test
 // services) and "ssoClientID" (no default: the application's registration).
 struct SSOEndpoints

@@ -8,12 +8,15 @@
 #include <thread>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QTimer>
+#include <QUrlQuery>
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
 
 #include "app/SnapshotRecords.h"
 #include "esi/ESIServiceTestSupport.h"
+#include "support/FakeSSO.h"
 #include "support/FakeServer.h"
 #include "common/Observation.h"
 #include "esi/ESIError.h"
@@ -445,4 +448,55 @@ TEST_F(AppStateTest, AnInformationLoadThatEndsAfterTheRemovalStoresNothing)
     EXPECT_FALSE(QFile::exists(state->snapshots().fileName(QStringLiteral("character"), 1)));
     EXPECT_FALSE(keychainView->peek(Service, QStringLiteral("1")));
     EXPECT_FALSE(state->refreshingCharacterInfo.get().contains(1));
+}
+
+TEST_F(AppStateTest, AddingACharacterSignsInNamesItStoresItAndStartsItsFirstLoads)
+{
+    testsupport::FakeServer server;
+    platform::Settings settings;
+    settings.setValue(platform::hostSettingKey(platform::Host::Api), server.baseUrl().toString());
+    settings.setValue(platform::hostSettingKey(platform::Host::Login), server.baseUrl().toString());
+    settings.setValue(QStringLiteral("ssoClientID"), QStringLiteral("0123456789abcdef0123456789abcdef"));
+    const QStringList scopes = esi::EVESSOService::characterScopes().split(QLatin1Char(' '));
+    const QString access = fake::makeCharacterAccessToken(77, QStringLiteral("New Pilot"), scopes);
+    server.post(QStringLiteral("/v2/oauth/token"),
+                testsupport::FakeResponse::json(QStringLiteral(R"({"access_token":"%1","expires_in":1199,"token_type":"Bearer","refresh_token":"fresh"})")
+                                                    .arg(access)
+                                                    .toUtf8()));
+    server.get(QStringLiteral("/latest/characters/77/"),
+               testsupport::FakeResponse::json(R"({"name":"New Pilot","corporation_id":98000001,"security_status":1.5})"));
+    server.post(QStringLiteral("/latest/universe/names/"),
+                testsupport::FakeResponse::json(R"([{"id":98000001,"name":"Pilots Inc","category":"corporation"}])"));
+
+    AppState *running = nullptr;
+    keychainView = keychain.get();
+    AppEnvironment environment;
+    environment.clock = clock;
+    environment.keychain = std::move(keychain);
+    environment.keychainService = Service;
+    // The browser comes straight back with the code for the state it was given.
+    environment.openUrl = [&running](const QUrl &authorize) {
+        const QString state = QUrlQuery(authorize).queryItemValue(QStringLiteral("state"));
+        QTimer::singleShot(0, [&running, state] {
+            running->browserSignIn().deliver(QUrl(QStringLiteral("eveauth-quillmere://quillmere?code=abc&state=") + state));
+        });
+        return true;
+    };
+    auto state = std::make_unique<AppState>(std::move(environment));
+    running = state.get();
+    esitest::run(state->addCharacter());
+
+    ASSERT_EQ(state->characters.get().size(), 1u);
+    const EVECharacter added = state->characters.get().front();
+    EXPECT_EQ(added.id, 77);
+    EXPECT_EQ(added.corporationName, QStringLiteral("Pilots Inc"));
+    EXPECT_FALSE(state->isAddingCharacter.get());
+    EXPECT_FALSE(state->showError.get());
+    EXPECT_TRUE(keychainView->peek(Service, QStringLiteral("77")));
+    EXPECT_TRUE(QFile::exists(state->snapshots().fileName(QStringLiteral("character"), 77)));
+    // Its skills, information and loyalty points load at once; the rest waits for a refresh.
+    EXPECT_TRUE(state->isLoadingSkills.get().contains(77));
+    EXPECT_TRUE(state->isLoadingInfo.get().contains(77));
+    EXPECT_TRUE(state->isLoadingEvermarks.get().contains(77));
+    EXPECT_FALSE(state->isLoadingAssets.get().contains(77));
 }
