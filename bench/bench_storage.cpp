@@ -13,7 +13,9 @@
 #include <sqlite3.h>
 
 #include "platform/Settings.h"
+#include "app/SnapshotRecords.h"
 #include "storage/PersistentStore.h"
+#include "storage/SnapshotStore.h"
 
 namespace {
 
@@ -147,6 +149,36 @@ void BM_BareSqliteFloor(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * AssetCount);
 }
 
+// A character's assets as a snapshot file: encode and atomic write, then read and decode.
+void BM_SnapshotSave(benchmark::State &state)
+{
+    const storage::SnapshotStore store(QDir(benchDir().path()).filePath(QStringLiteral("snapshots")));
+    (void)benchAssets(); // generated once, outside the timing
+    for (auto _ : state)
+        store.save(app::recordsToJson(benchAssets()), QStringLiteral("assets"), CharacterID);
+    state.SetItemsProcessed(state.iterations() * AssetCount);
+}
+
+void BM_SnapshotLoad(benchmark::State &state)
+{
+    const storage::SnapshotStore store(QDir(benchDir().path()).filePath(QStringLiteral("snapshots")));
+    store.save(app::recordsToJson(benchAssets()), QStringLiteral("assets"), CharacterID);
+    for (auto _ : state) {
+        const auto payload = store.load(QStringLiteral("assets"), CharacterID);
+        if (!payload) {
+            state.SkipWithError("snapshot did not load");
+            break;
+        }
+        const auto assets = app::recordsFromJson<app::EVEAsset>(*payload);
+        if (assets.size() != benchAssets().size())
+            state.SkipWithError("snapshot lost assets");
+        benchmark::DoNotOptimize(assets.data());
+    }
+    state.SetItemsProcessed(state.iterations() * AssetCount);
+}
+
+BENCHMARK(BM_SnapshotSave)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_SnapshotLoad)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_BareSqliteFloor)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 BENCHMARK(BM_ReplaceAssets)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
@@ -185,6 +217,8 @@ int main(int argc, char **argv)
         std::printf("replaceAssets(%d rows): %.1f ms, bare sqlite3 floor: %.1f ms, ratio %.2f (target <= 1.30)\n",
                     AssetCount, store, floor, store / floor);
     }
+    std::printf("snapshot of %d assets: save %.1f ms, load %.1f ms\n", AssetCount, timeOf("BM_SnapshotSave"),
+                timeOf("BM_SnapshotLoad"));
     benchmark::Shutdown();
     return 0;
 }

@@ -233,7 +233,8 @@ QCoro::Task<EVEToken> EVESSOService::authenticate(bool includeCorpScopes)
     if (!url.isValid())
         throw SSOError::invalidURL();
 
-    const auto result = co_await m_browser.waitForCallback(url, state);
+    auto waiting = m_browser.waitForCallback(url, state);
+    const auto result = co_await std::move(waiting);
     switch (result.outcome) {
     case platform::BrowserSignIn::Outcome::Cancelled:
     case platform::BrowserSignIn::Outcome::TimedOut:
@@ -244,7 +245,8 @@ QCoro::Task<EVEToken> EVESSOService::authenticate(bool includeCorpScopes)
         break;
     }
     const QString code = authorizationCode(result.callback, state);
-    co_return co_await exchangeCode(code, pkce.verifier);
+    auto exchanging = exchangeCode(code, pkce.verifier);
+    co_return co_await std::move(exchanging);
 }
 
 QCoro::Task<EVEToken> EVESSOService::exchangeCode(QString code, QString verifier)
@@ -252,8 +254,8 @@ QCoro::Task<EVEToken> EVESSOService::exchangeCode(QString code, QString verifier
     const auto endpoints = ssoEndpointsFromSettings();
     if (!endpoints)
         throw SSOError::invalidURL();
-    const TokenResponse reply =
-        co_await requestToken(endpoints->token, codeExchangeBody(code, endpoints->clientID, verifier));
+    auto requesting = requestToken(endpoints->token, codeExchangeBody(code, endpoints->clientID, verifier));
+    const TokenResponse reply = co_await std::move(requesting);
     // Without a character in its claims a new sign-in would be stored as character 0.
     const auto claims = decodeJWTClaims(reply.access_token);
     if (!claims || claims->characterID <= 0)
@@ -265,7 +267,8 @@ QCoro::Task<EVEToken> EVESSOService::validToken(EVEToken token)
 {
     if (token.expiresAt > m_clock.now().addSecs(ExpiryMarginSeconds))
         co_return token;
-    co_return co_await refresh(std::move(token));
+    auto refreshing = refresh(std::move(token));
+    co_return co_await std::move(refreshing);
 }
 
 QCoro::Task<EVEToken> EVESSOService::refresh(EVEToken token)
@@ -276,7 +279,9 @@ QCoro::Task<EVEToken> EVESSOService::refresh(EVEToken token)
             co_await qCoro(running.get(), &Flight::finished);
         if (running->error)
             std::rethrow_exception(running->error);
-        co_return *running->token;
+        // A copy: QCoro moves out of an lvalue handed to co_return, which would
+        // leave the other waiters of this refresh an empty token.
+        co_return EVEToken(*running->token);
     }
 
     const auto flight = std::make_shared<Flight>();
@@ -285,8 +290,8 @@ QCoro::Task<EVEToken> EVESSOService::refresh(EVEToken token)
         const auto endpoints = ssoEndpointsFromSettings();
         if (!endpoints)
             throw SSOError::invalidURL();
-        const TokenResponse reply =
-            co_await requestToken(endpoints->token, refreshBody(token.refreshToken, endpoints->clientID));
+        auto requesting = requestToken(endpoints->token, refreshBody(token.refreshToken, endpoints->clientID));
+        const TokenResponse reply = co_await std::move(requesting);
         flight->token = makeToken(reply, token, m_clock.now());
     } catch (...) {
         flight->error = std::current_exception();
@@ -296,7 +301,7 @@ QCoro::Task<EVEToken> EVESSOService::refresh(EVEToken token)
     emit flight->finished();
     if (flight->error)
         std::rethrow_exception(flight->error);
-    co_return *flight->token;
+    co_return EVEToken(*flight->token);
 }
 
 QCoro::Task<TokenResponse> EVESSOService::requestToken(QUrl url, QByteArray body)

@@ -42,7 +42,13 @@ void SnapshotStore::save(const nlohmann::json &payload, const QString &kind, std
         return;
     QByteArray bytes;
     try {
-        bytes = common::json::encodeBytes(nlohmann::json{{"version", 1}, {"payload", payload}});
+        // The envelope is written around the encoded payload: building it as a JSON
+        // value would copy the whole payload tree first.
+        const std::string encoded = common::json::encode(payload);
+        bytes.reserve(static_cast<qsizetype>(encoded.size()) + 32);
+        bytes.append("{\"payload\":");
+        bytes.append(encoded.data(), static_cast<qsizetype>(encoded.size()));
+        bytes.append(",\"version\":1}");
     } catch (const std::exception &) {
         return;
     }
