@@ -8,9 +8,12 @@
 #include <QMenuBar>
 #include <QMessageBox>
 
+#include "app/AppState.h"
+#include "platform/BrowserSignIn.h"
 #include "platform/Hosts.h"
 #include "views/ContentView.h"
 #include "views/PlainText.h"
+#include "views/SignInWaitDialog.h"
 
 namespace views {
 
@@ -68,6 +71,7 @@ void WindowManager::openMainWindow()
         window->setCentralWidget(new ContentView(m_state, window));
         window->resize(1100, 720);
         installMenus(window);
+        SignInWaitDialog::attach(m_state.browserSignIn(), window);
         m_main = window;
     }
     raise(m_main);
