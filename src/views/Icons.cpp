@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStandardPaths>
 
 #include "views/Style.h"
 
@@ -49,8 +50,8 @@ const Table &table()
         {QStringLiteral("star.fill"), {QStringLiteral("rating"), QStringLiteral("starred-symbolic")}},
         {QStringLiteral("info.circle"), {QStringLiteral("dialog-information"), QStringLiteral("help-about")}},
         // status
-        {QStringLiteral("exclamationmark.triangle.fill"), {QStringLiteral("dialog-warning"), QStringLiteral("emblem-warning")}},
-        {QStringLiteral("exclamationmark.triangle"), {QStringLiteral("dialog-warning"), QStringLiteral("emblem-warning")}},
+        {QStringLiteral("exclamationmark.triangle.fill"), {QStringLiteral("data-warning"), QStringLiteral("emblem-warning")}},
+        {QStringLiteral("exclamationmark.triangle"), {QStringLiteral("data-warning"), QStringLiteral("emblem-warning")}},
         {QStringLiteral("xmark.octagon.fill"), {QStringLiteral("dialog-error"), QStringLiteral("emblem-error")}},
         {QStringLiteral("checkmark.circle.fill"), {QStringLiteral("emblem-ok-symbolic"), QStringLiteral("dialog-ok-apply")}},
         // places and organisations
@@ -66,7 +67,7 @@ const Table &table()
         {QStringLiteral("chart.line.uptrend.xyaxis"), {QStringLiteral("office-chart-line"), QStringLiteral("view-statistics")}},
         {QStringLiteral("chart.pie"), {QStringLiteral("office-chart-pie"), QStringLiteral("view-statistics")}},
         // character tabs
-        {QStringLiteral("brain"), {QStringLiteral("applications-education"), QStringLiteral("help-hint")}},
+        {QStringLiteral("brain"), {QStringLiteral("games-hint"), QStringLiteral("help-hint")}},
         {QStringLiteral("list.bullet"), {QStringLiteral("format-list-unordered"), QStringLiteral("view-list-details")}},
         {QStringLiteral("list.number"), {QStringLiteral("format-list-ordered"), QStringLiteral("view-list-details")}},
         {QStringLiteral("list.bullet.rectangle"), {QStringLiteral("view-list-text"), QStringLiteral("view-list-details")}},
@@ -120,6 +121,22 @@ bool themeDirectoryExists(const QString &theme)
 
 void installTheme()
 {
+    // Platforms without a desktop theme (offscreen, minimal) search only the
+    // application's resources; add the system's icon folders the desktop would.
+    QStringList paths = QIcon::themeSearchPaths();
+    const QStringList system =
+        QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, QStringLiteral("icons"),
+                                  QStandardPaths::LocateDirectory);
+    bool added = false;
+    for (const QString &path : system) {
+        if (!paths.contains(path)) {
+            paths.append(path);
+            added = true;
+        }
+    }
+    if (added)
+        QIcon::setThemeSearchPaths(paths);
+
     const QString current = QIcon::themeName();
     const bool platformChose = !current.isEmpty() && current != QLatin1String("hicolor")
                                && !current.startsWith(QLatin1String("breeze"));
