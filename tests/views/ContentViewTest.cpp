@@ -26,6 +26,8 @@
 #include "support/StaticDataGenerator.h"
 #include "views/CharacterDetailView.h"
 #include "views/MainWindowParts.h"
+#include "views/PlainText.h"
+#include "views/SidebarDelegate.h"
 #include "views/SidebarListView.h"
 #include "views/SidebarModel.h"
 #include "views/StartupSequence.h"
@@ -297,4 +299,52 @@ TEST_F(ContentViewTest, DownloadQuestionAnsweredNotNowLetsThePreparationGoOn)
     settle();
     EXPECT_EQ(view->findChild<QMessageBox *>(QStringLiteral("downloadPrompt")), nullptr);
     EXPECT_EQ(view->findChild<QDialog *>(QStringLiteral("downloadSheet")), nullptr);
+}
+
+TEST_F(ContentViewTest, StaticDataErrorAlertShowsTheTextAndOkClearsIt)
+{
+    server.get(QString::fromLatin1(staticdata::SDEService::ManifestPath), testsupport::FakeResponse::error(500));
+    bool prepared = false;
+    QCoro::connect(state->sde().prepare(), QCoreApplication::instance(), [&] { prepared = true; });
+    ASSERT_TRUE(waitUntil([&] { return prepared; }));
+    ASSERT_TRUE(state->sde().error());
+    settle();
+    auto *alert = view->findChild<QMessageBox *>(QStringLiteral("sdeErrorAlert"));
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->windowTitle(), QStringLiteral("SDE Error"));
+    EXPECT_EQ(alert->text(), *state->sde().error()) << "shown verbatim";
+    alert->button(QMessageBox::Ok)->click();
+    settle();
+    EXPECT_FALSE(state->sde().error());
+    EXPECT_EQ(view->findChild<QMessageBox *>(QStringLiteral("sdeErrorAlert")), nullptr);
+}
+
+TEST_F(ContentViewTest, ErrorBadgeOpensTheSyncErrorWithTheCurrentEntry)
+{
+    state->characters.set({pilot(1, "Alpha")});
+    state->characterErrors.set({{1, QStringLiteral("Re-authentication required")}});
+    settle();
+    auto *delegate = qobject_cast<views::SidebarDelegate *>(view->sidebar()->list()->itemDelegate());
+    ASSERT_TRUE(delegate);
+    Q_EMIT delegate->errorBadgeClicked(view->sidebar()->model().index(0));
+    settle();
+    auto *alert = view->sidebar()->findChild<QMessageBox *>(QStringLiteral("syncError"));
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->windowTitle(), QStringLiteral("Sync Error"));
+    EXPECT_EQ(alert->text(), QStringLiteral("Re-authentication required"));
+    EXPECT_EQ(view->sidebar()->model().data(view->sidebar()->model().index(0), Qt::ToolTipRole).toString(),
+              views::plainToolTip(QStringLiteral("Re-authentication required")))
+        << "the row's tooltip is the error, escaped";
+
+    // The entry goes away while the alert is open: the message falls back.
+    state->characterErrors.set({});
+    settle();
+    EXPECT_EQ(alert->text(), QStringLiteral("An error occurred while syncing this character."));
+}
+
+TEST_F(ContentViewTest, TheRefreshCheckTicksEveryMinuteFromTheStart)
+{
+    ASSERT_TRUE(view->autoRefreshTimer()->isActive());
+    EXPECT_EQ(view->autoRefreshTimer()->interval(), 60000);
+    EXPECT_FALSE(view->autoRefreshTimer()->isSingleShot());
 }
