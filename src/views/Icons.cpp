@@ -181,7 +181,7 @@ QIcon icon(const QString &symbol)
 
 QPixmap tinted(const QString &symbol, int size, const QColor &colour, qreal devicePixelRatio)
 {
-    size = std::clamp(size, 1, 1024);
+    size = std::clamp(size, 1, 256);
     if (!std::isfinite(devicePixelRatio) || devicePixelRatio < 1.0)
         devicePixelRatio = 1.0;
     const int pixels = static_cast<int>(std::lround(size * std::min(devicePixelRatio, 4.0)));

@@ -22,13 +22,16 @@ namespace views {
 namespace {
 
 constexpr int TransferTimeoutMs = 60000;
+// Portraits and logos are drawn at 100 points at most; the cap keeps a bad size from
+// asking for a giant pixmap.
+constexpr int MaxSide = 512;
 const char *const LoaderName = "quillmere-image-loader";
 
 int devicePixels(int side, qreal ratio)
 {
     if (!std::isfinite(ratio) || ratio < 1.0)
         ratio = 1.0;
-    side = std::clamp(side, 1, 2048);
+    side = std::clamp(side, 1, MaxSide);
     return static_cast<int>(std::lround(side * std::min(ratio, 4.0)));
 }
 
@@ -47,7 +50,7 @@ QPixmap clipped(const QImage &image, int side, qreal ratio, const QPainterPath &
         painter.resetTransform();
         painter.drawImage(QPointF((pixels - filled.width()) / 2.0, (pixels - filled.height()) / 2.0), filled);
     }
-    result.setDevicePixelRatio(static_cast<qreal>(pixels) / std::clamp(side, 1, 2048));
+    result.setDevicePixelRatio(static_cast<qreal>(pixels) / std::clamp(side, 1, MaxSide));
     return result;
 }
 
@@ -157,7 +160,9 @@ QPixmap ImageLoader::circular(const QImage &image, int side, qreal devicePixelRa
 QPixmap ImageLoader::roundedSquare(const QImage &image, int side, qreal radius, qreal devicePixelRatio)
 {
     QPainterPath shape;
-    const qreal unit = std::clamp(radius / std::max(side, 1), 0.0, 0.5);
+    if (!std::isfinite(radius))
+        radius = 0;
+    const qreal unit = std::clamp(radius / std::clamp(side, 1, MaxSide), 0.0, 0.5);
     shape.addRoundedRect(QRectF(0, 0, 1, 1), unit, unit);
     return clipped(image, side, devicePixelRatio, shape);
 }
@@ -172,7 +177,7 @@ QPixmap ImageLoader::fitted(const QImage &image, int side, qreal devicePixelRati
         QPainter painter(&result);
         painter.drawImage(QPointF((pixels - scaled.width()) / 2.0, (pixels - scaled.height()) / 2.0), scaled);
     }
-    result.setDevicePixelRatio(static_cast<qreal>(pixels) / std::clamp(side, 1, 2048));
+    result.setDevicePixelRatio(static_cast<qreal>(pixels) / std::clamp(side, 1, MaxSide));
     return result;
 }
 

@@ -6,9 +6,13 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTextLayout>
+#include <QToolTip>
+#include <QHelpEvent>
+#include <QAbstractItemView>
 
 #include "views/Icons.h"
 #include "views/ImageLoader.h"
+#include "views/PlainText.h"
 #include "views/SidebarItems.h"
 #include "views/SidebarModel.h"
 #include "views/Style.h"
@@ -187,8 +191,7 @@ void SidebarDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
 
     const QUrl alliance = index.data(SidebarModel::AllianceLogoRole).toUrl();
     if (alliance.isValid()) {
-        const QRect logo(rect.right() - Padding - AllianceLogo + 1, rect.center().y() - AllianceLogo / 2 + 1,
-                         AllianceLogo, AllianceLogo);
+        const QRect logo = allianceLogoRect(rect);
         // Nothing while it loads or after it failed; the space stays.
         const QImage allianceImage = m_images.image(alliance);
         if (!allianceImage.isNull())
@@ -250,6 +253,28 @@ void SidebarDelegate::paintBadge(QPainter *painter, const QStyleOptionViewItem &
     painter->setBrush(Qt::NoBrush);
     const QRectF inner = circle.adjusted(3.5, 3.5, -3.5, -3.5);
     painter->drawArc(inner, -(m_spinnerPhase % 12) * 30 * 16, 270 * 16);
+}
+
+QRect SidebarDelegate::allianceLogoRect(const QRect &rowRect)
+{
+    return QRect(rowRect.right() - Padding - AllianceLogo + 1, rowRect.center().y() - AllianceLogo / 2 + 1,
+                 AllianceLogo, AllianceLogo);
+}
+
+bool SidebarDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+                                const QModelIndex &index)
+{
+    // Over the alliance logo the tooltip names the alliance; elsewhere the row's own.
+    if (event && event->type() == QEvent::ToolTip && index.data(SidebarModel::AllianceLogoRole).toUrl().isValid()
+        && allianceLogoRect(option.rect).contains(event->pos())) {
+        const QString name = index.data(SidebarModel::AllianceNameRole).toString();
+        if (name.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(event->globalPos(), plainToolTip(name), view);
+        return true;
+    }
+    return QStyledItemDelegate::helpEvent(event, view, option, index);
 }
 
 bool SidebarDelegate::editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,

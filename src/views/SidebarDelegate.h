@@ -23,9 +23,12 @@ public:
 
     // Where a row's status badge sits, for drawing and for clicks.
     [[nodiscard]] static QRect badgeRect(const QRect &rowRect, bool error);
+    [[nodiscard]] static QRect allianceLogoRect(const QRect &rowRect);
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     [[nodiscard]] QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+                   const QModelIndex &index) override;
     bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
                      const QModelIndex &index) override;
 

@@ -1,6 +1,7 @@
 #include <chrono>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -195,4 +196,27 @@ TEST(ImageLoaderShapes, CircleCutsTheCornersAndKeepsTheCentre)
     EXPECT_EQ(rounded.pixelColor(0, 0).alpha(), 0);
     EXPECT_EQ(rounded.pixelColor(3, 20), QColor(Qt::red)) << "a rounded square reaches the edges";
     EXPECT_EQ(ImageLoader::circular(QImage(), 40).toImage().pixelColor(20, 20).alpha(), 0);
+}
+
+TEST(SharedViewHelpers, SizesAndRatiosOutOfRangeNeverFail)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    QImage red(8, 8, QImage::Format_ARGB32);
+    red.fill(Qt::red);
+    const struct {
+        const char *why;
+        int side;
+        double ratio;
+    } cases[] = {
+        {"not a number", 40, nan}, {"infinite", 40, inf}, {"negative ratio", 40, -2},
+        {"zero side", 0, 1},        {"negative side", -5, 1}, {"huge side", 1 << 30, 1e9},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        EXPECT_FALSE(views::icons::tinted(QStringLiteral("person.fill"), c.side, Qt::red, c.ratio).isNull());
+        EXPECT_FALSE(ImageLoader::circular(red, c.side, c.ratio).isNull());
+        EXPECT_FALSE(ImageLoader::roundedSquare(red, c.side, 6, c.ratio).isNull());
+        EXPECT_FALSE(ImageLoader::fitted(red, c.side, c.ratio).isNull());
+    }
 }
