@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QApplication>
+#include <QEvent>
 #include <QWidget>
 
 namespace views::style {
@@ -47,6 +48,36 @@ Variants variants(Named colour)
     }
     return {QColor(Qt::black), QColor(Qt::white)};
 }
+
+// Re-applies a widget's text level when the application palette changes (light to
+// dark), since the colour set by apply() is explicit and would not follow by itself.
+class LevelKeeper final : public QObject
+{
+public:
+    LevelKeeper(QWidget *widget, Level level) : QObject(widget), m_level(level)
+    {
+        setObjectName(QStringLiteral("quillmere-style-level"));
+        widget->installEventFilter(this);
+    }
+    void setLevel(Level level) { m_level = level; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        const QEvent::Type type = event->type();
+        if ((type == QEvent::ApplicationPaletteChange || type == QEvent::PaletteChange) && watched == parent()) {
+            auto *widget = static_cast<QWidget *>(watched);
+            const QColor wanted = foreground(m_level, QApplication::palette());
+            // Setting the palette sends another PaletteChange; equal colours end it.
+            if (widget->palette().color(QPalette::WindowText) != wanted)
+                setForeground(widget, wanted);
+        }
+        return false;
+    }
+
+private:
+    Level m_level;
+};
 
 } // namespace
 
@@ -166,6 +197,11 @@ void apply(QWidget *widget, TextStyle style, Level level, QFont::Weight weight)
     // The level is taken from the application palette, not the widget's own, so a
     // second apply does not stack the transparency.
     setForeground(widget, foreground(level, QApplication::palette()));
+    auto *keeper = widget->findChild<LevelKeeper *>(QStringLiteral("quillmere-style-level"), Qt::FindDirectChildrenOnly);
+    if (keeper)
+        keeper->setLevel(level);
+    else
+        new LevelKeeper(widget, level);
 }
 
 } // namespace views::style

@@ -2,7 +2,9 @@
 //   QUILLMERE_SHOTS_DIR=<folder> test_views --gtest_also_run_disabled_tests --gtest_filter='MainWindowShots.*'
 #include <QDir>
 #include <QElapsedTimer>
+#include <QApplication>
 #include <QListView>
+#include <QPalette>
 #include <QSettings>
 
 #include <gtest/gtest.h>
@@ -114,5 +116,23 @@ TEST(MainWindowShots, DISABLED_Save)
     view.resize(700, 460);
     pump(300);
     view.grab().save(folder + QStringLiteral("/shell-main-narrow.png"));
+
+    QPalette dark;
+    dark.setColor(QPalette::Window, QColor(40, 40, 43));
+    dark.setColor(QPalette::WindowText, QColor(235, 235, 235));
+    dark.setColor(QPalette::Base, QColor(30, 30, 32));
+    dark.setColor(QPalette::Text, QColor(235, 235, 235));
+    dark.setColor(QPalette::Button, QColor(55, 55, 58));
+    dark.setColor(QPalette::ButtonText, QColor(235, 235, 235));
+    dark.setColor(QPalette::Highlight, QColor(10, 132, 255));
+    dark.setColor(QPalette::HighlightedText, Qt::white);
+    const QPalette light = QApplication::palette();
+    QApplication::setPalette(dark);
+    views::icons::installTheme();
+    view.resize(1100, 700);
+    pump(500);
+    view.grab().save(folder + QStringLiteral("/shell-main-dark.png"));
+    QApplication::setPalette(light);
+    views::icons::installTheme();
     SUCCEED();
 }

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QIcon>
+#include <QLabel>
 #include <QPalette>
 #include <QSignalSpy>
 
@@ -219,4 +220,22 @@ TEST(SharedViewHelpers, SizesAndRatiosOutOfRangeNeverFail)
         EXPECT_FALSE(ImageLoader::roundedSquare(red, c.side, 6, c.ratio).isNull());
         EXPECT_FALSE(ImageLoader::fitted(red, c.side, c.ratio).isNull());
     }
+}
+
+TEST(Style, AppliedLevelsFollowAChangeOfTheApplicationPalette)
+{
+    const QPalette original = QApplication::palette();
+    QApplication::setPalette(paletteWith(QColor(246, 246, 246), QColor(20, 20, 20)));
+    QWidget window;
+    QLabel label(&window);
+    views::style::apply(&label, views::style::TextStyle::Caption, views::style::Level::Secondary);
+    const QColor lightText = label.palette().color(QPalette::WindowText);
+
+    const QPalette dark = paletteWith(QColor(36, 36, 38), QColor(235, 235, 235));
+    QApplication::setPalette(dark);
+    QCoreApplication::processEvents();
+    EXPECT_NE(label.palette().color(QPalette::WindowText), lightText);
+    EXPECT_EQ(label.palette().color(QPalette::WindowText),
+              views::style::foreground(views::style::Level::Secondary, dark));
+    QApplication::setPalette(original);
 }
