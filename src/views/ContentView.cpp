@@ -35,6 +35,15 @@ QString downloadQuestion()
            + QStringLiteral(") to show item, skill, and map information. Download it now?");
 }
 
+// A dialog that was closed is only waiting for its deletion: it no longer counts as
+// shown, so a flag raised again at once gets a new one.
+template<typename Dialog>
+void forgetClosed(QPointer<Dialog> &dialog)
+{
+    if (dialog && !dialog->isVisible())
+        dialog = nullptr;
+}
+
 QMessageBox *plainMessageBox(QMessageBox::Icon icon, const QString &title, const QString &objectName, QWidget *parent)
 {
     auto *box = new QMessageBox(icon, title, QString(), QMessageBox::NoButton, parent);
@@ -167,6 +176,10 @@ void ContentView::route()
 
 void ContentView::syncDialogs()
 {
+    forgetClosed(m_errorAlert);
+    forgetClosed(m_sdeErrorAlert);
+    forgetClosed(m_downloadPrompt);
+    forgetClosed(m_downloadSheet);
     syncErrorAlert();
     syncSDEErrorAlert();
     syncDownloadPrompt();
