@@ -4,6 +4,8 @@
 #include <QElapsedTimer>
 #include <QApplication>
 #include <QListView>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QPalette>
 #include <QSettings>
 
@@ -17,6 +19,8 @@
 #include "platform/Settings.h"
 #include "support/FakeImages.h"
 #include "support/FakeServer.h"
+#include "support/StaticDataGenerator.h"
+#include "staticdata/SDEService.h"
 #include "views/ContentView.h"
 #include "views/Icons.h"
 #include "views/SidebarListView.h"
@@ -82,6 +86,12 @@ TEST(MainWindowShots, DISABLED_Save)
     server.get(QStringLiteral("/alliances/99000001/logo"), testsupport::pngResponse(QColor(230, 200, 60)));
     server.get(QStringLiteral("/corporations/98000001/logo"), testsupport::pngResponse(QColor(120, 80, 160)));
 
+    server.get(QString::fromLatin1(staticdata::SDEService::ManifestPath),
+               testsupport::FakeResponse::json("{\"_key\":\"sde\"}\n" + testsupport::sdeManifest(100)));
+    server.get(QString::fromLatin1(staticdata::SDEService::ArchivePath),
+               testsupport::FakeResponse::error(503).withDelay(std::chrono::milliseconds(2500)));
+    platform::Settings().setValue(platform::hostSettingKey(platform::Host::StaticData), server.baseUrl().toString());
+
     AppEnvironment environment;
     environment.clock = std::make_shared<platform::SystemClock>();
     environment.keychain = std::make_unique<platform::MemoryKeychain>();
@@ -134,5 +144,21 @@ TEST(MainWindowShots, DISABLED_Save)
     view.grab().save(folder + QStringLiteral("/shell-main-dark.png"));
     QApplication::setPalette(light);
     views::icons::installTheme();
+    view.resize(1100, 700);
+
+    // The static-data question, the download sheet and, as the archive is refused,
+    // the static-data error.
+    QCoro::connect(state.sde().prepare(), &view, [] {});
+    pump(800);
+    if (auto *prompt = view.findChild<QMessageBox *>(QStringLiteral("downloadPrompt"))) {
+        prompt->grab().save(folder + QStringLiteral("/shell-download-prompt-dialog.png"));
+        prompt->findChild<QPushButton *>(QStringLiteral("download"))->click();
+    }
+    pump(800);
+    if (auto *sheet = view.findChild<QDialog *>(QStringLiteral("downloadSheet")))
+        sheet->grab().save(folder + QStringLiteral("/shell-download-sheet.png"));
+    pump(3000);
+    if (auto *alert = view.findChild<QMessageBox *>(QStringLiteral("sdeErrorAlert")))
+        alert->grab().save(folder + QStringLiteral("/shell-sde-error.png"));
     SUCCEED();
 }
