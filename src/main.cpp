@@ -6,6 +6,7 @@
 #include "platform/CallbackServer.h"
 #include "platform/CallbackUrl.h"
 #include "platform/SecretServiceKeychain.h"
+#include "views/Icons.h"
 #include "views/WindowManager.h"
 
 namespace {
@@ -24,6 +25,7 @@ int main(int argc, char **argv)
     QApplication::setApplicationVersion(QStringLiteral(QUILLMERE_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("quillmere"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/quillmere.svg")));
+    views::icons::installTheme();
 
     // The desktop starts "quillmere <callback link>" when the browser finishes a
     // sign-in; that process only hands the link to the running one and leaves.
