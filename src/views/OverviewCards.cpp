@@ -354,6 +354,7 @@ QWidget *overviewImplantsCard(const app::AppState &state, qint64 id, const app::
     disclosure->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     disclosure->setText(QStringLiteral("Jump Clones (%1)").arg(info.jumpClones.size()));
     disclosure->setFont(overview::font(TextRole::Callout));
+    disclosure->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
     headerLayout->addWidget(disclosure);
     if (const auto next = nextCloneJumpAvailable(info, state.skillsData.get().value(id), now)) {
         const QChar dot(0x00B7);

@@ -308,8 +308,8 @@ QWidget *OverviewTab::buildHeader(const app::EVECharacter &live)
     nameLayout->setSpacing(8);
     QLabel *name = styledLabel(live.name, TextRole::Title, Tint::of(NamedColour::Label), QFont::Bold, nameRow);
     name->setObjectName(QStringLiteral("overviewName"));
-    // A long name wraps rather than holding a narrow window open.
-    name->setWordWrap(true);
+    // Names are clipped in a narrow window rather than holding it open.
+    name->setMinimumWidth(60);
     nameLayout->addWidget(name, 0, Qt::AlignBaseline);
     const auto &fatigues = m_state.charFatigue.get();
     const auto fatigue = fatigues.constFind(m_character.id);
@@ -324,12 +324,16 @@ QWidget *OverviewTab::buildHeader(const app::EVECharacter &live)
     nameLayout->addStretch(1);
     namesLayout->addWidget(nameRow);
     if (live.corporationName) {
-        namesLayout->addWidget(styledLabel(*live.corporationName, TextRole::Subheadline,
-                                           Tint::of(NamedColour::Secondary), QFont::Normal, names));
+        QLabel *corporation = styledLabel(*live.corporationName, TextRole::Subheadline,
+                                          Tint::of(NamedColour::Secondary), QFont::Normal, names);
+        corporation->setMinimumWidth(40);
+        namesLayout->addWidget(corporation);
     }
     if (live.allianceName) {
-        namesLayout->addWidget(styledLabel(*live.allianceName, TextRole::Caption, Tint::of(NamedColour::Tertiary),
-                                           QFont::Normal, names));
+        QLabel *alliance = styledLabel(*live.allianceName, TextRole::Caption, Tint::of(NamedColour::Tertiary),
+                                       QFont::Normal, names);
+        alliance->setMinimumWidth(40);
+        namesLayout->addWidget(alliance);
     }
     layout->addWidget(names, 1, Qt::AlignVCenter);
 
