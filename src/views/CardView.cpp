@@ -18,21 +18,6 @@ namespace {
 
 constexpr int LogoSide = 36;
 
-QColor panelColour(const QWidget *widget)
-{
-    // The page's window colour, one step of contrast towards the text colour.
-    const QPalette palette = widget->palette();
-    const QColor window = palette.color(QPalette::Window);
-    QColor text = palette.color(QPalette::WindowText);
-    const bool dark = window.lightnessF() < 0.5;
-    text.setAlphaF(dark ? 0.07f : 0.045f);
-    QColor mixed = window;
-    const float a = text.alphaF();
-    mixed.setRgbF(window.redF() * (1 - a) + text.redF() * a, window.greenF() * (1 - a) + text.greenF() * a,
-                  window.blueF() * (1 - a) + text.blueF() * a);
-    return mixed;
-}
-
 } // namespace
 
 CardPanel::CardPanel(QWidget *parent)
@@ -47,7 +32,7 @@ void CardPanel::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath path;
     path.addRoundedRect(QRectF(rect()), 10, 10);
-    painter.fillPath(path, panelColour(this));
+    painter.fillPath(path, overview::panelBackground(this));
 }
 
 QLabel *cardHeading(const QString &title, QWidget *parent)

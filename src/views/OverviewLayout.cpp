@@ -1,5 +1,7 @@
 #include "views/OverviewLayout.h"
 
+#include <algorithm>
+
 #include <QGridLayout>
 #include <QResizeEvent>
 
@@ -34,6 +36,14 @@ void OverviewCardGrid::setCards(std::vector<QWidget *> cards)
     const int wanted = gridColumns(width());
     m_columns = 0;
     place(wanted);
+}
+
+QSize OverviewCardGrid::minimumSizeHint() const
+{
+    int width = 0;
+    for (const QWidget *card : m_cards)
+        width = std::max(width, card->minimumSizeHint().width());
+    return {width, m_grid->minimumSize().height()};
 }
 
 void OverviewCardGrid::resizeEvent(QResizeEvent *event)

@@ -18,6 +18,9 @@ public:
     explicit OverviewCardGrid(QWidget *parent = nullptr);
     void setCards(std::vector<QWidget *> cards);
     [[nodiscard]] int columns() const { return m_columns; }
+    // As narrow as one column needs, whatever the present column count: otherwise
+    // two columns would hold the grid at their width and it could never re-flow.
+    [[nodiscard]] QSize minimumSizeHint() const override;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

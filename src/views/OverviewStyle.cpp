@@ -2,10 +2,10 @@
 
 #include <QApplication>
 #include <QFile>
-#include <QHash>
-#include <QPalette>
-#include <QStyle>
 #include <QWidget>
+
+#include "views/Icons.h"
+#include "views/Style.h"
 
 namespace views::overview {
 
@@ -16,91 +16,70 @@ QPalette paletteOf(const QWidget *widget)
     return widget ? widget->palette() : QApplication::palette();
 }
 
-bool isDark(const QPalette &palette)
+style::TextStyle shared(TextRole role)
 {
-    return palette.color(QPalette::Window).lightnessF() < 0.5;
-}
-
-QColor withAlpha(QColor c, double alpha)
-{
-    c.setAlphaF(static_cast<float>(alpha));
-    return c;
+    switch (role) {
+    case TextRole::Title:
+        return style::TextStyle::Title;
+    case TextRole::Title2:
+        return style::TextStyle::Title2;
+    case TextRole::Title3:
+        return style::TextStyle::Title3;
+    case TextRole::Headline:
+        return style::TextStyle::Headline;
+    case TextRole::Subheadline:
+        return style::TextStyle::Subheadline;
+    case TextRole::Body:
+        return style::TextStyle::Body;
+    case TextRole::Callout:
+        return style::TextStyle::Callout;
+    case TextRole::Caption:
+        return style::TextStyle::Caption;
+    case TextRole::Caption2:
+        return style::TextStyle::Caption2;
+    }
+    return style::TextStyle::Body;
 }
 
 } // namespace
 
 QFont font(TextRole role, QFont::Weight weight)
 {
-    QFont f = QApplication::font();
-    int pixels = 13;
-    switch (role) {
-    case TextRole::Title:
-        pixels = 22;
-        break;
-    case TextRole::Title2:
-        pixels = 17;
-        break;
-    case TextRole::Title3:
-        pixels = 15;
-        break;
-    case TextRole::Headline:
-        pixels = 13;
-        if (weight == QFont::Normal)
-            weight = QFont::Bold;
-        break;
-    case TextRole::Subheadline:
-        pixels = 11;
-        break;
-    case TextRole::Body:
-        pixels = 13;
-        break;
-    case TextRole::Callout:
-        pixels = 12;
-        break;
-    case TextRole::Caption:
-    case TextRole::Caption2:
-        pixels = 10;
-        break;
-    }
-    f.setPixelSize(pixels);
-    f.setWeight(weight);
-    return f;
+    return style::font(shared(role), weight);
 }
 
 QColor colour(NamedColour named, const QWidget *widget)
 {
     const QPalette palette = paletteOf(widget);
-    const bool dark = isDark(palette);
-    const QColor text = palette.color(QPalette::WindowText);
     switch (named) {
     case NamedColour::Label:
-        return text;
+        return style::foreground(style::Level::Primary, palette);
     case NamedColour::Secondary:
-        return withAlpha(text, 0.55);
+        return style::foreground(style::Level::Secondary, palette);
     case NamedColour::Tertiary:
-        return withAlpha(text, 0.3);
+        return style::foreground(style::Level::Tertiary, palette);
     case NamedColour::Accent:
-        return palette.color(QPalette::Highlight);
+        return style::accent(palette);
     case NamedColour::Green:
-        return dark ? QColor(48, 209, 88) : QColor(52, 199, 89);
+        return style::named(style::Named::Green, palette);
     case NamedColour::Yellow:
-        return dark ? QColor(255, 214, 10) : QColor(255, 204, 0);
+        return style::named(style::Named::Yellow, palette);
     case NamedColour::Red:
-        return dark ? QColor(255, 69, 58) : QColor(255, 59, 48);
+        return style::named(style::Named::Red, palette);
     case NamedColour::Orange:
-        return dark ? QColor(255, 159, 10) : QColor(255, 149, 0);
+        return style::named(style::Named::Orange, palette);
     case NamedColour::Blue:
-        return dark ? QColor(10, 132, 255) : QColor(0, 122, 255);
+        return style::named(style::Named::Blue, palette);
     case NamedColour::Purple:
-        return dark ? QColor(191, 90, 242) : QColor(175, 82, 222);
+        return style::named(style::Named::Purple, palette);
     case NamedColour::Teal:
-        return dark ? QColor(64, 200, 224) : QColor(48, 176, 199);
+        return style::named(style::Named::Teal, palette);
     case NamedColour::Cyan:
-        return dark ? QColor(100, 210, 255) : QColor(50, 173, 230);
+        return style::named(style::Named::Cyan, palette);
     case NamedColour::Indigo:
-        return dark ? QColor(94, 92, 230) : QColor(88, 86, 214);
+        return style::named(style::Named::Indigo, palette);
     }
-    return text;
+    return style::foreground(style::Level::Primary, palette);
 }
 
 QColor colour(const Tint &tint, const QWidget *widget)
@@ -110,26 +89,7 @@ QColor colour(const Tint &tint, const QWidget *widget)
 
 QIcon symbol(const QString &name)
 {
-    // Theme names for the symbols the overview uses; a missing theme icon falls back
-    // to a standard pixmap so nothing is ever left blank.
-    static const QHash<QString, QString> theme = {
-        {QStringLiteral("arrow.clockwise"), QStringLiteral("view-refresh")},
-        {QStringLiteral("person.circle.fill"), QStringLiteral("user-identity")},
-        {QStringLiteral("hourglass"), QStringLiteral("chronometer")},
-        {QStringLiteral("shield"), QStringLiteral("security-high")},
-        {QStringLiteral("building.2"), QStringLiteral("go-home")},
-        {QStringLiteral("square.3.layers.3d"), QStringLiteral("object-group")},
-        {QStringLiteral("globe"), QStringLiteral("globe")},
-        {QStringLiteral("arrow.triangle.2.circlepath"), QStringLiteral("media-playlist-repeat")},
-        {QStringLiteral("arrow.trianglehead.swap"), QStringLiteral("exchange-positions")},
-        {QStringLiteral("circle.dashed"), QStringLiteral("draw-circle")},
-        {QStringLiteral("circle"), QStringLiteral("draw-circle")},
-        {QStringLiteral("arrow.trianglehead.2.clockwise"), QStringLiteral("view-refresh")},
-    };
-    const QIcon icon = QIcon::fromTheme(theme.value(name, name));
-    if (!icon.isNull())
-        return icon;
-    return QApplication::style()->standardIcon(QStyle::SP_FileIcon);
+    return icons::icon(name);
 }
 
 QIcon image(const QString &name)
@@ -137,12 +97,12 @@ QIcon image(const QString &name)
     const QString path = QStringLiteral(":/images/") + name + QStringLiteral(".svg");
     if (QFile::exists(path))
         return QIcon(path);
-    return QIcon(QStringLiteral(":/images/missing.png"));
+    return icons::fallbackIcon();
 }
 
-QString cssColour(const QColor &c)
+QColor panelBackground(const QWidget *widget)
 {
-    return QStringLiteral("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alphaF());
+    return style::secondaryBackground(paletteOf(widget));
 }
 
 } // namespace views::overview

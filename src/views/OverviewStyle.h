@@ -33,7 +33,7 @@ enum class TextRole {
 [[nodiscard]] QIcon symbol(const QString &name);
 // The application's own image resources ("capital", "evermark", ...).
 [[nodiscard]] QIcon image(const QString &name);
-// The colour as a style-sheet value, alpha included.
-[[nodiscard]] QString cssColour(const QColor &colour);
+// The cards' panel colour, one step of contrast away from the page.
+[[nodiscard]] QColor panelBackground(const QWidget *widget);
 
 } // namespace views::overview

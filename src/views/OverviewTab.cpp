@@ -24,6 +24,7 @@
 #include "staticdata/SDEService.h"
 #include "views/BadgeView.h"
 #include "views/CardView.h"
+#include "views/ImageLoader.h"
 #include "views/OverviewCards.h"
 #include "views/OverviewLayout.h"
 #include "views/OverviewValues.h"
@@ -296,7 +297,13 @@ QWidget *OverviewTab::buildHeader(const app::EVECharacter &live)
     layout->setContentsMargins(20, 18, 20, 18);
     layout->setSpacing(16);
 
-    layout->addWidget(new Portrait(header), 0, Qt::AlignVCenter);
+    // Reading the loader inside the render registers the pictures, so the page is
+    // drawn again when one arrives.
+    ImageLoader &images = ImageLoader::of(m_state);
+    auto *portrait = new Portrait(header);
+    if (const QImage picture = images.image(live.portraitURL()); !picture.isNull())
+        portrait->setPicture(QPixmap::fromImage(picture));
+    layout->addWidget(portrait, 0, Qt::AlignVCenter);
 
     auto *names = new QWidget(header);
     auto *namesLayout = new QVBoxLayout(names);
@@ -355,10 +362,16 @@ QWidget *OverviewTab::buildHeader(const app::EVECharacter &live)
     auto *logosLayout = new QVBoxLayout(logos);
     logosLayout->setContentsMargins(0, 0, 0, 0);
     logosLayout->setSpacing(4);
-    logosLayout->addWidget(new LogoImage(live.allianceLogoURL(), QStringLiteral("shield"), logos), 0,
-                           Qt::AlignHCenter);
-    logosLayout->addWidget(new LogoImage(live.corporationLogoURL(), QStringLiteral("building.2"), logos), 0,
-                           Qt::AlignHCenter);
+    const auto addLogo = [&](const std::optional<QUrl> &url, const QString &fallback) {
+        auto *logo = new LogoImage(url, fallback, logos);
+        if (url) {
+            if (const QImage picture = images.image(*url); !picture.isNull())
+                logo->setPicture(QPixmap::fromImage(picture));
+        }
+        logosLayout->addWidget(logo, 0, Qt::AlignHCenter);
+    };
+    addLogo(live.allianceLogoURL(), QStringLiteral("shield"));
+    addLogo(live.corporationLogoURL(), QStringLiteral("building.2"));
     layout->addWidget(logos, 0, Qt::AlignVCenter);
     return header;
 }

@@ -2,8 +2,11 @@
 
 #include <QDir>
 #include <QLabel>
+#include <QBuffer>
 #include <QLocale>
+#include <QPainter>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -13,6 +16,10 @@
 #include "platform/AppPaths.h"
 #include "platform/Clock.h"
 #include "platform/MemoryKeychain.h"
+#include "support/FakeImages.h"
+#include "support/FakeServer.h"
+#include "views/Icons.h"
+#include "views/ImageLoader.h"
 #include "views/OverviewLayout.h"
 
 using namespace app;
@@ -126,6 +133,32 @@ void populate(AppState &state)
     state.dailyGoalProgress.set({{first.id, {5, 12}}});
 }
 
+// A portrait-like picture: a head and shoulders over a dark gradient.
+testsupport::FakeResponse portraitResponse()
+{
+    QImage image(128, 128, QImage::Format_ARGB32);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient sky(0, 0, 0, 128);
+    sky.setColorAt(0, QColor(40, 60, 90));
+    sky.setColorAt(1, QColor(10, 15, 30));
+    painter.fillRect(image.rect(), sky);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(200, 170, 150));
+    painter.drawEllipse(QPointF(64, 52), 24, 28);
+    painter.setBrush(QColor(60, 40, 70));
+    painter.drawEllipse(QPointF(64, 138), 52, 52);
+    painter.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    testsupport::FakeResponse response;
+    response.headers = {{"Content-Type", "image/png"}};
+    response.body = bytes;
+    return response;
+}
+
 class OverviewTabTest : public ::testing::Test
 {
 protected:
@@ -134,6 +167,11 @@ protected:
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         QSettings(QStringLiteral("Quillmere"), QStringLiteral("Quillmere")).clear();
         QDir(platform::appDataDir()).removeRecursively();
+        // Pictures come from the fake image server, never from the internet.
+        testsupport::useImageHost(server.baseUrl());
+        server.get(QStringLiteral("/characters/2112000001/portrait"), portraitResponse());
+        server.get(QStringLiteral("/corporations/98000001/logo"), testsupport::pngResponse(QColor(200, 140, 40)));
+        server.get(QStringLiteral("/alliances/99000001/logo"), testsupport::pngResponse(QColor(70, 110, 190)));
         AppEnvironment environment;
         environment.clock = std::make_shared<platform::ManualClock>(Now);
         environment.keychain = std::make_unique<platform::MemoryKeychain>();
@@ -157,6 +195,7 @@ protected:
         return texts;
     }
 
+    testsupport::FakeServer server;
     std::unique_ptr<AppState> state;
 };
 
@@ -256,8 +295,23 @@ TEST_F(OverviewTabTest, Screenshots)
         GTEST_SKIP() << "QUILLMERE_SHOTS not set";
     QSettings(QStringLiteral("Quillmere"), QStringLiteral("Quillmere"))
         .setValue(QStringLiteral("warnNoTrainingClone"), true);
+    // The offscreen platform names no icon folders; add the system's so the shots show
+    // the installed theme as a desktop session would.
+    QIcon::setThemeSearchPaths(QIcon::themeSearchPaths() << QStringLiteral("/usr/share/icons"));
+    views::icons::installTheme();
     views::OverviewTab tab(*state);
     tab.setCharacter(state->characters.get().front());
+    // Let the portrait and logos arrive first.
+    auto &images = views::ImageLoader::of(*state);
+    const EVECharacter &shown = state->characters.get().front();
+    const QList<QUrl> pictures = {shown.portraitURL(), *shown.corporationLogoURL(), *shown.allianceLogoURL()};
+    QSignalSpy ready(&images, &views::ImageLoader::imageReady);
+    for (const auto &url : pictures)
+        (void)images.image(url);
+    while (std::ranges::any_of(pictures, [&](const QUrl &u) {
+        return images.state(u) == views::ImageLoader::State::Loading;
+    }))
+        ASSERT_TRUE(ready.wait(10'000));
     const struct {
         const char *name;
         QSize size;
