@@ -345,17 +345,26 @@ QWidget *overviewImplantsCard(const app::AppState &state, qint64 id, const app::
     auto *headerLayout = new QHBoxLayout(header);
     headerLayout->setContentsMargins(0, 0, 0, 0);
     headerLayout->setSpacing(6);
+    // The arrow and the labelled symbol both open and close the list.
     auto *disclosure = new QToolButton(header);
     disclosure->setObjectName(QStringLiteral("jumpCloneDisclosure"));
     disclosure->setCheckable(true);
     disclosure->setChecked(expanded);
     disclosure->setAutoRaise(true);
     disclosure->setArrowType(expanded ? Qt::DownArrow : Qt::RightArrow);
-    disclosure->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    disclosure->setText(QStringLiteral("Jump Clones (%1)").arg(info.jumpClones.size()));
-    disclosure->setFont(overview::font(TextRole::Callout));
     disclosure->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
+    auto *title = new QToolButton(header);
+    title->setAutoRaise(true);
+    title->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    title->setIcon(overview::symbol(QStringLiteral("arrow.triangle.2.circlepath")));
+    title->setIconSize(QSize(14, 14));
+    title->setText(QStringLiteral("Jump Clones (%1)").arg(info.jumpClones.size()));
+    title->setFont(overview::font(TextRole::Callout));
+    title->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; color: %1; }")
+                             .arg(overview::colour(NamedColour::Secondary, card).name(QColor::HexArgb)));
+    QObject::connect(title, &QToolButton::clicked, disclosure, &QToolButton::toggle);
     headerLayout->addWidget(disclosure);
+    headerLayout->addWidget(title);
     if (const auto next = nextCloneJumpAvailable(info, state.skillsData.get().value(id), now)) {
         const QChar dot(0x00B7);
         headerLayout->addWidget(styledLabel(QString(dot), TextRole::Callout, Tint::of(NamedColour::Tertiary),

@@ -98,6 +98,23 @@ private:
     QPixmap m_picture;
 };
 
+// A one-line label that ends in "…" when it is given less than its text needs, so a
+// long name in a narrow window reads as cut short rather than cut through.
+class ElidedLabel final : public QLabel
+{
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setPen(palette().color(QPalette::WindowText));
+        const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, contentsRect().width());
+        painter.drawText(contentsRect(), Qt::AlignLeft | Qt::AlignVCenter, shown);
+    }
+};
+
 } // namespace
 
 OverviewTab::OverviewTab(app::AppState &state, QWidget *parent)
@@ -208,6 +225,10 @@ void OverviewTab::renderRefreshControl()
 
 void OverviewTab::render()
 {
+    // A hidden page reads nothing, so it is not rebuilt for every change while other
+    // tabs are in front; showing it renders afresh.
+    if (!isVisible())
+        return;
     QScrollBar *bar = m_scroll->verticalScrollBar();
     const int position = bar->value();
     QWidget *page = buildPage();
@@ -313,7 +334,11 @@ QWidget *OverviewTab::buildHeader(const app::EVECharacter &live)
     auto *nameLayout = new QHBoxLayout(nameRow);
     nameLayout->setContentsMargins(0, 0, 0, 0);
     nameLayout->setSpacing(8);
-    QLabel *name = styledLabel(live.name, TextRole::Title, Tint::of(NamedColour::Label), QFont::Bold, nameRow);
+    QLabel *name = new ElidedLabel(nameRow);
+    name->setTextFormat(Qt::PlainText);
+    name->setText(live.name);
+    name->setFont(overview::font(TextRole::Title, QFont::Bold));
+    setLabelColour(name, overview::colour(NamedColour::Label, nameRow));
     name->setObjectName(QStringLiteral("overviewName"));
     // Names are clipped in a narrow window rather than holding it open.
     name->setMinimumWidth(60);

@@ -1,5 +1,7 @@
 #include "views/OverviewTab.h"
 
+#include <limits>
+
 #include <QDir>
 #include <QLabel>
 #include <QBuffer>
@@ -21,6 +23,7 @@
 #include "views/Icons.h"
 #include "views/ImageLoader.h"
 #include "views/OverviewLayout.h"
+#include "views/RingChart.h"
 
 using namespace app;
 
@@ -238,6 +241,29 @@ TEST(OverviewLayout, GridColumnsFollowTheGridsOwnWidth)
         grid.resize(width, 400);
         QCoreApplication::processEvents();
         EXPECT_EQ(grid.columns(), columns) << width;
+    }
+}
+
+TEST(OverviewLayout, RingSectorsAreProportionalAndSkipNonPositiveValues)
+{
+    views::RingChart ring(56, 0.55, 2, 0);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const struct {
+        std::vector<views::RingChart::Sector> sectors;
+        std::vector<double> sweeps;
+    } cases[] = {
+        {{{5, Qt::blue}, {7, Qt::gray}}, {150, 210}},
+        {{{12, Qt::blue}, {0, Qt::gray}}, {360, 0}},
+        {{{0, Qt::blue}, {0, Qt::gray}}, {0, 0}},
+        {{{-3, Qt::blue}, {nan, Qt::gray}, {1, Qt::red}}, {0, 0, 360}},
+    };
+    for (const auto &c : cases) {
+        ring.setSectors(c.sectors);
+        const auto sweeps = ring.sweeps();
+        ASSERT_EQ(sweeps.size(), c.sweeps.size());
+        for (size_t i = 0; i < sweeps.size(); ++i)
+            EXPECT_NEAR(sweeps[i], c.sweeps[i], 1e-9) << i;
+        (void)ring.grab(); // painting any of these must not fail
     }
 }
 
