@@ -353,4 +353,14 @@ TEST_F(OverviewTabTest, Screenshots)
         settle();
         EXPECT_TRUE(tab.grab().save(QDir(folder).filePath(QString::fromLatin1(shot.name))));
     }
+
+    // A character whose first loads are still running.
+    const EVECharacter &waiting = state->characters.get().back();
+    tab.setCharacter(waiting);
+    settle();
+    state->isLoadingEvermarks.mutate([&](Flags &flags) { flags.insert(waiting.id, true); });
+    state->isLoadingInfo.mutate([&](Flags &flags) { flags.insert(waiting.id, true); });
+    tab.resize(820, 760);
+    settle();
+    EXPECT_TRUE(tab.grab().save(QDir(folder).filePath(QStringLiteral("overview-loading.png"))));
 }
