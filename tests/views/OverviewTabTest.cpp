@@ -20,6 +20,7 @@
 #include "platform/MemoryKeychain.h"
 #include "support/FakeImages.h"
 #include "support/FakeServer.h"
+#include "views/BadgeView.h"
 #include "views/Icons.h"
 #include "views/ImageLoader.h"
 #include "views/OverviewLayout.h"
@@ -218,6 +219,22 @@ TEST_F(OverviewTabTest, ShowsTheCardsAndReflowsAtSevenHundredSixty)
                                  "2112000001", "-2.0", "Skills", "Active Implants"}) {
         EXPECT_TRUE(texts.contains(QString::fromUtf8(expected))) << expected;
     }
+    QStringList capsules;
+    QString fatigueTip;
+    for (const auto *capsule : tab.findChildren<views::CapsuleBadge *>()) {
+        capsules << capsule->text();
+        if (capsule->text().startsWith(QStringLiteral("Fatigued")))
+            fatigueTip = capsule->toolTip();
+    }
+    // The accelerator is read off the attributes (sum 129 over a base of 99: +6) and
+    // the training schedule (boosted for the whole 9 hours left).
+    EXPECT_TRUE(capsules.contains(QStringLiteral("Advanced (+6) \u00B7 9h 0m remaining")))
+        << capsules.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(capsules.contains(QStringLiteral("Fatigued \u00B7 3d 4h")));
+    EXPECT_TRUE(fatigueTip.contains(QStringLiteral("Jump fatigue clears in 3d 4h."))) << fatigueTip.toStdString();
+    for (const char *badge : {"Jump Capable", "Capital Pilot", "Rorqual Pilot", "Miner", "Cyno", "Hictor"})
+        EXPECT_TRUE(capsules.contains(QString::fromLatin1(badge))) << badge;
+
     const auto *name = tab.findChild<QLabel *>(QStringLiteral("overviewName"));
     ASSERT_TRUE(name);
     EXPECT_EQ(name->textFormat(), Qt::PlainText) << "a player's name is never rich text";
