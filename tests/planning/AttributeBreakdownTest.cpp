@@ -92,6 +92,26 @@ TEST(ActiveBooster, WalksTheQueueUntilAnItemNeedsNoBoost)
     EXPECT_DOUBLE_EQ(found->remainingSeconds, 54000);
 }
 
+TEST(ActiveBooster, StaticDataAttributesWinOverTheQueuesOwn)
+{
+    // Boosting only perception: a skill trained on intelligence/memory gains nothing,
+    // one on perception/willpower does.
+    const AttributeSet unboosted = uniform(30);
+    AttributeSet boosted = uniform(30);
+    boosted.perception = 40;
+    boosted.willpower = 40;
+    auto training = item(1, 0, 10, 0, 36000); // the queue says intelligence/memory
+    const SkillAttributeTable perceptionSkill = {{training.skillID, {167, 168}}};
+    const SkillAttributeTable unknownPrimary = {{training.skillID, {0, 168}}};
+
+    EXPECT_FALSE(detectActiveBooster({training}, boosted, unboosted, 10, {}, Now));
+    EXPECT_FALSE(detectActiveBooster({training}, boosted, unboosted, 10, unknownPrimary, Now))
+        << "a table entry without a primary attribute falls back to the queue's";
+    const auto found = detectActiveBooster({training}, boosted, unboosted, 10, perceptionSkill, Now);
+    ASSERT_TRUE(found);
+    EXPECT_DOUBLE_EQ(found->remainingSeconds, 36000);
+}
+
 TEST(ActiveBooster, NothingWithoutBonusQueueOrShortfall)
 {
     const AttributeSet unboosted = uniform(30);
