@@ -26,12 +26,6 @@ const QChar MiddleDot(0x00B7);
 
 } // namespace
 
-app::EVECharacter liveCharacter(const std::vector<app::EVECharacter> &characters, const app::EVECharacter &character)
-{
-    const auto found = std::ranges::find_if(characters, [&](const auto &c) { return c.id == character.id; });
-    return found != characters.end() ? *found : character;
-}
-
 std::optional<planning::EVESkillQueueItem> currentTrainingItem(const std::vector<planning::EVESkillQueueItem> &queue,
                                                                const QDateTime &now)
 {

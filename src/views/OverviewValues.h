@@ -12,6 +12,7 @@
 #include "app/CharacterRecords.h"
 #include "planning/AttributeBreakdown.h"
 #include "planning/SkillRecords.h"
+#include "views/SidebarItems.h"
 #include "staticdata/SDETables.h"
 #include "views/OverviewTint.h"
 
@@ -22,11 +23,6 @@
 namespace views {
 
 // --- header and training
-
-// The record the overview shows: the listed one with the same id, else the one the
-// tab was opened with (a character removed meanwhile still shows).
-[[nodiscard]] app::EVECharacter liveCharacter(const std::vector<app::EVECharacter> &characters,
-                                              const app::EVECharacter &character);
 
 // The first queue item, in stored order, with both dates and start <= now < finish.
 [[nodiscard]] std::optional<planning::EVESkillQueueItem>

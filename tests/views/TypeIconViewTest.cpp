@@ -1,5 +1,6 @@
 #include "views/TypeIconView.h"
 
+#include <QDeadlineTimer>
 #include <QPainter>
 #include <QSet>
 #include <QTemporaryDir>
@@ -104,5 +105,9 @@ TEST_F(TypeIconViewTest, SwitchesToTheBlueprintPictureWhenTheBlueprintSetArrives
     blueprintTypeIDs.set({RifterBlueprint});
     ASSERT_TRUE(server.waitForRequests(1, typeImagePath(RifterBlueprint, QStringLiteral("bp"))));
     ASSERT_TRUE(waitUntilIdle(cache));
+    // The view takes the new picture on a later turn of the event loop.
+    QDeadlineTimer deadline(5000);
+    while (centreOf(view) != QColor(Qt::blue) && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_EQ(centreOf(view), QColor(Qt::blue));
 }
