@@ -248,3 +248,17 @@ TEST_F(InfoLoaderTest, AnyFailingSummaryCallStoresNeitherFatigueNorSummary)
         TearDown();
     }
 }
+
+TEST_F(InfoLoaderTest, RemovedCharacterGetsNeitherFatigueNorSummaryNorSnapshot)
+{
+    serveInfo(QStringLiteral(R"({"solar_system_id":30000001})"), 587);
+    server.get(route("clones/"), FakeResponse::json(R"({"jump_clones":[]})").withDelay(std::chrono::milliseconds(100)));
+    start();
+    auto loading = state->loadInfo(character());
+    state->removeCharacter(character());
+    run(std::move(loading));
+    EXPECT_FALSE(state->charInfo.get().contains(CharacterID));
+    EXPECT_FALSE(state->charFatigue.get().contains(CharacterID));
+    EXPECT_FALSE(snapshotExists(QStringLiteral("info")));
+    EXPECT_FALSE(state->isLoadingInfo.get().contains(CharacterID));
+}

@@ -151,13 +151,15 @@ TEST_F(LoaderFrameTest, RemovedCharacterStoresNothing)
 
 TEST_F(LoaderFrameTest, RemovedCharacterLeavesTheFlagOfItsNewLoadAlone)
 {
-    serveSkills(100ms);
+    serveSkills(300ms);
     AppState &app = start();
     auto stale = app.loadSkills(character());
+    // Every stale request has its answer chosen before the slower route below exists.
+    ASSERT_TRUE(server.waitForRequests(4));
     app.removeCharacter(character());
     // Added again: a new load raises the flag while the stale one is still waiting.
     app.store().save(tokenFor(CharacterID));
-    server.get(route("skillqueue/"), FakeResponse::json("[]").withDelay(400ms));
+    server.get(route("skillqueue/"), FakeResponse::json("[]").withDelay(1500ms));
     auto fresh = app.loadSkills(character());
     run(std::move(stale));
     EXPECT_EQ(flag(), true);
