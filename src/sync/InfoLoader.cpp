@@ -46,6 +46,9 @@ QCoro::Task<LoadResult> fetchInfo(AppState &state, LoadContext context)
     auto clones = esi.fetchClones(id, token);
     auto all = common::awaitEach(std::move(balance), std::move(location), std::move(ship), std::move(clones));
     const auto [wallet, where, flying, jumpClones] = co_await std::move(all);
+    // Removed meanwhile: the frame stores nothing, so spare the lookups.
+    if (!state.isOwnerCurrent(id, context.generation))
+        co_return LoadResult{};
 
     // Fatigue is a side figure: without it the sheet is still worth showing.
     try {

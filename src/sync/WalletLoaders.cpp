@@ -151,6 +151,9 @@ QCoro::Task<LoadResult> syncTransactions(AppState &state, LoadContext context)
         if (from != 0 && oldest >= from)
             break;
         from = oldest;
+        // Removed meanwhile: the frame stores nothing, so stop walking.
+        if (!state.isOwnerCurrent(id, context.generation))
+            co_return LoadResult{};
     }
 
     LoadResult result;
