@@ -1,8 +1,5 @@
 #include "app/AppState.h"
 
-#include "app/SnapshotRecords.h"
-#include "storage/SnapshotStore.h"
-
 // The per-character loaders keep their outward contract here (skip in demo mode,
 // while the same kind is loading, or for a revoked character; the loading flag is
 // raised and lowered as observed changes) while the data kinds' fetching is built.
@@ -25,28 +22,9 @@ QCoro::Task<> AppState::loadInfo(EVECharacter c) { return standInLoad(*this, isL
 QCoro::Task<> AppState::loadSkills(EVECharacter c) { return standInLoad(*this, isLoadingSkills, c.id); }
 QCoro::Task<> AppState::loadWalletJournal(EVECharacter c) { return standInLoad(*this, isLoadingWallet, c.id); }
 QCoro::Task<> AppState::loadWalletTransactions(EVECharacter c) { return standInLoad(*this, isLoadingTransactions, c.id); }
-QCoro::Task<> AppState::loadAssets(EVECharacter c) { return standInLoad(*this, isLoadingAssets, c.id); }
-QCoro::Task<> AppState::loadContracts(EVECharacter c) { return standInLoad(*this, isLoadingContracts, c.id); }
-QCoro::Task<> AppState::loadMarketOrders(EVECharacter c) { return standInLoad(*this, isLoadingMarketOrders, c.id); }
-QCoro::Task<> AppState::loadMiningLedger(EVECharacter c) { return standInLoad(*this, isLoadingMining, c.id); }
 QCoro::Task<> AppState::loadEvermarks(EVECharacter c) { return standInLoad(*this, isLoadingEvermarks, c.id); }
 QCoro::Task<> AppState::loadIndustryJobs(EVECharacter c) { return standInLoad(*this, isLoadingIndustry, c.id); }
 QCoro::Task<> AppState::loadPlanets(EVECharacter c) { return standInLoad(*this, isLoadingPlanets, c.id); }
 QCoro::Task<> AppState::loadKillmails(EVECharacter c) { return standInLoad(*this, isLoadingKillmails, c.id); }
-
-QCoro::Task<> AppState::loadMarketPrices()
-{
-    if (isDemoMode.get() || isLoadingAssetPrices.get())
-        co_return;
-    isLoadingAssetPrices.set(true);
-    applyCustomCapitalPrices();
-    isLoadingAssetPrices.set(false);
-}
-
-void AppState::applyCustomCapitalPrices()
-{
-    assetMarketPrices.set(rawMarketPrices.get());
-    m_snapshots->save(toJson(PricesSnapshot{rawMarketPrices.get(), miningMarketPrices.get()}), QStringLiteral("prices"));
-}
 
 } // namespace app
