@@ -30,9 +30,6 @@ QCoro::Task<> AppState::loadContracts(EVECharacter c) { return standInLoad(*this
 QCoro::Task<> AppState::loadMarketOrders(EVECharacter c) { return standInLoad(*this, isLoadingMarketOrders, c.id); }
 QCoro::Task<> AppState::loadMiningLedger(EVECharacter c) { return standInLoad(*this, isLoadingMining, c.id); }
 QCoro::Task<> AppState::loadEvermarks(EVECharacter c) { return standInLoad(*this, isLoadingEvermarks, c.id); }
-QCoro::Task<> AppState::loadIndustryJobs(EVECharacter c) { return standInLoad(*this, isLoadingIndustry, c.id); }
-QCoro::Task<> AppState::loadPlanets(EVECharacter c) { return standInLoad(*this, isLoadingPlanets, c.id); }
-QCoro::Task<> AppState::loadKillmails(EVECharacter c) { return standInLoad(*this, isLoadingKillmails, c.id); }
 
 QCoro::Task<> AppState::loadMarketPrices()
 {
