@@ -219,13 +219,14 @@ QCoro::Task<std::optional<esi::ESIKillmailRaw>> fetchOne(QPointer<app::AppState>
     const common::AsyncSemaphore::Permit permit = co_await std::move(waiting);
     if (!state)
         co_return std::nullopt;
+    std::optional<esi::ESIKillmailRaw> killmail;
     try {
         auto fetching = state->esi().fetchKillmail(id, std::move(hash));
-        co_return co_await std::move(fetching);
+        killmail = co_await std::move(fetching);
     } catch (...) {
         // A failed detail is retried later through its stub; nothing to report.
-        co_return std::nullopt;
     }
+    co_return killmail;
 }
 
 } // namespace

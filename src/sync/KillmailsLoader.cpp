@@ -5,6 +5,7 @@
 
 #include <QCoro/QCoroFuture>
 
+#include "common/CancelToken.h"
 #include "esi/ESIService.h"
 #include "esi/EVESSOService.h"
 #include "esi/EVEToken.h"
@@ -59,6 +60,41 @@ qint64 newestStoredKillmailID(storage::PersistentStore &store, ID characterID)
     if (statement->step() != storage::SqliteStatement::Step::Row)
         return 0;
     return statement->int64(0);
+}
+
+// The token steps and the recent list, as one result: a failure comes back as a
+// value so the loader can go on to its promotion.
+struct RecentKillmails
+{
+    std::vector<esi::ESIKillmailSummaryRaw> summaries;
+    std::exception_ptr failure;
+};
+
+QCoro::Task<std::vector<esi::ESIKillmailSummaryRaw>> fetchRecent(QPointer<AppState> state, esi::EVEToken stored, ID id,
+                                                                 quint64 generation, bool fullRefetch)
+{
+    auto validating = state->ssoService().validToken(std::move(stored));
+    const esi::EVEToken token = co_await std::move(validating);
+    if (!state)
+        throw common::Cancelled();
+    if (state->isOwnerCurrent(id, generation))
+        state->store().save(token);
+    const qint64 since = fullRefetch ? 0 : newestStoredKillmailID(state->persistentStore(), id);
+    auto listing = state->esi().fetchRecentKillmails(id, token.accessToken, since);
+    co_return co_await std::move(listing);
+}
+
+QCoro::Task<RecentKillmails> listRecentKillmails(QPointer<AppState> state, esi::EVEToken stored, ID id,
+                                                 quint64 generation, bool fullRefetch)
+{
+    RecentKillmails recent;
+    try {
+        auto fetching = fetchRecent(state, std::move(stored), id, generation, fullRefetch);
+        recent.summaries = co_await std::move(fetching);
+    } catch (...) {
+        recent.failure = std::current_exception();
+    }
+    co_return recent;
 }
 
 } // namespace
@@ -124,24 +160,17 @@ QCoro::Task<> AppState::loadKillmails(EVECharacter character)
 
     if (revokedCharacterIDs.get().contains(id))
         co_return;
-    const std::optional<esi::EVEToken> storedToken = m_store->load(id);
+    std::optional<esi::EVEToken> storedToken = m_store->load(id);
     if (!storedToken)
         co_return;
 
     std::exception_ptr failure;
     std::vector<esi::ESIKillmailSummaryRaw> summaries;
-    try {
-        auto validating = m_ssoService->validToken(*storedToken);
-        const esi::EVEToken token = co_await std::move(validating);
-        if (!self)
-            co_return;
-        if (isOwnerCurrent(id, generation))
-            m_store->save(token);
-        const qint64 since = fullRefetch ? 0 : newestStoredKillmailID(*m_persistentStore, id);
-        auto listing = m_esi->fetchRecentKillmails(id, token.accessToken, since);
-        summaries = co_await std::move(listing);
-    } catch (...) {
-        failure = std::current_exception();
+    {
+        auto listing = listRecentKillmails(self, std::move(*storedToken), id, generation, fullRefetch);
+        RecentKillmails recent = co_await std::move(listing);
+        summaries = std::move(recent.summaries);
+        failure = recent.failure;
     }
     if (!self || !isOwnerCurrent(id, generation))
         co_return;

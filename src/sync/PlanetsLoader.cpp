@@ -22,12 +22,13 @@ QCoro::Task<std::optional<esi::ESIPlanetLayoutRaw>> fetchLayout(QPointer<AppStat
 {
     if (!state)
         co_return std::nullopt;
+    std::optional<esi::ESIPlanetLayoutRaw> layout;
     try {
         auto fetching = state->esi().fetchPlanetLayout(characterID, planetID, std::move(token));
-        co_return co_await std::move(fetching);
+        layout = co_await std::move(fetching);
     } catch (...) {
-        co_return std::nullopt;
     }
+    co_return layout;
 }
 
 QCoro::Task<LoadResult> loadPlanetsBody(QPointer<AppState> state, LoadContext context)

@@ -133,7 +133,7 @@ TEST_F(KillmailSyncTest, FetchesOnlyKillmailsAboveTheStoredMaximumAndKeepsFailed
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM killmails"), 4);
     EXPECT_FALSE(state->isLoadingKillmails.get().value(Me));
     EXPECT_FALSE(state->characterErrors.get().contains(Me));
-    const EVEKillmail &newest = state->killmails.get().value(Me).front();
+    const EVEKillmail newest = state->killmails.get().value(Me).front();
     EXPECT_TRUE(newest.isLoss);
     EXPECT_DOUBLE_EQ(newest.estimatedValueISK, 1000 + 10 * 5.0);
 
@@ -335,4 +335,65 @@ TEST_F(KillmailSyncTest, SinglePromotion)
     server.clearLog();
     EXPECT_EQ(esitest::run(state->promoteStub(stub(9), me))->id, 9);
     EXPECT_EQ(server.requestCount(), 0);
+}
+
+TEST_F(KillmailSyncTest, StubsAreDeletedOnlyAfterTheirKillmailsWereStored)
+{
+    state->persistentStore().insertKillmailStubs({stub(11)}, Me);
+    serveDetails({11});
+    // A store that cannot write: the killmail shows for now, the stub keeps it for later.
+    ASSERT_TRUE(state->persistentStore().database()->exec("DROP TABLE killmails;"));
+    const auto promoted = esitest::run(state->promoteStub(stub(11), me));
+    ASSERT_TRUE(promoted);
+    EXPECT_EQ(killmailIDs(state->killmails.get().value(Me)), std::vector<qint64>{11});
+    EXPECT_EQ(storedStubIDs(), std::vector<qint64>{11});
+}
+
+TEST_F(KillmailSyncTest, ACharacterRemovedDuringALoadGetsNothingBack)
+{
+    const QString recent = QStringLiteral("/latest/characters/%1/killmails/recent/").arg(Me);
+    server.get(recent, FakeResponse::json(QStringLiteral(R"([{"killmail_id":3,"killmail_hash":"%1"}])").arg(hashOf(3)).toUtf8())
+                           .withDelay(std::chrono::milliseconds(300)));
+    server.get(detailPath(3), FakeResponse::error(500));
+    auto loading = esitest::capturedVoid(state->loadKillmails(me));
+    ASSERT_TRUE(server.waitForRequests(1, recent));
+    state->removeCharacter(me);
+    EXPECT_FALSE(QCoro::waitFor(std::move(loading)).error);
+
+    EXPECT_TRUE(server.requestsTo(detailPath(3)).empty());
+    EXPECT_FALSE(state->killmails.get().contains(Me));
+    EXPECT_FALSE(state->killmailStubs.get().contains(Me));
+    EXPECT_FALSE(state->isLoadingKillmails.get().contains(Me));
+    EXPECT_FALSE(state->characterFailureCounts.get().contains(Me));
+    EXPECT_TRUE(storedStubIDs().empty());
+    EXPECT_TRUE(state->pendingPromotions.get().isEmpty());
+}
+
+TEST_F(KillmailSyncTest, AnEndingOldPromotionLeavesANewerRunOfTheCharacterAlone)
+{
+    const QString names = QStringLiteral("/latest/universe/names/");
+    server.get(detailPath(1), FakeResponse::json(killmailJson(1)).withDelay(std::chrono::milliseconds(100)));
+    server.get(detailPath(2), FakeResponse::json(killmailJson(2)).withDelay(std::chrono::milliseconds(2000)));
+    state->killmailStubs.set({{Me, {stub(1)}}});
+    state->startStubPromotion(me);
+    ASSERT_TRUE(server.waitForRequests(1, detailPath(1)));
+
+    // Removed and signed in again while the old batch still fetches; a new run starts.
+    state->removeCharacter(me);
+    state->killmailStubs.set({{Me, {stub(2)}}});
+    state->startStubPromotion(me);
+    ASSERT_EQ(state->pendingPromotions.get().size(), 1);
+    const common::CancelToken newer = state->pendingPromotions.get().value(Me);
+
+    // The old run gets its killmail, stores nothing and ends.
+    ASSERT_TRUE(waitUntil([&] { return !server.requestsTo(names).empty(); }));
+    for (int turn = 0; turn < 20; ++turn)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    ASSERT_TRUE(state->pendingPromotions.get().contains(Me));
+    EXPECT_TRUE(state->pendingPromotions.get().value(Me) == newer);
+    EXPECT_TRUE(state->historicalPromotionProgress.get().contains(Me));
+    EXPECT_FALSE(state->killmails.get().contains(Me));
+
+    ASSERT_TRUE(waitUntil([this] { return state->pendingPromotions.get().isEmpty(); }));
+    EXPECT_EQ(killmailIDs(state->killmails.get().value(Me)), std::vector<qint64>{2});
 }
