@@ -141,9 +141,9 @@ TEST_F(FuzzworkServiceFixture, FirstCheckImportsAndAnUnchangedETagStartsNothing)
     EXPECT_TRUE(leftoverDownloads().isEmpty());
 
     // An error answer to the check is reported and compares no ETag.
-    serve(FakeResponse::error(503));
+    serve(FakeResponse::error(404));
     QCoro::waitFor(service->refreshIfNeeded());
-    EXPECT_EQ(service->error(), QStringLiteral("Fuzzwork download returned HTTP 503."));
+    EXPECT_EQ(service->error(), QStringLiteral("Fuzzwork download returned HTTP 404."));
     EXPECT_EQ(downloads(), 0u);
 
     // The same ETag again: nothing is downloaded and the last error stays.
@@ -151,7 +151,7 @@ TEST_F(FuzzworkServiceFixture, FirstCheckImportsAndAnUnchangedETagStartsNothing)
     QCoro::waitFor(service->refreshIfNeeded());
     EXPECT_EQ(heads(), 2u);
     EXPECT_EQ(downloads(), 0u);
-    EXPECT_EQ(service->error(), QStringLiteral("Fuzzwork download returned HTTP 503."));
+    EXPECT_EQ(service->error(), QStringLiteral("Fuzzwork download returned HTTP 404."));
     EXPECT_EQ(service->latestForgeSplitPrices().value(1), 100.0);
 
     // A new service on the same folder starts from the stored state.
