@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -28,6 +29,7 @@ struct Inputs
     QString zipPath;
     QString gzipPath;
     QString loadedDatabase;
+    QString pricedDatabase;
     qint64 zipBytes = 0;
     qint64 gzipBytes = 0;
 };
@@ -138,11 +140,28 @@ void BM_PriceFloor(benchmark::State &state)
     }
 }
 
+// The one price query the application runs, on a database holding one full import.
+void BM_PriceQuery(benchmark::State &state)
+{
+    staticdata::PriceDatabase service(inputs->pricedDatabase);
+    if (!service.open())
+        state.SkipWithError("the price database did not open");
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        const auto prices = service.latestForgeSplitPrices();
+        if (prices.isEmpty())
+            state.SkipWithError("no prices");
+        benchmark::DoNotOptimize(prices.size());
+        record("price query", std::chrono::steady_clock::now() - start);
+    }
+}
+
 BENCHMARK(BM_SdeFloor)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_SdeFullImport)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_SdeTableLoad)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_PriceFloor)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_PriceImport)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_PriceQuery)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 void printSummary()
 {
@@ -162,6 +181,7 @@ void printSummary()
     std::printf("Price floor (inflate + split lines):            %.4f s\n", priceFloor);
     std::printf("Price import / floor:                           %.2fx   target <= 2x\n",
                 priceFloor > 0 ? price / priceFloor : 0);
+    std::printf("Price query (forge split, 12,500 types):        %.4f s\n", get("price query"));
 }
 
 } // namespace
@@ -190,6 +210,18 @@ int main(int argc, char **argv)
     prepared.loadedDatabase = prepared.dir.filePath(QStringLiteral("sde.sqlite"));
     staticdata::importSDEReplacing(extract, prepared.loadedDatabase);
     QDir(extract).removeRecursively();
+
+    // One imported price database for the query benchmark.
+    prepared.pricedDatabase = prepared.dir.filePath(QStringLiteral("fuzzwork-query.sqlite"));
+    {
+        staticdata::PriceDatabase service(prepared.pricedDatabase);
+        service.openWithSchema();
+    }
+    staticdata::PriceDump dump;
+    dump.gzipPath = prepared.gzipPath;
+    dump.databasePath = prepared.pricedDatabase;
+    dump.rowDate = QStringLiteral("2026-12-10");
+    staticdata::importDump(dump, staticdata::importRegions());
 
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

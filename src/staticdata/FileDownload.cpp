@@ -34,8 +34,10 @@ QCoro::Task<DownloadedFile> downloadToFile(QNetworkAccessManager &network, QNetw
             raw->abort();
         }
     });
-    QObject::connect(raw, &QNetworkReply::downloadProgress, raw, [onProgress](qint64 received, qint64 total) {
-        if (total > 0 && onProgress)
+    QObject::connect(raw, &QNetworkReply::downloadProgress, raw, [raw, onProgress](qint64 received, qint64 total) {
+        // The body of an error answer is no part of the file: it moves no bar.
+        const int status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (total > 0 && status >= 200 && status <= 299 && onProgress)
             onProgress(static_cast<double>(received) / static_cast<double>(total));
     });
     co_await raw;

@@ -89,14 +89,33 @@ QNetworkRequest FuzzworkService::request() const
 
 QCoro::Task<> FuzzworkService::refreshIfNeeded()
 {
-    if (m_isUpdating.get() || m_update.isRunning(0))
+    // A caller that arrives while an update runs waits for it: returning at once
+    // would let it read the database while the import has it closed.
+    if (m_update.isRunning(0)) {
+        auto joining = downloadAndImport();
+        co_await std::move(joining);
         co_return;
-    QScopedPointer<QNetworkReply> reply(m_network.head(request()));
+    }
+    // The valuation and the mining prices check at about the same time: overlapping
+    // checks share one HEAD request and whatever update it starts.
+    auto checking = m_check.run(0, [this] { return runCheck(); });
+    co_await std::move(checking);
+}
+
+QCoro::Task<> FuzzworkService::runCheck()
+{
+    QScopedPointer<QNetworkReply, QScopedPointerDeleteLater> reply(m_network.head(request()));
     co_await qCoro(reply.get()).waitForFinished();
-    // The status is not examined: any HTTP answer counts, only its ETag matters.
-    if (!reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()) {
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid()) {
         if (reply->error() != QNetworkReply::NoError)
             m_error.set(reply->errorString());
+        co_return;
+    }
+    // An error answer says nothing about the file; its ETag (if any) must not be
+    // compared, and downloading now would only fetch the same error.
+    if (status.toInt() < 200 || status.toInt() > 299) {
+        m_error.set(FuzzworkError::downloadFailed(status.toInt()).userText());
         co_return;
     }
     HeadResponse head{headerOf(*reply, "ETag"), headerOf(*reply, "Last-Modified")};

@@ -43,7 +43,8 @@ public:
     explicit FuzzworkService(QObject *parent = nullptr);
     ~FuzzworkService() override;
 
-    // The update check; starts an update when the published file has changed.
+    // The update check; starts an update when the published file has changed. A
+    // call while a check or an update runs waits for that one instead.
     QCoro::Task<> refreshIfNeeded();
     // "Update now" passes no HEAD response. A call while an update runs joins it.
     QCoro::Task<> downloadAndImport(std::optional<HeadResponse> headResponse = std::nullopt);
@@ -60,6 +61,7 @@ public:
     [[nodiscard]] QString databasePath() const;
 
 private:
+    QCoro::Task<> runCheck();
     QCoro::Task<> runUpdate(std::optional<HeadResponse> headResponse);
     [[nodiscard]] QNetworkRequest request() const;
 
@@ -67,6 +69,7 @@ private:
     QUrl m_csvUrl;
     QNetworkAccessManager m_network;
     PriceDatabase m_db;
+    common::SingleFlight<int, void> m_check;
     common::SingleFlight<int, void> m_update;
 
     common::Observed<bool> m_isUpdating{false};

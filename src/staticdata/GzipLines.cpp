@@ -40,22 +40,6 @@ struct InflateStream
     }
 };
 
-// Passes every complete line of `pending` to `onLine` and drops those bytes.
-void cutLines(std::string &pending, const std::function<void(std::string_view)> &onLine)
-{
-    const std::string_view all(pending);
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t newline = all.find('\n', start);
-        if (newline == std::string_view::npos)
-            break;
-        if (newline > start)
-            onLine(all.substr(start, newline - start));
-        start = newline + 1;
-    }
-    pending.erase(0, start);
-}
-
 } // namespace
 
 std::optional<std::size_t> gzipHeaderLength(std::span<const unsigned char> bytes)
@@ -80,7 +64,9 @@ std::optional<std::size_t> gzipHeaderLength(std::span<const unsigned char> bytes
     return end;
 }
 
-void inflateRawLines(std::span<const unsigned char> deflateData, const std::function<void(std::string_view)> &onLine)
+namespace {
+
+void inflateRawBlocks(std::span<const unsigned char> deflateData, const std::function<void(std::string &&)> &onBlock)
 {
     InflateStream inflater;
     // Negative window bits: raw DEFLATE, no zlib or gzip wrapper of its own.
@@ -111,8 +97,18 @@ void inflateRawLines(std::span<const unsigned char> deflateData, const std::func
         if (result != Z_OK && result != Z_STREAM_END)
             throw FuzzworkError::badGzip(); // Z_BUF_ERROR here means truncated data
         if (produced > 0) {
-            pending.append(reinterpret_cast<const char *>(window.get()), produced);
-            cutLines(pending, onLine);
+            const auto *bytes = reinterpret_cast<const char *>(window.get());
+            const void *lastFeed = memrchr(bytes, '\n', produced);
+            if (!lastFeed) {
+                pending.append(bytes, produced);
+            } else {
+                // Hand on everything up to the last line feed; keep the rest.
+                const std::size_t whole = static_cast<std::size_t>(static_cast<const char *>(lastFeed) - bytes) + 1;
+                std::string block = std::move(pending);
+                block.append(bytes, whole);
+                pending.assign(bytes + whole, produced - whole);
+                onBlock(std::move(block));
+            }
         }
         if (result == Z_STREAM_END)
             break;
@@ -121,7 +117,34 @@ void inflateRawLines(std::span<const unsigned char> deflateData, const std::func
             throw FuzzworkError::badGzip();
     }
     if (!pending.empty())
-        onLine(pending);
+        onBlock(std::move(pending));
+}
+
+} // namespace
+
+void forEachLine(std::string_view text, const std::function<void(std::string_view)> &onLine)
+{
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t feed = text.find('\n', start);
+        const std::size_t end = feed == std::string_view::npos ? text.size() : feed;
+        if (end > start)
+            onLine(text.substr(start, end - start));
+        start = end + 1;
+    }
+}
+
+void inflateRawLines(std::span<const unsigned char> deflateData, const std::function<void(std::string_view)> &onLine)
+{
+    inflateRawBlocks(deflateData, [&](std::string &&block) { forEachLine(block, onLine); });
+}
+
+void inflateGzipBlocks(std::span<const unsigned char> gzipFile, const std::function<void(std::string &&)> &onBlock)
+{
+    const auto header = gzipHeaderLength(gzipFile);
+    if (!header)
+        throw FuzzworkError::badGzip();
+    inflateRawBlocks(gzipFile.subspan(*header), onBlock);
 }
 
 void inflateGzipLines(std::span<const unsigned char> gzipFile, const std::function<void(std::string_view)> &onLine)

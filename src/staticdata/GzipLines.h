@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace staticdata {
@@ -29,5 +30,15 @@ void inflateRawLines(std::span<const unsigned char> deflateData, const std::func
 
 // Both steps over a whole gzip file held in memory.
 void inflateGzipLines(std::span<const unsigned char> gzipFile, const std::function<void(std::string_view)> &onLine);
+
+// The same decoding, handed on in blocks of whole lines rather than line by line,
+// so that another thread can cut and use them: every block ends with a line feed
+// except a last one, which holds the text after the final line feed. A block is
+// at most one output window plus the partial line carried over from the previous.
+void inflateGzipBlocks(std::span<const unsigned char> gzipFile, const std::function<void(std::string &&)> &onBlock);
+
+// The non-empty lines of a block (or of any text), without their line feeds; a
+// last line without a line feed is passed too.
+void forEachLine(std::string_view text, const std::function<void(std::string_view)> &onLine);
 
 } // namespace staticdata

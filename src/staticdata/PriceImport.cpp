@@ -2,6 +2,12 @@
 
 #include <array>
 #include <charconv>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <thread>
+#include <vector>
 #include <span>
 
 #include <QFile>
@@ -64,6 +70,109 @@ QByteArray readDump(const QString &path)
     return bytes;
 }
 
+// Batches passed from the decoding thread to the importing one. Bounded, so a
+// slow import holds back the decoding instead of filling memory.
+template<typename Batch>
+class BatchQueue final
+{
+public:
+    static constexpr std::size_t Capacity = 8;
+
+    // False once the consumer has given up: the producer should stop.
+    bool push(Batch &&batch)
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_batches.size() < Capacity || m_abandoned; });
+        if (m_abandoned)
+            return false;
+        m_batches.push_back(std::move(batch));
+        m_changed.notify_all();
+        return true;
+    }
+    // The producer's end, with its failure if it had one.
+    void finish(std::exception_ptr failure)
+    {
+        std::lock_guard lock(m_mutex);
+        m_finished = true;
+        m_failure = std::move(failure);
+        m_changed.notify_all();
+    }
+    void abandon()
+    {
+        std::lock_guard lock(m_mutex);
+        m_abandoned = true;
+        m_changed.notify_all();
+    }
+    // The next batch; empty after the last one. Rethrows the producer's failure.
+    std::optional<Batch> pop()
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return !m_batches.empty() || m_finished; });
+        if (!m_batches.empty()) {
+            Batch batch = std::move(m_batches.front());
+            m_batches.pop_front();
+            m_changed.notify_all();
+            return batch;
+        }
+        if (m_failure)
+            std::rethrow_exception(m_failure);
+        return std::nullopt;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<Batch> m_batches;
+    bool m_finished = false;
+    bool m_abandoned = false;
+    std::exception_ptr m_failure;
+};
+
+// Decodes `file` (inflating, cutting and parsing the lines) on a thread of its own
+// and passes each usable row to `onRow` on this one, so decoding and inserting
+// overlap. Rows arrive in file order. A decoding failure reaches the caller after
+// the rows before it; a failure of `onRow` stops the decoding. The other thread
+// has ended when this returns or throws.
+void forEachPriceRowInParallel(const QByteArray &file, const QSet<qint64> &regions,
+                               const std::function<void(const PriceRow &)> &onRow)
+{
+    BatchQueue<std::vector<PriceRow>> queue;
+    std::thread decoding([&file, &regions, &queue] {
+        struct Abandoned
+        {
+        };
+        try {
+            inflateGzipBlocks(std::span(reinterpret_cast<const unsigned char *>(file.constData()),
+                                        static_cast<std::size_t>(file.size())),
+                              [&](std::string &&block) {
+                                  std::vector<PriceRow> rows;
+                                  forEachLine(block, [&](std::string_view line) {
+                                      if (auto row = parsePriceLine(line, regions))
+                                          rows.push_back(*row);
+                                  });
+                                  if (!rows.empty() && !queue.push(std::move(rows)))
+                                      throw Abandoned{};
+                              });
+            queue.finish(nullptr);
+        } catch (const Abandoned &) {
+            queue.finish(nullptr);
+        } catch (...) {
+            queue.finish(std::current_exception());
+        }
+    });
+    try {
+        while (const auto rows = queue.pop()) {
+            for (const PriceRow &row : *rows)
+                onRow(row);
+        }
+    } catch (...) {
+        queue.abandon();
+        decoding.join();
+        throw;
+    }
+    decoding.join();
+}
+
 } // namespace
 
 std::optional<PriceRow> parsePriceLine(std::string_view line, const QSet<qint64> &regions)
@@ -120,6 +229,10 @@ void importDump(const PriceDump &dump, const QSet<qint64> &regions)
     if (!db)
         throw FuzzworkError::openFailed();
     db->exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=OFF; PRAGMA cache_size=-16000;");
+    // A day of rows is a little more than the page cache: without this, SQLite
+    // writes pages to the log mid-transaction and then again at the commit. The
+    // cache grows for the one transaction instead (some 20 MB at today's size).
+    db->exec("PRAGMA cache_spill=OFF;");
 
     auto deleteDay = db->prepare("DELETE FROM market_prices WHERE date = ?");
     auto insert = db->prepare("INSERT OR REPLACE INTO market_prices (date, region_id, type_id, is_buy, weighted_avg,"
@@ -139,26 +252,21 @@ void importDump(const PriceDump &dump, const QSet<qint64> &regions)
         const QByteArray file = readDump(dump.gzipPath);
         const QByteArray date = dump.rowDate.toUtf8();
         sqlite3_stmt *row = insert->ptr();
-        inflateGzipLines(std::span(reinterpret_cast<const unsigned char *>(file.constData()),
-                                   static_cast<std::size_t>(file.size())),
-                         [&](std::string_view line) {
-                             const auto parsed = parsePriceLine(line, regions);
-                             if (!parsed)
-                                 return;
-                             sqlite3_bind_text(row, 1, date.constData(), static_cast<int>(date.size()), SQLITE_TRANSIENT);
-                             sqlite3_bind_int64(row, 2, parsed->regionID);
-                             sqlite3_bind_int64(row, 3, parsed->typeID);
-                             sqlite3_bind_int(row, 4, parsed->isBuy ? 1 : 0);
-                             bindOptional(row, 5, parsed->weightedAvg);
-                             bindOptional(row, 6, parsed->maxVal);
-                             bindOptional(row, 7, parsed->minVal);
-                             bindOptional(row, 8, parsed->median);
-                             bindOptional(row, 9, parsed->volume);
-                             bindOptional(row, 10, parsed->percentile);
-                             // A row whose insert fails is skipped, like an unusable line.
-                             sqlite3_step(row);
-                             sqlite3_reset(row);
-                         });
+        forEachPriceRowInParallel(file, regions, [&](const PriceRow &parsed) {
+            sqlite3_bind_text(row, 1, date.constData(), static_cast<int>(date.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_int64(row, 2, parsed.regionID);
+            sqlite3_bind_int64(row, 3, parsed.typeID);
+            sqlite3_bind_int(row, 4, parsed.isBuy ? 1 : 0);
+            bindOptional(row, 5, parsed.weightedAvg);
+            bindOptional(row, 6, parsed.maxVal);
+            bindOptional(row, 7, parsed.minVal);
+            bindOptional(row, 8, parsed.median);
+            bindOptional(row, 9, parsed.volume);
+            bindOptional(row, 10, parsed.percentile);
+            // A row whose insert fails is skipped, like an unusable line.
+            sqlite3_step(row);
+            sqlite3_reset(row);
+        });
 
         archiveAndPrune(*db);
 

@@ -1,6 +1,8 @@
 #include "staticdata/SDEService.h"
 
+#include <algorithm>
 #include <chrono>
+#include <vector>
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -12,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/Observation.h"
 #include "platform/Settings.h"
 #include "staticdata/SDEImport.h"
 #include "support/FakeServer.h"
@@ -20,6 +23,7 @@
 
 using staticdata::SDEService;
 using testsupport::FakeResponse;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -261,4 +265,37 @@ TEST_F(SDEServiceFixture, RedownloadReplacesWithoutAsking)
     QCoro::waitFor(service->redownload());
     EXPECT_TRUE(service->isReady());
     EXPECT_EQ(storedBuild(), 0);
+}
+
+TEST_F(SDEServiceFixture, DownloadProgressOnlyWhenTheArchiveSizeIsKnown)
+{
+    for (const bool announced : {true, false}) {
+        SCOPED_TRACE(announced ? "Content-Length sent" : "no Content-Length");
+        FakeResponse archive{200, {{"Content-Type", "application/zip"}}, tinyArchive(), {}};
+        // Qt reports download progress at most every 100 ms: spread the archive over
+        // several of those.
+        archive.inPieces(std::max<qsizetype>(256, tinyArchive().size() / 12), 30ms);
+        if (!announced)
+            archive.withoutContentLength();
+        server.get(Archive, archive);
+
+        QTemporaryDir folder;
+        SDEService service(folder.path(), server.baseUrl());
+        std::vector<double> seen;
+        common::Observer observer([&] { seen.push_back(service.progress()); });
+        QCoro::waitFor(service.redownload());
+        ASSERT_TRUE(service.isReady());
+
+        std::vector<double> duringDownload;
+        for (const double p : seen) {
+            EXPECT_TRUE(p <= 0.65 || p == 0.67 || p == 0.7 || p == 1.0) << p;
+            if (p > 0 && p <= 0.65)
+                duringDownload.push_back(p);
+        }
+        if (announced)
+            EXPECT_FALSE(duringDownload.empty()) << "the bar moves while bytes arrive";
+        else
+            EXPECT_TRUE(duringDownload.empty()) << "without a total the bar waits for the archive";
+        EXPECT_EQ(service.progress(), 1.0);
+    }
 }

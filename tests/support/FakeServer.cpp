@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <memory>
 #include <stdexcept>
+#include <string>
 
 #include <QEventLoop>
 #include <QLocale>
@@ -109,6 +111,19 @@ FakeResponse &FakeResponse::withHeader(const QByteArray &name, QByteArray value)
 FakeResponse &FakeResponse::withDelay(std::chrono::milliseconds wait)
 {
     delay = wait;
+    return *this;
+}
+
+FakeResponse &FakeResponse::withoutContentLength()
+{
+    announceLength = false;
+    return *this;
+}
+
+FakeResponse &FakeResponse::inPieces(qsizetype bytes, std::chrono::milliseconds pause)
+{
+    pieceBytes = bytes;
+    pieceDelay = pause;
     return *this;
 }
 
@@ -404,9 +419,42 @@ void FakeServer::serve(const httplib::Request &request, httplib::Response &respo
     if (answered.delay.count() > 0)
         waitFor(answered.delay);
     response.status = answered.status;
-    for (const auto &[name, value] : answered.headers)
-        response.set_header(name.toStdString(), value.toStdString());
-    response.body = answered.body.toStdString();
+    const bool streamed = !answered.announceLength || answered.pieceBytes > 0;
+    for (const auto &[name, value] : answered.headers) {
+        // A content provider sets the Content-Type itself.
+        if (!streamed || !sameName(name, "Content-Type"))
+            response.set_header(name.toStdString(), value.toStdString());
+    }
+    if (!streamed) {
+        response.body = answered.body.toStdString();
+        return;
+    }
+    auto body = std::make_shared<const std::string>(answered.body.toStdString());
+    const std::size_t piece = answered.pieceBytes > 0 ? std::size_t(answered.pieceBytes) : body->size();
+    const auto pause = answered.pieceDelay;
+    const std::string contentType = answered.header("Content-Type").toStdString();
+    // Writes the piece at `offset`; the pause comes before every piece but the first.
+    // Only a provider without a length ends the body with done(); with a length,
+    // httplib stops by itself and offers no done().
+    const bool chunked = !answered.announceLength;
+    auto writePiece = [this, body, piece, pause, chunked](std::size_t offset, httplib::DataSink &sink) {
+        if (offset > 0 && pause.count() > 0)
+            waitFor(pause);
+        const std::size_t length = std::min(std::max<std::size_t>(piece, 1), body->size() - offset);
+        if (length > 0 && !sink.write(body->data() + offset, length))
+            return false;
+        if (chunked && offset + length >= body->size())
+            sink.done();
+        return true;
+    };
+    if (chunked) {
+        response.set_chunked_content_provider(contentType, writePiece);
+    } else {
+        response.set_content_provider(body->size(), contentType,
+                                      [writePiece](std::size_t offset, std::size_t, httplib::DataSink &sink) {
+                                          return writePiece(offset, sink);
+                                      });
+    }
 }
 
 FakeResponse FakeServer::answer(const RecordedRequest &request)

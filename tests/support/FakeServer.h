@@ -36,6 +36,13 @@ struct FakeResponse
     QByteArray body;
     // Waited on the server thread before answering; cut short when the server stops.
     std::chrono::milliseconds delay{0};
+    // False sends the body with chunked transfer encoding and no Content-Length, as
+    // servers that do not announce a download's size do.
+    bool announceLength = true;
+    // When above 0 the body goes out in pieces of this many bytes with `pieceDelay`
+    // between them, so a client sees its download progress in several steps.
+    qsizetype pieceBytes = 0;
+    std::chrono::milliseconds pieceDelay{0};
 
     [[nodiscard]] static FakeResponse json(QByteArray body, int status = 200);
     [[nodiscard]] static FakeResponse error(int status, QByteArray body = {});
@@ -43,6 +50,8 @@ struct FakeResponse
     // Replaces an earlier header of the same name (compared without case).
     FakeResponse &withHeader(const QByteArray &name, QByteArray value);
     FakeResponse &withDelay(std::chrono::milliseconds wait);
+    FakeResponse &withoutContentLength();
+    FakeResponse &inPieces(qsizetype bytes, std::chrono::milliseconds pause);
 
     FakeResponse &withErrorLimitRemain(QByteArray text);
     FakeResponse &withErrorLimitRemain(qint64 value);

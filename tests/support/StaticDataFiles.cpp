@@ -94,4 +94,16 @@ QByteArray gzipBytes(const QByteArray &text, unsigned char flags, int level)
     return out;
 }
 
+FakeResponse priceAggregateResponse(QByteArray gzip, QByteArray etag, QByteArray lastModified)
+{
+    FakeResponse response;
+    response.body = std::move(gzip);
+    response.headers.emplaceBack("Content-Type", "application/x-gzip");
+    if (!etag.isEmpty())
+        response.headers.emplaceBack("ETag", std::move(etag));
+    if (!lastModified.isEmpty())
+        response.headers.emplaceBack("Last-Modified", std::move(lastModified));
+    return response;
+}
+
 } // namespace testsupport

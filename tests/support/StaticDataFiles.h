@@ -6,6 +6,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include "support/FakeServer.h"
+
 namespace testsupport {
 
 // One entry of a ZIP archive written for tests: a regular file, a folder (a name
@@ -28,5 +30,10 @@ bool writeZip(const QString &path, const std::vector<ZipEntry> &entries, int lev
 // announce (extra field, "name", "comment", header CRC), the raw DEFLATE data and
 // the CRC-32 and length trailer.
 [[nodiscard]] QByteArray gzipBytes(const QByteArray &text, unsigned char flags = 0, int level = 6);
+
+// The price aggregate as its host serves it: the gzip file with the "ETag" and
+// "Last-Modified" headers when they are given. HEAD requests answer from the same
+// route with the headers and no body.
+[[nodiscard]] FakeResponse priceAggregateResponse(QByteArray gzip, QByteArray etag = {}, QByteArray lastModified = {});
 
 } // namespace testsupport
