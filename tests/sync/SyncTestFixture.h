@@ -17,6 +17,7 @@
 #include "esi/TokenStore.h"
 #include "platform/AppPaths.h"
 #include "platform/Clock.h"
+#include "platform/Hosts.h"
 #include "platform/MemoryKeychain.h"
 #include "staticdata/SDEImport.h"
 #include "staticdata/SDEService.h"
@@ -41,7 +42,7 @@ protected:
         QSettings settings(QStringLiteral("Quillmere"), QStringLiteral("Quillmere"));
         settings.clear();
         settings.setValue(QStringLiteral("apiHost"), server.baseUrl().toString());
-        settings.setValue(QStringLiteral("ssoHost"), server.baseUrl().toString());
+        settings.setValue(platform::hostSettingKey(platform::Host::Login), server.baseUrl().toString());
         settings.setValue(QStringLiteral("ssoClientID"), QStringLiteral("test-client"));
         settings.sync();
         QDir(platform::appDataDir()).removeRecursively();
