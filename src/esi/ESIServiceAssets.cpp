@@ -24,7 +24,8 @@ QCoro::Task<QHash<qint64, QString>> ESIService::assetNames(QString path, QList<q
     QHash<qint64, QString> names;
     for (qsizetype first = 0; first < itemIDs.size(); first += AssetNameChunk) {
         ESIRequest request = ESIRequest::post(path, itemIDs.mid(first, AssetNameChunk)).bearer(token);
-        const ESIResponse response = co_await perform(std::move(request));
+        auto pending = perform(std::move(request));
+        const ESIResponse response = co_await std::move(pending);
         for (ESIAssetName &record : wire::decodeList<ESIAssetName>(response.body)) {
             // The API's word for an item nobody named.
             if (record.name != QLatin1String("None"))
@@ -36,17 +37,20 @@ QCoro::Task<QHash<qint64, QString>> ESIService::assetNames(QString path, QList<q
 
 QCoro::Task<std::vector<ESIAssetRaw>> ESIService::fetchAssets(qint64 characterID, QString token)
 {
-    co_return co_await getPages<ESIAssetRaw>(pagedCharacterRoute(characterID, QStringLiteral("/assets/?page="), token));
+    auto pending = getPages<ESIAssetRaw>(pagedCharacterRoute(characterID, QStringLiteral("/assets/?page="), token));
+    co_return co_await std::move(pending);
 }
 
 QCoro::Task<QHash<qint64, QString>> ESIService::fetchAssetNames(qint64 characterID, QList<qint64> itemIDs, QString token)
 {
-    co_return co_await assetNames(paths::character(characterID, QStringLiteral("/assets/names/")), std::move(itemIDs), std::move(token));
+    auto pending = assetNames(paths::character(characterID, QStringLiteral("/assets/names/")), std::move(itemIDs), std::move(token));
+    co_return co_await std::move(pending);
 }
 
 QCoro::Task<QHash<qint64, double>> ESIService::fetchMarketPrices()
 {
-    const auto records = co_await getList<ESIMarketPrice>(ESIRequest::get(QStringLiteral("/latest/markets/prices/")));
+    auto pending = getList<ESIMarketPrice>(ESIRequest::get(QStringLiteral("/latest/markets/prices/")));
+    const auto records = co_await std::move(pending);
     QHash<qint64, double> prices;
     prices.reserve(static_cast<qsizetype>(records.size()));
     for (const ESIMarketPrice &record : records) {
@@ -59,34 +63,40 @@ QCoro::Task<QHash<qint64, double>> ESIService::fetchMarketPrices()
 
 QCoro::Task<std::vector<ESIContractRaw>> ESIService::fetchContracts(qint64 characterID, QString token)
 {
-    co_return co_await getPages<ESIContractRaw>(pagedCharacterRoute(characterID, QStringLiteral("/contracts/?page="), token));
+    auto pending = getPages<ESIContractRaw>(pagedCharacterRoute(characterID, QStringLiteral("/contracts/?page="), token));
+    co_return co_await std::move(pending);
 }
 
 QCoro::Task<std::vector<ESIContractItemRaw>> ESIService::fetchContractItems(qint64 characterID, qint64 contractID, QString token)
 {
-    co_return co_await getList<ESIContractItemRaw>(
+    auto pending = getList<ESIContractItemRaw>(
         ESIRequest::get(paths::character(characterID, QStringLiteral("/contracts/%1/items/").arg(contractID))).bearer(token));
+    co_return co_await std::move(pending);
 }
 
 QCoro::Task<std::vector<ESIContractBidRaw>> ESIService::fetchContractBids(qint64 characterID, qint64 contractID, QString token)
 {
-    co_return co_await getList<ESIContractBidRaw>(
+    auto pending = getList<ESIContractBidRaw>(
         ESIRequest::get(paths::character(characterID, QStringLiteral("/contracts/%1/bids/").arg(contractID))).bearer(token));
+    co_return co_await std::move(pending);
 }
 
 QCoro::Task<std::vector<ESIMarketOrderRaw>> ESIService::fetchMarketOrders(qint64 characterID, QString token)
 {
-    co_return co_await getPages<ESIMarketOrderRaw>(pagedCharacterRoute(characterID, QStringLiteral("/orders/?page="), token));
+    auto pending = getPages<ESIMarketOrderRaw>(pagedCharacterRoute(characterID, QStringLiteral("/orders/?page="), token));
+    co_return co_await std::move(pending);
 }
 
 QCoro::Task<std::vector<ESIMarketOrderRaw>> ESIService::fetchMarketOrderHistory(qint64 characterID, QString token)
 {
-    co_return co_await getPages<ESIMarketOrderRaw>(pagedCharacterRoute(characterID, QStringLiteral("/orders/history/?page="), token));
+    auto pending = getPages<ESIMarketOrderRaw>(pagedCharacterRoute(characterID, QStringLiteral("/orders/history/?page="), token));
+    co_return co_await std::move(pending);
 }
 
 QCoro::Task<QHash<qint64, QString>> ESIService::fetchCorporationAssetNames(qint64 corporationID, QList<qint64> itemIDs, QString token)
 {
-    co_return co_await assetNames(paths::corporation(corporationID, QStringLiteral("/assets/names/")), std::move(itemIDs), std::move(token));
+    auto pending = assetNames(paths::corporation(corporationID, QStringLiteral("/assets/names/")), std::move(itemIDs), std::move(token));
+    co_return co_await std::move(pending);
 }
 
 } // namespace esi

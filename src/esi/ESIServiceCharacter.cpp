@@ -46,7 +46,8 @@ app::EVEWalletJournalEntry journalEntry(ESIWalletJournalEntry &&raw)
 
 QCoro::Task<app::EVECharacter> ESIService::fetchCharacter(qint64 characterID, QString token, ResolveNames resolveNames)
 {
-    const auto raw = co_await getObject<ESICharacterPublic>(ESIRequest::get(paths::character(characterID, QStringLiteral("/"))).bearer(token));
+    auto pending = getObject<ESICharacterPublic>(ESIRequest::get(paths::character(characterID, QStringLiteral("/"))).bearer(token));
+    const auto raw = co_await std::move(pending);
     app::EVECharacter character;
     character.id = characterID; // the body carries no ID
     character.name = raw.name;
@@ -61,8 +62,9 @@ QCoro::Task<app::EVECharacter> ESIService::fetchCharacter(qint64 characterID, QS
         ids.append(*raw.alliance_id);
     if (ids.isEmpty())
         co_return character;
+    auto pending2 = resolveNames(ids);
 
-    const QHash<qint64, QString> names = co_await resolveNames(ids);
+    const QHash<qint64, QString> names = co_await std::move(pending2);
     if (raw.corporation_id && names.contains(*raw.corporation_id))
         character.corporationName = names.value(*raw.corporation_id);
     if (raw.alliance_id) {
@@ -75,7 +77,8 @@ QCoro::Task<app::EVECharacter> ESIService::fetchCharacter(qint64 characterID, QS
 
 QCoro::Task<planning::EVESkillsData> ESIService::fetchSkills(qint64 characterID, QString token, QHash<qint64, staticdata::TypeInfo> typeInfo)
 {
-    ESISkillsResponse raw = co_await getObject<ESISkillsResponse>(ESIRequest::get(paths::character(characterID, QStringLiteral("/skills/"))).bearer(token));
+    auto pending = getObject<ESISkillsResponse>(ESIRequest::get(paths::character(characterID, QStringLiteral("/skills/"))).bearer(token));
+    ESISkillsResponse raw = co_await std::move(pending);
     planning::EVESkillsData data;
     data.skills.reserve(raw.skills.size());
     for (const ESISkill &skill : raw.skills) {
@@ -94,7 +97,8 @@ QCoro::Task<std::vector<planning::EVESkillQueueItem>> ESIService::fetchSkillQueu
                                                                                  QHash<qint64, staticdata::TypeInfo> typeInfo,
                                                                                  QHash<qint64, staticdata::SkillAttributes> skillAttrs)
 {
-    auto raw = co_await getList<ESISkillQueueItem>(ESIRequest::get(paths::character(characterID, QStringLiteral("/skillqueue/"))).bearer(token));
+    auto pending = getList<ESISkillQueueItem>(ESIRequest::get(paths::character(characterID, QStringLiteral("/skillqueue/"))).bearer(token));
+    auto raw = co_await std::move(pending);
     std::stable_sort(raw.begin(), raw.end(), [](const ESISkillQueueItem &a, const ESISkillQueueItem &b) { return a.queue_position < b.queue_position; });
     std::vector<planning::EVESkillQueueItem> queue;
     queue.reserve(raw.size());
@@ -120,41 +124,48 @@ QCoro::Task<std::vector<planning::EVESkillQueueItem>> ESIService::fetchSkillQueu
 
 QCoro::Task<app::EVECharacterAttributes> ESIService::fetchAttributes(qint64 characterID, QString token)
 {
-    const ESIResponse response = co_await perform(ESIRequest::get(paths::character(characterID, QStringLiteral("/attributes/"))).bearer(token));
+    auto pending = perform(ESIRequest::get(paths::character(characterID, QStringLiteral("/attributes/"))).bearer(token));
+    const ESIResponse response = co_await std::move(pending);
     const Json json = withLenientDates(common::json::parse(response.body), {"last_remap_date", "accrued_remap_cooldown_date"});
     co_return app::EVECharacterAttributes::fromJson(json, app::JsonDates::ReferenceSeconds);
 }
 
 QCoro::Task<std::vector<qint64>> ESIService::fetchImplants(qint64 characterID, QString token)
 {
-    const ESIResponse response = co_await perform(ESIRequest::get(paths::character(characterID, QStringLiteral("/implants/"))).bearer(token));
+    auto pending = perform(ESIRequest::get(paths::character(characterID, QStringLiteral("/implants/"))).bearer(token));
+    const ESIResponse response = co_await std::move(pending);
     co_return wire::intList(common::json::parse(response.body), {});
 }
 
 QCoro::Task<double> ESIService::fetchWalletBalance(qint64 characterID, QString token)
 {
-    const ESIResponse response = co_await perform(ESIRequest::get(paths::character(characterID, QStringLiteral("/wallet/"))).bearer(token));
+    auto pending = perform(ESIRequest::get(paths::character(characterID, QStringLiteral("/wallet/"))).bearer(token));
+    const ESIResponse response = co_await std::move(pending);
     co_return common::json::toDouble(common::json::parse(response.body));
 }
 
 QCoro::Task<ESILocationRaw> ESIService::fetchLocation(qint64 characterID, QString token)
 {
-    co_return co_await getObject<ESILocationRaw>(ESIRequest::get(paths::character(characterID, QStringLiteral("/location/"))).bearer(token));
+    auto pending = getObject<ESILocationRaw>(ESIRequest::get(paths::character(characterID, QStringLiteral("/location/"))).bearer(token));
+    co_return co_await std::move(pending);
 }
 
 QCoro::Task<ESIShipRaw> ESIService::fetchShip(qint64 characterID, QString token)
 {
-    co_return co_await getObject<ESIShipRaw>(ESIRequest::get(paths::character(characterID, QStringLiteral("/ship/"))).bearer(token));
+    auto pending = getObject<ESIShipRaw>(ESIRequest::get(paths::character(characterID, QStringLiteral("/ship/"))).bearer(token));
+    co_return co_await std::move(pending);
 }
 
 QCoro::Task<ESIClonesRaw> ESIService::fetchClones(qint64 characterID, QString token)
 {
-    co_return co_await getObject<ESIClonesRaw>(ESIRequest::get(paths::character(characterID, QStringLiteral("/clones/"))).bearer(token));
+    auto pending = getObject<ESIClonesRaw>(ESIRequest::get(paths::character(characterID, QStringLiteral("/clones/"))).bearer(token));
+    co_return co_await std::move(pending);
 }
 
 QCoro::Task<app::EVECharacterFatigue> ESIService::fetchFatigue(qint64 characterID, QString token)
 {
-    const ESIResponse response = co_await perform(ESIRequest::get(paths::character(characterID, QStringLiteral("/fatigue/"))).bearer(token));
+    auto pending = perform(ESIRequest::get(paths::character(characterID, QStringLiteral("/fatigue/"))).bearer(token));
+    const ESIResponse response = co_await std::move(pending);
     const Json json =
         withLenientDates(common::json::parse(response.body), {"jump_fatigue_expire_date", "last_jump_date", "last_update_date"});
     co_return app::EVECharacterFatigue::fromJson(json, app::JsonDates::ReferenceSeconds);
@@ -195,7 +206,8 @@ QCoro::Task<std::vector<ESIWalletTransactionRaw>> ESIService::fetchWalletTransac
     QString path = QStringLiteral("/characters/%1/wallet/transactions/").arg(characterID);
     if (fromID > 0)
         path += QStringLiteral("?from_id=%1").arg(fromID);
-    co_return co_await getList<ESIWalletTransactionRaw>(ESIRequest::get(path).bearer(token).withCompatibilityDate());
+    auto pending = getList<ESIWalletTransactionRaw>(ESIRequest::get(path).bearer(token).withCompatibilityDate());
+    co_return co_await std::move(pending);
 }
 
 } // namespace esi

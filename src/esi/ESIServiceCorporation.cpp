@@ -30,26 +30,28 @@ QHash<qint64, QString> divisionTable(const std::optional<std::vector<ESICorpDivi
 
 QCoro::Task<std::vector<ESICorpWalletRaw>> ESIService::fetchCorporationWallets(qint64 corporationID, QString token)
 {
-    co_return co_await getList<ESICorpWalletRaw>(ESIRequest::get(paths::corporation(corporationID, QStringLiteral("/wallets/"))).bearer(token));
+    auto pending = getList<ESICorpWalletRaw>(ESIRequest::get(paths::corporation(corporationID, QStringLiteral("/wallets/"))).bearer(token));
+    co_return co_await std::move(pending);
 }
 
 QCoro::Task<ESIService::DivisionNames> ESIService::fetchCorporationDivisions(qint64 corporationID, QString token)
 {
-    const auto raw =
-        co_await getObject<ESICorpDivisionsRaw>(ESIRequest::get(paths::corporation(corporationID, QStringLiteral("/divisions/"))).bearer(token));
+    auto pending = getObject<ESICorpDivisionsRaw>(ESIRequest::get(paths::corporation(corporationID, QStringLiteral("/divisions/"))).bearer(token));
+    const auto raw = co_await std::move(pending);
     co_return DivisionNames{divisionTable(raw.wallet), divisionTable(raw.hangar)};
 }
 
 QCoro::Task<std::vector<app::EVEWalletJournalEntry>> ESIService::fetchCorporationWalletJournal(qint64 corporationID, qint64 division, QString token,
                                                                                              qint64 sinceRefID)
 {
-    co_return co_await journalPages(
+    auto pending = journalPages(
         [corporationID, division, token](qint64 page) {
             return ESIRequest::get(paths::corporation(corporationID, QStringLiteral("/wallets/%1/journal/?page=%2").arg(division).arg(page)))
                 .bearer(token)
                 .withCompatibilityDate();
         },
         sinceRefID);
+    co_return co_await std::move(pending);
 }
 
 QCoro::Task<std::vector<ESIWalletTransactionRaw>> ESIService::fetchCorporationWalletTransactions(qint64 corporationID, qint64 division, QString token,
@@ -58,40 +60,47 @@ QCoro::Task<std::vector<ESIWalletTransactionRaw>> ESIService::fetchCorporationWa
     QString path = paths::corporation(corporationID, QStringLiteral("/wallets/%1/transactions/").arg(division));
     if (fromID > 0)
         path += QStringLiteral("?from_id=%1").arg(fromID);
-    co_return co_await getList<ESIWalletTransactionRaw>(ESIRequest::get(path).bearer(token).withCompatibilityDate());
+    auto pending = getList<ESIWalletTransactionRaw>(ESIRequest::get(path).bearer(token).withCompatibilityDate());
+    co_return co_await std::move(pending);
 }
 
 QCoro::Task<std::vector<ESIContractItemRaw>> ESIService::fetchCorporationContractItems(qint64 corporationID, qint64 contractID, QString token)
 {
-    co_return co_await getList<ESIContractItemRaw>(
+    auto pending = getList<ESIContractItemRaw>(
         ESIRequest::get(paths::corporation(corporationID, QStringLiteral("/contracts/%1/items/").arg(contractID))).bearer(token));
+    co_return co_await std::move(pending);
 }
 
 QCoro::Task<std::vector<ESIContractBidRaw>> ESIService::fetchCorporationContractBids(qint64 corporationID, qint64 contractID, QString token)
 {
-    co_return co_await getList<ESIContractBidRaw>(
+    auto pending = getList<ESIContractBidRaw>(
         ESIRequest::get(paths::corporation(corporationID, QStringLiteral("/contracts/%1/bids/").arg(contractID))).bearer(token));
+    co_return co_await std::move(pending);
 }
 
 QCoro::Task<std::vector<ESICorpMarketOrderRaw>> ESIService::fetchCorporationMarketOrders(qint64 corporationID, QString token)
 {
-    co_return co_await getPages<ESICorpMarketOrderRaw>(pagedCorporationRoute(corporationID, QStringLiteral("/orders/?page="), token));
+    auto pending = getPages<ESICorpMarketOrderRaw>(pagedCorporationRoute(corporationID, QStringLiteral("/orders/?page="), token));
+    co_return co_await std::move(pending);
 }
 
 QCoro::Task<std::vector<ESICorpIndustryJobRaw>> ESIService::fetchCorporationIndustryJobs(qint64 corporationID, QString token, bool includeCompleted)
 {
-    co_return co_await getPages<ESICorpIndustryJobRaw>(pagedCorporationRoute(
+    auto pending = getPages<ESICorpIndustryJobRaw>(pagedCorporationRoute(
         corporationID, QStringLiteral("/industry/jobs/?page="), token, includeCompleted ? QStringLiteral("&include_completed=true") : QString()));
+    co_return co_await std::move(pending);
 }
 
 QCoro::Task<std::vector<ESIContractRaw>> ESIService::fetchCorporationContracts(qint64 corporationID, QString token)
 {
-    co_return co_await getPages<ESIContractRaw>(pagedCorporationRoute(corporationID, QStringLiteral("/contracts/?page="), token));
+    auto pending = getPages<ESIContractRaw>(pagedCorporationRoute(corporationID, QStringLiteral("/contracts/?page="), token));
+    co_return co_await std::move(pending);
 }
 
 QCoro::Task<std::vector<ESIAssetRaw>> ESIService::fetchCorporationAssets(qint64 corporationID, QString token)
 {
-    co_return co_await getPages<ESIAssetRaw>(pagedCorporationRoute(corporationID, QStringLiteral("/assets/?page="), token));
+    auto pending = getPages<ESIAssetRaw>(pagedCorporationRoute(corporationID, QStringLiteral("/assets/?page="), token));
+    co_return co_await std::move(pending);
 }
 
 } // namespace esi

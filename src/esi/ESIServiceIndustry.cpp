@@ -27,18 +27,21 @@ QCoro::Task<std::vector<ESIIndustryJobRaw>> ESIService::fetchIndustryJobs(qint64
     QString path = paths::character(characterID, QStringLiteral("/industry/jobs/"));
     if (includeCompleted)
         path += QStringLiteral("?include_completed=true");
-    co_return co_await getList<ESIIndustryJobRaw>(ESIRequest::get(path).bearer(token));
+    auto pending = getList<ESIIndustryJobRaw>(ESIRequest::get(path).bearer(token));
+    co_return co_await std::move(pending);
 }
 
 QCoro::Task<std::vector<ESIPlanetSummaryRaw>> ESIService::fetchPlanets(qint64 characterID, QString token)
 {
-    co_return co_await getList<ESIPlanetSummaryRaw>(ESIRequest::get(paths::character(characterID, QStringLiteral("/planets/"))).bearer(token));
+    auto pending = getList<ESIPlanetSummaryRaw>(ESIRequest::get(paths::character(characterID, QStringLiteral("/planets/"))).bearer(token));
+    co_return co_await std::move(pending);
 }
 
 QCoro::Task<ESIPlanetLayoutRaw> ESIService::fetchPlanetLayout(qint64 characterID, qint64 planetID, QString token)
 {
-    co_return co_await getObject<ESIPlanetLayoutRaw>(
+    auto pending = getObject<ESIPlanetLayoutRaw>(
         ESIRequest::get(paths::character(characterID, QStringLiteral("/planets/%1/").arg(planetID))).bearer(token));
+    co_return co_await std::move(pending);
 }
 
 QCoro::Task<std::vector<ESIKillmailSummaryRaw>> ESIService::fetchRecentKillmails(qint64 characterID, QString token, qint64 sinceKillmailID)
@@ -66,7 +69,8 @@ QCoro::Task<ESIKillmailRaw> ESIService::fetchKillmail(qint64 killmailID, QString
 {
     if (!isHexadecimal(hash))
         throw std::invalid_argument("Killmail hash is not hexadecimal: " + hash.left(80).toStdString());
-    co_return co_await getObject<ESIKillmailRaw>(ESIRequest::get(QStringLiteral("/latest/killmails/%1/%2/").arg(killmailID).arg(hash)));
+    auto pending = getObject<ESIKillmailRaw>(ESIRequest::get(QStringLiteral("/latest/killmails/%1/%2/").arg(killmailID).arg(hash)));
+    co_return co_await std::move(pending);
 }
 
 QCoro::Task<std::vector<ESIMiningEntryRaw>> ESIService::fetchMiningLedger(qint64 characterID, QString token)

@@ -19,7 +19,8 @@ constexpr qint64 MidPriceLocation = 60003760;
 
 QCoro::Task<QHash<qint64, QString>> ESIService::fetchUniverseNames(QList<qint64> ids)
 {
-    const auto records = co_await getList<ESINameResult>(ESIRequest::post(QStringLiteral("/latest/universe/names/"), std::move(ids)));
+    auto pending = getList<ESINameResult>(ESIRequest::post(QStringLiteral("/latest/universe/names/"), std::move(ids)));
+    const auto records = co_await std::move(pending);
     QHash<qint64, QString> names;
     for (const ESINameResult &record : records) {
         if (!names.contains(record.id))
@@ -30,11 +31,12 @@ QCoro::Task<QHash<qint64, QString>> ESIService::fetchUniverseNames(QList<qint64>
 
 QCoro::Task<std::vector<Order>> ESIService::fetchRegionOrders(QString orderType, qint64 regionID, qint64 typeID)
 {
-    co_return co_await getPages<Order>([orderType, regionID, typeID](qint64 page) {
+    auto pending = getPages<Order>([orderType, regionID, typeID](qint64 page) {
         return ESIRequest::get(
             QStringLiteral("/latest/markets/%1/orders/?type_id=%2&order_type=%3&page=%4")
                 .arg(QString::number(regionID), QString::number(typeID), orderType, QString::number(page)));
     });
+    co_return co_await std::move(pending);
 }
 
 QCoro::Task<std::optional<double>> ESIService::fetchMidPrice(qint64 typeID)
@@ -77,8 +79,8 @@ QCoro::Task<std::optional<double>> ESIService::fetchMidPrice(qint64 typeID)
 
 QCoro::Task<std::vector<std::pair<qint64, qint64>>> ESIService::fetchLoyaltyPoints(qint64 characterID, QString token)
 {
-    const auto records =
-        co_await getList<ESILoyaltyEntry>(ESIRequest::get(paths::character(characterID, QStringLiteral("/loyalty/points/"))).bearer(token));
+    auto pending = getList<ESILoyaltyEntry>(ESIRequest::get(paths::character(characterID, QStringLiteral("/loyalty/points/"))).bearer(token));
+    const auto records = co_await std::move(pending);
     std::vector<std::pair<qint64, qint64>> points;
     points.reserve(records.size());
     for (const ESILoyaltyEntry &record : records)
@@ -91,7 +93,8 @@ QCoro::Task<QHash<qint64, ESIAffiliation>> ESIService::fetchAffiliations(QList<q
     QHash<qint64, ESIAffiliation> out;
     if (characterIDs.isEmpty())
         co_return out;
-    const auto records = co_await getList<ESIAffiliation>(ESIRequest::post(QStringLiteral("/latest/characters/affiliation/"), std::move(characterIDs)));
+    auto pending = getList<ESIAffiliation>(ESIRequest::post(QStringLiteral("/latest/characters/affiliation/"), std::move(characterIDs)));
+    const auto records = co_await std::move(pending);
     for (const ESIAffiliation &record : records) {
         if (!out.contains(record.character_id))
             out.insert(record.character_id, record);
@@ -101,7 +104,8 @@ QCoro::Task<QHash<qint64, ESIAffiliation>> ESIService::fetchAffiliations(QList<q
 
 QCoro::Task<QStringList> ESIService::fetchRoles(qint64 characterID, QString token)
 {
-    auto raw = co_await getObject<ESICharacterRolesRaw>(ESIRequest::get(paths::character(characterID, QStringLiteral("/roles/"))).bearer(token));
+    auto pending = getObject<ESICharacterRolesRaw>(ESIRequest::get(paths::character(characterID, QStringLiteral("/roles/"))).bearer(token));
+    auto raw = co_await std::move(pending);
     QStringList roles;
     if (raw.roles) {
         for (QString &role : *raw.roles)
@@ -112,27 +116,32 @@ QCoro::Task<QStringList> ESIService::fetchRoles(qint64 characterID, QString toke
 
 QCoro::Task<ESICorporationDetail> ESIService::fetchCorporationDetail(qint64 corporationID)
 {
-    co_return co_await getObject<ESICorporationDetail>(ESIRequest::get(paths::corporation(corporationID, QStringLiteral("/"))));
+    auto pending = getObject<ESICorporationDetail>(ESIRequest::get(paths::corporation(corporationID, QStringLiteral("/"))));
+    co_return co_await std::move(pending);
 }
 
 QCoro::Task<ESIAllianceInfo> ESIService::fetchAlliance(qint64 allianceID)
 {
-    co_return co_await getObject<ESIAllianceInfo>(ESIRequest::get(QStringLiteral("/latest/alliances/%1/").arg(allianceID)));
+    auto pending = getObject<ESIAllianceInfo>(ESIRequest::get(QStringLiteral("/latest/alliances/%1/").arg(allianceID)));
+    co_return co_await std::move(pending);
 }
 
 QCoro::Task<ESIStationInfo> ESIService::fetchStation(qint64 stationID)
 {
-    co_return co_await getObject<ESIStationInfo>(ESIRequest::get(QStringLiteral("/latest/universe/stations/%1/").arg(stationID)));
+    auto pending = getObject<ESIStationInfo>(ESIRequest::get(QStringLiteral("/latest/universe/stations/%1/").arg(stationID)));
+    co_return co_await std::move(pending);
 }
 
 QCoro::Task<ESIStructureInfo> ESIService::fetchStructure(qint64 structureID, QString token)
 {
-    co_return co_await getObject<ESIStructureInfo>(ESIRequest::get(QStringLiteral("/latest/universe/structures/%1/").arg(structureID)).bearer(token));
+    auto pending = getObject<ESIStructureInfo>(ESIRequest::get(QStringLiteral("/latest/universe/structures/%1/").arg(structureID)).bearer(token));
+    co_return co_await std::move(pending);
 }
 
 QCoro::Task<ESICorporationInfo> ESIService::fetchCorporationInfo(qint64 corporationID)
 {
-    co_return co_await getObject<ESICorporationInfo>(ESIRequest::get(paths::corporation(corporationID, QStringLiteral("/"))));
+    auto pending = getObject<ESICorporationInfo>(ESIRequest::get(paths::corporation(corporationID, QStringLiteral("/"))));
+    co_return co_await std::move(pending);
 }
 
 } // namespace esi
