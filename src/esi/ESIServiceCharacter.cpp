@@ -177,13 +177,14 @@ QCoro::Task<std::vector<app::EVEWalletJournalEntry>> ESIService::journalPages(st
 QCoro::Task<std::vector<app::EVEWalletJournalEntry>> ESIService::fetchWalletJournal(qint64 characterID, QString token, qint64 sinceRefID)
 {
     // The unversioned route, with no "/" before the query.
-    co_return co_await journalPages(
-        [characterID, token](qint64 page) {
-            return ESIRequest::get(QStringLiteral("/characters/%1/wallet/journal?page=%2").arg(characterID).arg(page))
-                .bearer(token)
-                .withCompatibilityDate();
-        },
-        sinceRefID);
+    // Named first: GCC 12 destroys a lambda temporary of a co_await expression twice,
+    // releasing its captured token one time too many.
+    std::function<ESIRequest(qint64)> build = [characterID, token](qint64 page) {
+        return ESIRequest::get(QStringLiteral("/characters/%1/wallet/journal?page=%2").arg(characterID).arg(page))
+            .bearer(token)
+            .withCompatibilityDate();
+    };
+    co_return co_await journalPages(std::move(build), sinceRefID);
 }
 
 QCoro::Task<std::vector<ESIWalletTransactionRaw>> ESIService::fetchWalletTransactions(qint64 characterID, QString token, qint64 fromID)

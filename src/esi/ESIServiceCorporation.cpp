@@ -43,13 +43,14 @@ QCoro::Task<ESIService::DivisionNames> ESIService::fetchCorporationDivisions(qin
 QCoro::Task<std::vector<app::EVEWalletJournalEntry>> ESIService::fetchCorporationWalletJournal(qint64 corporationID, qint64 division, QString token,
                                                                                              qint64 sinceRefID)
 {
-    co_return co_await journalPages(
-        [corporationID, division, token](qint64 page) {
-            return ESIRequest::get(paths::corporation(corporationID, QStringLiteral("/wallets/%1/journal/?page=%2").arg(division).arg(page)))
-                .bearer(token)
-                .withCompatibilityDate();
-        },
-        sinceRefID);
+    // Named first: GCC 12 destroys a lambda temporary of a co_await expression twice,
+    // releasing its captured token one time too many.
+    std::function<ESIRequest(qint64)> build = [corporationID, division, token](qint64 page) {
+        return ESIRequest::get(paths::corporation(corporationID, QStringLiteral("/wallets/%1/journal/?page=%2").arg(division).arg(page)))
+            .bearer(token)
+            .withCompatibilityDate();
+    };
+    co_return co_await journalPages(std::move(build), sinceRefID);
 }
 
 QCoro::Task<std::vector<ESIWalletTransactionRaw>> ESIService::fetchCorporationWalletTransactions(qint64 corporationID, qint64 division, QString token,

@@ -44,10 +44,13 @@ QCoro::Task<ESIPlanetLayoutRaw> ESIService::fetchPlanetLayout(qint64 characterID
 QCoro::Task<std::vector<ESIKillmailSummaryRaw>> ESIService::fetchRecentKillmails(qint64 characterID, QString token, qint64 sinceKillmailID)
 {
     std::vector<ESIKillmailSummaryRaw> out;
+    // Named first: GCC 12 destroys a lambda temporary of a co_await expression twice,
+    // releasing its captured token one time too many.
+    std::function<ESIRequest(qint64)> build = [characterID, token](qint64 page) {
+        return ESIRequest::get(paths::character(characterID, QStringLiteral("/killmails/recent/?page=%1").arg(page))).bearer(token);
+    };
     co_await forEachPage(
-        [characterID, token](qint64 page) {
-            return ESIRequest::get(paths::character(characterID, QStringLiteral("/killmails/recent/?page=%1").arg(page))).bearer(token);
-        },
+        std::move(build),
         [&out, sinceKillmailID](const QByteArray &body) {
             for (ESIKillmailSummaryRaw &summary : wire::decodeList<ESIKillmailSummaryRaw>(body)) {
                 if (summary.killmail_id <= sinceKillmailID)
@@ -68,9 +71,12 @@ QCoro::Task<ESIKillmailRaw> ESIService::fetchKillmail(qint64 killmailID, QString
 
 QCoro::Task<std::vector<ESIMiningEntryRaw>> ESIService::fetchMiningLedger(qint64 characterID, QString token)
 {
-    co_return co_await getPages<ESIMiningEntryRaw>([characterID, token](qint64 page) {
+    // Named first: GCC 12 destroys a lambda temporary of a co_await expression twice,
+    // releasing its captured token one time too many.
+    std::function<ESIRequest(qint64)> build = [characterID, token](qint64 page) {
         return ESIRequest::get(paths::character(characterID, QStringLiteral("/mining/?page=%1").arg(page))).bearer(token).withCompatibilityDate();
-    });
+    };
+    co_return co_await getPages<ESIMiningEntryRaw>(std::move(build));
 }
 
 } // namespace esi

@@ -30,11 +30,14 @@ QCoro::Task<QHash<qint64, QString>> ESIService::fetchUniverseNames(QList<qint64>
 
 QCoro::Task<std::vector<Order>> ESIService::fetchRegionOrders(QString orderType, qint64 regionID, qint64 typeID)
 {
-    co_return co_await getPages<Order>([orderType, regionID, typeID](qint64 page) {
+    // Named first: GCC 12 destroys a lambda temporary of a co_await expression twice,
+    // releasing its captured order side one time too many.
+    std::function<ESIRequest(qint64)> build = [orderType, regionID, typeID](qint64 page) {
         return ESIRequest::get(
             QStringLiteral("/latest/markets/%1/orders/?type_id=%2&order_type=%3&page=%4")
                 .arg(QString::number(regionID), QString::number(typeID), orderType, QString::number(page)));
-    });
+    };
+    co_return co_await getPages<Order>(std::move(build));
 }
 
 QCoro::Task<std::optional<double>> ESIService::fetchMidPrice(qint64 typeID)
