@@ -269,6 +269,14 @@ public:
     QCoro::Task<> loadMarketPrices();
     void applyCustomCapitalPrices();
 
+    // --- wallet paging and naming for the character loaders (sync/)
+    // The next 50 stored rows after those shown; no network, never reports an error.
+    QCoro::Task<> loadMoreWalletJournal(EVECharacter character);
+    QCoro::Task<> loadMoreWalletTransactions(EVECharacter character);
+    // The system's region from the static data alone; "Unknown Region" when either
+    // the system or its region is missing there.
+    [[nodiscard]] QString regionName(ID solarSystemID) const;
+
     // --- corporations
     QCoro::Task<> discoverCorporations();
     QCoro::Task<> refreshCorporationData(EVECorporation corporation);

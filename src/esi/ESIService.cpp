@@ -176,7 +176,9 @@ qint64 pageCount(const ESIResponse &response)
 QCoro::Task<> ESIService::forEachPage(std::function<ESIRequest(qint64 page)> build, std::function<bool(const QByteArray &body)> take)
 {
     for (qint64 page = 1;; ++page) {
-        const ESIResponse response = co_await perform(build(page));
+        // Named first: GCC 12 can destroy temporaries of a co_await expression twice.
+        auto performing = perform(build(page));
+        const ESIResponse response = co_await std::move(performing);
         const qint64 pages = pageCount(response);
         if (!take(response.body))
             co_return;

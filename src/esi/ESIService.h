@@ -228,11 +228,12 @@ private:
     QCoro::Task<std::vector<T>> getPages(std::function<ESIRequest(qint64 page)> build)
     {
         std::vector<T> out;
-        co_await forEachPage(std::move(build), [&out](const QByteArray &body) {
+        auto paging = forEachPage(std::move(build), [&out](const QByteArray &body) {
             auto page = wire::decodeList<T>(body);
             out.insert(out.end(), std::make_move_iterator(page.begin()), std::make_move_iterator(page.end()));
             return true;
         });
+        co_await std::move(paging);
         co_return out;
     }
 

@@ -163,7 +163,7 @@ QCoro::Task<app::EVECharacterFatigue> ESIService::fetchFatigue(qint64 characterI
 QCoro::Task<std::vector<app::EVEWalletJournalEntry>> ESIService::journalPages(std::function<ESIRequest(qint64 page)> build, qint64 sinceRefID)
 {
     std::vector<app::EVEWalletJournalEntry> out;
-    co_await forEachPage(std::move(build), [&out, sinceRefID](const QByteArray &body) {
+    auto paging = forEachPage(std::move(build), [&out, sinceRefID](const QByteArray &body) {
         for (ESIWalletJournalEntry &entry : wire::decodeList<ESIWalletJournalEntry>(body)) {
             if (entry.id <= sinceRefID)
                 return false; // the caller already holds this one and everything older
@@ -171,20 +171,23 @@ QCoro::Task<std::vector<app::EVEWalletJournalEntry>> ESIService::journalPages(st
         }
         return true;
     });
+    co_await std::move(paging);
     co_return out;
 }
 
 QCoro::Task<std::vector<app::EVEWalletJournalEntry>> ESIService::fetchWalletJournal(qint64 characterID, QString token, qint64 sinceRefID)
 {
     // The unversioned route, with no "/" before the query.
-    // Named first: GCC 12 destroys a lambda temporary of a co_await expression twice,
-    // releasing its captured token one time too many.
-    std::function<ESIRequest(qint64)> build = [characterID, token](qint64 page) {
-        return ESIRequest::get(QStringLiteral("/characters/%1/wallet/journal?page=%2").arg(characterID).arg(page))
-            .bearer(token)
-            .withCompatibilityDate();
-    };
-    co_return co_await journalPages(std::move(build), sinceRefID);
+    // Named first: GCC 12 can destroy temporaries of a co_await expression twice, and
+    // this one holds the token.
+    auto pages = journalPages(
+        [characterID, token](qint64 page) {
+            return ESIRequest::get(QStringLiteral("/characters/%1/wallet/journal?page=%2").arg(characterID).arg(page))
+                .bearer(token)
+                .withCompatibilityDate();
+        },
+        sinceRefID);
+    co_return co_await std::move(pages);
 }
 
 QCoro::Task<std::vector<ESIWalletTransactionRaw>> ESIService::fetchWalletTransactions(qint64 characterID, QString token, qint64 fromID)

@@ -21,15 +21,10 @@ QCoro::Task<> standInLoad(AppState &state, common::Observed<Flags> &flag, ID id)
 
 } // namespace
 
-QCoro::Task<> AppState::loadInfo(EVECharacter c) { return standInLoad(*this, isLoadingInfo, c.id); }
-QCoro::Task<> AppState::loadSkills(EVECharacter c) { return standInLoad(*this, isLoadingSkills, c.id); }
-QCoro::Task<> AppState::loadWalletJournal(EVECharacter c) { return standInLoad(*this, isLoadingWallet, c.id); }
-QCoro::Task<> AppState::loadWalletTransactions(EVECharacter c) { return standInLoad(*this, isLoadingTransactions, c.id); }
 QCoro::Task<> AppState::loadAssets(EVECharacter c) { return standInLoad(*this, isLoadingAssets, c.id); }
 QCoro::Task<> AppState::loadContracts(EVECharacter c) { return standInLoad(*this, isLoadingContracts, c.id); }
 QCoro::Task<> AppState::loadMarketOrders(EVECharacter c) { return standInLoad(*this, isLoadingMarketOrders, c.id); }
 QCoro::Task<> AppState::loadMiningLedger(EVECharacter c) { return standInLoad(*this, isLoadingMining, c.id); }
-QCoro::Task<> AppState::loadEvermarks(EVECharacter c) { return standInLoad(*this, isLoadingEvermarks, c.id); }
 QCoro::Task<> AppState::loadIndustryJobs(EVECharacter c) { return standInLoad(*this, isLoadingIndustry, c.id); }
 QCoro::Task<> AppState::loadPlanets(EVECharacter c) { return standInLoad(*this, isLoadingPlanets, c.id); }
 QCoro::Task<> AppState::loadKillmails(EVECharacter c) { return standInLoad(*this, isLoadingKillmails, c.id); }

@@ -6,15 +6,19 @@
 
 namespace app {
 
-FlagRaised::FlagRaised(common::Observed<Flags> &flag, ID id)
-    : m_flag(flag)
+FlagRaised::FlagRaised(const AppState &state, common::Observed<Flags> &flag, ID id)
+    : m_state(state)
+    , m_flag(flag)
     , m_id(id)
+    , m_generation(state.ownerGeneration(id))
 {
     m_flag.mutate([id](Flags &flags) { flags.insert(id, true); });
 }
 
 FlagRaised::~FlagRaised()
 {
+    if (!m_state.isOwnerCurrent(m_id, m_generation))
+        return;
     const ID id = m_id;
     m_flag.mutate([id](Flags &flags) { flags.insert(id, false); });
 }
@@ -25,7 +29,7 @@ QCoro::Task<> runLoader(AppState &state, common::Observed<Flags> &flag, ID chara
     // No suspension from here to the raised flag: of two calls exactly one passes.
     if (state.isDemoMode.get() || flag.get().value(characterID, false))
         co_return;
-    const FlagRaised raised(flag, characterID);
+    const FlagRaised raised(state, flag, characterID);
     const quint64 generation = state.ownerGeneration(characterID);
     if (options.beforeToken)
         options.beforeToken();
@@ -42,7 +46,7 @@ QCoro::Task<> runLoader(AppState &state, common::Observed<Flags> &flag, ID chara
         const esi::EVEToken token = co_await std::move(validating);
         if (options.saveToken && state.isOwnerCurrent(characterID, generation))
             state.store().save(token);
-        auto loading = body(LoadContext{characterID, token.accessToken});
+        auto loading = body(LoadContext{characterID, token.accessToken, generation});
         result = co_await std::move(loading);
     } catch (...) {
         failure = std::current_exception();

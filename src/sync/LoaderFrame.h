@@ -12,11 +12,13 @@
 namespace app {
 
 // Where a loader's requests go: the character and a token that was valid when the
-// load began.
+// load began. A body that writes anything before it returns (a value it must show
+// at once) checks `generation` first, as the frame does before storing.
 struct LoadContext
 {
     ID characterID = 0;
     QString accessToken;
+    quint64 generation = 0;
 };
 
 // What a loader hands back once every request has succeeded. Nothing is written
@@ -51,18 +53,22 @@ using LoadBody = std::function<QCoro::Task<LoadResult>(LoadContext)>;
 QCoro::Task<> runLoader(AppState &state, common::Observed<Flags> &flag, ID characterID, LoadBody body,
                         LoaderOptions options = {});
 
-// Raises a per-character flag for as long as it lives.
+// Raises a per-character flag for as long as it lives. When the character was
+// removed meanwhile, the flag is left alone on the way out: the removal dropped the
+// entry, and a load of the character added again may have raised it since.
 class FlagRaised final
 {
 public:
-    FlagRaised(common::Observed<Flags> &flag, ID id);
+    FlagRaised(const AppState &state, common::Observed<Flags> &flag, ID id);
     ~FlagRaised();
     FlagRaised(const FlagRaised &) = delete;
     FlagRaised &operator=(const FlagRaised &) = delete;
 
 private:
+    const AppState &m_state;
     common::Observed<Flags> &m_flag;
     ID m_id;
+    quint64 m_generation;
 };
 
 } // namespace app

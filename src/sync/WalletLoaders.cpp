@@ -1,0 +1,196 @@
+#include "app/AppState.h"
+
+#include <algorithm>
+#include <limits>
+#include <string_view>
+
+#include "esi/ESIService.h"
+#include "staticdata/SDEService.h"
+#include "storage/PersistentStore.h"
+#include "storage/SqliteDatabase.h"
+#include "sync/LoaderFrame.h"
+
+// The wallet journal and the market transactions grow in the application database:
+// each sync asks the API only for what is newer than the newest stored row, and the
+// view pages through the stored rows 50 at a time without touching the network.
+
+namespace app {
+
+namespace {
+
+constexpr qint64 PageSize = 50;
+
+constexpr std::string_view NewestJournalSql = "SELECT COALESCE(MAX(ref_id), 0) FROM wallet_journal WHERE character_id = ?";
+constexpr std::string_view JournalCountSql = "SELECT COUNT(*) FROM wallet_journal WHERE character_id = ?";
+constexpr std::string_view NewestTransactionSql =
+    "SELECT COALESCE(MAX(transaction_id), 0) FROM wallet_transactions WHERE character_id = ?";
+constexpr std::string_view TransactionCountSql = "SELECT COUNT(*) FROM wallet_transactions WHERE character_id = ?";
+
+// One number about the character's rows; 0 when the statement yields nothing, which
+// at worst fetches history again (re-inserts are ignored) or hides "more".
+qint64 characterScalar(const AppState &state, std::string_view sql, ID characterID)
+{
+    storage::SqliteDatabase *db = state.persistentStore().database();
+    if (!db)
+        return 0;
+    auto statement = db->prepare(sql);
+    if (!statement || !statement->bind(1, characterID) || statement->step() != storage::SqliteStatement::Step::Row)
+        return 0;
+    return statement->int64(0);
+}
+
+storage::PersistentStore::TypeNameLookup typeNames(const AppState &state)
+{
+    return [&state](qint64 typeID) -> std::optional<QString> {
+        const auto &types = state.sde().tables().typeInfo();
+        const auto type = types.constFind(typeID);
+        return type == types.cend() ? std::nullopt : std::optional<QString>(type->name);
+    };
+}
+
+std::vector<EVEWalletJournalEntry> journalPage(const AppState &state, ID id, qint64 offset)
+{
+    return state.persistentStore().walletJournal(id, PageSize, offset);
+}
+
+std::vector<EVEWalletTransaction> transactionPage(const AppState &state, ID id, qint64 offset)
+{
+    return state.persistentStore().walletTransactions(id, PageSize, offset, typeNames(state));
+}
+
+// The first page replaces whatever was shown, pages appended by load-more included.
+template<typename Entry, common::ChangeTest Test>
+void showFirstPage(common::Observed<PerID<std::vector<Entry>>, Test> &shown, common::Observed<Flags> &hasMore, ID id,
+                   std::vector<Entry> page, qint64 total)
+{
+    shown.mutate([&](auto &map) { map.insert(id, std::move(page)); });
+    hasMore.mutate([&](Flags &flags) { flags.insert(id, total > PageSize); });
+}
+
+// Continues exactly after the last shown row. No wait anywhere, so two load-mores of
+// one character never overlap.
+template<typename Entry, common::ChangeTest Test, typename ReadPage>
+void appendNextPage(AppState &state, ID id, common::Observed<Flags> &loadingMore, common::Observed<Flags> &hasMore,
+                    common::Observed<PerID<std::vector<Entry>>, Test> &shown, std::string_view countSql,
+                    ReadPage readPage)
+{
+    if (state.isDemoMode.get() || loadingMore.get().value(id, false) || !hasMore.get().value(id, false))
+        return;
+    loadingMore.mutate([id](Flags &flags) { flags.insert(id, true); });
+    const auto listed = shown.get().constFind(id);
+    const qint64 offset = listed == shown.get().cend() ? 0 : static_cast<qint64>(listed->size());
+    std::vector<Entry> page = readPage(state, id, offset);
+    const qint64 total = characterScalar(state, countSql, id);
+    const qint64 reached = offset + static_cast<qint64>(page.size());
+    if (listed != shown.get().cend())
+        shown.mutate([&](auto &map) {
+            auto &list = map[id];
+            list.insert(list.end(), std::make_move_iterator(page.begin()), std::make_move_iterator(page.end()));
+        });
+    hasMore.mutate([&](Flags &flags) { flags.insert(id, reached < total); });
+    loadingMore.mutate([id](Flags &flags) { flags.insert(id, false); });
+}
+
+QCoro::Task<LoadResult> syncJournal(AppState &state, LoadContext context)
+{
+    const ID id = context.characterID;
+    const qint64 newest = characterScalar(state, NewestJournalSql, id);
+    auto fetching = state.esi().fetchWalletJournal(id, context.accessToken, newest);
+    std::vector<EVEWalletJournalEntry> fresh = co_await std::move(fetching);
+
+    LoadResult result;
+    result.store = [&state, id, fresh = std::move(fresh)] {
+        if (!fresh.empty())
+            state.persistentStore().insertWalletJournal(fresh, id);
+        showFirstPage(state.walletJournal, state.walletJournalHasMore, id, journalPage(state, id, 0),
+                      characterScalar(state, JournalCountSql, id));
+    };
+    co_return result;
+}
+
+storage::PersistentStore::TransactionRecord transactionRecord(const esi::ESIWalletTransactionRaw &raw)
+{
+    return storage::PersistentStore::TransactionRecord{raw.transaction_id, raw.date,      raw.type_id,
+                                                       raw.quantity,       raw.unit_price, raw.is_buy,
+                                                       raw.client_id,      raw.location_id};
+}
+
+// Walks back from the newest batch until it meets stored history. The whole walk is
+// written in one go at the end: writing batch by batch would leave a gap below the
+// newest stored row whenever an older batch failed, and the next sync, starting above
+// that row, would never fill it.
+QCoro::Task<LoadResult> syncTransactions(AppState &state, LoadContext context)
+{
+    const ID id = context.characterID;
+    const qint64 newest = characterScalar(state, NewestTransactionSql, id);
+
+    std::vector<storage::PersistentStore::TransactionRecord> collected;
+    QSet<qint64> collectedIDs;
+    qint64 from = 0;
+    for (;;) {
+        auto fetching = state.esi().fetchWalletTransactions(id, context.accessToken, from);
+        const std::vector<esi::ESIWalletTransactionRaw> batch = co_await std::move(fetching);
+        // A batch asked from F starts with F itself, so one row there means nothing older.
+        if (batch.empty() || (batch.size() == 1 && from != 0))
+            break;
+        qsizetype fresh = 0;
+        qint64 oldest = std::numeric_limits<qint64>::max();
+        for (const esi::ESIWalletTransactionRaw &raw : batch) {
+            oldest = std::min(oldest, raw.transaction_id);
+            if (raw.transaction_id <= newest)
+                continue;
+            ++fresh;
+            if (!collectedIDs.contains(raw.transaction_id)) {
+                collectedIDs.insert(raw.transaction_id);
+                collected.push_back(transactionRecord(raw));
+            }
+        }
+        if (fresh < static_cast<qsizetype>(batch.size()))
+            break; // reached the stored history
+        // A server that ignores from_id would hand out the same batch forever.
+        if (from != 0 && oldest >= from)
+            break;
+        from = oldest;
+    }
+
+    LoadResult result;
+    result.store = [&state, id, collected = std::move(collected)] {
+        if (!collected.empty())
+            state.persistentStore().insertWalletTransactions(collected, id);
+        showFirstPage(state.walletTransactions, state.walletTransactionsHasMore, id, transactionPage(state, id, 0),
+                      characterScalar(state, TransactionCountSql, id));
+    };
+    co_return result;
+}
+
+} // namespace
+
+QCoro::Task<> AppState::loadWalletJournal(EVECharacter character)
+{
+    auto load = runLoader(*this, isLoadingWallet, character.id,
+                          [this](LoadContext context) { return syncJournal(*this, std::move(context)); });
+    co_await std::move(load);
+}
+
+QCoro::Task<> AppState::loadWalletTransactions(EVECharacter character)
+{
+    auto load = runLoader(*this, isLoadingTransactions, character.id,
+                          [this](LoadContext context) { return syncTransactions(*this, std::move(context)); });
+    co_await std::move(load);
+}
+
+QCoro::Task<> AppState::loadMoreWalletJournal(EVECharacter character)
+{
+    appendNextPage(*this, character.id, isLoadingMoreWallet, walletJournalHasMore, walletJournal, JournalCountSql,
+                   journalPage);
+    co_return;
+}
+
+QCoro::Task<> AppState::loadMoreWalletTransactions(EVECharacter character)
+{
+    appendNextPage(*this, character.id, isLoadingMoreTransactions, walletTransactionsHasMore, walletTransactions,
+                   TransactionCountSql, transactionPage);
+    co_return;
+}
+
+} // namespace app

@@ -1,0 +1,139 @@
+#include "app/SnapshotRecords.h"
+
+#include "storage/PersistentStore.h"
+#include "SyncTestFixture.h"
+
+using namespace app;
+using synctest::CharacterID;
+using testsupport::FakeResponse;
+
+namespace {
+
+const QString NamesPath = QStringLiteral("/latest/universe/names/");
+
+class EvermarksLoaderTest : public synctest::SyncTest
+{
+protected:
+    void servePoints(const QByteArray &points, const QByteArray &names)
+    {
+        server.get(route("loyalty/points/"), FakeResponse::json(points));
+        server.post(NamesPath, FakeResponse::json(names));
+    }
+
+    void storePayouts(const std::vector<std::pair<const char *, const char *>> &rows)
+    {
+        std::vector<EVEWalletJournalEntry> entries;
+        qint64 id = 1;
+        for (const auto &[when, refType] : rows) {
+            EVEWalletJournalEntry e;
+            e.id = id++;
+            e.date = QDateTime::fromString(QString::fromLatin1(when), Qt::ISODate);
+            e.refType = QString::fromLatin1(refType);
+            e.amount = 1000;
+            e.description = QStringLiteral("payout");
+            entries.push_back(e);
+        }
+        ASSERT_TRUE(state->persistentStore().insertWalletJournal(entries, CharacterID));
+    }
+};
+
+} // namespace
+
+TEST_F(EvermarksLoaderTest, FirstParagonCorporationInApiOrderGivesThePoints)
+{
+    const struct {
+        const char *why;
+        const char *points;
+        const char *names;
+        qint64 evermarks;
+        qsizetype nameRequests;
+    } cases[] = {
+        {"the first of two matching names, in any letter case",
+         R"([{"corporation_id":11,"loyalty_points":5},{"corporation_id":12,"loyalty_points":700},{"corporation_id":13,"loyalty_points":900}])",
+         R"([{"id":13,"name":"Paragon Two","category":"corporation"},{"id":12,"name":"The PARAGON Guild","category":"corporation"},)"
+         R"({"id":11,"name":"Acme","category":"corporation"}])",
+         700, 1},
+        {"an unnamed corporation never matches", R"([{"corporation_id":12,"loyalty_points":700}])", "[]", 0, 1},
+        {"no points at all: no name lookup", "[]", "[]", 0, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        SetUp();
+        server.clearLog();
+        servePoints(c.points, c.names);
+        AppState &app = start();
+        run(app.loadEvermarks(character()));
+        EXPECT_EQ(app.evermarks.get().value(CharacterID, -1), c.evermarks);
+        EXPECT_EQ(server.requestsTo(NamesPath).size(), c.nameRequests);
+        ASSERT_TRUE(app.dailyGoalProgress.get().contains(CharacterID));
+        EXPECT_EQ(app.dailyGoalProgress.get().value(CharacterID).elapsed, 12);
+        const auto snapshot = app.snapshots().loadAs(QStringLiteral("evermarks"), CharacterID, &EvermarksSnapshot::fromJson);
+        ASSERT_TRUE(snapshot.has_value());
+        EXPECT_EQ(snapshot->points, c.evermarks);
+        EXPECT_EQ(snapshot->elapsed, 12);
+        TearDown();
+    }
+}
+
+TEST_F(EvermarksLoaderTest, DailyGoalsCountDaysWithTwoPayoutsInTheStoredMonth)
+{
+    servePoints("[]", "[]");
+    AppState &app = start();
+    storePayouts({
+        {"2026-05-03T12:00:00Z", "daily_goal_payouts"},
+        {"2026-05-03T15:00:00Z", "daily_goal_payouts"}, // a completed day
+        {"2026-05-04T12:00:00Z", "daily_goal_payouts"}, // one payout is not enough
+        {"2026-05-05T12:00:00Z", "player_donation"},
+        {"2026-05-05T13:00:00Z", "player_donation"},    // not a payout
+        {"2026-05-01T03:00:00Z", "daily_goal_payouts"},
+        {"2026-05-01T04:00:00Z", "daily_goal_payouts"}, // the game's April 30, counted in May
+        {"2026-04-30T20:00:00Z", "daily_goal_payouts"},
+        {"2026-04-30T21:00:00Z", "daily_goal_payouts"}, // stored in April: not this month
+    });
+    run(app.loadEvermarks(character()));
+    const DailyGoalProgress progress = app.dailyGoalProgress.get().value(CharacterID);
+    EXPECT_EQ(progress.completed, 2);
+    EXPECT_EQ(progress.elapsed, 12);
+    const auto snapshot = app.snapshots().loadAs(QStringLiteral("evermarks"), CharacterID, &EvermarksSnapshot::fromJson);
+    ASSERT_TRUE(snapshot.has_value());
+    EXPECT_EQ(snapshot->completed, 2);
+}
+
+TEST_F(EvermarksLoaderTest, ForbiddenIsDroppedOtherFailuresAreCounted)
+{
+    const struct {
+        int status;
+        qint64 failures;
+    } cases[] = {{403, 0}, {500, 1}, {404, 1}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.status);
+        SetUp();
+        server.get(route("loyalty/points/"), FakeResponse::error(c.status, "no"));
+        AppState &app = start();
+        app.evermarks.mutate([](auto &map) { map.insert(CharacterID, 55); });
+        run(app.loadEvermarks(character()));
+        EXPECT_EQ(app.characterFailureCounts.get().value(CharacterID, 0), c.failures);
+        EXPECT_EQ(app.evermarks.get().value(CharacterID), 55);
+        EXPECT_FALSE(app.dailyGoalProgress.get().contains(CharacterID));
+        EXPECT_FALSE(snapshotExists(QStringLiteral("evermarks")));
+        EXPECT_FALSE(app.isLoadingEvermarks.get().value(CharacterID, true));
+        TearDown();
+    }
+}
+
+TEST_F(EvermarksLoaderTest, RefreshedTokenIsSaved)
+{
+    servePoints("[]", "[]");
+    const QString access = fake::makeCharacterAccessToken(CharacterID, QStringLiteral("Pilot"),
+                                                          esi::EVESSOService::characterScopes().split(QLatin1Char(' ')));
+    server.post(QStringLiteral("/v2/oauth/token"),
+                FakeResponse::json(QStringLiteral(R"({"access_token":"%1","expires_in":1199,"token_type":"Bearer",)"
+                                                  R"("refresh_token":"rotated"})")
+                                       .arg(access)
+                                       .toUtf8()));
+    storeToken(tokenFor(CharacterID, 10));
+    AppState &app = start(false);
+    run(app.loadEvermarks(character()));
+    EXPECT_EQ(app.store().load(CharacterID)->refreshToken, QStringLiteral("rotated"));
+    EXPECT_EQ(app.store().load(CharacterID)->accessToken, access);
+}

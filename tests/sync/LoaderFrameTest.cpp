@@ -1,0 +1,238 @@
+#include "sync/LoaderFrame.h"
+
+#include "esi/ESIError.h"
+#include "SyncTestFixture.h"
+
+using namespace app;
+using namespace std::chrono_literals;
+using synctest::CharacterID;
+using testsupport::FakeResponse;
+
+namespace {
+
+// The skills loader stands in for every loader: the frame is what these tests watch.
+class LoaderFrameTest : public synctest::SyncTest
+{
+protected:
+    void serveSkills(std::chrono::milliseconds queueDelay = 0ms)
+    {
+        server.get(route("skills/"), FakeResponse::json(R"({"skills":[{"skill_id":3300,"skillpoints_in_skill":500,)"
+                                                        R"("trained_skill_level":1,"active_skill_level":1}],"total_sp":500})"));
+        server.get(route("skillqueue/"), FakeResponse::json("[]").withDelay(queueDelay));
+        server.get(route("attributes/"), FakeResponse::json(R"({"charisma":17,"intelligence":21,"memory":21,)"
+                                                            R"("perception":17,"willpower":17})"));
+        server.get(route("implants/"), FakeResponse::json("[10211]"));
+    }
+
+    [[nodiscard]] qsizetype skillRequests() const
+    {
+        return server.requestsTo(route("skills/")).size() + server.requestsTo(route("skillqueue/")).size()
+            + server.requestsTo(route("attributes/")).size() + server.requestsTo(route("implants/")).size();
+    }
+
+    [[nodiscard]] std::optional<bool> flag() const
+    {
+        const auto &flags = state->isLoadingSkills.get();
+        const auto found = flags.constFind(CharacterID);
+        return found == flags.cend() ? std::nullopt : std::optional<bool>(*found);
+    }
+};
+
+} // namespace
+
+TEST_F(LoaderFrameTest, TwoConcurrentCallsSendOneSetOfRequests)
+{
+    serveSkills();
+    AppState &app = start();
+    auto first = app.loadSkills(character());
+    EXPECT_EQ(flag(), true);
+    auto second = app.loadSkills(character());
+    run(std::move(first));
+    run(std::move(second));
+
+    EXPECT_EQ(skillRequests(), 4);
+    EXPECT_EQ(flag(), false);
+    ASSERT_TRUE(app.skillsData.get().contains(CharacterID));
+    EXPECT_EQ(app.charImplants.get().value(CharacterID), std::vector<qint64>{10211});
+    EXPECT_TRUE(snapshotExists(QStringLiteral("skills")));
+    // The token goes out as the bearer credential.
+    EXPECT_EQ(server.requestsTo(route("skills/")).front().header("Authorization"), QByteArray("Bearer access-90000001"));
+}
+
+TEST_F(LoaderFrameTest, QuietExitsSendNothingAndKeepTheErrorState)
+{
+    const struct {
+        const char *why;
+        bool token;
+        bool revoked;
+        bool demo;
+        std::optional<bool> flagAfter;
+    } cases[] = {
+        {"no stored token", false, false, false, false},
+        {"a revoked sign-in", true, true, false, false},
+        {"demo mode never touches the flag", true, false, true, std::nullopt},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        SetUp();
+        serveSkills();
+        server.clearLog();
+        AppState &app = start(c.token);
+        app.characterFailureCounts.mutate([](auto &counts) { counts.insert(CharacterID, 2); });
+        app.characterErrors.mutate([](auto &errors) { errors.insert(CharacterID, QStringLiteral("earlier")); });
+        if (c.revoked)
+            app.revokedCharacterIDs.mutate([](IDSet &ids) { ids.insert(CharacterID); });
+        app.isDemoMode.set(c.demo);
+
+        run(app.loadSkills(character()));
+
+        EXPECT_EQ(server.requestCount(), 0);
+        EXPECT_EQ(flag(), c.flagAfter);
+        EXPECT_EQ(app.characterFailureCounts.get().value(CharacterID), 2);
+        EXPECT_EQ(app.characterErrors.get().value(CharacterID), QStringLiteral("earlier"));
+        EXPECT_FALSE(app.skillsData.get().contains(CharacterID));
+        TearDown();
+    }
+}
+
+TEST_F(LoaderFrameTest, FailingChildStoresNothingAndReportsTheFirstErrorInStartOrder)
+{
+    // Attributes fail at once, the queue fails later: the queue comes first in the
+    // awaiting order, so its error is the one reported.
+    serveSkills();
+    server.get(route("skillqueue/"), FakeResponse::error(502, "queue down").withDelay(150ms));
+    server.get(route("attributes/"), FakeResponse::error(503, "attributes down"));
+    AppState &app = start();
+    planning::EVESkillsData previous;
+    previous.totalSP = 42;
+    app.skillsData.mutate([&](auto &map) { map.insert(CharacterID, previous); });
+    primeErrorText();
+
+    run(app.loadSkills(character()));
+
+    EXPECT_EQ(app.characterFailureCounts.get().value(CharacterID), 4);
+    EXPECT_TRUE(app.characterErrors.get().value(CharacterID).contains(QStringLiteral("queue down")));
+    EXPECT_EQ(app.skillsData.get().value(CharacterID).totalSP, 42);
+    EXPECT_FALSE(app.skillQueue.get().contains(CharacterID));
+    EXPECT_FALSE(app.charAttrs.get().contains(CharacterID));
+    EXPECT_FALSE(app.charImplants.get().contains(CharacterID));
+    EXPECT_FALSE(snapshotExists(QStringLiteral("skills")));
+    EXPECT_EQ(flag(), false);
+}
+
+TEST_F(LoaderFrameTest, SuccessAfterFailuresResetsTheErrorState)
+{
+    serveSkills();
+    AppState &app = start();
+    app.characterFailureCounts.mutate([](auto &counts) { counts.insert(CharacterID, 5); });
+    app.characterErrors.mutate([](auto &errors) { errors.insert(CharacterID, QStringLiteral("old")); });
+    run(app.loadSkills(character()));
+    EXPECT_EQ(app.characterFailureCounts.get().value(CharacterID, -1), 0);
+    EXPECT_FALSE(app.characterErrors.get().contains(CharacterID));
+}
+
+TEST_F(LoaderFrameTest, RemovedCharacterStoresNothing)
+{
+    serveSkills(100ms);
+    AppState &app = start();
+    auto loading = app.loadSkills(character());
+    ASSERT_EQ(flag(), true);
+    app.removeCharacter(character());
+
+    run(std::move(loading));
+
+    EXPECT_FALSE(app.skillsData.get().contains(CharacterID));
+    EXPECT_FALSE(app.charImplants.get().contains(CharacterID));
+    EXPECT_FALSE(snapshotExists(QStringLiteral("skills")));
+    EXPECT_EQ(flag(), std::nullopt);
+    EXPECT_FALSE(app.store().load(CharacterID).has_value());
+    EXPECT_FALSE(app.characterFailureCounts.get().contains(CharacterID));
+}
+
+TEST_F(LoaderFrameTest, RemovedCharacterLeavesTheFlagOfItsNewLoadAlone)
+{
+    serveSkills(100ms);
+    AppState &app = start();
+    auto stale = app.loadSkills(character());
+    app.removeCharacter(character());
+    // Added again: a new load raises the flag while the stale one is still waiting.
+    app.store().save(tokenFor(CharacterID));
+    server.get(route("skillqueue/"), FakeResponse::json("[]").withDelay(400ms));
+    auto fresh = app.loadSkills(character());
+    run(std::move(stale));
+    EXPECT_EQ(flag(), true);
+    run(std::move(fresh));
+    EXPECT_EQ(flag(), false);
+    EXPECT_TRUE(app.skillsData.get().contains(CharacterID));
+}
+
+TEST_F(LoaderFrameTest, ExpiringTokenIsRefreshedOnceAndSaved)
+{
+    serveSkills();
+    server.get(route("loyalty/points/"), FakeResponse::json("[]"));
+    const QString access = fake::makeCharacterAccessToken(CharacterID, QStringLiteral("Pilot"),
+                                                          esi::EVESSOService::characterScopes().split(QLatin1Char(' ')));
+    server.post(QStringLiteral("/v2/oauth/token"),
+                FakeResponse::json(QStringLiteral(R"({"access_token":"%1","expires_in":1199,"token_type":"Bearer",)"
+                                                  R"("refresh_token":"rotated"})")
+                                       .arg(access)
+                                       .toUtf8()));
+    storeToken(tokenFor(CharacterID, 30));
+    AppState &app = start(false);
+
+    auto skills = app.loadSkills(character());
+    auto marks = app.loadEvermarks(character());
+    run(std::move(skills));
+    run(std::move(marks));
+
+    EXPECT_EQ(server.requestsTo(QStringLiteral("/v2/oauth/token")).size(), 1);
+    EXPECT_EQ(app.store().load(CharacterID)->refreshToken, QStringLiteral("rotated"));
+    EXPECT_EQ(server.requestsTo(route("skills/")).front().header("Authorization"), ("Bearer " + access).toUtf8());
+}
+
+TEST_F(LoaderFrameTest, RefusedRefreshMarksTheCharacterRevokedAndLaterLoadsStaySilent)
+{
+    serveSkills();
+    server.post(QStringLiteral("/v2/oauth/token"), FakeResponse::json(R"({"error":"invalid_grant"})", 400));
+    storeToken(tokenFor(CharacterID, 30));
+    AppState &app = start(false);
+
+    run(app.loadSkills(character()));
+    EXPECT_TRUE(app.revokedCharacterIDs.get().contains(CharacterID));
+    EXPECT_EQ(app.characterErrors.get().value(CharacterID), QStringLiteral("Re-authentication required"));
+
+    server.clearLog();
+    run(app.loadSkills(character()));
+    EXPECT_EQ(server.requestCount(), 0);
+    EXPECT_EQ(flag(), false);
+}
+
+TEST_F(LoaderFrameTest, RunLoaderDropsErrorsItIsToldToAndStoresOnlyOnSuccess)
+{
+    AppState &app = start();
+    int stores = 0;
+    const auto failing = [](LoadContext) -> QCoro::Task<LoadResult> {
+        throw esi::ESIError::http(403, QStringLiteral("forbidden"));
+        co_return LoadResult{};
+    };
+    LoaderOptions options;
+    options.dropError = [](const std::exception_ptr &) { return true; };
+    run(runLoader(app, app.isLoadingPlanets, CharacterID, failing, options));
+    EXPECT_EQ(app.characterFailureCounts.get().value(CharacterID, 0), 0);
+
+    run(runLoader(app, app.isLoadingPlanets, CharacterID, failing));
+    EXPECT_EQ(app.characterFailureCounts.get().value(CharacterID, 0), 1);
+
+    const auto succeeding = [&stores](LoadContext context) -> QCoro::Task<LoadResult> {
+        LoadResult result;
+        result.store = [&stores, context] {
+            EXPECT_EQ(context.characterID, CharacterID);
+            ++stores;
+        };
+        co_return result;
+    };
+    run(runLoader(app, app.isLoadingPlanets, CharacterID, succeeding));
+    EXPECT_EQ(stores, 1);
+    EXPECT_EQ(app.characterFailureCounts.get().value(CharacterID, -1), 0);
+    EXPECT_EQ(app.isLoadingPlanets.get().value(CharacterID, true), false);
+}
