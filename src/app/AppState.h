@@ -25,6 +25,7 @@
 #include "app/WealthRecords.h"
 #include "common/CancelToken.h"
 #include "common/Observed.h"
+#include "common/SingleFlight.h"
 #include "planning/SkillRecords.h"
 #include "platform/BrowserSignIn.h"
 
@@ -276,6 +277,20 @@ public:
     // The system's region from the static data alone; "Unknown Region" when either
     // the system or its region is missing there.
     [[nodiscard]] QString regionName(ID solarSystemID) const;
+    // --- prices, contract details and their exit steps
+    // For callers that value with the market prices: starts the market-price load, or
+    // joins the one running, and returns once it has ended. loadMarketPrices() itself
+    // returns at once while a load runs, so a second start is never queued.
+    QCoro::Task<> ensureMarketPrices();
+    // Prices the given types that have no mining price yet; returns at once while a
+    // mining-price load runs.
+    QCoro::Task<> loadMiningPrices(QSet<ID> typeIDs);
+    // On demand, at most once per contract and run; they report nothing.
+    QCoro::Task<> loadContractItems(EVECharacter character, ID contractID);
+    QCoro::Task<> loadContractBids(EVECharacter character, ID contractID);
+    // Exit steps shared with the corporation's item and bid loaders.
+    void finishLoadingContractItems(ID contractID);
+    void finishLoadingContractBids(ID contractID);
 
     // --- corporations
     QCoro::Task<> discoverCorporations();
@@ -316,6 +331,10 @@ private:
     Observed<IDSet> m_includedGlobalCorpIDs;
 
     QHash<ID, quint64> m_generations;
+
+    // The market-price load in flight, which ensureMarketPrices() joins.
+    QCoro::Task<> runMarketPriceLoad();
+    common::SingleFlight<int, void> m_marketPriceLoad;
     int m_runningSignIns = 0;
 };
 

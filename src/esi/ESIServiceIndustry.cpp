@@ -71,12 +71,13 @@ QCoro::Task<ESIKillmailRaw> ESIService::fetchKillmail(qint64 killmailID, QString
 
 QCoro::Task<std::vector<ESIMiningEntryRaw>> ESIService::fetchMiningLedger(qint64 characterID, QString token)
 {
-    // Named first: GCC 12 destroys a lambda temporary of a co_await expression twice,
-    // releasing its captured token one time too many.
+    // A named value: GCC 12 destroys a closure built inside a co_await expression
+    // twice, releasing the captured token once too often.
     std::function<ESIRequest(qint64)> build = [characterID, token](qint64 page) {
         return ESIRequest::get(paths::character(characterID, QStringLiteral("/mining/?page=%1").arg(page))).bearer(token).withCompatibilityDate();
     };
-    co_return co_await getPages<ESIMiningEntryRaw>(std::move(build));
+    auto pages = getPages<ESIMiningEntryRaw>(std::move(build));
+    co_return co_await std::move(pages);
 }
 
 } // namespace esi

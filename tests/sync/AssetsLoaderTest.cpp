@@ -1,0 +1,195 @@
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include <gtest/gtest.h>
+
+#include "app/RecordBuilders.h"
+#include "storage/PersistentStore.h"
+#include "sync/SyncTestState.h"
+
+using synctest::characterPath;
+using synctest::CharacterID;
+using synctest::SyncTestState;
+using testsupport::FakeResponse;
+
+namespace {
+
+esi::ESIAssetRaw asset(qint64 itemID, qint64 locationID, const char *locationType)
+{
+    esi::ESIAssetRaw raw;
+    raw.item_id = itemID;
+    raw.type_id = 34;
+    raw.location_id = locationID;
+    raw.location_type = QString::fromLatin1(locationType);
+    raw.location_flag = QStringLiteral("Hangar");
+    raw.quantity = 1;
+    return raw;
+}
+
+QByteArray assetJson(qint64 itemID, qint64 typeID, qint64 locationID, const char *locationType, bool singleton,
+                     const char *flag = "Hangar")
+{
+    return QStringLiteral(R"({"item_id":%1,"type_id":%2,"location_id":%3,"location_type":"%4","location_flag":"%5",)"
+                          R"("quantity":1,"is_singleton":%6})")
+        .arg(itemID)
+        .arg(typeID)
+        .arg(locationID)
+        .arg(QLatin1String(locationType), QLatin1String(flag), singleton ? QStringLiteral("true") : QStringLiteral("false"))
+        .toUtf8();
+}
+
+QByteArray jsonArray(const QList<QByteArray> &elements)
+{
+    return "[" + elements.join(',') + "]";
+}
+
+constexpr std::string_view AssetRows = R"(
+INSERT INTO invGroups VALUES (25, 'Frigate', 6, 1), (340, 'Secure Cargo Container', 2, 1), (18, 'Mineral', 4, 1),
+                             (14, 'Corpse', 14, 1);
+INSERT INTO invTypes VALUES (587, 'Rifter', 25, 1, 27289, 1), (3465, 'Large Secure Container', 340, 1, 65, 1),
+                            (34, 'Tritanium', 18, 1, 0.01, 1), (25, 'Frozen Corpse', 14, 1, 200, 1);
+INSERT INTO mapRegions VALUES (10000002, 'The Forge');
+INSERT INTO mapSolarSystems VALUES (30000142, 'Jita', 10000002, 0.9459);
+INSERT INTO staStations VALUES (60003760, 'Jita IV - Moon 4 - Caldari Navy Assembly Plant', 30000142);
+)";
+
+const QString AssetsPath = characterPath(QStringLiteral("/assets/"));
+const QString NamesPath = characterPath(QStringLiteral("/assets/names/"));
+
+} // namespace
+
+TEST(RootLocation, FollowsContainersAndClassifiesWhereTheChainBreaks)
+{
+    const std::vector<esi::ESIAssetRaw> assets{
+        asset(1, 60003760, "station"),   asset(2, 1, "item"),           asset(3, 2, "item"),
+        asset(10, 11, "item"),           asset(11, 10, "item"),         asset(20, 2004, "other"),
+        asset(21, 60003760, "solar_system"),
+    };
+    const app::AssetsByID byID = app::assetsByItemID(assets);
+    const struct {
+        const char *why;
+        esi::ESIAssetRaw asset;
+        app::RootLocation root;
+    } cases[] = {
+        {"an item in a container in a ship takes the ship's station", assets[2], {60003760, "station"}},
+        {"two items holding each other: the repeated ID is classified", assets[3], {11, "unknown"}},
+        {"a type the API gave is kept, even for asset safety's ID", assets[5], {2004, "other"}},
+        {"and even when the range says otherwise", assets[6], {60003760, "solar_system"}},
+        {"a missing holder at 2004 is asset safety", asset(30, 2004, "item"), {2004, "asset_safety"}},
+        {"first solar system", asset(30, 30000000, "item"), {30000000, "solar_system"}},
+        {"last solar system", asset(30, 32999999, "item"), {32999999, "solar_system"}},
+        {"between systems and stations", asset(30, 33000000, "item"), {33000000, "unknown"}},
+        {"first station", asset(30, 60000000, "item"), {60000000, "station"}},
+        {"last station of the asset range", asset(30, 63999999, "item"), {63999999, "station"}},
+        {"64,000,000 is no station here", asset(30, 64000000, "item"), {64000000, "unknown"}},
+        {"just below the structures", asset(30, 999999999999, "item"), {999999999999, "unknown"}},
+        {"a container we do not hold may be in a structure", asset(30, 1000000000000, "item"), {1000000000000, "other"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        EXPECT_EQ(app::rootLocation(c.asset, byID), c.root);
+    }
+}
+
+TEST_F(SyncTestState, AssetsAreNamedByWhereTheyUltimatelyLie)
+{
+    app::AppState &app = start();
+    loadStaticData(AssetRows);
+    constexpr qint64 Keepstar = 1035466617946;
+    server.pagedGet(AssetsPath, QList<QByteArray>{
+        jsonArray({assetJson(100, 587, 60003760, "station", true), assetJson(101, 3465, 100, "item", true, "Cargo"),
+              assetJson(102, 34, 101, "item", false), assetJson(103, 587, 60003760, "station", false)}),
+        jsonArray({assetJson(104, 34, Keepstar + 1, "item", false), assetJson(105, 34, 30000142, "solar_system", false),
+              assetJson(106, 34, 30000999, "solar_system", false), assetJson(107, 25, 2004, "item", true),
+              assetJson(108, 34, 60000001, "station", false), assetJson(102, 34, 60003760, "station", false)}),
+    });
+    server.post(NamesPath, FakeResponse::json(R"([{"item_id":100,"name":"Rusty"},{"item_id":101,"name":"None"}])"));
+    server.get(QStringLiteral("/latest/universe/stations/60000001/"),
+               FakeResponse::json(R"({"name":"Far Station","system_id":30000142})"));
+    server.get(QStringLiteral("/latest/universe/structures/%1/").arg(Keepstar + 1),
+               FakeResponse::json(R"({"name":"Home Keepstar","solar_system_id":30000142})"));
+
+    run(app.loadAssets(character()));
+
+    ASSERT_TRUE(app.assets.get().contains(CharacterID));
+    const std::vector<app::EVEAsset> &list = app.assets.get().value(CharacterID);
+    ASSERT_EQ(list.size(), 10u) << "a duplicate item ID stays in the list";
+    QStringList order;
+    for (const app::EVEAsset &a : list)
+        order.append(a.typeName + QLatin1Char(':') + QString::number(a.id));
+    EXPECT_EQ(order.join(QLatin1Char(' ')).toStdString(),
+              "Frozen Corpse:107 Large Secure Container:101 Rifter:100 Rifter:103 Tritanium:102 Tritanium:104 "
+              "Tritanium:105 Tritanium:106 Tritanium:108 Tritanium:102")
+        << "stable by type name";
+
+    const QString jita4 = QStringLiteral("Jita IV - Moon 4 - Caldari Navy Assembly Plant");
+    const struct {
+        const char *why;
+        std::size_t index;
+        QString location;
+        QString region;
+        std::optional<qint64> parent;
+        std::optional<QString> customName;
+    } cases[] = {
+        {"a named ship in a station", 2, jita4, "The Forge", std::nullopt, QStringLiteral("Rusty")},
+        {"a container in the ship; the API's \"None\" is no name", 1, jita4, "The Forge", 100, std::nullopt},
+        {"an item in the container", 4, jita4, "The Forge", 101, std::nullopt},
+        {"a holder we lack in a structure", 5, QStringLiteral("Home Keepstar"), "The Forge", std::nullopt, std::nullopt},
+        {"in space in a known system", 6, QStringLiteral("Jita (In Space)"), "The Forge", std::nullopt, std::nullopt},
+        {"in space in an unknown system", 7, QStringLiteral("In Space"), "Unknown Region", std::nullopt, std::nullopt},
+        {"asset safety", 0, QStringLiteral("Asset Safety"), "Unknown Region", std::nullopt, std::nullopt},
+        {"a station the static data lacks", 8, QStringLiteral("Far Station"), "The Forge", std::nullopt, std::nullopt},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        const app::EVEAsset &a = list[c.index];
+        EXPECT_EQ(a.locationName, c.location);
+        EXPECT_EQ(a.regionName, c.region);
+        EXPECT_EQ(a.parentItemID, c.parent);
+        EXPECT_EQ(a.customName, c.customName);
+    }
+    EXPECT_EQ(list[1].locationType, QStringLiteral("item"));
+    EXPECT_EQ(list[1].locationFlag, QStringLiteral("Cargo"));
+
+    const auto posts = server.requestsTo(NamesPath);
+    ASSERT_EQ(posts.size(), 1u);
+    EXPECT_EQ(QJsonDocument::fromJson(posts[0].body).array(), (QJsonArray{100, 101, 107}))
+        << "singleton ships, containers and corpses only";
+    EXPECT_TRUE(server.requestsTo(QStringLiteral("/latest/universe/stations/60003760/")).empty())
+        << "a station the static data knows is not looked up";
+    EXPECT_EQ(app.persistentStore().assets(CharacterID).size(), 9u) << "the database keeps one row per item ID";
+    EXPECT_FALSE(app.isLoadingAssets.get().value(CharacterID, true));
+}
+
+TEST_F(SyncTestState, AssetsSurviveAFailedNameRequestAndAnEmptyListClearsThem)
+{
+    app::AppState &app = start();
+    loadStaticData(AssetRows);
+    app.characterFailureCounts.set({{CharacterID, 2}});
+    server.pagedGet(AssetsPath, QList<QByteArray>{jsonArray({assetJson(100, 587, 60003760, "station", true)})});
+    server.post(NamesPath, FakeResponse::error(500));
+
+    run(app.loadAssets(character()));
+    const auto stored = app.assets.get().value(CharacterID);
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_FALSE(stored[0].customName);
+    EXPECT_FALSE(app.characterFailureCounts.get().value(CharacterID)) << "a successful load clears the error state";
+    EXPECT_EQ(app.persistentStore().assets(CharacterID).size(), 1u);
+
+    // A failed fetch keeps the list and the rows and counts against the character.
+    server.clearRoutes();
+    server.clearLog();
+    server.get(AssetsPath, FakeResponse::error(502));
+    run(app.loadAssets(character()));
+    EXPECT_EQ(app.assets.get().value(CharacterID).size(), 1u);
+    EXPECT_EQ(app.persistentStore().assets(CharacterID).size(), 1u);
+    EXPECT_EQ(app.characterFailureCounts.get().value(CharacterID), 1);
+
+    server.clearRoutes();
+    server.get(AssetsPath, FakeResponse::json("[]"));
+    run(app.loadAssets(character()));
+    ASSERT_TRUE(app.assets.get().contains(CharacterID));
+    EXPECT_TRUE(app.assets.get().value(CharacterID).empty());
+    EXPECT_TRUE(app.persistentStore().assets(CharacterID).empty());
+    EXPECT_TRUE(server.requestsTo(NamesPath).empty()) << "no candidate, no name request";
+}
