@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -23,6 +24,7 @@
 #include "app/MiningRecords.h"
 #include "app/PlanetaryRecords.h"
 #include "app/WealthRecords.h"
+#include "common/AsyncSemaphore.h"
 #include "common/CancelToken.h"
 #include "common/Observed.h"
 #include "common/SingleFlight.h"
@@ -291,6 +293,28 @@ public:
     // Exit steps shared with the corporation's item and bid loaders.
     void finishLoadingContractItems(ID contractID);
     void finishLoadingContractBids(ID contractID);
+    // --- killmails: build and merge, the killboard scan and the stub promotion
+    // The character's stored killmails, decoded off the main thread with their type
+    // names refreshed from the current static data.
+    QCoro::Task<std::vector<EVEKillmail>> loadStoredKillmails(ID characterID);
+    // Replaces killmails of the same IDs, adds the rest, newest kill first; an empty
+    // list changes nothing.
+    void mergeKillmails(std::vector<EVEKillmail> fresh, ID characterID);
+    // Starts the background promotion of the character's stubs unless one runs.
+    void startStubPromotion(const EVECharacter &character);
+    QCoro::Task<> scanZKillboardIfNeeded(EVECharacter character);
+    QCoro::Task<> runZKillboardScan(EVECharacter character);
+    // `cancel` ends the run between batches; the task that owns the run passes it.
+    QCoro::Task<> promoteHistoricalStubs(EVECharacter character, common::CancelToken cancel = {});
+    // The number of killmails stored; a cancelled batch stores nothing.
+    QCoro::Task<qint64> promoteStubBatch(std::vector<EVEKillmailStub> stubs, EVECharacter character,
+                                         common::CancelToken cancel = {});
+    QCoro::Task<std::optional<EVEKillmail>> promoteStub(EVEKillmailStub stub, EVECharacter character);
+    // Killmail detail requests in flight at once, across loads and promotions: the
+    // API's throttle refuses bursts, and a refused detail is only retried later.
+    common::AsyncSemaphore killmailFetchSlots{8};
+    // The pause between two later promotion batches (tests shorten it).
+    std::chrono::milliseconds promotionPause{1000};
 
     // --- corporations
     QCoro::Task<> discoverCorporations();

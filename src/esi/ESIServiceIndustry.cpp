@@ -44,13 +44,12 @@ QCoro::Task<ESIPlanetLayoutRaw> ESIService::fetchPlanetLayout(qint64 characterID
 QCoro::Task<std::vector<ESIKillmailSummaryRaw>> ESIService::fetchRecentKillmails(qint64 characterID, QString token, qint64 sinceKillmailID)
 {
     std::vector<ESIKillmailSummaryRaw> out;
-    // Named first: GCC 12 destroys a lambda temporary of a co_await expression twice,
-    // releasing its captured token one time too many.
-    std::function<ESIRequest(qint64)> build = [characterID, token](qint64 page) {
-        return ESIRequest::get(paths::character(characterID, QStringLiteral("/killmails/recent/?page=%1").arg(page))).bearer(token);
-    };
-    co_await forEachPage(
-        std::move(build),
+    // The task is named first: GCC 12 destroys the temporaries of a co_await
+    // expression twice when the awaited task throws, and these hold the token.
+    auto paging = forEachPage(
+        [characterID, token](qint64 page) {
+            return ESIRequest::get(paths::character(characterID, QStringLiteral("/killmails/recent/?page=%1").arg(page))).bearer(token);
+        },
         [&out, sinceKillmailID](const QByteArray &body) {
             for (ESIKillmailSummaryRaw &summary : wire::decodeList<ESIKillmailSummaryRaw>(body)) {
                 if (summary.killmail_id <= sinceKillmailID)
@@ -59,6 +58,7 @@ QCoro::Task<std::vector<ESIKillmailSummaryRaw>> ESIService::fetchRecentKillmails
             }
             return true;
         });
+    co_await std::move(paging);
     co_return out;
 }
 

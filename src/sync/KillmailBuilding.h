@@ -1,0 +1,114 @@
+#pragma once
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+
+#include <QCoro/QCoroTask>
+
+#include "app/KillmailRecords.h"
+#include "esi/WireRecordsKillmail.h"
+#include "staticdata/SDETables.h"
+
+namespace app {
+class AppState;
+}
+
+// Turning the API's killmails into the application's records, and the steps the
+// killmails loader and the stub promotion share around that: bounded detail
+// fetches, name and ticker lookups, storing and merging.
+namespace syncing {
+
+using TypeTable = QHash<qint64, staticdata::TypeInfo>;
+using PriceTable = QHash<qint64, double>;
+
+// The static data and lookups one build reads.
+struct KillmailContext
+{
+    QHash<qint64, staticdata::SolarSystem> systemMap;
+    QHash<qint64, QString> regionNames;
+    TypeTable typeInfo;
+    QHash<qint64, QString> names;   // characters, corporations, alliances
+    QHash<qint64, QString> tickers; // corporations and alliances
+    PriceTable prices;
+    qint64 characterID = 0;
+};
+
+// The killmail's record, or none when its time is not an internet date-time without
+// a fraction. Valued at market prices: items (nested ones included) times dropped
+// plus destroyed, plus the hull once; prices of 0 or less count nothing.
+[[nodiscard]] std::optional<app::EVEKillmail> buildKillmail(const esi::ESIKillmailRaw &raw, const QString &hash,
+                                                            const KillmailContext &context);
+
+// Appends the items depth first, each container right before its contents.
+void flattenKillmailItems(const std::optional<std::vector<esi::ESIKillmailRaw::Victim::Item>> &items,
+                          std::vector<app::EVEKillmail::Item> &out, const TypeTable &typeInfo);
+
+// The market value of flattened items and a hull. Quantities are summed as doubles:
+// two 64-bit counts may not fit one.
+[[nodiscard]] double marketValue(const std::vector<app::EVEKillmail::Item> &items, qint64 hullTypeID,
+                                 const PriceTable &prices);
+
+// A promoted stub's value: the killboard's when above 0, else that (or 0) plus the
+// market valuation.
+[[nodiscard]] double promotedValue(std::optional<double> killboardValue, double marketValuation);
+
+// `current` without the IDs of `fresh`, then `fresh`, stably sorted newest kill first.
+[[nodiscard]] std::vector<app::EVEKillmail> mergeKillmailLists(std::vector<app::EVEKillmail> current,
+                                                               std::vector<app::EVEKillmail> fresh);
+
+// Ship, weapon and item names take the current name of their type where `typeInfo`
+// has one and keep the stored text otherwise. Safe off the main thread.
+void refreshTypeNames(std::vector<app::EVEKillmail> &killmails, const TypeTable &typeInfo);
+
+// A killmail built while the static data lacked a type: its victim's ship reads
+// "Unknown Ship" or an item's name starts with "Type ".
+[[nodiscard]] bool hasFallbackNames(const std::vector<app::EVEKillmail> &killmails);
+
+// The IDs to name: characters, corporations and alliances of victims and attackers
+// (factions not), and the corporations and alliances again for their tickers.
+struct KillmailIDs
+{
+    QSet<qint64> names;
+    QSet<qint64> corporations;
+    QSet<qint64> alliances;
+
+    void add(const esi::ESIKillmailRaw &raw);
+};
+
+// --- the steps around the build, on the main thread
+
+// One killmail to fetch: its ID and hash, and the killboard's value when it was a stub.
+struct KillmailRef
+{
+    qint64 id = 0;
+    QString hash;
+    std::optional<double> killboardValue;
+    bool fromStub = false;
+};
+
+// Fetches every reference's killmail, at most AppState::killmailFetchSlots at a
+// time; the result follows the input, empty where the fetch failed.
+QCoro::Task<std::vector<std::optional<esi::ESIKillmailRaw>>> fetchKillmailDetails(app::AppState &state,
+                                                                                   std::vector<KillmailRef> refs);
+
+// Names and tickers for the fetched killmails, then their records. Stub references
+// take their promoted value. Static data and prices are read after the lookups.
+QCoro::Task<std::vector<app::EVEKillmail>> nameAndBuild(app::AppState &state,
+                                                        std::vector<std::pair<KillmailRef, esi::ESIKillmailRaw>> fetched,
+                                                        qint64 characterID);
+
+// Stores built killmails: saved in one transaction; only when that was reported
+// stored are their stubs deleted (otherwise the stub is the only trace left); merged
+// into memory; the stub list read again. Returns whether the save succeeded.
+bool storeBuiltKillmails(app::AppState &state, const std::vector<app::EVEKillmail> &built, qint64 characterID);
+
+// Runs "DELETE FROM killmail_stubs WHERE killmail_id = ? AND character_id = ?".
+void deleteKillmailStub(app::AppState &state, qint64 killmailID, qint64 characterID);
+
+} // namespace syncing

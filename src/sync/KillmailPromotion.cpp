@@ -1,0 +1,184 @@
+#include "app/AppState.h"
+
+#include <algorithm>
+
+#include <QPointer>
+
+#include "sync/KillmailBuilding.h"
+
+namespace app {
+
+namespace {
+
+constexpr std::size_t FirstBatchSize = 30;
+constexpr std::size_t LaterBatchSize = 3;
+
+// The task behind pendingPromotions[C]: it owns nothing but the token, so removing
+// the entry never destroys a running frame. At its end it removes the entries only
+// while they are still its own: a newer run for the same character keeps them.
+QCoro::Task<> runPromotionTask(QPointer<AppState> state, EVECharacter character, common::CancelToken cancel)
+{
+    const ID id = character.id;
+    if (state) {
+        try {
+            auto promoting = state->promoteHistoricalStubs(character, cancel);
+            co_await std::move(promoting);
+        } catch (...) {
+            // The promotion reports nothing; a stub left over is tried by the next run.
+        }
+    }
+    if (!state)
+        co_return;
+    const auto entry = state->pendingPromotions.get().constFind(id);
+    if (entry == state->pendingPromotions.get().cend() || !(*entry == cancel))
+        co_return;
+    state->pendingPromotions.mutate([id](auto &all) { all.remove(id); });
+    state->historicalPromotionProgress.mutate([id](auto &all) { all.remove(id); });
+}
+
+} // namespace
+
+void AppState::startStubPromotion(const EVECharacter &character)
+{
+    const ID id = character.id;
+    if (isDemoMode.get() || pendingPromotions.get().contains(id))
+        return;
+    const auto stubs = killmailStubs.get().constFind(id);
+    if (stubs == killmailStubs.get().cend() || stubs->empty())
+        return;
+    const common::CancelToken cancel;
+    // The entry goes in first: a run with nothing to wait for ends, and removes it,
+    // before the call that starts it returns.
+    pendingPromotions.mutate([id, cancel](auto &all) { all.insert(id, cancel); });
+    auto detached = runPromotionTask(QPointer<AppState>(this), character, cancel);
+    Q_UNUSED(detached);
+}
+
+QCoro::Task<> AppState::promoteHistoricalStubs(EVECharacter character, common::CancelToken cancel)
+{
+    const ID id = character.id;
+    const quint64 generation = ownerGeneration(id);
+    const QPointer<AppState> self(this);
+    const auto current = [&] { return self && !cancel.isCancelled() && isOwnerCurrent(id, generation); };
+
+    if (assetMarketPrices.get().isEmpty()) {
+        auto pricing = loadMarketPrices();
+        co_await std::move(pricing);
+        if (!current())
+            co_return;
+    }
+
+    std::vector<EVEKillmailStub> stubs = killmailStubs.get().value(id);
+    if (stubs.empty())
+        co_return;
+    std::stable_sort(stubs.begin(), stubs.end(),
+                     [](const EVEKillmailStub &a, const EVEKillmailStub &b) { return a.killmailID > b.killmailID; });
+    const qint64 total = static_cast<qint64>(stubs.size());
+    qint64 done = 0;
+    const auto report = [&] {
+        if (current())
+            historicalPromotionProgress.mutate([id, done, total](auto &all) { all.insert(id, PromotionProgress{done, total}); });
+    };
+    report();
+
+    const std::size_t first = std::min(FirstBatchSize, stubs.size());
+    {
+        auto batch = promoteStubBatch({stubs.begin(), stubs.begin() + static_cast<std::ptrdiff_t>(first)}, character, cancel);
+        done += co_await std::move(batch);
+        if (!self)
+            co_return;
+        report();
+    }
+
+    const std::vector<EVEKillmailStub> rest(stubs.begin() + static_cast<std::ptrdiff_t>(first), stubs.end());
+    for (std::size_t start = 0; start < rest.size(); start += LaterBatchSize) {
+        if (!current())
+            co_return;
+        const std::size_t end = std::min(start + LaterBatchSize, rest.size());
+        auto batch = promoteStubBatch({rest.begin() + static_cast<std::ptrdiff_t>(start),
+                                       rest.begin() + static_cast<std::ptrdiff_t>(end)},
+                                      character, cancel);
+        done += co_await std::move(batch);
+        if (!self)
+            co_return;
+        report();
+        if (end >= rest.size())
+            co_return;
+        try {
+            auto pausing = common::sleepFor(promotionPause, cancel);
+            co_await std::move(pausing);
+        } catch (const common::Cancelled &) {
+            // Cut short by the removal of the character; the check above ends the run.
+        }
+        if (!self)
+            co_return;
+    }
+}
+
+QCoro::Task<qint64> AppState::promoteStubBatch(std::vector<EVEKillmailStub> stubs, EVECharacter character,
+                                               common::CancelToken cancel)
+{
+    if (stubs.empty())
+        co_return 0;
+    const ID id = character.id;
+    const quint64 generation = ownerGeneration(id);
+    const QPointer<AppState> self(this);
+
+    std::vector<syncing::KillmailRef> refs;
+    refs.reserve(stubs.size());
+    for (const EVEKillmailStub &stub : stubs)
+        refs.push_back({stub.killmailID, stub.hash, stub.value, true});
+    auto fetching = syncing::fetchKillmailDetails(*this, refs);
+    std::vector<std::optional<esi::ESIKillmailRaw>> details = co_await std::move(fetching);
+    if (!self)
+        co_return 0;
+    std::vector<std::pair<syncing::KillmailRef, esi::ESIKillmailRaw>> fetched;
+    for (std::size_t i = 0; i < refs.size(); ++i)
+        if (details[i])
+            fetched.emplace_back(refs[i], std::move(*details[i]));
+    if (fetched.empty())
+        co_return 0;
+
+    auto building = syncing::nameAndBuild(*this, std::move(fetched), id);
+    const std::vector<EVEKillmail> built = co_await std::move(building);
+    // A character removed while the batch fetched keeps nothing of it.
+    if (!self || cancel.isCancelled() || !isOwnerCurrent(id, generation))
+        co_return 0;
+    const bool saved = syncing::storeBuiltKillmails(*this, built, id);
+    co_return saved ? static_cast<qint64>(built.size()) : 0;
+}
+
+QCoro::Task<std::optional<EVEKillmail>> AppState::promoteStub(EVEKillmailStub stub, EVECharacter character)
+{
+    if (isDemoMode.get())
+        co_return std::nullopt;
+    const ID id = character.id;
+    for (const EVEKillmail &k : killmails.get().value(id))
+        if (k.id == stub.killmailID)
+            co_return k;
+    const quint64 generation = ownerGeneration(id);
+    const QPointer<AppState> self(this);
+
+    if (assetMarketPrices.get().isEmpty()) {
+        auto pricing = loadMarketPrices();
+        co_await std::move(pricing);
+        if (!self)
+            co_return std::nullopt;
+    }
+    const syncing::KillmailRef ref{stub.killmailID, stub.hash, stub.value, true};
+    auto fetching = syncing::fetchKillmailDetails(*this, {ref});
+    std::vector<std::optional<esi::ESIKillmailRaw>> details = co_await std::move(fetching);
+    if (!self || !details.front())
+        co_return std::nullopt;
+
+    std::vector<std::pair<syncing::KillmailRef, esi::ESIKillmailRaw>> fetched;
+    fetched.emplace_back(ref, std::move(*details.front()));
+    auto building = syncing::nameAndBuild(*this, std::move(fetched), id);
+    const std::vector<EVEKillmail> built = co_await std::move(building);
+    if (!self || built.empty() || !isOwnerCurrent(id, generation))
+        co_return std::nullopt;
+    syncing::storeBuiltKillmails(*this, built, id);
+    co_return built.front();
+}
+
+} // namespace app

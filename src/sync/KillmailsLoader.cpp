@@ -1,0 +1,218 @@
+#include "app/AppState.h"
+
+#include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <QCoro/QCoroFuture>
+
+#include "common/CancelToken.h"
+#include "esi/ESIService.h"
+#include "esi/EVESSOService.h"
+#include "esi/EVEToken.h"
+#include "esi/TokenStore.h"
+#include "staticdata/SDEService.h"
+#include "storage/PersistentStore.h"
+#include "sync/KillmailBuilding.h"
+#include "sync/ZKillService.h"
+
+namespace app {
+
+namespace {
+
+// Raises the killmail flag for as long as it lives, like the loader frame's, but
+// lowers it only while the application and the character are still there: a removed
+// character gets no flag entry back.
+class KillmailFlag final
+{
+public:
+    KillmailFlag(AppState &state, ID id)
+        : m_state(&state)
+        , m_id(id)
+        , m_generation(state.ownerGeneration(id))
+    {
+        state.isLoadingKillmails.mutate([id](Flags &flags) { flags.insert(id, true); });
+    }
+    ~KillmailFlag()
+    {
+        if (!m_state || !m_state->isOwnerCurrent(m_id, m_generation))
+            return;
+        const ID id = m_id;
+        m_state->isLoadingKillmails.mutate([id](Flags &flags) { flags.insert(id, false); });
+    }
+    KillmailFlag(const KillmailFlag &) = delete;
+    KillmailFlag &operator=(const KillmailFlag &) = delete;
+
+private:
+    QPointer<AppState> m_state;
+    ID m_id;
+    quint64 m_generation;
+};
+
+qint64 newestStoredKillmailID(storage::PersistentStore &store, ID characterID)
+{
+    storage::SqliteDatabase *db = store.database();
+    if (!db)
+        return 0;
+    auto statement = db->prepare("SELECT COALESCE(MAX(killmail_id), 0) FROM killmails WHERE character_id = ?");
+    if (!statement)
+        return 0;
+    statement->bind(1, characterID);
+    if (statement->step() != storage::SqliteStatement::Step::Row)
+        return 0;
+    return statement->int64(0);
+}
+
+// The token steps and the recent list, as one result: a failure comes back as a
+// value so the loader can go on to its promotion.
+struct RecentKillmails
+{
+    std::vector<esi::ESIKillmailSummaryRaw> summaries;
+    std::exception_ptr failure;
+};
+
+QCoro::Task<std::vector<esi::ESIKillmailSummaryRaw>> fetchRecent(QPointer<AppState> state, esi::EVEToken stored, ID id,
+                                                                 quint64 generation, bool fullRefetch)
+{
+    auto validating = state->ssoService().validToken(std::move(stored));
+    const esi::EVEToken token = co_await std::move(validating);
+    if (!state)
+        throw common::Cancelled();
+    if (state->isOwnerCurrent(id, generation))
+        state->store().save(token);
+    const qint64 since = fullRefetch ? 0 : newestStoredKillmailID(state->persistentStore(), id);
+    auto listing = state->esi().fetchRecentKillmails(id, token.accessToken, since);
+    co_return co_await std::move(listing);
+}
+
+QCoro::Task<RecentKillmails> listRecentKillmails(QPointer<AppState> state, esi::EVEToken stored, ID id,
+                                                 quint64 generation, bool fullRefetch)
+{
+    RecentKillmails recent;
+    try {
+        auto fetching = fetchRecent(state, std::move(stored), id, generation, fullRefetch);
+        recent.summaries = co_await std::move(fetching);
+    } catch (...) {
+        recent.failure = std::current_exception();
+    }
+    co_return recent;
+}
+
+} // namespace
+
+QCoro::Task<std::vector<EVEKillmail>> AppState::loadStoredKillmails(ID characterID)
+{
+    std::vector<QByteArray> payloads = m_persistentStore->killmailPayloads(characterID);
+    syncing::TypeTable typeInfo = m_sde->tables().typeInfo();
+    QFuture<std::vector<EVEKillmail>> decoding =
+        QtConcurrent::run([payloads = std::move(payloads), typeInfo = std::move(typeInfo)] {
+            std::vector<EVEKillmail> list = storage::PersistentStore::decodeKillmails(payloads);
+            syncing::refreshTypeNames(list, typeInfo);
+            return list;
+        });
+    co_return co_await decoding;
+}
+
+void AppState::mergeKillmails(std::vector<EVEKillmail> fresh, ID characterID)
+{
+    if (fresh.empty())
+        return;
+    killmails.mutate([&fresh, characterID](PerID<std::vector<EVEKillmail>> &all) {
+        all.insert(characterID, syncing::mergeKillmailLists(all.value(characterID), std::move(fresh)));
+    });
+}
+
+QCoro::Task<> AppState::loadKillmails(EVECharacter character)
+{
+    const ID id = character.id;
+    // No suspension from here to the raised flag: of two calls exactly one passes.
+    if (isDemoMode.get() || isLoadingKillmails.get().value(id, false))
+        co_return;
+    const KillmailFlag raised(*this, id);
+    const quint64 generation = ownerGeneration(id);
+    const QPointer<AppState> self(this);
+
+    if (!killmails.get().contains(id)) {
+        auto reading = loadStoredKillmails(id);
+        std::vector<EVEKillmail> stored = co_await std::move(reading);
+        if (!self || !isOwnerCurrent(id, generation))
+            co_return;
+        // A single promotion may have merged killmails in while the decode ran; they
+        // are newer than their stored copies.
+        killmails.mutate([&stored, id](PerID<std::vector<EVEKillmail>> &all) {
+            all.insert(id, syncing::mergeKillmailLists(std::move(stored), all.value(id)));
+        });
+    }
+
+    killmailStubs.mutate([this, id](auto &all) { all.insert(id, m_persistentStore->killmailStubs(id)); });
+    bool fullRefetch = false;
+    if (syncing::hasFallbackNames(killmails.get().value(id)) && !m_sde->tables().typeInfo().isEmpty()
+        && !repairedKillmailChars.get().contains(id)) {
+        repairedKillmailChars.mutate([id](IDSet &ids) { ids.insert(id); });
+        fullRefetch = true;
+    }
+
+    if (assetMarketPrices.get().isEmpty()) {
+        auto pricing = loadMarketPrices();
+        co_await std::move(pricing);
+        if (!self || !isOwnerCurrent(id, generation))
+            co_return;
+    }
+
+    if (revokedCharacterIDs.get().contains(id))
+        co_return;
+    std::optional<esi::EVEToken> storedToken = m_store->load(id);
+    if (!storedToken)
+        co_return;
+
+    std::exception_ptr failure;
+    std::vector<esi::ESIKillmailSummaryRaw> summaries;
+    {
+        auto listing = listRecentKillmails(self, std::move(*storedToken), id, generation, fullRefetch);
+        RecentKillmails recent = co_await std::move(listing);
+        summaries = std::move(recent.summaries);
+        failure = recent.failure;
+    }
+    if (!self || !isOwnerCurrent(id, generation))
+        co_return;
+    if (failure) {
+        handleError(failure, id);
+        startStubPromotion(character);
+        co_return;
+    }
+
+    std::vector<syncing::KillmailRef> refs;
+    refs.reserve(summaries.size());
+    for (const auto &summary : summaries)
+        refs.push_back({summary.killmail_id, summary.killmail_hash, std::nullopt, false});
+    auto detailing = syncing::fetchKillmailDetails(*this, refs);
+    std::vector<std::optional<esi::ESIKillmailRaw>> details = co_await std::move(detailing);
+    if (!self || !isOwnerCurrent(id, generation))
+        co_return;
+
+    std::vector<std::pair<syncing::KillmailRef, esi::ESIKillmailRaw>> fetched;
+    std::vector<EVEKillmailStub> missed;
+    for (std::size_t i = 0; i < refs.size(); ++i) {
+        if (details[i])
+            fetched.emplace_back(refs[i], std::move(*details[i]));
+        else if (syncing::isKillmailHash(refs[i].hash))
+            // The next load starts above the newest stored killmail and would never ask
+            // again; as a stub the promotion retries it.
+            missed.push_back(EVEKillmailStub{refs[i].id, refs[i].hash, false, std::nullopt});
+    }
+    if (!missed.empty()) {
+        m_persistentStore->insertKillmailStubs(missed, id);
+        killmailStubs.mutate([this, id](auto &all) { all.insert(id, m_persistentStore->killmailStubs(id)); });
+    }
+
+    if (!fetched.empty()) {
+        auto building = syncing::nameAndBuild(*this, std::move(fetched), id);
+        const std::vector<EVEKillmail> built = co_await std::move(building);
+        if (!self || !isOwnerCurrent(id, generation))
+            co_return;
+        syncing::storeBuiltKillmails(*this, built, id);
+    }
+    clearError(id);
+    startStubPromotion(character);
+}
+
+} // namespace app

@@ -1,0 +1,399 @@
+#include "app/AppState.h"
+
+#include <gtest/gtest.h>
+
+#include "common/Observation.h"
+#include "storage/PersistentStore.h"
+#include "support/FakeServer.h"
+#include "sync/SyncFixture.h"
+#include "sync/ZKillService.h"
+#include "../esi/ESIServiceTestSupport.h"
+
+using namespace app;
+using testsupport::FakeResponse;
+using testsupport::FakeServer;
+
+namespace {
+
+using synctest::Me;
+using synctest::SyncFixture;
+using synctest::waitUntil;
+
+QString hashOf(qint64 id)
+{
+    return QString::number(id, 16).rightJustified(40, QLatin1Char('0'));
+}
+
+// A killmail of `Me` (a loss when `loss`), killed one minute later per ID.
+QByteArray killmailJson(qint64 id, bool loss = true)
+{
+    const QDateTime time = QDateTime(QDate(2026, 4, 1), QTime(0, 0), Qt::UTC).addSecs(60 * id);
+    return QStringLiteral(R"({"killmail_id":%1,"killmail_time":"%2","solar_system_id":30000142,
+        "victim":{"character_id":%3,"damage_taken":10,"ship_type_id":587,
+                  "items":[{"flag":5,"item_type_id":34,"quantity_dropped":10,"singleton":0}]},
+        "attackers":[{"character_id":%4,"damage_done":10,"final_blow":true,"security_status":0}]})")
+        .arg(id)
+        .arg(time.toString(Qt::ISODate))
+        .arg(loss ? Me : 7)
+        .arg(loss ? 7 : Me)
+        .toUtf8();
+}
+
+QString detailPath(qint64 id)
+{
+    return QStringLiteral("/latest/killmails/%1/%2/").arg(id).arg(hashOf(id));
+}
+
+EVEKillmailStub stub(qint64 id, bool loss = true, std::optional<double> value = std::nullopt)
+{
+    return EVEKillmailStub{id, hashOf(id), loss, value};
+}
+
+std::vector<qint64> killmailIDs(const std::vector<EVEKillmail> &list)
+{
+    std::vector<qint64> ids;
+    for (const auto &k : list)
+        ids.push_back(k.id);
+    return ids;
+}
+
+std::vector<qint64> stubIDs(const std::vector<EVEKillmailStub> &list)
+{
+    std::vector<qint64> ids;
+    for (const auto &s : list)
+        ids.push_back(s.killmailID);
+    return ids;
+}
+
+class KillmailSyncTest : public SyncFixture
+{
+protected:
+    void SetUp() override
+    {
+        SyncFixture::SetUp();
+        state->assetMarketPrices.set({{587, 1000.0}, {34, 5.0}});
+        server.post(QStringLiteral("/latest/universe/names/"), FakeResponse::json("[]"));
+    }
+
+    void serveDetails(std::initializer_list<qint64> ids, bool loss = true)
+    {
+        for (const qint64 id : ids)
+            server.get(detailPath(id), FakeResponse::json(killmailJson(id, loss)));
+    }
+
+    void serveRecent(const QList<qint64> &ids)
+    {
+        QByteArray body = "[";
+        for (const qint64 id : ids)
+            body += QStringLiteral(R"({"killmail_id":%1,"killmail_hash":"%2"},)").arg(id).arg(hashOf(id)).toUtf8();
+        body.chop(ids.isEmpty() ? 0 : 1);
+        server.pagedGet(QStringLiteral("/latest/characters/%1/killmails/recent/").arg(Me), QList<QByteArray>{body + "]"});
+    }
+
+    qint64 scalar(const char *sql)
+    {
+        auto statement = state->persistentStore().database()->prepare(sql);
+        if (!statement || statement->step() != storage::SqliteStatement::Step::Row)
+            return -1;
+        return statement->int64(0);
+    }
+
+    [[nodiscard]] std::vector<qint64> storedStubIDs() const { return stubIDs(state->persistentStore().killmailStubs(Me)); }
+};
+
+} // namespace
+
+TEST_F(KillmailSyncTest, FetchesOnlyKillmailsAboveTheStoredMaximumAndKeepsFailedOnesAsStubs)
+{
+    // Stored from an earlier run: killmail 100, and a stub for 103 the killboard found.
+    serveDetails({100});
+    esitest::run(state->promoteStub(stub(100), me));
+    ASSERT_EQ(scalar("SELECT COUNT(*) FROM killmails"), 1);
+    state->persistentStore().insertKillmailStubs({stub(103)}, Me);
+    state->killmails.mutate([](auto &all) { all.remove(Me); });
+    server.clearLog();
+
+    serveRecent({104, 103, 102, 101, 100, 99});
+    serveDetails({104, 103, 101});
+    server.get(detailPath(102), FakeResponse::error(502));
+    esitest::run(state->loadKillmails(me));
+
+    // The walk stops at the stored maximum; nothing at or below it is fetched again.
+    for (const qint64 old : {100, 99})
+        EXPECT_TRUE(server.requestsTo(detailPath(old)).empty()) << old;
+    for (const auto &request : server.requests()) {
+        if (request.path.startsWith(QStringLiteral("/latest/killmails/"))) {
+            EXPECT_FALSE(request.hasHeader("Authorization"));
+        }
+    }
+    EXPECT_EQ(killmailIDs(state->killmails.get().value(Me)), (std::vector<qint64>{104, 103, 101, 100}));
+    // The failed detail waits as a stub; the one that was fetched lost its stub.
+    EXPECT_EQ(storedStubIDs(), std::vector<qint64>{102});
+    EXPECT_EQ(stubIDs(state->killmailStubs.get().value(Me)), std::vector<qint64>{102});
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM killmails"), 4);
+    EXPECT_FALSE(state->isLoadingKillmails.get().value(Me));
+    EXPECT_FALSE(state->characterErrors.get().contains(Me));
+    const EVEKillmail newest = state->killmails.get().value(Me).front();
+    EXPECT_TRUE(newest.isLoss);
+    EXPECT_DOUBLE_EQ(newest.estimatedValueISK, 1000 + 10 * 5.0);
+
+    // The promotion retried the stub (and failed again): it stays.
+    ASSERT_TRUE(waitUntil([this] { return state->pendingPromotions.get().isEmpty(); }));
+    EXPECT_EQ(server.requestsTo(detailPath(102)).size(), 2u);
+    EXPECT_EQ(storedStubIDs(), std::vector<qint64>{102});
+
+    // The next load starts above 104 and, once 102 answers, promotion stores it.
+    server.clearRoutes();
+    server.post(QStringLiteral("/latest/universe/names/"), FakeResponse::json("[]"));
+    serveRecent({104});
+    serveDetails({102});
+    server.clearLog();
+    esitest::run(state->loadKillmails(me));
+    ASSERT_TRUE(waitUntil([this] { return state->pendingPromotions.get().isEmpty(); }));
+    EXPECT_TRUE(server.requestsTo(detailPath(104)).empty());
+    EXPECT_TRUE(storedStubIDs().empty());
+    EXPECT_EQ(killmailIDs(state->killmails.get().value(Me)), (std::vector<qint64>{104, 103, 102, 101, 100}));
+}
+
+TEST_F(KillmailSyncTest, AFirstLoadShowsStoredKillmailsAndAFailedListIsReported)
+{
+    serveDetails({5});
+    esitest::run(state->promoteStub(stub(5), me));
+    state->killmails.mutate([](auto &all) { all.remove(Me); });
+    server.get(QStringLiteral("/latest/characters/%1/killmails/recent/").arg(Me), FakeResponse::error(500));
+
+    esitest::run(state->loadKillmails(me));
+    EXPECT_EQ(killmailIDs(state->killmails.get().value(Me)), std::vector<qint64>{5});
+    EXPECT_EQ(state->characterFailureCounts.get().value(Me), 1);
+    EXPECT_FALSE(state->isLoadingKillmails.get().value(Me));
+
+    // Revoked: the stored list still shows, nothing is asked, nothing is counted.
+    server.clearLog();
+    state->killmails.mutate([](auto &all) { all.remove(Me); });
+    state->revokedCharacterIDs.set({Me});
+    esitest::run(state->loadKillmails(me));
+    EXPECT_EQ(killmailIDs(state->killmails.get().value(Me)), std::vector<qint64>{5});
+    EXPECT_EQ(server.requestCount(), 0);
+    EXPECT_EQ(state->characterFailureCounts.get().value(Me), 1);
+}
+
+TEST_F(KillmailSyncTest, TheKillboardIsScannedOncePerCharacter)
+{
+    state->killmails.set({{Me, {}}});
+    serveDetails({50});
+    esitest::run(state->promoteStub(stub(50), me));
+    server.get(QStringLiteral("/api/losses/characterID/%1/page/1/").arg(Me),
+               FakeResponse::json(QStringLiteral(R"([{"killmail_id":50,"zkb":{"hash":"%1"}},
+                   {"killmail_id":2,"zkb":{"hash":"%2","totalValue":250.5}},
+                   {"killmail_id":1,"zkb":{"hash":"%3"}}])")
+                                      .arg(hashOf(50), hashOf(2), hashOf(1))
+                                      .toUtf8()));
+    server.get(QStringLiteral("/api/characterID/%1/finalblow-only/page/1/").arg(Me),
+               FakeResponse::json(QStringLiteral(R"([{"killmail_id":3,"zkb":{"hash":"%1"}},
+                   {"killmail_id":2,"zkb":{"hash":"%2"}}])")
+                                      .arg(hashOf(3), hashOf(2))
+                                      .toUtf8()));
+    // The stubs' killmails cannot be fetched yet, so they stay stubs.
+    for (const qint64 id : {1, 2, 3})
+        server.get(detailPath(id), FakeResponse::error(404));
+
+    esitest::run(state->scanZKillboardIfNeeded(me));
+    ASSERT_TRUE(waitUntil([this] { return state->pendingPromotions.get().isEmpty(); }));
+    const auto stubs = state->persistentStore().killmailStubs(Me);
+    ASSERT_EQ(stubIDs(stubs), (std::vector<qint64>{3, 2, 1}));
+    EXPECT_FALSE(stubs[0].isLoss);
+    EXPECT_TRUE(stubs[1].isLoss); // a loss that is also a final blow stays one loss
+    EXPECT_EQ(stubs[1].value, 250.5);
+    EXPECT_FALSE(stubs[2].value);
+    EXPECT_EQ(stubIDs(state->killmailStubs.get().value(Me)), (std::vector<qint64>{3, 2, 1}));
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM zkill_scan_state"), 1);
+    EXPECT_FALSE(state->isZKillScanning.get().value(Me));
+    EXPECT_EQ(server.requestsTo(detailPath(1)).size(), 1u); // the promotion tried them
+
+    server.clearLog();
+    esitest::run(state->scanZKillboardIfNeeded(me));
+    EXPECT_EQ(server.requestCount(), 0);
+}
+
+TEST_F(KillmailSyncTest, AFailedFinalBlowListKeepsTheLossesAndScansAgain)
+{
+    const QString losses = QStringLiteral("/api/losses/characterID/%1/page/1/").arg(Me);
+    const QString finals = QStringLiteral("/api/characterID/%1/finalblow-only/page/1/").arg(Me);
+    server.get(losses, FakeResponse::json(QStringLiteral(R"([{"killmail_id":8,"zkb":{"hash":"%1"}}])").arg(hashOf(8)).toUtf8()));
+    server.get(finals, FakeResponse::error(500));
+    server.get(detailPath(8), FakeResponse::error(404));
+
+    esitest::run(state->scanZKillboardIfNeeded(me));
+    EXPECT_EQ(storedStubIDs(), std::vector<qint64>{8});
+    EXPECT_EQ(state->characterFailureCounts.get().value(Me), 1);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM zkill_scan_state"), 0);
+    EXPECT_FALSE(state->isZKillScanning.get().value(Me));
+    EXPECT_TRUE(state->pendingPromotions.get().isEmpty()); // no promotion after a failed scan
+    EXPECT_TRUE(server.requestsTo(detailPath(8)).empty());
+
+    server.get(finals, FakeResponse::json("[]"));
+    esitest::run(state->scanZKillboardIfNeeded(me));
+    EXPECT_EQ(server.requestsTo(losses).size(), 2u);
+    EXPECT_EQ(storedStubIDs(), std::vector<qint64>{8});
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM zkill_scan_state"), 1);
+}
+
+TEST_F(KillmailSyncTest, PromotionWorksInBatchesAndReportsProgress)
+{
+    const struct {
+        int stubs;
+        std::vector<qint64> failing;
+        std::vector<std::pair<qint64, qint64>> progress;
+    } cases[] = {
+        {30, {}, {{0, 30}, {30, 30}}},
+        {31, {}, {{0, 31}, {30, 31}, {31, 31}}},
+        {35, {3, 34}, {{0, 35}, {29, 35}, {31, 35}, {33, 35}}},
+        {36, {}, {{0, 36}, {30, 36}, {33, 36}, {36, 36}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.stubs);
+        server.clearRoutes();
+        server.post(QStringLiteral("/latest/universe/names/"), FakeResponse::json("[]"));
+        state->killmails.set({});
+        std::vector<EVEKillmailStub> stubs;
+        for (qint64 id = 1; id <= c.stubs; ++id) {
+            stubs.push_back(stub(id, true, id == 1 ? std::optional<double>(123.0) : std::nullopt));
+            const bool fails = std::find(c.failing.begin(), c.failing.end(), id) != c.failing.end();
+            server.get(detailPath(id), fails ? FakeResponse::error(500) : FakeResponse::json(killmailJson(id, false)));
+        }
+        state->persistentStore().insertKillmailStubs(stubs, Me);
+        state->killmailStubs.set({{Me, state->persistentStore().killmailStubs(Me)}});
+
+        std::vector<std::pair<qint64, qint64>> seen;
+        const common::ChangeListener listener(state->historicalPromotionProgress, [&] {
+            if (const auto p = state->historicalPromotionProgress.get().constFind(Me);
+                p != state->historicalPromotionProgress.get().cend())
+                seen.emplace_back(p->done, p->total);
+        });
+        state->startStubPromotion(me);
+        ASSERT_TRUE(waitUntil([this] { return state->pendingPromotions.get().isEmpty(); }));
+        EXPECT_EQ(seen, c.progress);
+        EXPECT_FALSE(state->historicalPromotionProgress.get().contains(Me));
+        EXPECT_EQ(storedStubIDs(), std::vector<qint64>(c.failing.rbegin(), c.failing.rend()));
+        const auto &promoted = state->killmails.get().value(Me);
+        EXPECT_EQ(promoted.size(), static_cast<std::size_t>(c.stubs) - c.failing.size());
+        for (const EVEKillmail &k : promoted) {
+            EXPECT_FALSE(k.isLoss); // the stubs said loss; the killmail knows better
+            EXPECT_DOUBLE_EQ(k.estimatedValueISK, k.id == 1 ? 123.0 : 1000 + 10 * 5.0);
+        }
+        state->persistentStore().database()->exec("DELETE FROM killmail_stubs; DELETE FROM killmails;");
+    }
+}
+
+TEST_F(KillmailSyncTest, RemovingTheCharacterDuringAPauseEndsThePromotionAndStoresNothingMore)
+{
+    state->promotionPause = std::chrono::milliseconds(60000);
+    std::vector<EVEKillmailStub> stubs;
+    for (qint64 id = 1; id <= 36; ++id) {
+        stubs.push_back(stub(id));
+        server.get(detailPath(id), FakeResponse::json(killmailJson(id)));
+    }
+    state->persistentStore().insertKillmailStubs(stubs, Me);
+    state->killmailStubs.set({{Me, state->persistentStore().killmailStubs(Me)}});
+    state->startStubPromotion(me);
+    ASSERT_TRUE(waitUntil([this] { return state->historicalPromotionProgress.get().value(Me).done == 33; }));
+
+    state->removeCharacter(me);
+    EXPECT_TRUE(state->pendingPromotions.get().isEmpty());
+    server.clearLog();
+    // The pause ends at once; the run starts no further batch.
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(server.requestCount(), 0);
+    EXPECT_FALSE(state->historicalPromotionProgress.get().contains(Me));
+    EXPECT_FALSE(state->killmailStubs.get().contains(Me));
+}
+
+TEST_F(KillmailSyncTest, SinglePromotion)
+{
+    // Demo mode: nothing asked.
+    state->isDemoMode.set(true);
+    EXPECT_FALSE(esitest::run(state->promoteStub(stub(9), me)));
+    state->isDemoMode.set(false);
+    EXPECT_EQ(server.requestCount(), 0);
+
+    // A failing request: none, the stub stays.
+    state->persistentStore().insertKillmailStubs({stub(9, false, 0.0)}, Me);
+    server.get(detailPath(9), FakeResponse::error(500));
+    EXPECT_FALSE(esitest::run(state->promoteStub(stub(9, false, 0.0), me)));
+    EXPECT_EQ(storedStubIDs(), std::vector<qint64>{9});
+
+    // A value of 0 takes the market valuation; the killmail replaces its stub.
+    serveDetails({9});
+    const auto promoted = esitest::run(state->promoteStub(stub(9, false, 0.0), me));
+    ASSERT_TRUE(promoted);
+    EXPECT_DOUBLE_EQ(promoted->estimatedValueISK, 1050.0);
+    EXPECT_TRUE(storedStubIDs().empty());
+    EXPECT_EQ(killmailIDs(state->killmails.get().value(Me)), std::vector<qint64>{9});
+
+    // Already present: returned without a request.
+    server.clearLog();
+    EXPECT_EQ(esitest::run(state->promoteStub(stub(9), me))->id, 9);
+    EXPECT_EQ(server.requestCount(), 0);
+}
+
+TEST_F(KillmailSyncTest, StubsAreDeletedOnlyAfterTheirKillmailsWereStored)
+{
+    state->persistentStore().insertKillmailStubs({stub(11)}, Me);
+    serveDetails({11});
+    // A store that cannot write: the killmail shows for now, the stub keeps it for later.
+    ASSERT_TRUE(state->persistentStore().database()->exec("DROP TABLE killmails;"));
+    const auto promoted = esitest::run(state->promoteStub(stub(11), me));
+    ASSERT_TRUE(promoted);
+    EXPECT_EQ(killmailIDs(state->killmails.get().value(Me)), std::vector<qint64>{11});
+    EXPECT_EQ(storedStubIDs(), std::vector<qint64>{11});
+}
+
+TEST_F(KillmailSyncTest, ACharacterRemovedDuringALoadGetsNothingBack)
+{
+    const QString recent = QStringLiteral("/latest/characters/%1/killmails/recent/").arg(Me);
+    server.get(recent, FakeResponse::json(QStringLiteral(R"([{"killmail_id":3,"killmail_hash":"%1"}])").arg(hashOf(3)).toUtf8())
+                           .withDelay(std::chrono::milliseconds(300)));
+    server.get(detailPath(3), FakeResponse::error(500));
+    auto loading = esitest::capturedVoid(state->loadKillmails(me));
+    ASSERT_TRUE(server.waitForRequests(1, recent));
+    state->removeCharacter(me);
+    EXPECT_FALSE(QCoro::waitFor(std::move(loading)).error);
+
+    EXPECT_TRUE(server.requestsTo(detailPath(3)).empty());
+    EXPECT_FALSE(state->killmails.get().contains(Me));
+    EXPECT_FALSE(state->killmailStubs.get().contains(Me));
+    EXPECT_FALSE(state->isLoadingKillmails.get().contains(Me));
+    EXPECT_FALSE(state->characterFailureCounts.get().contains(Me));
+    EXPECT_TRUE(storedStubIDs().empty());
+    EXPECT_TRUE(state->pendingPromotions.get().isEmpty());
+}
+
+TEST_F(KillmailSyncTest, AnEndingOldPromotionLeavesANewerRunOfTheCharacterAlone)
+{
+    const QString names = QStringLiteral("/latest/universe/names/");
+    server.get(detailPath(1), FakeResponse::json(killmailJson(1)).withDelay(std::chrono::milliseconds(100)));
+    server.get(detailPath(2), FakeResponse::json(killmailJson(2)).withDelay(std::chrono::milliseconds(2000)));
+    state->killmailStubs.set({{Me, {stub(1)}}});
+    state->startStubPromotion(me);
+    ASSERT_TRUE(server.waitForRequests(1, detailPath(1)));
+
+    // Removed and signed in again while the old batch still fetches; a new run starts.
+    state->removeCharacter(me);
+    state->killmailStubs.set({{Me, {stub(2)}}});
+    state->startStubPromotion(me);
+    ASSERT_EQ(state->pendingPromotions.get().size(), 1);
+    const common::CancelToken newer = state->pendingPromotions.get().value(Me);
+
+    // The old run gets its killmail, stores nothing and ends.
+    ASSERT_TRUE(waitUntil([&] { return !server.requestsTo(names).empty(); }));
+    for (int turn = 0; turn < 20; ++turn)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    ASSERT_TRUE(state->pendingPromotions.get().contains(Me));
+    EXPECT_TRUE(state->pendingPromotions.get().value(Me) == newer);
+    EXPECT_TRUE(state->historicalPromotionProgress.get().contains(Me));
+    EXPECT_FALSE(state->killmails.get().contains(Me));
+
+    ASSERT_TRUE(waitUntil([this] { return state->pendingPromotions.get().isEmpty(); }));
+    EXPECT_EQ(killmailIDs(state->killmails.get().value(Me)), std::vector<qint64>{2});
+}
