@@ -123,7 +123,8 @@ QCoro::Task<> AppState::refreshEverything()
     if (isDemoMode.get())
         co_return;
     m_settings->setValue(LastAutoRefreshKey, static_cast<double>(now().toMSecsSinceEpoch()) / 1000.0);
-    QCoro::Task<> prices = loadMarketPrices();
+    // Joins a price load already running, so the wealth record below waits for prices.
+    QCoro::Task<> prices = ensureMarketPrices();
     auto batches = refreshInBatches(characters.get());
     co_await std::move(batches);
     auto discovering = discoverCorporations();
@@ -150,7 +151,8 @@ QCoro::Task<> AppState::refreshAll()
     for (const EVECharacter &character : selected)
         recordManualRefresh(character);
     m_settings->setValue(LastAutoRefreshKey, static_cast<double>(now().toMSecsSinceEpoch()) / 1000.0);
-    QCoro::Task<> prices = loadMarketPrices();
+    // Joins a price load already running, so the wealth record below waits for prices.
+    QCoro::Task<> prices = ensureMarketPrices();
     auto batches = refreshInBatches(selected);
     co_await std::move(batches);
     auto discovering = discoverCorporations();
