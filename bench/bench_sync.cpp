@@ -198,7 +198,7 @@ int main(int argc, char **argv)
     {
         QSettings settings;
         const QString origin = QStringLiteral("http://127.0.0.1:%1").arg(services.port);
-        for (const char *key : {"apiHost", "killboardHost", "ssoHost", "loginHost", "imageHost", "priceHost", "staticDataHost"})
+        for (const char *key : {"apiHost", "killboardHost", "loginHost", "imageHost", "priceHost", "staticDataHost"})
             settings.setValue(QLatin1String(key), origin);
         settings.setValue(QStringLiteral("ssoClientID"), QStringLiteral("bench"));
     }

@@ -293,7 +293,7 @@ TEST_F(FakeUniverseTest, GenerationIsDeterministic)
 TEST_F(FakeUniverseTest, SignInRouteRefreshesAndRotates)
 {
     QSettings settings(QStringLiteral("Quillmere"), QStringLiteral("Quillmere"));
-    settings.setValue(QStringLiteral("ssoHost"), server.baseUrl().toString());
+    settings.setValue(QStringLiteral("loginHost"), server.baseUrl().toString());
     settings.setValue(QStringLiteral("ssoClientID"), QStringLiteral("universe-client"));
     settings.sync();
     platform::BrowserSignIn browser([](const QUrl &) { return false; });
@@ -308,7 +308,7 @@ TEST_F(FakeUniverseTest, SignInRouteRefreshesAndRotates)
     esi::EVEToken foreign = expired;
     foreign.refreshToken = QStringLiteral("someone-else");
     EXPECT_ANY_THROW(run(sso.validToken(foreign)));
-    settings.remove(QStringLiteral("ssoHost"));
+    settings.remove(QStringLiteral("loginHost"));
     settings.remove(QStringLiteral("ssoClientID"));
 }
 

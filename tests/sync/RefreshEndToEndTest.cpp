@@ -79,7 +79,7 @@ protected:
     {
         QSettings settings(QStringLiteral("Quillmere"), QStringLiteral("Quillmere"));
         settings.clear();
-        for (const char *key : {"apiHost", "killboardHost", "ssoHost", "loginHost", "imageHost", "priceHost", "staticDataHost"})
+        for (const char *key : {"apiHost", "killboardHost", "loginHost", "imageHost", "priceHost", "staticDataHost"})
             settings.setValue(QLatin1String(key), server.baseUrl().toString());
         settings.setValue(QStringLiteral("ssoClientID"), QStringLiteral("end-to-end"));
         settings.sync();

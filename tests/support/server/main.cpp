@@ -11,7 +11,7 @@
 // --universe serves a generated universe of C characters (support/FakeUniverse.h)
 // with the default volumes, or a few records of each kind with ":tiny": every API
 // route the character loaders call, the killboard under "/api" and the sign-in
-// routes. Point the application's apiHost, killboardHost and ssoHost settings (and
+// routes. Point the application's apiHost, killboardHost and loginHost settings (and
 // ssoClientID, any text) at the printed address: each "Add Character" then signs in
 // the next character of the universe. --latency delays every universe answer by MS
 // milliseconds. With --root as well, the folder's routes take precedence.
