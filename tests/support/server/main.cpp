@@ -2,6 +2,7 @@
 // screenshots and benchmarks against local fixtures instead of the real servers.
 //
 //   quillmere-fake-services [--port N] [--root <folder>] [--universe C[:tiny]] [--latency MS]
+//                           [--static-data tiny|real]
 //
 // Serves on 127.0.0.1 (port 0, the default, picks a free one) the routes that
 // <folder>/routes.json lists (the layout is described in support/RouteFolder.h),
@@ -15,6 +16,10 @@
 // ssoClientID, any text) at the printed address: each "Add Character" then signs in
 // the next character of the universe. --latency delays every universe answer by MS
 // milliseconds. With --root as well, the folder's routes take precedence.
+//
+// --static-data serves a generated static-data export (manifest and archive, for the
+// staticDataHost setting) and a generated price aggregate (for priceHost), tiny or
+// at the real files' scale.
 
 #include <csignal>
 #include <cstdio>
@@ -22,19 +27,47 @@
 #include <memory>
 #include <pthread.h>
 
+#include <QFile>
 #include <QString>
+#include <QTemporaryDir>
 #include <QStringList>
 
 #include "support/FakeServer.h"
 #include "support/FakeUniverse.h"
 #include "support/RouteFolder.h"
+#include "support/StaticDataFiles.h"
+#include "support/StaticDataGenerator.h"
 
 namespace {
 
 int usage()
 {
-    std::fputs("usage: quillmere-fake-services [--port N] [--root <folder>] [--universe C[:tiny]] [--latency MS]\n", stderr);
+    std::fputs("usage: quillmere-fake-services [--port N] [--root <folder>] [--universe C[:tiny]] [--latency MS] "
+               "[--static-data tiny|real]\n",
+               stderr);
     return 2;
+}
+
+// The export's manifest and archive and the price aggregate, as their hosts serve them.
+void serveStaticData(testsupport::FakeServer &server, testsupport::GeneratedSize size)
+{
+    QTemporaryDir folder;
+    const QString zipPath = folder.filePath(QStringLiteral("sde.zip"));
+    if (!folder.isValid() || !testsupport::writeSdeArchive(zipPath, size))
+        throw std::runtime_error("could not generate the static-data archive");
+    QFile zip(zipPath);
+    if (!zip.open(QIODevice::ReadOnly))
+        throw std::runtime_error("could not read the generated archive");
+    testsupport::FakeResponse archive;
+    archive.body = zip.readAll();
+    archive.headers.emplaceBack("Content-Type", "application/zip");
+    server.get(QStringLiteral("/static-data/tranquility/latest.jsonl"),
+               testsupport::FakeResponse::json(testsupport::sdeManifest(1)));
+    server.get(QStringLiteral("/static-data/eve-online-static-data-latest-jsonl.zip"), archive);
+    const auto aggregate = testsupport::priceAggregateResponse(testsupport::priceAggregateGzip(size), "\"generated-1\"",
+                                                               "Wed, 10 Dec 2026 23:30:00 GMT");
+    server.route("GET", QStringLiteral("/aggregatecsv.csv.gz"), aggregate);
+    server.route("HEAD", QStringLiteral("/aggregatecsv.csv.gz"), aggregate);
 }
 
 } // namespace
@@ -46,6 +79,7 @@ int main(int argc, char **argv)
     int characters = 0;
     bool tiny = false;
     int latency = 0;
+    QString staticData;
     for (int i = 1; i < argc; ++i) {
         const QString arg = QString::fromLocal8Bit(argv[i]);
         if (i + 1 >= argc)
@@ -69,11 +103,15 @@ int main(int argc, char **argv)
             latency = value.toInt(&ok);
             if (!ok || latency < 0 || latency > 60000)
                 return usage();
+        } else if (arg == QLatin1String("--static-data")) {
+            if (value != QLatin1String("tiny") && value != QLatin1String("real"))
+                return usage();
+            staticData = value;
         } else {
             return usage();
         }
     }
-    if (root.isEmpty() && characters == 0)
+    if (root.isEmpty() && characters == 0 && staticData.isEmpty())
         return usage();
 
     // Blocked before the server starts its threads, so they inherit the mask and the
@@ -94,6 +132,12 @@ int main(int argc, char **argv)
             universe->install(server, std::chrono::milliseconds(latency));
             std::printf("quillmere-fake-services: serving a universe of %d characters (%s) on %s\n", characters,
                         tiny ? "tiny" : "default sizes", qPrintable(server.baseUrl().toString()));
+        }
+        if (!staticData.isEmpty()) {
+            serveStaticData(server, staticData == QLatin1String("real") ? testsupport::GeneratedSize::RealSize
+                                                                      : testsupport::GeneratedSize::Tiny);
+            std::printf("quillmere-fake-services: serving %s static data and prices on %s\n", qPrintable(staticData),
+                        qPrintable(server.baseUrl().toString()));
         }
         if (!root.isEmpty()) {
             const int routes = testsupport::loadRouteFolder(server, root);
