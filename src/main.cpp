@@ -1,5 +1,9 @@
+#include <cstdio>
+#include <cstdlib>
+
 #include <QApplication>
 #include <QIcon>
+#include <QSettings>
 
 #include "app/AppState.h"
 #include "platform/BrowserSignIn.h"
@@ -54,5 +58,12 @@ int main(int argc, char **argv)
     windows.openMainWindow();
     if (callback && *callback != ActivateUrl)
         state.browserSignIn().deliver(*callback);
-    return QApplication::exec();
+    const int code = QApplication::exec();
+    // Loads still waiting on the network would resume while AppState's services are
+    // torn down. Everything they had stored is already on disk (atomic snapshot files,
+    // committed transactions, settings written as they change), so leave at once
+    // instead of unwinding them.
+    QSettings().sync();
+    std::fflush(nullptr);
+    std::_Exit(code);
 }
