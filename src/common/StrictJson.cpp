@@ -140,6 +140,15 @@ std::string encode(const Json &value)
     return out;
 }
 
+std::string elementPath(std::string_view path, std::size_t index)
+{
+    std::string out(path);
+    out += '[';
+    out += std::to_string(index);
+    out += ']';
+    return out;
+}
+
 QByteArray encodeBytes(const Json &value)
 {
     const std::string out = encode(value);

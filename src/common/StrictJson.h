@@ -83,6 +83,9 @@ private:
     std::string m_path;
 };
 
+// "path[index]", the path of one array element in error texts.
+[[nodiscard]] std::string elementPath(std::string_view path, std::size_t index);
+
 // Decodes every element of a JSON array with `decode(element, path)`; one bad
 // element fails the whole array.
 template<typename T, typename Decode>
@@ -93,7 +96,7 @@ template<typename T, typename Decode>
     std::vector<T> out;
     out.reserve(array.size());
     for (std::size_t i = 0; i < array.size(); ++i)
-        out.push_back(decode(array[i], std::string(path) + "[" + std::to_string(i) + "]"));
+        out.push_back(decode(array[i], elementPath(path, i)));
     return out;
 }
 

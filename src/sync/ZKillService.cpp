@@ -52,12 +52,14 @@ ZKillService::~ZKillService() = default;
 
 QCoro::Task<std::vector<ZKillService::ZKillEntry>> ZKillService::fetchLosses(qint64 characterID, QSet<qint64> knownIDs)
 {
-    co_return co_await fetchPages(QStringLiteral("/losses/characterID/%1/").arg(characterID), std::move(knownIDs));
+    auto pending = fetchPages(QStringLiteral("/losses/characterID/%1/").arg(characterID), std::move(knownIDs));
+    co_return co_await std::move(pending);
 }
 
 QCoro::Task<std::vector<ZKillService::ZKillEntry>> ZKillService::fetchFinalBlows(qint64 characterID, QSet<qint64> knownIDs)
 {
-    co_return co_await fetchPages(QStringLiteral("/characterID/%1/finalblow-only/").arg(characterID), std::move(knownIDs));
+    auto pending = fetchPages(QStringLiteral("/characterID/%1/finalblow-only/").arg(characterID), std::move(knownIDs));
+    co_return co_await std::move(pending);
 }
 
 std::vector<ZKillService::ZKillEntry> ZKillService::decodePage(const QByteArray &body, qsizetype *entryCount)
@@ -71,7 +73,7 @@ std::vector<ZKillService::ZKillEntry> ZKillService::decodePage(const QByteArray 
     std::vector<ZKillEntry> entries;
     entries.reserve(page.size());
     for (std::size_t i = 0; i < page.size(); ++i) {
-        const std::string path = "[" + std::to_string(i) + "]";
+        const std::string path = json::elementPath({}, i);
         const json::ObjectReader entry(page[i], path);
         ZKillEntry decoded;
         decoded.killmail_id = entry.requiredInt("killmail_id");
@@ -147,7 +149,8 @@ QCoro::Task<std::vector<ZKillService::ZKillEntry>> ZKillService::fetchPages(QStr
         }
         if (count < PageSize)
             co_return result;
-        co_await QCoro::sleepFor(m_pagePause);
+        auto pause = QCoro::sleepFor(m_pagePause);
+        co_await std::move(pause);
     }
 }
 
