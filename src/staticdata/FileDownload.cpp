@@ -13,6 +13,9 @@
 #include <QCoro/QCoroNetworkReply>
 
 #include "esi/ESIError.h"
+#include "staticdata/FuzzworkError.h"
+#include "staticdata/SDEError.h"
+#include "staticdata/ZipExtractor.h"
 
 namespace staticdata {
 
@@ -85,6 +88,25 @@ QCoro::Task<> runInBackground(std::function<void()> work)
     const std::exception_ptr error = co_await future;
     if (error)
         std::rethrow_exception(error);
+}
+
+QString failureText(const std::exception_ptr &failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const SDEError &error) {
+        return error.userText();
+    } catch (const FuzzworkError &error) {
+        return error.userText();
+    } catch (const ZipExtractionError &error) {
+        return error.userText();
+    } catch (const esi::TransportError &error) {
+        return error.text();
+    } catch (const std::exception &error) {
+        return QString::fromUtf8(error.what());
+    } catch (...) {
+        return QStringLiteral("Unknown error.");
+    }
 }
 
 } // namespace staticdata

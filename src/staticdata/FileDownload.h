@@ -1,5 +1,6 @@
 #pragma once
 
+#include <exception>
 #include <functional>
 
 #include <QByteArray>
@@ -27,6 +28,10 @@ struct DownloadedFile
 // 2xx answer was written completely. `network` must outlive the call.
 [[nodiscard]] QCoro::Task<DownloadedFile> downloadToFile(QNetworkAccessManager &network, QNetworkRequest request,
                                                           QString filePath, std::function<void(double)> onProgress);
+
+// The text a service shows for a failure of its download, extraction or import:
+// the user text of our own errors, the network's description of a transport error.
+[[nodiscard]] QString failureText(const std::exception_ptr &failure);
 
 // Runs `work` on the thread pool and waits for it without blocking the event loop.
 // An exception of any type thrown by the work is rethrown here (QFuture itself would

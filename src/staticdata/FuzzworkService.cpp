@@ -20,21 +20,6 @@ namespace staticdata {
 
 namespace {
 
-QString userTextOf(const std::exception_ptr &failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const FuzzworkError &error) {
-        return error.userText();
-    } catch (const esi::TransportError &error) {
-        return error.text();
-    } catch (const std::exception &error) {
-        return QString::fromUtf8(error.what());
-    } catch (...) {
-        return QStringLiteral("Unknown error.");
-    }
-}
-
 std::optional<QString> headerOf(const QNetworkReply &reply, const char *name)
 {
     if (!reply.hasRawHeader(name))
@@ -157,7 +142,7 @@ QCoro::Task<> FuzzworkService::runUpdate(std::optional<HeadResponse> headRespons
     }
     if (failure) {
         QFile::remove(gzipPath);
-        m_error.set(userTextOf(failure));
+        m_error.set(failureText(failure));
         m_isUpdating.set(false);
         co_return;
     }
@@ -187,7 +172,7 @@ QCoro::Task<> FuzzworkService::runUpdate(std::optional<HeadResponse> headRespons
     QFile::remove(gzipPath);
     m_db.open();
     if (failure) {
-        m_error.set(userTextOf(failure));
+        m_error.set(failureText(failure));
         m_isUpdating.set(false);
         co_return;
     }

@@ -27,24 +27,6 @@ namespace {
 
 const QString OfflineWithoutData = QStringLiteral("No SDE data and can't reach update server.");
 
-// The text the user sees for a failure of the download, extraction or import.
-QString userTextOf(const std::exception_ptr &failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const SDEError &error) {
-        return error.userText();
-    } catch (const ZipExtractionError &error) {
-        return error.userText();
-    } catch (const esi::TransportError &error) {
-        return error.text();
-    } catch (const std::exception &error) {
-        return QString::fromUtf8(error.what());
-    } catch (...) {
-        return QStringLiteral("Unknown error.");
-    }
-}
-
 // A whole number under "buildNumber"; a line without one (or with another kind)
 // gives nothing.
 std::optional<qint64> buildNumberOf(const QByteArray &line)
@@ -286,7 +268,7 @@ QCoro::Task<> SDEService::downloadAndLoad(qint64 build)
         failure = std::current_exception();
     }
     if (failure) {
-        m_error.set(userTextOf(failure));
+        m_error.set(failureText(failure));
         co_return;
     }
     if (!loadDatabase())

@@ -16,36 +16,11 @@ QPalette paletteOf(const QWidget *widget)
     return widget ? widget->palette() : QApplication::palette();
 }
 
-style::TextStyle shared(TextRole role)
-{
-    switch (role) {
-    case TextRole::Title:
-        return style::TextStyle::Title;
-    case TextRole::Title2:
-        return style::TextStyle::Title2;
-    case TextRole::Title3:
-        return style::TextStyle::Title3;
-    case TextRole::Headline:
-        return style::TextStyle::Headline;
-    case TextRole::Subheadline:
-        return style::TextStyle::Subheadline;
-    case TextRole::Body:
-        return style::TextStyle::Body;
-    case TextRole::Callout:
-        return style::TextStyle::Callout;
-    case TextRole::Caption:
-        return style::TextStyle::Caption;
-    case TextRole::Caption2:
-        return style::TextStyle::Caption2;
-    }
-    return style::TextStyle::Body;
-}
-
 } // namespace
 
 QFont font(TextRole role, QFont::Weight weight)
 {
-    return style::font(shared(role), weight);
+    return style::font(role, weight);
 }
 
 QColor colour(NamedColour named, const QWidget *widget)

@@ -6,23 +6,14 @@
 #include <QString>
 
 #include "views/OverviewTint.h"
+#include "views/Style.h"
 
 class QWidget;
 
 namespace views::overview {
 
-// The text roles of the overview, sized like the platform's text styles.
-enum class TextRole {
-    Title,
-    Title2,
-    Title3,
-    Headline,
-    Subheadline,
-    Body,
-    Callout,
-    Caption,
-    Caption2,
-};
+// The overview sizes its text with the application's shared text styles.
+using TextRole = style::TextStyle;
 
 // The overview's access to the shared look: fonts by role, named colours resolved
 // against a widget's palette (so dark and light both read), and theme symbols by
