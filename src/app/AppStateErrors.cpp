@@ -87,7 +87,8 @@ QCoro::Task<> AppState::refreshAllCharacterInfo()
     for (const EVECharacter &character : characters.get())
         if (!character.corporationID)
             refreshes.push_back(refreshCharacterInfo(character));
-    co_await common::awaitAll(std::move(refreshes));
+    auto pending = common::awaitAll(std::move(refreshes));
+    co_await std::move(pending);
 }
 
 } // namespace app

@@ -94,7 +94,8 @@ QCoro::Task<> fetchNameBatch(WeakState weak, esi::ESIService &esi, QList<qint64>
 {
     Names names;
     try {
-        names = co_await esi.fetchUniverseNames(ids);
+        auto pending = esi.fetchUniverseNames(ids);
+        names = co_await std::move(pending);
     } catch (...) {
         // Whatever went wrong, the whole batch yields nothing and nothing is
         // remembered: the next call asks for these IDs again.
@@ -116,7 +117,8 @@ QCoro::Task<> fetchNameBatch(WeakState weak, esi::ESIService &esi, QList<qint64>
 QCoro::Task<Names> awaitNames(Names result, std::vector<std::pair<qint64, std::shared_ptr<NameBatch>>> waits)
 {
     for (const auto &[id, batch] : waits) {
-        co_await batch->done.wait();
+        auto pending = batch->done.wait();
+        co_await std::move(pending);
         if (const auto it = batch->names.constFind(id); it != batch->names.cend())
             result.insert(id, *it);
     }
@@ -163,7 +165,8 @@ template<typename Info>
 QCoro::Task<QHash<qint64, Info>> awaitLocations(QHash<qint64, Info> result, QList<qint64> ids,
                                                 std::vector<QCoro::Task<std::optional<Info>>> lookups)
 {
-    const auto answers = co_await common::awaitAll(std::move(lookups));
+    auto pending = common::awaitAll(std::move(lookups));
+    const auto answers = co_await std::move(pending);
     for (qsizetype i = 0; i < ids.size(); ++i) {
         if (answers[i])
             result.insert(ids[i], *answers[i]);
@@ -215,7 +218,8 @@ QCoro::Task<std::optional<QString>> fetchTicker(WeakState weak, qint64 id, Fetch
 {
     QString ticker;
     try {
-        const auto info = co_await fetch();
+        auto pending = fetch();
+        const auto info = co_await std::move(pending);
         ticker = info.ticker;
     } catch (...) {
         co_return std::optional<QString>();
@@ -229,7 +233,8 @@ QCoro::Task<std::optional<QString>> fetchTicker(WeakState weak, qint64 id, Fetch
 
 QCoro::Task<Names> awaitTickers(Names result, QList<qint64> ids, std::vector<QCoro::Task<std::optional<QString>>> lookups)
 {
-    const auto tickers = co_await common::awaitAll(std::move(lookups));
+    auto pending = common::awaitAll(std::move(lookups));
+    const auto tickers = co_await std::move(pending);
     for (qsizetype i = 0; i < ids.size(); ++i) {
         if (tickers[i])
             result.insert(ids[i], *tickers[i]);

@@ -150,7 +150,8 @@ QCoro::Task<> TypeIconCache::load(QString key, qint64 typeID, Variant variant)
 {
     const QPointer<TypeIconCache> self(this);
     try {
-        const DiskRead disk = co_await QtConcurrent::run(&TypeIconCache::readDisk, filePath(key));
+        auto pending = QtConcurrent::run(&TypeIconCache::readDisk, filePath(key));
+        const DiskRead disk = co_await std::move(pending);
         if (!isOpen(self))
             co_return;
         if (disk.state == DiskState::Negative) {
