@@ -13,8 +13,7 @@
 #include <QCoro/QCoroNetworkReply>
 
 #include "esi/ESIError.h"
-#include "staticdata/FuzzworkError.h"
-#include "staticdata/SDEError.h"
+#include "staticdata/ServiceError.h"
 #include "staticdata/ZipExtractor.h"
 
 namespace staticdata {
@@ -94,9 +93,7 @@ QString failureText(const std::exception_ptr &failure)
 {
     try {
         std::rethrow_exception(failure);
-    } catch (const SDEError &error) {
-        return error.userText();
-    } catch (const FuzzworkError &error) {
+    } catch (const ServiceError &error) {
         return error.userText();
     } catch (const ZipExtractionError &error) {
         return error.userText();

@@ -2,86 +2,35 @@
 
 namespace staticdata {
 
-namespace {
-
-QString userTextOf(SDEError::Kind kind, int httpStatus, const QString &detail)
-{
-    switch (kind) {
-    case SDEError::Kind::DownloadFailed:
-        return QStringLiteral("SDE download returned HTTP %1.").arg(httpStatus);
-    case SDEError::Kind::ImportFailed:
-        return QStringLiteral("SDE import failed: ") + detail;
-    case SDEError::Kind::OpenFailed:
-        return QStringLiteral("Could not open the SDE database.");
-    case SDEError::Kind::NoBuildNumber:
-        return QStringLiteral("Could not determine latest SDE build number.");
-    }
-    return {};
-}
-
-const char *kindName(SDEError::Kind kind)
-{
-    switch (kind) {
-    case SDEError::Kind::DownloadFailed:
-        return "downloadFailed";
-    case SDEError::Kind::ImportFailed:
-        return "importFailed";
-    case SDEError::Kind::OpenFailed:
-        return "openFailed";
-    case SDEError::Kind::NoBuildNumber:
-        return "noBuildNumber";
-    }
-    return "unknown";
-}
-
-QString diagnosticOf(SDEError::Kind kind, int httpStatus, const QString &detail)
-{
-    QString text = QStringLiteral("SDEError.") + QLatin1String(kindName(kind));
-    if (kind == SDEError::Kind::DownloadFailed)
-        text += QStringLiteral("(status=%1)").arg(httpStatus);
-    else if (kind == SDEError::Kind::ImportFailed)
-        text += QStringLiteral("(detail=\"%1\")").arg(detail);
-    return text + QStringLiteral(": ") + userTextOf(kind, httpStatus, detail);
-}
-
-} // namespace
-
-SDEError::SDEError(Kind kind, int httpStatus, QString detail)
-    : std::runtime_error(diagnosticOf(kind, httpStatus, detail).toStdString())
+SDEError::SDEError(Kind kind, const char *kindName, std::optional<int> httpStatus,
+                   std::optional<QString> detail, QString userText)
+    : ServiceError("SDEError", kindName, httpStatus, std::move(detail), std::move(userText))
     , m_kind(kind)
-    , m_httpStatus(httpStatus)
-    , m_detail(std::move(detail))
 {
 }
 
 SDEError SDEError::downloadFailed(int httpStatus)
 {
-    return SDEError(Kind::DownloadFailed, httpStatus, {});
+    return SDEError(Kind::DownloadFailed, "downloadFailed", httpStatus, std::nullopt,
+                    QStringLiteral("SDE download returned HTTP %1.").arg(httpStatus));
 }
 
 SDEError SDEError::importFailed(const QString &detail)
 {
-    return SDEError(Kind::ImportFailed, 0, detail);
+    return SDEError(Kind::ImportFailed, "importFailed", std::nullopt, detail,
+                    QStringLiteral("SDE import failed: ") + detail);
 }
 
 SDEError SDEError::openFailed()
 {
-    return SDEError(Kind::OpenFailed, 0, {});
+    return SDEError(Kind::OpenFailed, "openFailed", std::nullopt, std::nullopt,
+                    QStringLiteral("Could not open the SDE database."));
 }
 
 SDEError SDEError::noBuildNumber()
 {
-    return SDEError(Kind::NoBuildNumber, 0, {});
-}
-
-QString SDEError::userText() const
-{
-    return userTextOf(m_kind, m_httpStatus, m_detail);
-}
-
-QString SDEError::diagnosticText() const
-{
-    return diagnosticOf(m_kind, m_httpStatus, m_detail);
+    return SDEError(Kind::NoBuildNumber, "noBuildNumber", std::nullopt, std::nullopt,
+                    QStringLiteral("Could not determine latest SDE build number."));
 }
 
 } // namespace staticdata

@@ -1,15 +1,11 @@
 #pragma once
 
-#include <stdexcept>
-
-#include <QString>
+#include "staticdata/ServiceError.h"
 
 namespace staticdata {
 
-// A failure of the static-data service or its import. `userText()` is what the
-// service shows in its error property; `what()` and `diagnosticText()` add the
-// kind and every value the error carries, for logs.
-class SDEError final : public std::runtime_error
+// A failure of the static-data service or its import.
+class SDEError final : public ServiceError
 {
 public:
     enum class Kind { DownloadFailed, ImportFailed, OpenFailed, NoBuildNumber };
@@ -20,17 +16,12 @@ public:
     [[nodiscard]] static SDEError noBuildNumber();
 
     [[nodiscard]] Kind kind() const { return m_kind; }
-    [[nodiscard]] int httpStatus() const { return m_httpStatus; }
-    [[nodiscard]] const QString &detail() const { return m_detail; }
-    [[nodiscard]] QString userText() const;
-    [[nodiscard]] QString diagnosticText() const;
 
 private:
-    SDEError(Kind kind, int httpStatus, QString detail);
+    SDEError(Kind kind, const char *kindName, std::optional<int> httpStatus, std::optional<QString> detail,
+           QString userText);
 
     Kind m_kind;
-    int m_httpStatus = 0;
-    QString m_detail;
 };
 
 } // namespace staticdata
