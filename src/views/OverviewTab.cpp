@@ -125,6 +125,7 @@ OverviewTab::OverviewTab(app::AppState &state, QWidget *parent)
     , m_refreshSpinner(new BusySpinner(16, m_refreshBar))
     , m_scroll(new QScrollArea(this))
     , m_tick(new QTimer(this))
+    , m_cooldownEnd(new QTimer(this))
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -153,6 +154,9 @@ OverviewTab::OverviewTab(app::AppState &state, QWidget *parent)
         m_observer->renderNow();
         m_refreshObserver->renderNow();
     });
+
+    m_cooldownEnd->setSingleShot(true);
+    connect(m_cooldownEnd, &QTimer::timeout, this, [this] { m_refreshObserver->renderNow(); });
 
     m_observer = std::make_unique<common::Observer>([this] { render(); });
     m_refreshObserver = std::make_unique<common::Observer>([this] { renderRefreshControl(); });
@@ -218,8 +222,7 @@ void OverviewTab::renderRefreshControl()
     // The cooldown ends without any data changing: look again when it does.
     if (!can) {
         const qint64 seconds = m_state.manualRefreshSecondsRemaining(m_character);
-        QTimer::singleShot(std::chrono::seconds(std::clamp<qint64>(seconds, 1, 60)), this,
-                           [this] { m_refreshObserver->renderNow(); });
+        m_cooldownEnd->start(std::chrono::seconds(std::clamp<qint64>(seconds, 1, 60)));
     }
 }
 
