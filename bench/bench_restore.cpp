@@ -22,7 +22,7 @@
 #include <benchmark/benchmark.h>
 
 #include "app/AppState.h"
-#include "app/SnapshotRecords.h"
+#include "records/SnapshotRecords.h"
 #include "esi/EVESSOService.h"
 #include "esi/EVEToken.h"
 #include "platform/Clock.h"
@@ -61,13 +61,13 @@ QString typeName(qint64 typeID)
     return QStringLiteral("Type %1").arg(typeID);
 }
 
-std::vector<app::EVEAsset> assetsOf(qint64 id)
+std::vector<records::EVEAsset> assetsOf(qint64 id)
 {
-    std::vector<app::EVEAsset> out;
+    std::vector<records::EVEAsset> out;
     out.reserve(AssetsEach);
     const qint64 base = 1000000000000 + (id - FirstCharacter) * 100000;
     for (int n = 0; n < AssetsEach; ++n) {
-        app::EVEAsset asset;
+        records::EVEAsset asset;
         asset.id = base + n;
         asset.typeID = 34 + n % 900;
         asset.typeName = typeName(asset.typeID);
@@ -88,12 +88,12 @@ std::vector<app::EVEAsset> assetsOf(qint64 id)
     return out;
 }
 
-std::vector<app::EVEWalletJournalEntry> journalOf(qint64 id)
+std::vector<records::EVEWalletJournalEntry> journalOf(qint64 id)
 {
-    std::vector<app::EVEWalletJournalEntry> out;
+    std::vector<records::EVEWalletJournalEntry> out;
     out.reserve(JournalEach);
     for (int n = 0; n < JournalEach; ++n) {
-        app::EVEWalletJournalEntry entry;
+        records::EVEWalletJournalEntry entry;
         entry.id = 20000000000 + (id - FirstCharacter) * 1000000 + n;
         entry.date = Now.addSecs(-qint64(n) * 600);
         entry.refType = n % 7 == 0 ? QStringLiteral("daily_goal_payouts") : QStringLiteral("bounty_prizes");
@@ -107,9 +107,9 @@ std::vector<app::EVEWalletJournalEntry> journalOf(qint64 id)
     return out;
 }
 
-app::EVEMarketOrder orderOf(int n)
+records::EVEMarketOrder orderOf(int n)
 {
-    app::EVEMarketOrder order;
+    records::EVEMarketOrder order;
     order.id = 6500000000 + n;
     order.typeID = 34 + n;
     order.typeName = typeName(order.typeID);
@@ -127,9 +127,9 @@ app::EVEMarketOrder orderOf(int n)
     return order;
 }
 
-app::EVEIndustryJob jobOf(int n)
+records::EVEIndustryJob jobOf(int n)
 {
-    app::EVEIndustryJob job;
+    records::EVEIndustryJob job;
     job.id = 500000000 + n;
     job.activityID = 1;
     job.blueprintTypeID = 688;
@@ -148,11 +148,11 @@ app::EVEIndustryJob jobOf(int n)
     return job;
 }
 
-app::PlanetsSnapshot planetsOf()
+records::PlanetsSnapshot planetsOf()
 {
-    app::PlanetsSnapshot snapshot;
+    records::PlanetsSnapshot snapshot;
     for (int n = 0; n < ColoniesEach; ++n) {
-        app::EVEPlanetaryColony colony;
+        records::EVEPlanetaryColony colony;
         colony.id = 40009077 + n;
         colony.solarSystemID = 30000142;
         colony.systemName = QStringLiteral("Jita");
@@ -161,9 +161,9 @@ app::PlanetsSnapshot planetsOf()
         colony.upgradeLevel = 4;
         colony.pinCount = 8;
         colony.lastUpdate = Now.addSecs(-3600);
-        app::EVEPlanetLayout layout;
+        records::EVEPlanetLayout layout;
         for (int p = 0; p < 8; ++p) {
-            app::EVEPlanetPin pin;
+            records::EVEPlanetPin pin;
             pin.id = 1020000000000 + n * 100 + p;
             pin.typeID = 2254 + p;
             pin.typeName = typeName(pin.typeID);
@@ -182,9 +182,9 @@ app::PlanetsSnapshot planetsOf()
     return snapshot;
 }
 
-app::EVEKillmail killmailOf(qint64 id, int n)
+records::EVEKillmail killmailOf(qint64 id, int n)
 {
-    app::EVEKillmail killmail;
+    records::EVEKillmail killmail;
     killmail.id = 100000000 + (id - FirstCharacter) * 100000 + n;
     killmail.hash = QStringLiteral("8eef5e8fb6b88fe3407c489df33822b2e3b57a5e");
     killmail.killTime = Now.addSecs(-qint64(n) * 3600);
@@ -197,7 +197,7 @@ app::EVEKillmail killmailOf(qint64 id, int n)
     killmail.victim.shipTypeID = 587;
     killmail.victim.shipTypeName = typeName(587);
     for (int a = 0; a < 4; ++a) {
-        app::EVEKillmail::Attacker attacker;
+        records::EVEKillmail::Attacker attacker;
         attacker.participant.characterID = 95000000 + a;
         attacker.participant.characterName = QStringLiteral("Capsuleer %1").arg(a);
         attacker.participant.corporationID = 98100000 + a;
@@ -237,23 +237,23 @@ void writeInstallation()
     QHash<qint64, double> prices;
     for (qint64 type = 34; type < 934; ++type)
         prices.insert(type, double(type) * 1.5);
-    snapshots.save(app::toJson(app::PricesSnapshot{prices, prices}), QStringLiteral("prices"));
+    snapshots.save(records::toJson(records::PricesSnapshot{prices, prices}), QStringLiteral("prices"));
 
     for (int n = 0; n < Characters; ++n) {
         const qint64 id = FirstCharacter + n;
-        app::EVECharacter character;
+        records::EVECharacter character;
         character.id = id;
         character.name = QStringLiteral("Pilot %1").arg(n);
         character.corporationID = 98000001;
         character.corporationName = QStringLiteral("Quiet Ledger Inc.");
-        snapshots.save(app::toJson(character), QStringLiteral("character"), id);
+        snapshots.save(records::toJson(character), QStringLiteral("character"), id);
 
-        app::SkillsSnapshot skills;
+        records::SkillsSnapshot skills;
         for (int s = 0; s < 150; ++s)
             skills.skills.skills.push_back({3300 + s, QStringLiteral("Skill %1").arg(s), QStringLiteral("Gunnery"), 256000, 5, 5});
         skills.skills.totalSP = 150 * 256000;
         for (int q = 0; q < 12; ++q) {
-            planning::EVESkillQueueItem item;
+            records::EVESkillQueueItem item;
             item.id = q;
             item.skillID = 3300 + q;
             item.skillName = QStringLiteral("Skill %1").arg(q);
@@ -262,11 +262,11 @@ void writeInstallation()
             item.finishDate = Now.addDays(q + 1);
             skills.queue.push_back(std::move(item));
         }
-        skills.attrs = app::EVECharacterAttributes{20, 24, 21, 23, 22, 1, Now.addDays(-400), Now.addDays(-30)};
+        skills.attrs = records::EVECharacterAttributes{20, 24, 21, 23, 22, 1, Now.addDays(-400), Now.addDays(-30)};
         skills.implants = {9899, 9941};
-        snapshots.save(app::toJson(skills), QStringLiteral("skills"), id);
+        snapshots.save(records::toJson(skills), QStringLiteral("skills"), id);
 
-        app::InfoSnapshot info;
+        records::InfoSnapshot info;
         info.info.walletBalance = 1e9;
         info.info.shipTypeID = 587;
         info.info.shipTypeName = typeName(587);
@@ -275,19 +275,19 @@ void writeInstallation()
         info.info.regionName = QStringLiteral("The Forge");
         for (int c = 0; c < 3; ++c)
             info.info.jumpClones.push_back({10000 + c, QStringLiteral("Jita"), QStringLiteral("station"), {9899}});
-        info.fatigue = app::EVECharacterFatigue{Now.addDays(1), Now, Now};
-        snapshots.save(app::toJson(info), QStringLiteral("info"), id);
+        info.fatigue = records::EVECharacterFatigue{Now.addDays(1), Now, Now};
+        snapshots.save(records::toJson(info), QStringLiteral("info"), id);
 
-        std::vector<app::EVEMarketOrder> orders;
+        std::vector<records::EVEMarketOrder> orders;
         for (int o = 0; o < OrdersEach; ++o)
             orders.push_back(orderOf(o));
-        snapshots.save(app::recordsToJson(orders), QStringLiteral("marketOrders"), id);
-        std::vector<app::EVEIndustryJob> jobs;
+        snapshots.save(records::recordsToJson(orders), QStringLiteral("marketOrders"), id);
+        std::vector<records::EVEIndustryJob> jobs;
         for (int j = 0; j < JobsEach; ++j)
             jobs.push_back(jobOf(j));
-        snapshots.save(app::recordsToJson(jobs), QStringLiteral("industry"), id);
-        snapshots.save(app::toJson(planetsOf()), QStringLiteral("planets"), id);
-        snapshots.save(app::toJson(app::EvermarksSnapshot{125000, 9, 12}), QStringLiteral("evermarks"), id);
+        snapshots.save(records::recordsToJson(jobs), QStringLiteral("industry"), id);
+        snapshots.save(records::toJson(planetsOf()), QStringLiteral("planets"), id);
+        snapshots.save(records::toJson(records::EvermarksSnapshot{125000, 9, 12}), QStringLiteral("evermarks"), id);
 
         store.replaceAssets(assetsOf(id), id);
         store.insertWalletJournal(journalOf(id), id);
@@ -317,11 +317,11 @@ void writeInstallation()
         for (int m = 0; m < MiningEach; ++m)
             mining.push_back({Now.date().addDays(-m / 6).toString(Qt::ISODate), 30000142, 1230 + m % 6, 1000});
         store.upsertMiningLedger(mining, id);
-        std::vector<app::EVEKillmail> killmails;
+        std::vector<records::EVEKillmail> killmails;
         for (int k = 0; k < KillmailsEach; ++k)
             killmails.push_back(killmailOf(id, k));
         store.saveKillmails(killmails, id);
-        std::vector<app::EVEKillmailStub> stubs;
+        std::vector<records::EVEKillmailStub> stubs;
         for (int s = 0; s < StubsEach; ++s)
             stubs.push_back({90000000 + n * 1000 + s, QStringLiteral("abc%1").arg(s), s % 2 == 0, 1e6});
         store.insertKillmailStubs(stubs, id);
@@ -343,7 +343,7 @@ std::size_t readStoredRows(app::AppState &state)
 {
     std::size_t rows = 0;
     const storage::PersistentStore &store = state.persistentStore();
-    for (const app::EVECharacter &character : state.characters.get()) {
+    for (const records::EVECharacter &character : state.characters.get()) {
         rows += store.walletJournal(character.id, 50, 0).size();
         rows += store.walletTransactions(character.id, 50, 0, {}).size();
         rows += store.contracts(character.id).size();

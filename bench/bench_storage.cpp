@@ -13,7 +13,7 @@
 #include <sqlite3.h>
 
 #include "platform/Settings.h"
-#include "app/SnapshotRecords.h"
+#include "records/SnapshotRecords.h"
 #include "storage/PersistentStore.h"
 #include "storage/SnapshotStore.h"
 
@@ -28,13 +28,13 @@ QTemporaryDir &benchDir()
     return dir;
 }
 
-const std::vector<app::EVEAsset> &benchAssets()
+const std::vector<records::EVEAsset> &benchAssets()
 {
-    static const std::vector<app::EVEAsset> assets = [] {
-        std::vector<app::EVEAsset> out;
+    static const std::vector<records::EVEAsset> assets = [] {
+        std::vector<records::EVEAsset> out;
         out.reserve(AssetCount);
         for (int i = 0; i < AssetCount; ++i) {
-            app::EVEAsset a;
+            records::EVEAsset a;
             a.id = 1000000000000 + i;
             a.typeID = 34 + i % 500;
             a.typeName = QStringLiteral("Type %1").arg(i % 500);
@@ -155,21 +155,21 @@ void BM_SnapshotSave(benchmark::State &state)
     const storage::SnapshotStore store(QDir(benchDir().path()).filePath(QStringLiteral("snapshots")));
     (void)benchAssets(); // generated once, outside the timing
     for (auto _ : state)
-        store.save(app::recordsToJson(benchAssets()), QStringLiteral("assets"), CharacterID);
+        store.save(records::recordsToJson(benchAssets()), QStringLiteral("assets"), CharacterID);
     state.SetItemsProcessed(state.iterations() * AssetCount);
 }
 
 void BM_SnapshotLoad(benchmark::State &state)
 {
     const storage::SnapshotStore store(QDir(benchDir().path()).filePath(QStringLiteral("snapshots")));
-    store.save(app::recordsToJson(benchAssets()), QStringLiteral("assets"), CharacterID);
+    store.save(records::recordsToJson(benchAssets()), QStringLiteral("assets"), CharacterID);
     for (auto _ : state) {
         const auto payload = store.load(QStringLiteral("assets"), CharacterID);
         if (!payload) {
             state.SkipWithError("snapshot did not load");
             break;
         }
-        const auto assets = app::recordsFromJson<app::EVEAsset>(*payload);
+        const auto assets = records::recordsFromJson<records::EVEAsset>(*payload);
         if (assets.size() != benchAssets().size())
             state.SkipWithError("snapshot lost assets");
         benchmark::DoNotOptimize(assets.data());

@@ -10,8 +10,8 @@
 #include "platform/CallbackServer.h"
 #include "platform/CallbackUrl.h"
 #include "platform/SecretServiceKeychain.h"
-#include "views/Icons.h"
-#include "views/WindowManager.h"
+#include "views/kit/Icons.h"
+#include "views/shell/WindowManager.h"
 
 namespace {
 

@@ -126,11 +126,11 @@ void AppState::pruneTokens()
 
 void AppState::rebuildCharacterList()
 {
-    std::vector<EVECharacter> list;
+    std::vector<records::EVECharacter> list;
     for (const esi::EVEToken &token : m_store->loadAll()) {
         auto stored = m_snapshots->loadAs(QStringLiteral("character"), token.characterID,
-                                          [](const nlohmann::json &payload) { return EVECharacter::fromJson(payload); });
-        EVECharacter character;
+                                          [](const nlohmann::json &payload) { return records::EVECharacter::fromJson(payload); });
+        records::EVECharacter character;
         if (stored) {
             character = std::move(*stored);
         } else {
@@ -173,12 +173,12 @@ void AppState::setCorporationIncluded(ID corporationID, bool included)
     m_includedGlobalCorpIDs.mutate([&ids](IDSet &stored) { stored = std::move(ids); });
 }
 
-std::vector<EVECorporation> AppState::includedGlobalCorporations() const
+std::vector<records::EVECorporation> AppState::includedGlobalCorporations() const
 {
     if (!includeCorpsInGlobalStats())
         return {};
-    std::vector<EVECorporation> included;
-    for (const EVECorporation &corporation : corporations.get())
+    std::vector<records::EVECorporation> included;
+    for (const records::EVECorporation &corporation : corporations.get())
         if (includedGlobalCorpIDs().contains(corporation.id))
             included.push_back(corporation);
     return included;

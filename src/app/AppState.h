@@ -14,21 +14,21 @@
 
 #include <QCoro/QCoroTask>
 
-#include "app/AssetRecords.h"
-#include "app/CharacterRecords.h"
-#include "app/ContractDetailRecords.h"
-#include "app/ContractRecords.h"
-#include "app/IndustryRecords.h"
-#include "app/KillmailRecords.h"
-#include "app/MarketOrderRecords.h"
-#include "app/MiningRecords.h"
-#include "app/PlanetaryRecords.h"
-#include "app/WealthRecords.h"
+#include "records/AssetRecords.h"
+#include "records/CharacterRecords.h"
+#include "records/ContractDetailRecords.h"
+#include "records/ContractRecords.h"
+#include "records/IndustryRecords.h"
+#include "records/KillmailRecords.h"
+#include "records/MarketOrderRecords.h"
+#include "records/MiningRecords.h"
+#include "records/PlanetaryRecords.h"
+#include "records/WealthRecords.h"
 #include "common/AsyncSemaphore.h"
 #include "common/CancelToken.h"
 #include "common/Observed.h"
 #include "common/SingleFlight.h"
-#include "planning/SkillRecords.h"
+#include "records/SkillRecords.h"
 #include "platform/BrowserSignIn.h"
 
 namespace platform {
@@ -133,51 +133,51 @@ public:
     static constexpr qint64 esiFailureThreshold = 4;
 
     // --- observed state, in the order the rest of the application knows it
-    Observed<std::vector<EVECharacter>, Ids> characters;
+    Observed<std::vector<records::EVECharacter>, Ids> characters;
     Observed<bool> isAddingCharacter{false};
     Observed<IDSet> refreshingCharacterInfo;
     Observed<bool> isDemoMode{false};
-    Observed<PerID<planning::EVESkillsData>, None> skillsData;
-    Observed<PerID<std::vector<planning::EVESkillQueueItem>>, None> skillQueue;
-    Observed<PerID<EVECharacterAttributes>, None> charAttrs;
+    Observed<PerID<records::EVESkillsData>, None> skillsData;
+    Observed<PerID<std::vector<records::EVESkillQueueItem>>, None> skillQueue;
+    Observed<PerID<records::EVECharacterAttributes>, None> charAttrs;
     Observed<PerID<std::vector<ID>>> charImplants;
     Observed<Flags> isLoadingSkills;
-    Observed<PerID<EVECharacterInfo>, None> charInfo;
-    Observed<PerID<EVECharacterFatigue>, None> charFatigue;
+    Observed<PerID<records::EVECharacterInfo>, None> charInfo;
+    Observed<PerID<records::EVECharacterFatigue>, None> charFatigue;
     Observed<Flags> isLoadingInfo;
-    Observed<PerID<std::vector<EVEWalletJournalEntry>>, None> walletJournal;
+    Observed<PerID<std::vector<records::EVEWalletJournalEntry>>, None> walletJournal;
     Observed<Flags> isLoadingWallet;
     Observed<Flags> isLoadingMoreWallet;
     Observed<Flags> walletJournalHasMore;
-    Observed<PerID<std::vector<EVEWalletTransaction>>, None> walletTransactions;
+    Observed<PerID<std::vector<records::EVEWalletTransaction>>, None> walletTransactions;
     Observed<Flags> isLoadingTransactions;
     Observed<Flags> isLoadingMoreTransactions;
     Observed<Flags> walletTransactionsHasMore;
-    Observed<PerID<std::vector<EVEAsset>>, None> assets;
-    Observed<std::vector<WealthPoint>, None> demoWealthHistory;
+    Observed<PerID<std::vector<records::EVEAsset>>, None> assets;
+    Observed<std::vector<records::WealthPoint>, None> demoWealthHistory;
     Observed<Flags> isLoadingAssets;
-    Observed<PerID<std::vector<EVEContract>>, None> contracts;
+    Observed<PerID<std::vector<records::EVEContract>>, None> contracts;
     Observed<Flags> isLoadingContracts;
-    Observed<PerID<std::vector<EVEContractItem>>> contractItems;
-    Observed<PerID<std::vector<EVEContractBid>>> contractBids;
+    Observed<PerID<std::vector<records::EVEContractItem>>> contractItems;
+    Observed<PerID<std::vector<records::EVEContractBid>>> contractBids;
     Observed<IDSet> loadingContractItems;
     Observed<IDSet> loadingContractBids;
-    Observed<PerID<std::vector<EVEMarketOrder>>, None> marketOrders;
+    Observed<PerID<std::vector<records::EVEMarketOrder>>, None> marketOrders;
     Observed<Flags> isLoadingMarketOrders;
-    Observed<PerID<std::vector<EVEIndustryJob>>, None> industryJobs;
+    Observed<PerID<std::vector<records::EVEIndustryJob>>, None> industryJobs;
     Observed<Flags> isLoadingIndustry;
-    Observed<PerID<std::vector<EVEPlanetaryColony>>, None> planets;
+    Observed<PerID<std::vector<records::EVEPlanetaryColony>>, None> planets;
     Observed<Flags> isLoadingPlanets;
-    Observed<PerID<PerID<EVEPlanetLayout>>, None> planetLayouts;
-    Observed<PerID<std::vector<EVEKillmail>>, None> killmails;
-    Observed<PerID<std::vector<EVEKillmailStub>>, None> killmailStubs;
+    Observed<PerID<PerID<records::EVEPlanetLayout>>, None> planetLayouts;
+    Observed<PerID<std::vector<records::EVEKillmail>>, None> killmails;
+    Observed<PerID<std::vector<records::EVEKillmailStub>>, None> killmailStubs;
     Observed<Flags> isLoadingKillmails;
     Observed<Flags> isZKillScanning;
     Observed<PerID<PromotionProgress>, None> historicalPromotionProgress;
     // Handles compare by identity: a running promotion is cancelled through its token.
     Observed<PerID<common::CancelToken>> pendingPromotions;
     Observed<IDSet> repairedKillmailChars;
-    Observed<PerID<std::vector<EVEMiningEntry>>, None> miningLedger;
+    Observed<PerID<std::vector<records::EVEMiningEntry>>, None> miningLedger;
     Observed<Flags> isLoadingMining;
     Observed<QHash<ID, double>> miningMarketPrices;
     Observed<bool> isLoadingMiningPrices{false};
@@ -188,23 +188,23 @@ public:
     Observed<QHash<ID, double>> assetMarketPrices;
     Observed<bool> isLoadingAssetPrices{false};
     Observed<QHash<ID, QDateTime>> lastManualRefresh;
-    Observed<std::vector<EVECorporation>, Ids> corporations;
+    Observed<std::vector<records::EVECorporation>, Ids> corporations;
     Observed<bool> isAddingCorp{false};
     Observed<IDSet> refreshingCorpInfo;
-    Observed<PerID<std::vector<EVECorpWalletDivision>>> corpWalletDivisions;
+    Observed<PerID<std::vector<records::EVECorpWalletDivision>>> corpWalletDivisions;
     Observed<Flags> isLoadingCorpWallet;
-    Observed<PerID<QHash<qint64, std::vector<EVEWalletJournalEntry>>>, None> corpWalletJournal;
-    Observed<PerID<QHash<qint64, std::vector<EVEWalletTransaction>>>, None> corpWalletTransactions;
+    Observed<PerID<QHash<qint64, std::vector<records::EVEWalletJournalEntry>>>, None> corpWalletJournal;
+    Observed<PerID<QHash<qint64, std::vector<records::EVEWalletTransaction>>>, None> corpWalletTransactions;
     Observed<QSet<QString>> loadingCorpJournal;
     Observed<QSet<QString>> loadingCorpTransactions;
     Observed<PerID<QHash<qint64, QString>>> corpHangarDivisionNames;
-    Observed<PerID<std::vector<EVEAsset>>, None> corpAssets;
+    Observed<PerID<std::vector<records::EVEAsset>>, None> corpAssets;
     Observed<Flags> isLoadingCorpAssets;
-    Observed<PerID<std::vector<EVEContract>>, None> corpContracts;
+    Observed<PerID<std::vector<records::EVEContract>>, None> corpContracts;
     Observed<Flags> isLoadingCorpContracts;
-    Observed<PerID<std::vector<EVEMarketOrder>>, None> corpMarketOrders;
+    Observed<PerID<std::vector<records::EVEMarketOrder>>, None> corpMarketOrders;
     Observed<Flags> isLoadingCorpOrders;
-    Observed<PerID<std::vector<EVEIndustryJob>>, None> corpIndustryJobs;
+    Observed<PerID<std::vector<records::EVEIndustryJob>>, None> corpIndustryJobs;
     Observed<Flags> isLoadingCorpIndustry;
     Observed<std::optional<QString>> errorMessage;
     Observed<bool> showError{false};
@@ -218,31 +218,31 @@ public:
     [[nodiscard]] const IDSet &includedGlobalCorpIDs() const { return m_includedGlobalCorpIDs.get(); }
     void setIncludedGlobalCorpIDs(IDSet ids);
     void setCorporationIncluded(ID corporationID, bool included);
-    [[nodiscard]] std::vector<EVECorporation> includedGlobalCorporations() const;
+    [[nodiscard]] std::vector<records::EVECorporation> includedGlobalCorporations() const;
 
     // --- application-wide alert
     void showAlert(const QString &message);
 
     // --- refresh orchestration
-    [[nodiscard]] bool canManualRefresh(const EVECharacter &character) const;
-    [[nodiscard]] qint64 manualRefreshSecondsRemaining(const EVECharacter &character) const;
-    void recordManualRefresh(const EVECharacter &character);
+    [[nodiscard]] bool canManualRefresh(const records::EVECharacter &character) const;
+    [[nodiscard]] qint64 manualRefreshSecondsRemaining(const records::EVECharacter &character) const;
+    void recordManualRefresh(const records::EVECharacter &character);
     [[nodiscard]] bool canRefreshAny() const;
     [[nodiscard]] bool isCharacterBusy(ID characterID) const;
     [[nodiscard]] bool shouldAutoRefresh(qint64 intervalMinutes) const;
-    QCoro::Task<> refreshCharacter(EVECharacter character);
+    QCoro::Task<> refreshCharacter(records::EVECharacter character);
     QCoro::Task<> refreshEverything();
     QCoro::Task<> refreshAll();
 
     // --- error policy and public information
     void handleError(std::exception_ptr error, ID characterID);
     void clearError(ID characterID);
-    QCoro::Task<> refreshCharacterInfo(EVECharacter character);
+    QCoro::Task<> refreshCharacterInfo(records::EVECharacter character);
     QCoro::Task<> refreshAllCharacterInfo();
 
     // --- characters
     QCoro::Task<> addCharacter();
-    void removeCharacter(const EVECharacter &character);
+    void removeCharacter(const records::EVECharacter &character);
 
     // --- snapshot restore at start-up; true when anything at all was restored
     bool loadSnapshots();
@@ -257,25 +257,25 @@ public:
     }
 
     // --- loaders of the character synchronisation (each never fails)
-    QCoro::Task<> loadInfo(EVECharacter character);
-    QCoro::Task<> loadSkills(EVECharacter character);
-    QCoro::Task<> loadWalletJournal(EVECharacter character);
-    QCoro::Task<> loadWalletTransactions(EVECharacter character);
-    QCoro::Task<> loadAssets(EVECharacter character);
-    QCoro::Task<> loadContracts(EVECharacter character);
-    QCoro::Task<> loadMarketOrders(EVECharacter character);
-    QCoro::Task<> loadMiningLedger(EVECharacter character);
-    QCoro::Task<> loadEvermarks(EVECharacter character);
-    QCoro::Task<> loadIndustryJobs(EVECharacter character);
-    QCoro::Task<> loadPlanets(EVECharacter character);
-    QCoro::Task<> loadKillmails(EVECharacter character);
+    QCoro::Task<> loadInfo(records::EVECharacter character);
+    QCoro::Task<> loadSkills(records::EVECharacter character);
+    QCoro::Task<> loadWalletJournal(records::EVECharacter character);
+    QCoro::Task<> loadWalletTransactions(records::EVECharacter character);
+    QCoro::Task<> loadAssets(records::EVECharacter character);
+    QCoro::Task<> loadContracts(records::EVECharacter character);
+    QCoro::Task<> loadMarketOrders(records::EVECharacter character);
+    QCoro::Task<> loadMiningLedger(records::EVECharacter character);
+    QCoro::Task<> loadEvermarks(records::EVECharacter character);
+    QCoro::Task<> loadIndustryJobs(records::EVECharacter character);
+    QCoro::Task<> loadPlanets(records::EVECharacter character);
+    QCoro::Task<> loadKillmails(records::EVECharacter character);
     QCoro::Task<> loadMarketPrices();
     void applyCustomCapitalPrices();
 
     // --- wallet paging and naming for the character loaders (sync/)
     // The next 50 stored rows after those shown; no network, never reports an error.
-    QCoro::Task<> loadMoreWalletJournal(EVECharacter character);
-    QCoro::Task<> loadMoreWalletTransactions(EVECharacter character);
+    QCoro::Task<> loadMoreWalletJournal(records::EVECharacter character);
+    QCoro::Task<> loadMoreWalletTransactions(records::EVECharacter character);
     // The system's region from the static data alone; "Unknown Region" when either
     // the system or its region is missing there.
     [[nodiscard]] QString regionName(ID solarSystemID) const;
@@ -289,8 +289,8 @@ public:
     // mining-price load runs.
     QCoro::Task<> loadMiningPrices(QSet<ID> typeIDs);
     // On demand, at most once per contract and run; they report nothing.
-    QCoro::Task<> loadContractItems(EVECharacter character, ID contractID);
-    QCoro::Task<> loadContractBids(EVECharacter character, ID contractID);
+    QCoro::Task<> loadContractItems(records::EVECharacter character, ID contractID);
+    QCoro::Task<> loadContractBids(records::EVECharacter character, ID contractID);
     // Exit steps shared with the corporation's item and bid loaders.
     void finishLoadingContractItems(ID contractID);
     void finishLoadingContractBids(ID contractID);
@@ -298,20 +298,20 @@ public:
     // --- killmails: build and merge, the killboard scan and the stub promotion
     // The character's stored killmails, decoded off the main thread with their type
     // names refreshed from the current static data.
-    QCoro::Task<std::vector<EVEKillmail>> loadStoredKillmails(ID characterID);
+    QCoro::Task<std::vector<records::EVEKillmail>> loadStoredKillmails(ID characterID);
     // Replaces killmails of the same IDs, adds the rest, newest kill first; an empty
     // list changes nothing.
-    void mergeKillmails(std::vector<EVEKillmail> fresh, ID characterID);
+    void mergeKillmails(std::vector<records::EVEKillmail> fresh, ID characterID);
     // Starts the background promotion of the character's stubs unless one runs.
-    void startStubPromotion(const EVECharacter &character);
-    QCoro::Task<> scanZKillboardIfNeeded(EVECharacter character);
-    QCoro::Task<> runZKillboardScan(EVECharacter character);
+    void startStubPromotion(const records::EVECharacter &character);
+    QCoro::Task<> scanZKillboardIfNeeded(records::EVECharacter character);
+    QCoro::Task<> runZKillboardScan(records::EVECharacter character);
     // `cancel` ends the run between batches; the task that owns the run passes it.
-    QCoro::Task<> promoteHistoricalStubs(EVECharacter character, common::CancelToken cancel = {});
+    QCoro::Task<> promoteHistoricalStubs(records::EVECharacter character, common::CancelToken cancel = {});
     // The number of killmails stored; a cancelled batch stores nothing.
-    QCoro::Task<qint64> promoteStubBatch(std::vector<EVEKillmailStub> stubs, EVECharacter character,
+    QCoro::Task<qint64> promoteStubBatch(std::vector<records::EVEKillmailStub> stubs, records::EVECharacter character,
                                          common::CancelToken cancel = {});
-    QCoro::Task<std::optional<EVEKillmail>> promoteStub(EVEKillmailStub stub, EVECharacter character);
+    QCoro::Task<std::optional<records::EVEKillmail>> promoteStub(records::EVEKillmailStub stub, records::EVECharacter character);
     // Killmail detail requests in flight at once, across loads and promotions: the
     // API's throttle refuses bursts, and a refused detail is only retried later.
     common::AsyncSemaphore killmailFetchSlots{8};
@@ -320,7 +320,7 @@ public:
 
     // --- corporations
     QCoro::Task<> discoverCorporations();
-    QCoro::Task<> refreshCorporationData(EVECorporation corporation);
+    QCoro::Task<> refreshCorporationData(records::EVECorporation corporation);
     QCoro::Task<> addCorporation();
 
     // --- wealth history and demo mode
@@ -331,8 +331,8 @@ private:
     void pruneTokens();
     void rebuildCharacterList();
     void storeIncludedGlobalCorpIDs(const IDSet &ids);
-    QCoro::Task<> refreshInBatches(std::vector<EVECharacter> list);
-    QCoro::Task<> refreshOneOfBatch(EVECharacter character);
+    QCoro::Task<> refreshInBatches(std::vector<records::EVECharacter> list);
+    QCoro::Task<> refreshOneOfBatch(records::EVECharacter character);
     [[nodiscard]] QDateTime now() const;
     // The name resolver as the API client's name lookup.
     [[nodiscard]] std::function<QCoro::Task<QHash<qint64, QString>>(QList<qint64>)> nameLookup() const;

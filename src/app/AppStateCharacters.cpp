@@ -30,7 +30,7 @@ QCoro::Task<> AppState::addCharacter()
     isAddingCharacter.set(true);
 
     std::exception_ptr failure;
-    std::optional<EVECharacter> fetched;
+    std::optional<records::EVECharacter> fetched;
     try {
         auto signingIn = m_ssoService->authenticate(false);
         const esi::EVEToken token = co_await std::move(signingIn);
@@ -50,8 +50,8 @@ QCoro::Task<> AppState::addCharacter()
         removeKey(revokedCharacterIDs, id);
         characterErrors.mutate([id](auto &errors) { errors.remove(id); });
         characterFailureCounts.mutate([id](auto &counts) { counts.remove(id); });
-        characters.mutate([&fetched, id](std::vector<EVECharacter> &list) {
-            const auto listed = std::find_if(list.begin(), list.end(), [id](const EVECharacter &c) { return c.id == id; });
+        characters.mutate([&fetched, id](std::vector<records::EVECharacter> &list) {
+            const auto listed = std::find_if(list.begin(), list.end(), [id](const records::EVECharacter &c) { return c.id == id; });
             if (listed != list.end())
                 *listed = *fetched;
             else
@@ -71,15 +71,15 @@ QCoro::Task<> AppState::addCharacter()
         isAddingCharacter.set(false);
 }
 
-void AppState::removeCharacter(const EVECharacter &character)
+void AppState::removeCharacter(const records::EVECharacter &character)
 {
     const ID id = character.id;
     // Loads still waiting on the network for this character now drop their results.
     ++m_generations[id];
 
     m_store->remove(id);
-    characters.mutate([id](std::vector<EVECharacter> &list) {
-        std::erase_if(list, [id](const EVECharacter &c) { return c.id == id; });
+    characters.mutate([id](std::vector<records::EVECharacter> &list) {
+        std::erase_if(list, [id](const records::EVECharacter &c) { return c.id == id; });
     });
 
     removeKey(skillsData, id);
@@ -134,7 +134,7 @@ void AppState::removeCharacter(const EVECharacter &character)
     m_persistentStore->deleteAssets(id);
 
     std::vector<ID> dropped;
-    for (const EVECorporation &corporation : corporations.get())
+    for (const records::EVECorporation &corporation : corporations.get())
         if (corporation.directorCharacterID == id)
             dropped.push_back(corporation.id);
     if (dropped.empty())
@@ -159,13 +159,13 @@ void AppState::removeCharacter(const EVECharacter &character)
         removeKey(isLoadingCorpIndustry, cid);
         removeKey(refreshingCorpInfo, cid);
     }
-    corporations.mutate([&dropped](std::vector<EVECorporation> &list) {
-        std::erase_if(list, [&dropped](const EVECorporation &c) {
+    corporations.mutate([&dropped](std::vector<records::EVECorporation> &list) {
+        std::erase_if(list, [&dropped](const records::EVECorporation &c) {
             return std::find(dropped.cbegin(), dropped.cend(), c.id) != dropped.cend();
         });
     });
     common::json::Json remaining = common::json::Json::array();
-    for (const EVECorporation &corporation : corporations.get())
+    for (const records::EVECorporation &corporation : corporations.get())
         remaining.push_back(toJson(corporation));
     m_snapshots->save(remaining, QStringLiteral("corporations"));
 }

@@ -40,7 +40,7 @@ void AppState::clearError(ID characterID)
     characterErrors.mutate([characterID](auto &errors) { errors.remove(characterID); });
 }
 
-QCoro::Task<> AppState::refreshCharacterInfo(EVECharacter character)
+QCoro::Task<> AppState::refreshCharacterInfo(records::EVECharacter character)
 {
     const ID id = character.id;
     if (isDemoMode.get() || revokedCharacterIDs.get().contains(id))
@@ -52,7 +52,7 @@ QCoro::Task<> AppState::refreshCharacterInfo(EVECharacter character)
     const quint64 generation = ownerGeneration(id);
 
     std::exception_ptr failure;
-    std::optional<EVECharacter> fetched;
+    std::optional<records::EVECharacter> fetched;
     try {
         auto validating = m_ssoService->validToken(*stored);
         const esi::EVEToken token = co_await std::move(validating);
@@ -68,10 +68,10 @@ QCoro::Task<> AppState::refreshCharacterInfo(EVECharacter character)
     } else {
         // Removed while the requests ran: neither list it again nor write its file.
         auto &list = characters.get();
-        const auto listed = std::find_if(list.cbegin(), list.cend(), [id](const EVECharacter &c) { return c.id == id; });
+        const auto listed = std::find_if(list.cbegin(), list.cend(), [id](const records::EVECharacter &c) { return c.id == id; });
         if (listed != list.cend() && isOwnerCurrent(id, generation)) {
             const auto index = std::distance(list.cbegin(), listed);
-            characters.mutate([&](std::vector<EVECharacter> &all) { all[index] = *fetched; });
+            characters.mutate([&](std::vector<records::EVECharacter> &all) { all[index] = *fetched; });
             m_snapshots->save(toJson(*fetched), QStringLiteral("character"), id);
         }
         clearError(id);
@@ -84,7 +84,7 @@ QCoro::Task<> AppState::refreshAllCharacterInfo()
     if (isDemoMode.get())
         co_return;
     std::vector<QCoro::Task<>> refreshes;
-    for (const EVECharacter &character : characters.get())
+    for (const records::EVECharacter &character : characters.get())
         if (!character.corporationID)
             refreshes.push_back(refreshCharacterInfo(character));
     auto pending = common::awaitAll(std::move(refreshes));

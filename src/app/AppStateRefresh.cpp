@@ -20,14 +20,14 @@ double secondsSince(const QDateTime &earlier, const QDateTime &later)
 
 } // namespace
 
-bool AppState::canManualRefresh(const EVECharacter &character) const
+bool AppState::canManualRefresh(const records::EVECharacter &character) const
 {
     const auto &stamps = lastManualRefresh.get();
     const auto stamp = stamps.constFind(character.id);
     return stamp == stamps.cend() || secondsSince(*stamp, now()) >= manualCooldown;
 }
 
-qint64 AppState::manualRefreshSecondsRemaining(const EVECharacter &character) const
+qint64 AppState::manualRefreshSecondsRemaining(const records::EVECharacter &character) const
 {
     const auto &stamps = lastManualRefresh.get();
     const auto stamp = stamps.constFind(character.id);
@@ -37,7 +37,7 @@ qint64 AppState::manualRefreshSecondsRemaining(const EVECharacter &character) co
     return remaining > 0 ? static_cast<qint64>(remaining) : 0;
 }
 
-void AppState::recordManualRefresh(const EVECharacter &character)
+void AppState::recordManualRefresh(const records::EVECharacter &character)
 {
     const QDateTime stamp = now();
     lastManualRefresh.mutate([&](auto &stamps) { stamps.insert(character.id, stamp); });
@@ -46,7 +46,7 @@ void AppState::recordManualRefresh(const EVECharacter &character)
 bool AppState::canRefreshAny() const
 {
     const auto &list = characters.get();
-    return std::any_of(list.cbegin(), list.cend(), [this](const EVECharacter &c) { return canManualRefresh(c); });
+    return std::any_of(list.cbegin(), list.cend(), [this](const records::EVECharacter &c) { return canManualRefresh(c); });
 }
 
 bool AppState::isCharacterBusy(ID characterID) const
@@ -77,7 +77,7 @@ bool AppState::shouldAutoRefresh(qint64 intervalMinutes) const
     return elapsed >= static_cast<double>(intervalMinutes * 60);
 }
 
-QCoro::Task<> AppState::refreshCharacter(EVECharacter character)
+QCoro::Task<> AppState::refreshCharacter(records::EVECharacter character)
 {
     if (isDemoMode.get())
         co_return;
@@ -99,7 +99,7 @@ QCoro::Task<> AppState::refreshCharacter(EVECharacter character)
     co_await std::move(loading);
 }
 
-QCoro::Task<> AppState::refreshOneOfBatch(EVECharacter character)
+QCoro::Task<> AppState::refreshOneOfBatch(records::EVECharacter character)
 {
     auto publicInfo = refreshCharacterInfo(character);
     co_await std::move(publicInfo);
@@ -107,7 +107,7 @@ QCoro::Task<> AppState::refreshOneOfBatch(EVECharacter character)
     co_await std::move(refreshing);
 }
 
-QCoro::Task<> AppState::refreshInBatches(std::vector<EVECharacter> list)
+QCoro::Task<> AppState::refreshInBatches(std::vector<records::EVECharacter> list)
 {
     for (std::size_t start = 0; start < list.size(); start += BatchSize) {
         std::vector<QCoro::Task<>> batch;
@@ -129,8 +129,8 @@ QCoro::Task<> AppState::refreshEverything()
     co_await std::move(batches);
     auto discovering = discoverCorporations();
     co_await std::move(discovering);
-    const std::vector<EVECorporation> corps = corporations.get();
-    for (const EVECorporation &corporation : corps) {
+    const std::vector<records::EVECorporation> corps = corporations.get();
+    for (const records::EVECorporation &corporation : corps) {
         auto refreshing = refreshCorporationData(corporation);
         co_await std::move(refreshing);
     }
@@ -142,13 +142,13 @@ QCoro::Task<> AppState::refreshAll()
 {
     if (isDemoMode.get())
         co_return;
-    std::vector<EVECharacter> selected;
-    for (const EVECharacter &character : characters.get())
+    std::vector<records::EVECharacter> selected;
+    for (const records::EVECharacter &character : characters.get())
         if (canManualRefresh(character))
             selected.push_back(character);
     if (selected.empty())
         co_return;
-    for (const EVECharacter &character : selected)
+    for (const records::EVECharacter &character : selected)
         recordManualRefresh(character);
     m_settings->setValue(LastAutoRefreshKey, static_cast<double>(now().toMSecsSinceEpoch()) / 1000.0);
     // Joins a price load already running, so the wealth record below waits for prices.
@@ -158,10 +158,10 @@ QCoro::Task<> AppState::refreshAll()
     auto discovering = discoverCorporations();
     co_await std::move(discovering);
     IDSet directors;
-    for (const EVECharacter &character : selected)
+    for (const records::EVECharacter &character : selected)
         directors.insert(character.id);
-    const std::vector<EVECorporation> corps = corporations.get();
-    for (const EVECorporation &corporation : corps)
+    const std::vector<records::EVECorporation> corps = corporations.get();
+    for (const records::EVECorporation &corporation : corps)
         if (directors.contains(corporation.directorCharacterID)) {
             auto refreshing = refreshCorporationData(corporation);
             co_await std::move(refreshing);

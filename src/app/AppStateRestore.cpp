@@ -1,6 +1,6 @@
 #include "app/AppState.h"
 
-#include "app/SnapshotRecords.h"
+#include "records/SnapshotRecords.h"
 #include "esi/TokenStore.h"
 #include "storage/PersistentStore.h"
 #include "storage/SnapshotStore.h"
@@ -29,7 +29,7 @@ void putOrRemove(common::Observed<QHash<qint64, Value>, Test> &property, qint64 
 template<typename Record>
 auto listReader()
 {
-    return [](const nlohmann::json &payload) { return recordsFromJson<Record>(payload); };
+    return [](const nlohmann::json &payload) { return records::recordsFromJson<Record>(payload); };
 }
 
 } // namespace
@@ -41,77 +41,77 @@ bool AppState::loadSnapshots()
     bool restored = false;
     const storage::SnapshotStore &files = *m_snapshots;
 
-    const std::vector<EVECharacter> list = characters.get();
-    for (const EVECharacter &character : list) {
+    const std::vector<records::EVECharacter> list = characters.get();
+    for (const records::EVECharacter &character : list) {
         const ID id = character.id;
-        if (auto skills = files.loadAs(QStringLiteral("skills"), id, &SkillsSnapshot::fromJson)) {
+        if (auto skills = files.loadAs(QStringLiteral("skills"), id, &records::SkillsSnapshot::fromJson)) {
             putEntry(skillsData, id, std::move(skills->skills));
             putEntry(skillQueue, id, std::move(skills->queue));
             putOrRemove(charAttrs, id, std::move(skills->attrs));
             putEntry(charImplants, id, std::move(skills->implants));
             restored = true;
         }
-        if (auto info = files.loadAs(QStringLiteral("info"), id, &InfoSnapshot::fromJson)) {
+        if (auto info = files.loadAs(QStringLiteral("info"), id, &records::InfoSnapshot::fromJson)) {
             putEntry(charInfo, id, std::move(info->info));
             putOrRemove(charFatigue, id, std::move(info->fatigue));
             restored = true;
         }
-        if (auto orders = files.loadAs(QStringLiteral("marketOrders"), id, listReader<EVEMarketOrder>())) {
+        if (auto orders = files.loadAs(QStringLiteral("marketOrders"), id, listReader<records::EVEMarketOrder>())) {
             putEntry(marketOrders, id, std::move(*orders));
             restored = true;
         }
-        if (auto jobs = files.loadAs(QStringLiteral("industry"), id, listReader<EVEIndustryJob>())) {
+        if (auto jobs = files.loadAs(QStringLiteral("industry"), id, listReader<records::EVEIndustryJob>())) {
             putEntry(industryJobs, id, std::move(*jobs));
             restored = true;
         }
         if (auto colonies = files.loadAs(QStringLiteral("planets"), id,
-                                         [](const nlohmann::json &p) { return PlanetsSnapshot::fromJson(p); })) {
+                                         [](const nlohmann::json &p) { return records::PlanetsSnapshot::fromJson(p); })) {
             putEntry(planets, id, std::move(colonies->colonies));
-            PerID<EVEPlanetLayout> layouts;
+            PerID<records::EVEPlanetLayout> layouts;
             for (auto &[planetID, layout] : colonies->layouts)
                 layouts.insert(planetID, std::move(layout));
             putEntry(planetLayouts, id, std::move(layouts));
             restored = true;
         }
-        if (auto marks = files.loadAs(QStringLiteral("evermarks"), id, &EvermarksSnapshot::fromJson)) {
+        if (auto marks = files.loadAs(QStringLiteral("evermarks"), id, &records::EvermarksSnapshot::fromJson)) {
             putEntry(evermarks, id, marks->points);
             putEntry(dailyGoalProgress, id, DailyGoalProgress{marks->completed, marks->elapsed});
             restored = true;
         }
-        if (std::vector<EVEAsset> stored = m_persistentStore->assets(id); !stored.empty()) {
+        if (std::vector<records::EVEAsset> stored = m_persistentStore->assets(id); !stored.empty()) {
             putEntry(assets, id, std::move(stored));
             restored = true;
         }
     }
 
-    if (auto prices = files.loadAs(QStringLiteral("prices"), std::nullopt, &PricesSnapshot::fromJson)) {
+    if (auto prices = files.loadAs(QStringLiteral("prices"), std::nullopt, &records::PricesSnapshot::fromJson)) {
         rawMarketPrices.set(std::move(prices->asset));
         miningMarketPrices.set(std::move(prices->mining));
         applyCustomCapitalPrices();
         restored = true;
     }
 
-    auto stored = files.loadAs(QStringLiteral("corporations"), std::nullopt, listReader<EVECorporation>());
+    auto stored = files.loadAs(QStringLiteral("corporations"), std::nullopt, listReader<records::EVECorporation>());
     if (!stored)
         return restored;
-    std::vector<EVECorporation> kept;
-    for (EVECorporation &corporation : *stored)
+    std::vector<records::EVECorporation> kept;
+    for (records::EVECorporation &corporation : *stored)
         if (m_store->load(corporation.directorCharacterID))
             kept.push_back(std::move(corporation));
     if (kept.empty())
         return restored;
     corporations.set(kept);
-    for (const EVECorporation &corporation : kept) {
+    for (const records::EVECorporation &corporation : kept) {
         const ID cid = corporation.id;
-        if (auto wallet = files.loadAs(QStringLiteral("corpWallet"), cid, listReader<EVECorpWalletDivision>()))
+        if (auto wallet = files.loadAs(QStringLiteral("corpWallet"), cid, listReader<records::EVECorpWalletDivision>()))
             putEntry(corpWalletDivisions, cid, std::move(*wallet));
-        if (auto items = files.loadAs(QStringLiteral("corpAssets"), cid, listReader<EVEAsset>()))
+        if (auto items = files.loadAs(QStringLiteral("corpAssets"), cid, listReader<records::EVEAsset>()))
             putEntry(corpAssets, cid, std::move(*items));
-        if (auto deals = files.loadAs(QStringLiteral("corpContracts"), cid, listReader<EVEContract>()))
+        if (auto deals = files.loadAs(QStringLiteral("corpContracts"), cid, listReader<records::EVEContract>()))
             putEntry(corpContracts, cid, std::move(*deals));
-        if (auto orders = files.loadAs(QStringLiteral("corpOrders"), cid, listReader<EVEMarketOrder>()))
+        if (auto orders = files.loadAs(QStringLiteral("corpOrders"), cid, listReader<records::EVEMarketOrder>()))
             putEntry(corpMarketOrders, cid, std::move(*orders));
-        if (auto jobs = files.loadAs(QStringLiteral("corpIndustry"), cid, listReader<EVEIndustryJob>()))
+        if (auto jobs = files.loadAs(QStringLiteral("corpIndustry"), cid, listReader<records::EVEIndustryJob>()))
             putEntry(corpIndustryJobs, cid, std::move(*jobs));
     }
     return true;

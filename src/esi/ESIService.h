@@ -15,8 +15,8 @@
 
 #include <QCoro/QCoroTask>
 
-#include "app/CharacterRecords.h"
-#include "planning/SkillRecords.h"
+#include "records/CharacterRecords.h"
+#include "records/SkillRecords.h"
 #include "esi/ESIThrottle.h"
 #include "esi/WireRecordsAssets.h"
 #include "esi/WireRecordsCharacter.h"
@@ -120,23 +120,23 @@ public:
     using ResolveNames = std::function<QCoro::Task<QHash<qint64, QString>>(QList<qint64> ids)>;
     // The public record with corporation and alliance names; the ID is the one asked for
     // and `isCorporation` stays absent. The resolver is not asked when there is nothing to name.
-    QCoro::Task<app::EVECharacter> fetchCharacter(qint64 characterID, QString token, ResolveNames resolveNames);
+    QCoro::Task<records::EVECharacter> fetchCharacter(qint64 characterID, QString token, ResolveNames resolveNames);
     // Names and groups from `typeInfo` ("Unknown Skill" in "Other" for a type it lacks),
     // sorted by name (code units, stable).
-    QCoro::Task<planning::EVESkillsData> fetchSkills(qint64 characterID, QString token, QHash<qint64, staticdata::TypeInfo> typeInfo);
+    QCoro::Task<records::EVESkillsData> fetchSkills(qint64 characterID, QString token, QHash<qint64, staticdata::TypeInfo> typeInfo);
     // Sorted by queue position (stable); attributes from `skillAttrs`, 0 when unknown.
-    QCoro::Task<std::vector<planning::EVESkillQueueItem>> fetchSkillQueue(qint64 characterID, QString token,
+    QCoro::Task<std::vector<records::EVESkillQueueItem>> fetchSkillQueue(qint64 characterID, QString token,
                                                                          QHash<qint64, staticdata::TypeInfo> typeInfo,
                                                                          QHash<qint64, staticdata::SkillAttributes> skillAttrs);
-    QCoro::Task<app::EVECharacterAttributes> fetchAttributes(qint64 characterID, QString token);
+    QCoro::Task<records::EVECharacterAttributes> fetchAttributes(qint64 characterID, QString token);
     QCoro::Task<std::vector<qint64>> fetchImplants(qint64 characterID, QString token);
     QCoro::Task<double> fetchWalletBalance(qint64 characterID, QString token);
     QCoro::Task<ESILocationRaw> fetchLocation(qint64 characterID, QString token);
     QCoro::Task<ESIShipRaw> fetchShip(qint64 characterID, QString token);
     QCoro::Task<ESIClonesRaw> fetchClones(qint64 characterID, QString token);
-    QCoro::Task<app::EVECharacterFatigue> fetchFatigue(qint64 characterID, QString token);
+    QCoro::Task<records::EVECharacterFatigue> fetchFatigue(qint64 characterID, QString token);
     // Pages in API order until the first entry at or below `sinceRefID`.
-    QCoro::Task<std::vector<app::EVEWalletJournalEntry>> fetchWalletJournal(qint64 characterID, QString token, qint64 sinceRefID);
+    QCoro::Task<std::vector<records::EVEWalletJournalEntry>> fetchWalletJournal(qint64 characterID, QString token, qint64 sinceRefID);
     // "?from_id=" only when `fromID` > 0.
     QCoro::Task<std::vector<ESIWalletTransactionRaw>> fetchWalletTransactions(qint64 characterID, QString token, qint64 fromID);
 
@@ -185,7 +185,7 @@ public:
     QCoro::Task<std::vector<ESICorpWalletRaw>> fetchCorporationWallets(qint64 corporationID, QString token);
     // Divisions without a name, or with an empty one, have no entry; a later one wins.
     QCoro::Task<DivisionNames> fetchCorporationDivisions(qint64 corporationID, QString token);
-    QCoro::Task<std::vector<app::EVEWalletJournalEntry>> fetchCorporationWalletJournal(qint64 corporationID, qint64 division, QString token,
+    QCoro::Task<std::vector<records::EVEWalletJournalEntry>> fetchCorporationWalletJournal(qint64 corporationID, qint64 division, QString token,
                                                                                      qint64 sinceRefID);
     QCoro::Task<std::vector<ESIWalletTransactionRaw>> fetchCorporationWalletTransactions(qint64 corporationID, qint64 division, QString token,
                                                                                          qint64 fromID);
@@ -237,7 +237,7 @@ private:
         co_return out;
     }
 
-    QCoro::Task<std::vector<app::EVEWalletJournalEntry>> journalPages(std::function<ESIRequest(qint64 page)> build, qint64 sinceRefID);
+    QCoro::Task<std::vector<records::EVEWalletJournalEntry>> journalPages(std::function<ESIRequest(qint64 page)> build, qint64 sinceRefID);
     QCoro::Task<QHash<qint64, QString>> assetNames(QString path, QList<qint64> itemIDs, QString token);
 
     [[nodiscard]] QNetworkRequest networkRequest(const ESIRequest &request) const;

@@ -33,7 +33,7 @@ Json withLenientDates(Json json, std::initializer_list<const char *> keys)
     return json;
 }
 
-app::EVEWalletJournalEntry journalEntry(ESIWalletJournalEntry &&raw)
+records::EVEWalletJournalEntry journalEntry(ESIWalletJournalEntry &&raw)
 {
     std::optional<QString> reason;
     if (raw.reason && !raw.reason->isEmpty())
@@ -44,11 +44,11 @@ app::EVEWalletJournalEntry journalEntry(ESIWalletJournalEntry &&raw)
 
 } // namespace
 
-QCoro::Task<app::EVECharacter> ESIService::fetchCharacter(qint64 characterID, QString token, ResolveNames resolveNames)
+QCoro::Task<records::EVECharacter> ESIService::fetchCharacter(qint64 characterID, QString token, ResolveNames resolveNames)
 {
     auto pending = getObject<ESICharacterPublic>(ESIRequest::get(paths::character(characterID, QStringLiteral("/"))).bearer(token));
     const auto raw = co_await std::move(pending);
-    app::EVECharacter character;
+    records::EVECharacter character;
     character.id = characterID; // the body carries no ID
     character.name = raw.name;
     character.corporationID = raw.corporation_id;
@@ -75,11 +75,11 @@ QCoro::Task<app::EVECharacter> ESIService::fetchCharacter(qint64 characterID, QS
     co_return character;
 }
 
-QCoro::Task<planning::EVESkillsData> ESIService::fetchSkills(qint64 characterID, QString token, QHash<qint64, staticdata::TypeInfo> typeInfo)
+QCoro::Task<records::EVESkillsData> ESIService::fetchSkills(qint64 characterID, QString token, QHash<qint64, staticdata::TypeInfo> typeInfo)
 {
     auto pending = getObject<ESISkillsResponse>(ESIRequest::get(paths::character(characterID, QStringLiteral("/skills/"))).bearer(token));
     ESISkillsResponse raw = co_await std::move(pending);
-    planning::EVESkillsData data;
+    records::EVESkillsData data;
     data.skills.reserve(raw.skills.size());
     for (const ESISkill &skill : raw.skills) {
         const auto info = typeInfo.constFind(skill.skill_id);
@@ -87,25 +87,25 @@ QCoro::Task<planning::EVESkillsData> ESIService::fetchSkills(qint64 characterID,
         data.skills.push_back({skill.skill_id, known ? info->name : QStringLiteral("Unknown Skill"), known ? info->group : QStringLiteral("Other"),
                                skill.skillpoints_in_skill, skill.trained_skill_level, skill.active_skill_level});
     }
-    std::stable_sort(data.skills.begin(), data.skills.end(), [](const planning::EVESkill &a, const planning::EVESkill &b) { return a.name < b.name; });
+    std::stable_sort(data.skills.begin(), data.skills.end(), [](const records::EVESkill &a, const records::EVESkill &b) { return a.name < b.name; });
     data.totalSP = raw.total_sp;
     data.unallocatedSP = raw.unallocated_sp.value_or(0);
     co_return data;
 }
 
-QCoro::Task<std::vector<planning::EVESkillQueueItem>> ESIService::fetchSkillQueue(qint64 characterID, QString token,
+QCoro::Task<std::vector<records::EVESkillQueueItem>> ESIService::fetchSkillQueue(qint64 characterID, QString token,
                                                                                  QHash<qint64, staticdata::TypeInfo> typeInfo,
                                                                                  QHash<qint64, staticdata::SkillAttributes> skillAttrs)
 {
     auto pending = getList<ESISkillQueueItem>(ESIRequest::get(paths::character(characterID, QStringLiteral("/skillqueue/"))).bearer(token));
     auto raw = co_await std::move(pending);
     std::stable_sort(raw.begin(), raw.end(), [](const ESISkillQueueItem &a, const ESISkillQueueItem &b) { return a.queue_position < b.queue_position; });
-    std::vector<planning::EVESkillQueueItem> queue;
+    std::vector<records::EVESkillQueueItem> queue;
     queue.reserve(raw.size());
     for (const ESISkillQueueItem &item : raw) {
         const auto info = typeInfo.constFind(item.skill_id);
         const auto attributes = skillAttrs.value(item.skill_id);
-        planning::EVESkillQueueItem out;
+        records::EVESkillQueueItem out;
         out.id = item.queue_position;
         out.skillID = item.skill_id;
         out.skillName = info != typeInfo.constEnd() ? info->name : QStringLiteral("Unknown Skill");
@@ -122,12 +122,12 @@ QCoro::Task<std::vector<planning::EVESkillQueueItem>> ESIService::fetchSkillQueu
     co_return queue;
 }
 
-QCoro::Task<app::EVECharacterAttributes> ESIService::fetchAttributes(qint64 characterID, QString token)
+QCoro::Task<records::EVECharacterAttributes> ESIService::fetchAttributes(qint64 characterID, QString token)
 {
     auto pending = perform(ESIRequest::get(paths::character(characterID, QStringLiteral("/attributes/"))).bearer(token));
     const ESIResponse response = co_await std::move(pending);
     const Json json = withLenientDates(common::json::parse(response.body), {"last_remap_date", "accrued_remap_cooldown_date"});
-    co_return app::EVECharacterAttributes::fromJson(json, app::JsonDates::ReferenceSeconds);
+    co_return records::EVECharacterAttributes::fromJson(json, records::JsonDates::ReferenceSeconds);
 }
 
 QCoro::Task<std::vector<qint64>> ESIService::fetchImplants(qint64 characterID, QString token)
@@ -162,18 +162,18 @@ QCoro::Task<ESIClonesRaw> ESIService::fetchClones(qint64 characterID, QString to
     co_return co_await std::move(pending);
 }
 
-QCoro::Task<app::EVECharacterFatigue> ESIService::fetchFatigue(qint64 characterID, QString token)
+QCoro::Task<records::EVECharacterFatigue> ESIService::fetchFatigue(qint64 characterID, QString token)
 {
     auto pending = perform(ESIRequest::get(paths::character(characterID, QStringLiteral("/fatigue/"))).bearer(token));
     const ESIResponse response = co_await std::move(pending);
     const Json json =
         withLenientDates(common::json::parse(response.body), {"jump_fatigue_expire_date", "last_jump_date", "last_update_date"});
-    co_return app::EVECharacterFatigue::fromJson(json, app::JsonDates::ReferenceSeconds);
+    co_return records::EVECharacterFatigue::fromJson(json, records::JsonDates::ReferenceSeconds);
 }
 
-QCoro::Task<std::vector<app::EVEWalletJournalEntry>> ESIService::journalPages(std::function<ESIRequest(qint64 page)> build, qint64 sinceRefID)
+QCoro::Task<std::vector<records::EVEWalletJournalEntry>> ESIService::journalPages(std::function<ESIRequest(qint64 page)> build, qint64 sinceRefID)
 {
-    std::vector<app::EVEWalletJournalEntry> out;
+    std::vector<records::EVEWalletJournalEntry> out;
     auto paging = forEachPage(std::move(build), [&out, sinceRefID](const QByteArray &body) {
         for (ESIWalletJournalEntry &entry : wire::decodeList<ESIWalletJournalEntry>(body)) {
             if (entry.id <= sinceRefID)
@@ -186,7 +186,7 @@ QCoro::Task<std::vector<app::EVEWalletJournalEntry>> ESIService::journalPages(st
     co_return out;
 }
 
-QCoro::Task<std::vector<app::EVEWalletJournalEntry>> ESIService::fetchWalletJournal(qint64 characterID, QString token, qint64 sinceRefID)
+QCoro::Task<std::vector<records::EVEWalletJournalEntry>> ESIService::fetchWalletJournal(qint64 characterID, QString token, qint64 sinceRefID)
 {
     // The unversioned route, with no "/" before the query.
     // Named first: GCC 12 can destroy temporaries of a co_await expression twice, and

@@ -41,7 +41,7 @@ QCoro::Task<ESIService::DivisionNames> ESIService::fetchCorporationDivisions(qin
     co_return DivisionNames{divisionTable(raw.wallet), divisionTable(raw.hangar)};
 }
 
-QCoro::Task<std::vector<app::EVEWalletJournalEntry>> ESIService::fetchCorporationWalletJournal(qint64 corporationID, qint64 division, QString token,
+QCoro::Task<std::vector<records::EVEWalletJournalEntry>> ESIService::fetchCorporationWalletJournal(qint64 corporationID, qint64 division, QString token,
                                                                                              qint64 sinceRefID)
 {
     auto pending = journalPages(

@@ -141,7 +141,7 @@ AttributeBreakdown attributeBreakdown(const AttributeSet &attributes, const std:
     return attributeBreakdown(attributes, implants, tables.implantBonuses(), tables.implantAllAttrs());
 }
 
-std::optional<ActiveBoosterInfo> detectActiveBooster(const std::vector<EVESkillQueueItem> &queue,
+std::optional<ActiveBoosterInfo> detectActiveBooster(const std::vector<records::EVESkillQueueItem> &queue,
                                                      const AttributeSet &boosted, const AttributeSet &unboosted,
                                                      qint64 bonus, const SkillAttributeTable &skillAttributes,
                                                      const QDateTime &now)
@@ -149,7 +149,7 @@ std::optional<ActiveBoosterInfo> detectActiveBooster(const std::vector<EVESkillQ
     if (bonus <= 0)
         return std::nullopt;
 
-    std::vector<EVESkillQueueItem> items = queue;
+    std::vector<records::EVESkillQueueItem> items = queue;
     std::stable_sort(items.begin(), items.end(), [](const auto &a, const auto &b) { return a.id < b.id; });
 
     double total = 0;

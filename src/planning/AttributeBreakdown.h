@@ -8,7 +8,7 @@
 #include <QList>
 #include <QString>
 
-#include "planning/SkillRecords.h"
+#include "records/SkillRecords.h"
 #include "staticdata/SDETables.h"
 
 namespace planning {
@@ -77,7 +77,7 @@ using SkillAttributeTable = QHash<qint64, staticdata::SkillAttributes>;
 // trained boosted for part of it. Walks the queue in position order, adding boosted
 // time until an item needs none or only part of its span. Nothing when `bonus` is
 // not positive or the estimate is not positive.
-[[nodiscard]] std::optional<ActiveBoosterInfo> detectActiveBooster(const std::vector<EVESkillQueueItem> &queue,
+[[nodiscard]] std::optional<ActiveBoosterInfo> detectActiveBooster(const std::vector<records::EVESkillQueueItem> &queue,
                                                                    const AttributeSet &boosted,
                                                                    const AttributeSet &unboosted, qint64 bonus,
                                                                    const SkillAttributeTable &skillAttributes,

@@ -12,10 +12,10 @@
 #include <QSet>
 #include <QString>
 
-#include "app/AssetRecords.h"
-#include "app/CharacterRecords.h"
-#include "app/ContractRecords.h"
-#include "app/KillmailRecords.h"
+#include "records/AssetRecords.h"
+#include "records/CharacterRecords.h"
+#include "records/ContractRecords.h"
+#include "records/KillmailRecords.h"
 #include "storage/SqliteDatabase.h"
 
 namespace platform {
@@ -63,7 +63,7 @@ public:
         qint64 locationID = 0;
     };
 
-    // A contract to insert or update (`app::EVEContract` with `contractID` for `id`).
+    // A contract to insert or update (`records::EVEContract` with `contractID` for `id`).
     struct ContractRecord
     {
         qint64 contractID = 0;
@@ -131,37 +131,37 @@ public:
 
     // Wallet, assets and contracts. Journal and transactions: insert-or-ignore (the
     // first stored version wins); pages are newest first.
-    bool insertWalletJournal(const std::vector<app::EVEWalletJournalEntry> &entries, qint64 characterID);
-    [[nodiscard]] std::vector<app::EVEWalletJournalEntry> walletJournal(qint64 characterID, qint64 limit,
+    bool insertWalletJournal(const std::vector<records::EVEWalletJournalEntry> &entries, qint64 characterID);
+    [[nodiscard]] std::vector<records::EVEWalletJournalEntry> walletJournal(qint64 characterID, qint64 limit,
                                                                         qint64 offset) const;
     bool insertWalletTransactions(const std::vector<TransactionRecord> &transactions, qint64 characterID);
     // A type `typeName` does not know reads as "Unknown Item".
-    [[nodiscard]] std::vector<app::EVEWalletTransaction> walletTransactions(qint64 characterID, qint64 limit,
+    [[nodiscard]] std::vector<records::EVEWalletTransaction> walletTransactions(qint64 characterID, qint64 limit,
                                                                             qint64 offset,
                                                                             const TypeNameLookup &typeName) const;
     // Deletes the character's assets and stores `assets` instead, also for an empty
     // list. A duplicate item ID is skipped (the first stays); any other failure keeps
     // the old rows.
-    bool replaceAssets(const std::vector<app::EVEAsset> &assets, qint64 characterID);
+    bool replaceAssets(const std::vector<records::EVEAsset> &assets, qint64 characterID);
     // Forgets a removed character's assets; its history tables are kept on purpose.
     bool deleteAssets(qint64 characterID);
-    [[nodiscard]] std::vector<app::EVEAsset> assets(qint64 characterID) const;
+    [[nodiscard]] std::vector<records::EVEAsset> assets(qint64 characterID) const;
     // A stored contract takes only the new status, acceptor and completion date.
     bool upsertContracts(const std::vector<ContractRecord> &contracts, qint64 characterID);
-    [[nodiscard]] std::vector<app::EVEContract> contracts(qint64 characterID) const;
+    [[nodiscard]] std::vector<records::EVEContract> contracts(qint64 characterID) const;
     // Contracts whose status is none of the eight closed ones.
     [[nodiscard]] QSet<qint64> openContractIDs(qint64 characterID) const;
     bool deleteContracts(qint64 characterID, const QSet<qint64> &contractIDs);
 
     // Killmails: stored whole as JSON payloads (ISO 8601 dates); a killmail saved
     // again replaces its row. True only when every killmail of the list was stored.
-    bool saveKillmails(const std::vector<app::EVEKillmail> &killmails, qint64 characterID);
+    bool saveKillmails(const std::vector<records::EVEKillmail> &killmails, qint64 characterID);
     [[nodiscard]] std::vector<QByteArray> killmailPayloads(qint64 characterID) const;
     // Payloads that do not decode are left out; the rest keep their order.
-    [[nodiscard]] static std::vector<app::EVEKillmail> decodeKillmails(const std::vector<QByteArray> &payloads);
+    [[nodiscard]] static std::vector<records::EVEKillmail> decodeKillmails(const std::vector<QByteArray> &payloads);
     // Insert-or-ignore: a stored stub keeps its hash, loss flag and value.
-    bool insertKillmailStubs(const std::vector<app::EVEKillmailStub> &stubs, qint64 characterID);
-    [[nodiscard]] std::vector<app::EVEKillmailStub> killmailStubs(qint64 characterID) const;
+    bool insertKillmailStubs(const std::vector<records::EVEKillmailStub> &stubs, qint64 characterID);
+    [[nodiscard]] std::vector<records::EVEKillmailStub> killmailStubs(qint64 characterID) const;
 
     // A stored day, system and type takes the new quantity (replaced, not added).
     bool upsertMiningLedger(const std::vector<MiningRecord> &rows, qint64 characterID);

@@ -1,6 +1,6 @@
 #include "storage/PersistentStore.h"
 
-#include "app/RecordJson.h"
+#include "records/RecordJson.h"
 #include "common/Dates.h"
 
 // Killmails and their stubs, the mining ledger, daily-goal payouts, the wealth
@@ -8,7 +8,7 @@
 
 namespace storage {
 
-bool PersistentStore::saveKillmails(const std::vector<app::EVEKillmail> &killmails, qint64 characterID)
+bool PersistentStore::saveKillmails(const std::vector<records::EVEKillmail> &killmails, qint64 characterID)
 {
     return writeBatch("INSERT OR REPLACE INTO killmails (killmail_id, character_id, kill_time, is_loss, payload) "
                       "VALUES (?,?,?,?,?)",
@@ -16,7 +16,7 @@ bool PersistentStore::saveKillmails(const std::vector<app::EVEKillmail> &killmai
                           const auto &k = killmails[static_cast<size_t>(i)];
                           QByteArray payload;
                           try {
-                              payload = common::json::encodeBytes(app::toJson(k, app::JsonDates::Iso8601));
+                              payload = common::json::encodeBytes(records::toJson(k, records::JsonDates::Iso8601));
                           } catch (const std::exception &) {
                               return false; // not encodable (a non-finite number): left out
                           }
@@ -46,13 +46,13 @@ std::vector<QByteArray> PersistentStore::killmailPayloads(qint64 characterID) co
     return out;
 }
 
-std::vector<app::EVEKillmail> PersistentStore::decodeKillmails(const std::vector<QByteArray> &payloads)
+std::vector<records::EVEKillmail> PersistentStore::decodeKillmails(const std::vector<QByteArray> &payloads)
 {
-    std::vector<app::EVEKillmail> out;
+    std::vector<records::EVEKillmail> out;
     out.reserve(payloads.size());
     for (const QByteArray &payload : payloads) {
         try {
-            out.push_back(app::EVEKillmail::fromJson(common::json::parse(payload), app::JsonDates::Iso8601));
+            out.push_back(records::EVEKillmail::fromJson(common::json::parse(payload), records::JsonDates::Iso8601));
         } catch (const std::exception &) {
             // A payload of an older or damaged form: the others still show.
         }
@@ -60,7 +60,7 @@ std::vector<app::EVEKillmail> PersistentStore::decodeKillmails(const std::vector
     return out;
 }
 
-bool PersistentStore::insertKillmailStubs(const std::vector<app::EVEKillmailStub> &stubs, qint64 characterID)
+bool PersistentStore::insertKillmailStubs(const std::vector<records::EVEKillmailStub> &stubs, qint64 characterID)
 {
     return writeBatch("INSERT OR IGNORE INTO killmail_stubs (killmail_id, character_id, hash, is_loss, value) "
                       "VALUES (?,?,?,?,?)",
@@ -75,9 +75,9 @@ bool PersistentStore::insertKillmailStubs(const std::vector<app::EVEKillmailStub
                       });
 }
 
-std::vector<app::EVEKillmailStub> PersistentStore::killmailStubs(qint64 characterID) const
+std::vector<records::EVEKillmailStub> PersistentStore::killmailStubs(qint64 characterID) const
 {
-    std::vector<app::EVEKillmailStub> out;
+    std::vector<records::EVEKillmailStub> out;
     if (!m_db)
         return out;
     auto s = m_db->prepare("SELECT killmail_id, hash, is_loss, value FROM killmail_stubs WHERE character_id = ? "

@@ -2,7 +2,7 @@
 
 #include <sqlite3.h>
 
-#include "app/RecordJson.h"
+#include "records/RecordJson.h"
 #include "common/Dates.h"
 
 // Wallet journal and transactions, assets and contracts.
@@ -18,7 +18,7 @@ bool isConstraintFailure(int result)
 
 } // namespace
 
-bool PersistentStore::insertWalletJournal(const std::vector<app::EVEWalletJournalEntry> &entries, qint64 characterID)
+bool PersistentStore::insertWalletJournal(const std::vector<records::EVEWalletJournalEntry> &entries, qint64 characterID)
 {
     return writeBatch("INSERT OR IGNORE INTO wallet_journal (ref_id, character_id, date, ref_type, amount, balance, "
                       "description, first_party_id, second_party_id, reason) VALUES (?,?,?,?,?,?,?,?,?,?)",
@@ -38,10 +38,10 @@ bool PersistentStore::insertWalletJournal(const std::vector<app::EVEWalletJourna
                       });
 }
 
-std::vector<app::EVEWalletJournalEntry> PersistentStore::walletJournal(qint64 characterID, qint64 limit,
+std::vector<records::EVEWalletJournalEntry> PersistentStore::walletJournal(qint64 characterID, qint64 limit,
                                                                        qint64 offset) const
 {
-    std::vector<app::EVEWalletJournalEntry> out;
+    std::vector<records::EVEWalletJournalEntry> out;
     if (!m_db)
         return out;
     auto s = m_db->prepare("SELECT ref_id, date, ref_type, amount, balance, description, first_party_id, "
@@ -53,7 +53,7 @@ std::vector<app::EVEWalletJournalEntry> PersistentStore::walletJournal(qint64 ch
     s->bind(2, limit);
     s->bind(3, offset);
     while (s->step() == SqliteStatement::Step::Row) {
-        app::EVEWalletJournalEntry e;
+        records::EVEWalletJournalEntry e;
         e.id = s->int64(0);
         e.date = readDate(s->text(1));
         e.refType = s->text(2);
@@ -88,11 +88,11 @@ bool PersistentStore::insertWalletTransactions(const std::vector<TransactionReco
                       });
 }
 
-std::vector<app::EVEWalletTransaction> PersistentStore::walletTransactions(qint64 characterID, qint64 limit,
+std::vector<records::EVEWalletTransaction> PersistentStore::walletTransactions(qint64 characterID, qint64 limit,
                                                                            qint64 offset,
                                                                            const TypeNameLookup &typeName) const
 {
-    std::vector<app::EVEWalletTransaction> out;
+    std::vector<records::EVEWalletTransaction> out;
     if (!m_db)
         return out;
     auto s = m_db->prepare("SELECT transaction_id, date, type_id, quantity, unit_price, is_buy, client_id, "
@@ -104,7 +104,7 @@ std::vector<app::EVEWalletTransaction> PersistentStore::walletTransactions(qint6
     s->bind(2, limit);
     s->bind(3, offset);
     while (s->step() == SqliteStatement::Step::Row) {
-        app::EVEWalletTransaction t;
+        records::EVEWalletTransaction t;
         t.id = s->int64(0);
         t.date = readDate(s->text(1));
         t.typeID = s->int64(2);
@@ -130,7 +130,7 @@ bool PersistentStore::deleteAssets(qint64 characterID)
     return remove && remove->bind(1, characterID) && remove->step() == SqliteStatement::Step::Done;
 }
 
-bool PersistentStore::replaceAssets(const std::vector<app::EVEAsset> &assets, qint64 characterID)
+bool PersistentStore::replaceAssets(const std::vector<records::EVEAsset> &assets, qint64 characterID)
 {
     // Unlike the other writers this one deletes first, so every failure but a
     // duplicate row must undo the delete: a character must never lose its stored
@@ -181,9 +181,9 @@ bool PersistentStore::replaceAssets(const std::vector<app::EVEAsset> &assets, qi
     return m_db->commit() && everyRowStored;
 }
 
-std::vector<app::EVEAsset> PersistentStore::assets(qint64 characterID) const
+std::vector<records::EVEAsset> PersistentStore::assets(qint64 characterID) const
 {
-    std::vector<app::EVEAsset> out;
+    std::vector<records::EVEAsset> out;
     if (!m_db)
         return out;
     auto s = m_db->prepare("SELECT item_id, type_id, type_name, quantity, location_name, region_name, "
@@ -193,7 +193,7 @@ std::vector<app::EVEAsset> PersistentStore::assets(qint64 characterID) const
         return out;
     s->bind(1, characterID);
     while (s->step() == SqliteStatement::Step::Row) {
-        app::EVEAsset a;
+        records::EVEAsset a;
         a.id = s->int64(0);
         a.typeID = s->int64(1);
         a.typeName = s->text(2);
@@ -254,9 +254,9 @@ bool PersistentStore::upsertContracts(const std::vector<ContractRecord> &contrac
         });
 }
 
-std::vector<app::EVEContract> PersistentStore::contracts(qint64 characterID) const
+std::vector<records::EVEContract> PersistentStore::contracts(qint64 characterID) const
 {
-    std::vector<app::EVEContract> out;
+    std::vector<records::EVEContract> out;
     if (!m_db)
         return out;
     auto s = m_db->prepare("SELECT contract_id, type, status, title, issuer_id, issuer_name, assignee_id, "
@@ -268,7 +268,7 @@ std::vector<app::EVEContract> PersistentStore::contracts(qint64 characterID) con
         return out;
     s->bind(1, characterID);
     while (s->step() == SqliteStatement::Step::Row) {
-        app::EVEContract c;
+        records::EVEContract c;
         c.id = s->int64(0);
         c.type = s->text(1);
         c.status = s->text(2);

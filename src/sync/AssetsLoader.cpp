@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "app/RecordBuilders.h"
+#include "sync/RecordBuilders.h"
 #include "esi/ESIService.h"
 #include "staticdata/SDEService.h"
 #include "storage/NameResolver.h"
@@ -110,12 +110,12 @@ QCoro::Task<LoadResult> fetchAssetList(AppState *state, LoadContext context)
     }
 
     const staticdata::SDETables &tables = state->sde().tables();
-    std::vector<EVEAsset> assets;
+    std::vector<records::EVEAsset> assets;
     assets.reserve(raw.size());
     for (std::size_t i = 0; i < raw.size(); ++i) {
         const esi::ESIAssetRaw &item = raw[i];
         const RootLocation &root = roots[i];
-        EVEAsset asset;
+        records::EVEAsset asset;
         asset.id = item.item_id;
         asset.typeID = item.type_id;
         const auto type = tables.typeInfo().constFind(item.type_id);
@@ -153,11 +153,11 @@ QCoro::Task<LoadResult> fetchAssetList(AppState *state, LoadContext context)
         assets.push_back(std::move(asset));
     }
     std::stable_sort(assets.begin(), assets.end(),
-                     [](const EVEAsset &a, const EVEAsset &b) { return a.typeName < b.typeName; });
+                     [](const records::EVEAsset &a, const records::EVEAsset &b) { return a.typeName < b.typeName; });
 
     LoadResult result;
     result.store = [state, id, assets = std::move(assets)] {
-        state->assets.mutate([&](PerID<std::vector<EVEAsset>> &all) { all.insert(id, assets); });
+        state->assets.mutate([&](PerID<std::vector<records::EVEAsset>> &all) { all.insert(id, assets); });
         state->persistentStore().replaceAssets(assets, id);
     };
     co_return result;
@@ -165,7 +165,7 @@ QCoro::Task<LoadResult> fetchAssetList(AppState *state, LoadContext context)
 
 } // namespace
 
-QCoro::Task<> AppState::loadAssets(EVECharacter character)
+QCoro::Task<> AppState::loadAssets(records::EVECharacter character)
 {
     return runLoader(*this, isLoadingAssets, character.id,
                      [this](LoadContext context) { return fetchAssetList(this, std::move(context)); });

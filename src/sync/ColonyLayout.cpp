@@ -10,7 +10,7 @@ namespace syncing {
 
 namespace {
 
-using Category = app::EVEPlanetPin::Category;
+using Category = records::EVEPlanetPin::Category;
 
 // Command-center CPU and power by upgrade level 0..5.
 constexpr std::array<ColonyCapacity, 6> CapacityByLevel{{
@@ -89,17 +89,17 @@ ColonyCapacity colonyCapacity(qint64 upgradeLevel)
     return CapacityByLevel[static_cast<std::size_t>(std::clamp<qint64>(upgradeLevel, 0, 5))];
 }
 
-std::optional<app::EVEPlanetaryColony> makeColony(const esi::ESIPlanetSummaryRaw &summary,
+std::optional<records::EVEPlanetaryColony> makeColony(const esi::ESIPlanetSummaryRaw &summary,
                                                   const QHash<qint64, esi::ESIPlanetLayoutRaw> &fetchedLayouts,
                                                   const ColonyTables &tables,
-                                                  QHash<qint64, app::EVEPlanetLayout> &layouts)
+                                                  QHash<qint64, records::EVEPlanetLayout> &layouts)
 {
     const std::optional<QDateTime> lastUpdate = common::parseESIDate(summary.last_update);
     if (!lastUpdate)
         return std::nullopt;
 
     const qint64 planetID = summary.planet_id;
-    app::EVEPlanetaryColony colony;
+    records::EVEPlanetaryColony colony;
     colony.id = planetID;
     colony.solarSystemID = summary.solar_system_id;
     colony.planetType = summary.planet_type;
@@ -112,10 +112,10 @@ std::optional<app::EVEPlanetaryColony> makeColony(const esi::ESIPlanetSummaryRaw
     qint64 powerUsed = 0;
 
     if (const auto fetched = fetchedLayouts.constFind(planetID); fetched != fetchedLayouts.cend()) {
-        app::EVEPlanetLayout layout;
+        records::EVEPlanetLayout layout;
         layout.pins.reserve(fetched->pins.size());
         for (const auto &wire : fetched->pins) {
-            app::EVEPlanetPin pin;
+            records::EVEPlanetPin pin;
             pin.id = wire.pin_id;
             pin.typeID = wire.type_id;
             const auto type = tables.typeInfo.constFind(wire.type_id);
@@ -128,7 +128,7 @@ std::optional<app::EVEPlanetaryColony> makeColony(const esi::ESIPlanetSummaryRaw
             if (wire.contents) {
                 pin.contents.reserve(wire.contents->size());
                 for (const auto &content : *wire.contents) {
-                    app::EVEPlanetPin::Content c;
+                    records::EVEPlanetPin::Content c;
                     c.typeID = content.type_id;
                     c.typeName = typeNameOrNumber(tables.typeInfo, content.type_id);
                     c.amount = content.amount;
@@ -136,8 +136,8 @@ std::optional<app::EVEPlanetaryColony> makeColony(const esi::ESIPlanetSummaryRaw
                     pin.contents.push_back(std::move(c));
                 }
             }
-            pin.usedM3 = app::EVEPlanetPin::usedM3Of(pin.contents);
-            pin.capacityM3 = app::EVEPlanetPin::capacityM3Of(pin.category);
+            pin.usedM3 = records::EVEPlanetPin::usedM3Of(pin.contents);
+            pin.capacityM3 = records::EVEPlanetPin::capacityM3Of(pin.category);
             pin.installDate = common::parseESIDate(wire.install_time);
             pin.expiryDate = common::parseESIDate(wire.expiry_time);
 
@@ -192,7 +192,7 @@ std::optional<app::EVEPlanetaryColony> makeColony(const esi::ESIPlanetSummaryRaw
             layout.pins.push_back(std::move(pin));
         }
         for (const auto &wire : fetched->routes) {
-            app::EVEPlanetRoute route;
+            records::EVEPlanetRoute route;
             route.id = wire.route_id;
             route.sourcePinID = wire.source_pin_id;
             route.destinationPinID = wire.destination_pin_id;

@@ -6,7 +6,7 @@
 #include <QString>
 #include <QStringView>
 
-#include "app/PlanetaryRecords.h"
+#include "records/PlanetaryRecords.h"
 #include "esi/WireRecordsIndustry.h"
 #include "staticdata/SDETables.h"
 
@@ -32,7 +32,7 @@ struct ColonyTables
 // Center", "Extractor Control Unit", "Launchpad", "Storage Facility", high-tech,
 // advanced and basic industry, "Extractor"; then the group's "Storage", "Processor",
 // "Extractor"; otherwise other.
-[[nodiscard]] app::EVEPlanetPin::Category classifyPin(QStringView groupName, QStringView typeName);
+[[nodiscard]] records::EVEPlanetPin::Category classifyPin(QStringView groupName, QStringView typeName);
 
 // CPU (teraflops) and power (megawatts) a command center of this upgrade level
 // provides; levels outside 0..5 use the nearest row.
@@ -47,9 +47,9 @@ struct ColonyCapacity
 // `fetchedLayouts` holds the planet's layout, the built layout goes into `layouts`
 // under the planet ID (replacing any there); otherwise the colony has only what the
 // summary gives.
-[[nodiscard]] std::optional<app::EVEPlanetaryColony> makeColony(const esi::ESIPlanetSummaryRaw &summary,
+[[nodiscard]] std::optional<records::EVEPlanetaryColony> makeColony(const esi::ESIPlanetSummaryRaw &summary,
                                                                 const QHash<qint64, esi::ESIPlanetLayoutRaw> &fetchedLayouts,
                                                                 const ColonyTables &tables,
-                                                                QHash<qint64, app::EVEPlanetLayout> &layouts);
+                                                                QHash<qint64, records::EVEPlanetLayout> &layouts);
 
 } // namespace syncing

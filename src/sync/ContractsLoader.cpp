@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/RecordBuilders.h"
+#include "sync/RecordBuilders.h"
 #include "common/Dates.h"
 #include "esi/ESIService.h"
 #include "esi/EVESSOService.h"
@@ -24,7 +24,7 @@ namespace {
 
 using ContractRecord = storage::PersistentStore::ContractRecord;
 
-ContractRecord contractRecord(EVEContract contract)
+ContractRecord contractRecord(records::EVEContract contract)
 {
     ContractRecord record;
     record.contractID = contract.id;
@@ -113,7 +113,7 @@ QCoro::Task<LoadResult> fetchContractList(AppState *state, LoadContext context)
         // A contract whose dates cannot be read is not written, yet it is listed: a
         // stored copy of it is neither updated nor pruned.
         listed.insert(raw.contract_id);
-        if (std::optional<EVEContract> contract = makeContract(raw, names, names, structureNames))
+        if (std::optional<records::EVEContract> contract = makeContract(raw, names, names, structureNames))
             records.push_back(contractRecord(std::move(*contract)));
     }
 
@@ -122,7 +122,7 @@ QCoro::Task<LoadResult> fetchContractList(AppState *state, LoadContext context)
         storage::PersistentStore &store = state->persistentStore();
         store.upsertContracts(records, id);
         store.deleteContracts(id, store.openContractIDs(id) - listed);
-        state->contracts.mutate([&](PerID<std::vector<EVEContract>> &all) { all.insert(id, store.contracts(id)); });
+        state->contracts.mutate([&](PerID<std::vector<records::EVEContract>> &all) { all.insert(id, store.contracts(id)); });
     };
     co_return result;
 }
@@ -171,20 +171,20 @@ QDateTime distantPast()
 
 } // namespace
 
-QCoro::Task<> AppState::loadContracts(EVECharacter character)
+QCoro::Task<> AppState::loadContracts(records::EVECharacter character)
 {
     const ID id = character.id;
     LoaderOptions options;
     // The stored history shows at once and stays when the sign-in or the fetch fails.
     options.beforeToken = [this, id] {
-        contracts.mutate([&](PerID<std::vector<EVEContract>> &all) { all.insert(id, m_persistentStore->contracts(id)); });
+        contracts.mutate([&](PerID<std::vector<records::EVEContract>> &all) { all.insert(id, m_persistentStore->contracts(id)); });
     };
     return runLoader(*this, isLoadingContracts, id,
                      [this](LoadContext context) { return fetchContractList(this, std::move(context)); },
                      std::move(options));
 }
 
-QCoro::Task<> AppState::loadContractItems(EVECharacter character, ID contractID)
+QCoro::Task<> AppState::loadContractItems(records::EVECharacter character, ID contractID)
 {
     if (isDemoMode.get() || contractItems.get().contains(contractID) || loadingContractItems.get().contains(contractID))
         co_return;
@@ -209,10 +209,10 @@ QCoro::Task<> AppState::loadContractItems(EVECharacter character, ID contractID)
         co_return;
 
     const auto &typeInfo = m_sde->tables().typeInfo();
-    std::vector<EVEContractItem> items;
+    std::vector<records::EVEContractItem> items;
     items.reserve(raw.size());
     for (const esi::ESIContractItemRaw &line : raw) {
-        EVEContractItem item;
+        records::EVEContractItem item;
         item.recordID = line.record_id;
         item.typeID = line.type_id;
         if (const auto type = typeInfo.constFind(line.type_id); type != typeInfo.cend()) {
@@ -226,10 +226,10 @@ QCoro::Task<> AppState::loadContractItems(EVECharacter character, ID contractID)
         item.isIncluded = line.is_included;
         items.push_back(std::move(item));
     }
-    contractItems.mutate([&](PerID<std::vector<EVEContractItem>> &all) { all.insert(contractID, std::move(items)); });
+    contractItems.mutate([&](PerID<std::vector<records::EVEContractItem>> &all) { all.insert(contractID, std::move(items)); });
 }
 
-QCoro::Task<> AppState::loadContractBids(EVECharacter character, ID contractID)
+QCoro::Task<> AppState::loadContractBids(records::EVECharacter character, ID contractID)
 {
     if (isDemoMode.get() || contractBids.get().contains(contractID) || loadingContractBids.get().contains(contractID))
         co_return;
@@ -265,10 +265,10 @@ QCoro::Task<> AppState::loadContractBids(EVECharacter character, ID contractID)
 
     std::stable_sort(raw.begin(), raw.end(),
                      [](const esi::ESIContractBidRaw &a, const esi::ESIContractBidRaw &b) { return a.amount > b.amount; });
-    std::vector<EVEContractBid> bids;
+    std::vector<records::EVEContractBid> bids;
     bids.reserve(raw.size());
     for (const esi::ESIContractBidRaw &line : raw) {
-        EVEContractBid bid;
+        records::EVEContractBid bid;
         bid.bidID = line.bid_id;
         bid.bidderID = line.bidder_id;
         bid.bidderName = names.value(line.bidder_id, QStringLiteral("Unknown"));
@@ -276,7 +276,7 @@ QCoro::Task<> AppState::loadContractBids(EVECharacter character, ID contractID)
         bid.dateBid = common::iso8601Standard(QStringView(line.date_bid)).value_or(distantPast());
         bids.push_back(std::move(bid));
     }
-    contractBids.mutate([&](PerID<std::vector<EVEContractBid>> &all) { all.insert(contractID, std::move(bids)); });
+    contractBids.mutate([&](PerID<std::vector<records::EVEContractBid>> &all) { all.insert(contractID, std::move(bids)); });
 }
 
 void AppState::finishLoadingContractItems(ID contractID)

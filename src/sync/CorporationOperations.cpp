@@ -10,7 +10,7 @@ QCoro::Task<> AppState::discoverCorporations()
     co_return;
 }
 
-QCoro::Task<> AppState::refreshCorporationData(EVECorporation corporation)
+QCoro::Task<> AppState::refreshCorporationData(records::EVECorporation corporation)
 {
     if (isDemoMode.get())
         co_return;

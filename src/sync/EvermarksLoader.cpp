@@ -1,6 +1,6 @@
 #include "app/AppState.h"
 
-#include "app/SnapshotRecords.h"
+#include "records/SnapshotRecords.h"
 #include "esi/ESIError.h"
 #include "esi/ESIService.h"
 #include "platform/Clock.h"
@@ -75,7 +75,7 @@ QCoro::Task<LoadResult> fetchEvermarks(AppState &state, LoadContext context)
             [&](auto &map) { map.insert(id, DailyGoalProgress{*completed, DailyGoalsElapsed}); });
     };
     result.snapshot = [&state, id, evermarks, completed] {
-        state.snapshots().save(toJson(EvermarksSnapshot{evermarks, *completed, DailyGoalsElapsed}),
+        state.snapshots().save(toJson(records::EvermarksSnapshot{evermarks, *completed, DailyGoalsElapsed}),
                                QStringLiteral("evermarks"), id);
     };
     co_return result;
@@ -83,7 +83,7 @@ QCoro::Task<LoadResult> fetchEvermarks(AppState &state, LoadContext context)
 
 } // namespace
 
-QCoro::Task<> AppState::loadEvermarks(EVECharacter character)
+QCoro::Task<> AppState::loadEvermarks(records::EVECharacter character)
 {
     LoaderOptions options;
     options.dropError = isForbidden;

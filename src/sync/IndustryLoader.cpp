@@ -4,7 +4,7 @@
 
 #include <QPointer>
 
-#include "app/SnapshotRecords.h"
+#include "records/SnapshotRecords.h"
 #include "common/Dates.h"
 #include "esi/ESIService.h"
 #include "staticdata/SDEService.h"
@@ -30,7 +30,7 @@ QString industryLocationName(qint64 locationID, const QHash<qint64, QString> &st
     return structureNames.value(locationID, QStringLiteral("Unknown Structure"));
 }
 
-std::optional<EVEIndustryJob> makeJob(const esi::ESIIndustryJobRaw &raw, const QHash<qint64, staticdata::TypeInfo> &typeInfo,
+std::optional<records::EVEIndustryJob> makeJob(const esi::ESIIndustryJobRaw &raw, const QHash<qint64, staticdata::TypeInfo> &typeInfo,
                                       const QHash<qint64, QString> &stationNames,
                                       const QHash<qint64, QString> &structureNames)
 {
@@ -41,7 +41,7 @@ std::optional<EVEIndustryJob> makeJob(const esi::ESIIndustryJobRaw &raw, const Q
     if (!end)
         return std::nullopt;
 
-    EVEIndustryJob job;
+    records::EVEIndustryJob job;
     job.id = raw.job_id;
     job.activityID = raw.activity_id;
     job.blueprintTypeID = raw.blueprint_type_id;
@@ -119,13 +119,13 @@ QCoro::Task<LoadResult> loadIndustryBody(QPointer<AppState> state, LoadContext c
     }
 
     const QHash<qint64, staticdata::TypeInfo> typeInfo = state->sde().tables().typeInfo();
-    std::vector<EVEIndustryJob> jobs;
+    std::vector<records::EVEIndustryJob> jobs;
     jobs.reserve(raws.size());
     for (const auto &raw : raws)
         if (auto job = makeJob(raw, typeInfo, stationNames, structureNames))
             jobs.push_back(std::move(*job));
     std::stable_sort(jobs.begin(), jobs.end(),
-                     [](const EVEIndustryJob &a, const EVEIndustryJob &b) { return a.endDate < b.endDate; });
+                     [](const records::EVEIndustryJob &a, const records::EVEIndustryJob &b) { return a.endDate < b.endDate; });
 
     AppState *target = state.data();
     LoadResult result;
@@ -138,7 +138,7 @@ QCoro::Task<LoadResult> loadIndustryBody(QPointer<AppState> state, LoadContext c
 
 } // namespace
 
-QCoro::Task<> AppState::loadIndustryJobs(EVECharacter character)
+QCoro::Task<> AppState::loadIndustryJobs(records::EVECharacter character)
 {
     const QPointer<AppState> self(this);
     auto loading = runLoader(*this, isLoadingIndustry, character.id,

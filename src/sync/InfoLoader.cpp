@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/SnapshotRecords.h"
+#include "records/SnapshotRecords.h"
 #include "common/AwaitAll.h"
 #include "esi/ESIService.h"
 #include "staticdata/SDEService.h"
@@ -53,7 +53,7 @@ QCoro::Task<LoadResult> fetchInfo(AppState &state, LoadContext context)
     // Fatigue is a side figure: without it the sheet is still worth showing.
     try {
         auto fetchingFatigue = esi.fetchFatigue(id, token);
-        EVECharacterFatigue fatigue = co_await std::move(fetchingFatigue);
+        records::EVECharacterFatigue fatigue = co_await std::move(fetchingFatigue);
         if (state.isOwnerCurrent(id, context.generation))
             state.charFatigue.mutate([&](auto &map) { map.insert(id, std::move(fatigue)); });
     } catch (...) {
@@ -103,7 +103,7 @@ QCoro::Task<LoadResult> fetchInfo(AppState &state, LoadContext context)
 
     // Static data read after the last wait, so the names are the newest loaded.
     const staticdata::SDETables &tables = state.sde().tables();
-    EVECharacterInfo info;
+    records::EVECharacterInfo info;
     info.walletBalance = wallet;
     info.shipTypeID = flying.ship_type_id;
     const auto type = tables.typeInfo().constFind(flying.ship_type_id);
@@ -120,7 +120,7 @@ QCoro::Task<LoadResult> fetchInfo(AppState &state, LoadContext context)
     info.lastCloneJumpDate = jumpClones.last_clone_jump_date;
 
     for (const esi::ESIJumpCloneRaw &clone : jumpClones.jump_clones) {
-        EVEJumpCloneInfo entry;
+        records::EVEJumpCloneInfo entry;
         entry.id = clone.jump_clone_id;
         entry.locationType = clone.location_type;
         entry.implants = clone.implants;
@@ -133,7 +133,7 @@ QCoro::Task<LoadResult> fetchInfo(AppState &state, LoadContext context)
         info.jumpClones.push_back(std::move(entry));
     }
     std::stable_sort(info.jumpClones.begin(), info.jumpClones.end(),
-                     [](const EVEJumpCloneInfo &a, const EVEJumpCloneInfo &b) {
+                     [](const records::EVEJumpCloneInfo &a, const records::EVEJumpCloneInfo &b) {
                          return byteOrderLess(a.locationName, b.locationName);
                      });
 
@@ -142,7 +142,7 @@ QCoro::Task<LoadResult> fetchInfo(AppState &state, LoadContext context)
     // Whatever fatigue the character holds now: the fresh one, or the previous one
     // when its request failed.
     result.snapshot = [&state, id] {
-        InfoSnapshot snapshot;
+        records::InfoSnapshot snapshot;
         snapshot.info = state.charInfo.get().value(id);
         const auto fatigue = state.charFatigue.get().constFind(id);
         if (fatigue != state.charFatigue.get().cend())
@@ -163,7 +163,7 @@ QString AppState::regionName(ID solarSystemID) const
     return tables.regionNames().value(system->regionID, QStringLiteral("Unknown Region"));
 }
 
-QCoro::Task<> AppState::loadInfo(EVECharacter character)
+QCoro::Task<> AppState::loadInfo(records::EVECharacter character)
 {
     auto load = runLoader(*this, isLoadingInfo, character.id,
                           [this](LoadContext context) { return fetchInfo(*this, std::move(context)); });

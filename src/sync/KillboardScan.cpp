@@ -35,20 +35,20 @@ void markScanned(storage::PersistentStore &store, ID characterID, const QDateTim
     (void)statement->step();
 }
 
-std::vector<EVEKillmailStub> stubsOf(const std::vector<syncing::ZKillService::ZKillEntry> &entries, bool isLoss,
+std::vector<records::EVEKillmailStub> stubsOf(const std::vector<syncing::ZKillService::ZKillEntry> &entries, bool isLoss,
                                      const QSet<qint64> &excluded = {})
 {
-    std::vector<EVEKillmailStub> stubs;
+    std::vector<records::EVEKillmailStub> stubs;
     stubs.reserve(entries.size());
     for (const auto &entry : entries)
         if (!excluded.contains(entry.killmail_id))
-            stubs.push_back(EVEKillmailStub{entry.killmail_id, entry.zkb.hash, isLoss, entry.zkb.totalValue});
+            stubs.push_back(records::EVEKillmailStub{entry.killmail_id, entry.zkb.hash, isLoss, entry.zkb.totalValue});
     return stubs;
 }
 
 } // namespace
 
-QCoro::Task<> AppState::scanZKillboardIfNeeded(EVECharacter character)
+QCoro::Task<> AppState::scanZKillboardIfNeeded(records::EVECharacter character)
 {
     if (isDemoMode.get() || isScanned(*m_persistentStore, character.id))
         co_return;
@@ -56,7 +56,7 @@ QCoro::Task<> AppState::scanZKillboardIfNeeded(EVECharacter character)
     co_await std::move(scanning);
 }
 
-QCoro::Task<> AppState::runZKillboardScan(EVECharacter character)
+QCoro::Task<> AppState::runZKillboardScan(records::EVECharacter character)
 {
     const ID id = character.id;
     const quint64 generation = ownerGeneration(id);
@@ -69,9 +69,9 @@ QCoro::Task<> AppState::runZKillboardScan(EVECharacter character)
 
     isZKillScanning.mutate([id](Flags &flags) { flags.insert(id, true); });
     QSet<qint64> known;
-    for (const EVEKillmail &k : killmails.get().value(id))
+    for (const records::EVEKillmail &k : killmails.get().value(id))
         known.insert(k.id);
-    for (const EVEKillmailStub &stub : killmailStubs.get().value(id))
+    for (const records::EVEKillmailStub &stub : killmailStubs.get().value(id))
         known.insert(stub.killmailID);
 
     std::exception_ptr failure;

@@ -35,13 +35,13 @@ QString shipName(const TypeTable &typeInfo, qint64 typeID)
     return found == typeInfo.cend() ? UnknownShip : found->name;
 }
 
-app::EVEKillmail::Participant participant(const std::optional<qint64> &characterID,
+records::EVEKillmail::Participant participant(const std::optional<qint64> &characterID,
                                           const std::optional<qint64> &corporationID,
                                           const std::optional<qint64> &allianceID,
                                           const std::optional<qint64> &factionID, qint64 shipTypeID,
                                           const KillmailContext &context)
 {
-    app::EVEKillmail::Participant p;
+    records::EVEKillmail::Participant p;
     p.characterID = characterID;
     p.characterName = lookup(context.names, characterID);
     p.corporationID = corporationID;
@@ -67,13 +67,13 @@ void refreshName(QString &name, qint64 typeID, const TypeTable &typeInfo)
 } // namespace
 
 void flattenKillmailItems(const std::optional<std::vector<esi::ESIKillmailRaw::Victim::Item>> &items,
-                          std::vector<app::EVEKillmail::Item> &out, const TypeTable &typeInfo)
+                          std::vector<records::EVEKillmail::Item> &out, const TypeTable &typeInfo)
 {
     // The wire record refuses nesting deeper than Item::MaxNesting, so the recursion is bounded.
     if (!items)
         return;
     for (const auto &wire : *items) {
-        app::EVEKillmail::Item item;
+        records::EVEKillmail::Item item;
         item.typeID = wire.item_type_id;
         const auto found = typeInfo.constFind(wire.item_type_id);
         item.typeName = found != typeInfo.cend() ? found->name : TypePrefix + QString::number(wire.item_type_id);
@@ -86,7 +86,7 @@ void flattenKillmailItems(const std::optional<std::vector<esi::ESIKillmailRaw::V
     }
 }
 
-double marketValue(const std::vector<app::EVEKillmail::Item> &items, qint64 hullTypeID, const PriceTable &prices)
+double marketValue(const std::vector<records::EVEKillmail::Item> &items, qint64 hullTypeID, const PriceTable &prices)
 {
     double value = 0;
     for (const auto &item : items) {
@@ -107,14 +107,14 @@ double promotedValue(std::optional<double> killboardValue, double marketValuatio
     return killboardValue.value_or(0) + marketValuation;
 }
 
-std::optional<app::EVEKillmail> buildKillmail(const esi::ESIKillmailRaw &raw, const QString &hash,
+std::optional<records::EVEKillmail> buildKillmail(const esi::ESIKillmailRaw &raw, const QString &hash,
                                               const KillmailContext &context)
 {
     const std::optional<QDateTime> killTime = common::iso8601Standard(QStringView(raw.killmail_time));
     if (!killTime)
         return std::nullopt;
 
-    app::EVEKillmail k;
+    records::EVEKillmail k;
     k.id = raw.killmail_id;
     k.hash = hash;
     k.killTime = *killTime;
@@ -133,7 +133,7 @@ std::optional<app::EVEKillmail> buildKillmail(const esi::ESIKillmailRaw &raw, co
     k.victim = participant(v.character_id, v.corporation_id, v.alliance_id, v.faction_id, v.ship_type_id, context);
     k.attackers.reserve(raw.attackers.size());
     for (const auto &a : raw.attackers) {
-        app::EVEKillmail::Attacker attacker;
+        records::EVEKillmail::Attacker attacker;
         attacker.participant = participant(a.character_id, a.corporation_id, a.alliance_id, a.faction_id,
                                            a.ship_type_id.value_or(0), context);
         attacker.damageDone = a.damage_done;
@@ -152,20 +152,20 @@ std::optional<app::EVEKillmail> buildKillmail(const esi::ESIKillmailRaw &raw, co
     return k;
 }
 
-std::vector<app::EVEKillmail> mergeKillmailLists(std::vector<app::EVEKillmail> current,
-                                                 std::vector<app::EVEKillmail> fresh)
+std::vector<records::EVEKillmail> mergeKillmailLists(std::vector<records::EVEKillmail> current,
+                                                 std::vector<records::EVEKillmail> fresh)
 {
     QSet<qint64> replaced;
     for (const auto &k : fresh)
         replaced.insert(k.id);
-    std::erase_if(current, [&replaced](const app::EVEKillmail &k) { return replaced.contains(k.id); });
+    std::erase_if(current, [&replaced](const records::EVEKillmail &k) { return replaced.contains(k.id); });
     current.insert(current.end(), std::make_move_iterator(fresh.begin()), std::make_move_iterator(fresh.end()));
     std::stable_sort(current.begin(), current.end(),
-                     [](const app::EVEKillmail &a, const app::EVEKillmail &b) { return a.killTime > b.killTime; });
+                     [](const records::EVEKillmail &a, const records::EVEKillmail &b) { return a.killTime > b.killTime; });
     return current;
 }
 
-void refreshTypeNames(std::vector<app::EVEKillmail> &killmails, const TypeTable &typeInfo)
+void refreshTypeNames(std::vector<records::EVEKillmail> &killmails, const TypeTable &typeInfo)
 {
     for (auto &k : killmails) {
         refreshName(k.victim.shipTypeName, k.victim.shipTypeID, typeInfo);
@@ -180,12 +180,12 @@ void refreshTypeNames(std::vector<app::EVEKillmail> &killmails, const TypeTable 
     }
 }
 
-bool hasFallbackNames(const std::vector<app::EVEKillmail> &killmails)
+bool hasFallbackNames(const std::vector<records::EVEKillmail> &killmails)
 {
-    return std::any_of(killmails.begin(), killmails.end(), [](const app::EVEKillmail &k) {
+    return std::any_of(killmails.begin(), killmails.end(), [](const records::EVEKillmail &k) {
         return k.victim.shipTypeName == UnknownShip
             || std::any_of(k.items.begin(), k.items.end(),
-                           [](const app::EVEKillmail::Item &item) { return item.typeName.startsWith(TypePrefix); });
+                           [](const records::EVEKillmail::Item &item) { return item.typeName.startsWith(TypePrefix); });
     });
 }
 
@@ -243,7 +243,7 @@ QCoro::Task<std::vector<std::optional<esi::ESIKillmailRaw>>> fetchKillmailDetail
     co_return co_await std::move(all);
 }
 
-QCoro::Task<std::vector<app::EVEKillmail>> nameAndBuild(app::AppState &state,
+QCoro::Task<std::vector<records::EVEKillmail>> nameAndBuild(app::AppState &state,
                                                         std::vector<std::pair<KillmailRef, esi::ESIKillmailRaw>> fetched,
                                                         qint64 characterID)
 {
@@ -272,10 +272,10 @@ QCoro::Task<std::vector<app::EVEKillmail>> nameAndBuild(app::AppState &state,
     context.prices = state.assetMarketPrices.get();
     context.characterID = characterID;
 
-    std::vector<app::EVEKillmail> built;
+    std::vector<records::EVEKillmail> built;
     built.reserve(fetched.size());
     for (const auto &[ref, raw] : fetched) {
-        std::optional<app::EVEKillmail> k = buildKillmail(raw, ref.hash, context);
+        std::optional<records::EVEKillmail> k = buildKillmail(raw, ref.hash, context);
         if (!k)
             continue;
         if (ref.fromStub)
@@ -298,11 +298,11 @@ void deleteKillmailStub(app::AppState &state, qint64 killmailID, qint64 characte
     (void)statement->step();
 }
 
-bool storeBuiltKillmails(app::AppState &state, const std::vector<app::EVEKillmail> &built, qint64 characterID)
+bool storeBuiltKillmails(app::AppState &state, const std::vector<records::EVEKillmail> &built, qint64 characterID)
 {
     const bool saved = state.persistentStore().saveKillmails(built, characterID);
     if (saved)
-        for (const app::EVEKillmail &k : built)
+        for (const records::EVEKillmail &k : built)
             deleteKillmailStub(state, k.id, characterID);
     state.mergeKillmails(built, characterID);
     state.killmailStubs.mutate([&state, characterID](auto &stubs) {

@@ -11,7 +11,7 @@
 
 #include <QCoro/QCoroTask>
 
-#include "app/KillmailRecords.h"
+#include "records/KillmailRecords.h"
 #include "esi/WireRecordsKillmail.h"
 #include "staticdata/SDETables.h"
 
@@ -42,16 +42,16 @@ struct KillmailContext
 // The killmail's record, or none when its time is not an internet date-time without
 // a fraction. Valued at market prices: items (nested ones included) times dropped
 // plus destroyed, plus the hull once; prices of 0 or less count nothing.
-[[nodiscard]] std::optional<app::EVEKillmail> buildKillmail(const esi::ESIKillmailRaw &raw, const QString &hash,
+[[nodiscard]] std::optional<records::EVEKillmail> buildKillmail(const esi::ESIKillmailRaw &raw, const QString &hash,
                                                             const KillmailContext &context);
 
 // Appends the items depth first, each container right before its contents.
 void flattenKillmailItems(const std::optional<std::vector<esi::ESIKillmailRaw::Victim::Item>> &items,
-                          std::vector<app::EVEKillmail::Item> &out, const TypeTable &typeInfo);
+                          std::vector<records::EVEKillmail::Item> &out, const TypeTable &typeInfo);
 
 // The market value of flattened items and a hull. Quantities are summed as doubles:
 // two 64-bit counts may not fit one.
-[[nodiscard]] double marketValue(const std::vector<app::EVEKillmail::Item> &items, qint64 hullTypeID,
+[[nodiscard]] double marketValue(const std::vector<records::EVEKillmail::Item> &items, qint64 hullTypeID,
                                  const PriceTable &prices);
 
 // A promoted stub's value: the killboard's when above 0, else that (or 0) plus the
@@ -59,16 +59,16 @@ void flattenKillmailItems(const std::optional<std::vector<esi::ESIKillmailRaw::V
 [[nodiscard]] double promotedValue(std::optional<double> killboardValue, double marketValuation);
 
 // `current` without the IDs of `fresh`, then `fresh`, stably sorted newest kill first.
-[[nodiscard]] std::vector<app::EVEKillmail> mergeKillmailLists(std::vector<app::EVEKillmail> current,
-                                                               std::vector<app::EVEKillmail> fresh);
+[[nodiscard]] std::vector<records::EVEKillmail> mergeKillmailLists(std::vector<records::EVEKillmail> current,
+                                                               std::vector<records::EVEKillmail> fresh);
 
 // Ship, weapon and item names take the current name of their type where `typeInfo`
 // has one and keep the stored text otherwise. Safe off the main thread.
-void refreshTypeNames(std::vector<app::EVEKillmail> &killmails, const TypeTable &typeInfo);
+void refreshTypeNames(std::vector<records::EVEKillmail> &killmails, const TypeTable &typeInfo);
 
 // A killmail built while the static data lacked a type: its victim's ship reads
 // "Unknown Ship" or an item's name starts with "Type ".
-[[nodiscard]] bool hasFallbackNames(const std::vector<app::EVEKillmail> &killmails);
+[[nodiscard]] bool hasFallbackNames(const std::vector<records::EVEKillmail> &killmails);
 
 // The IDs to name: characters, corporations and alliances of victims and attackers
 // (factions not), and the corporations and alliances again for their tickers.
@@ -99,14 +99,14 @@ QCoro::Task<std::vector<std::optional<esi::ESIKillmailRaw>>> fetchKillmailDetail
 
 // Names and tickers for the fetched killmails, then their records. Stub references
 // take their promoted value. Static data and prices are read after the lookups.
-QCoro::Task<std::vector<app::EVEKillmail>> nameAndBuild(app::AppState &state,
+QCoro::Task<std::vector<records::EVEKillmail>> nameAndBuild(app::AppState &state,
                                                         std::vector<std::pair<KillmailRef, esi::ESIKillmailRaw>> fetched,
                                                         qint64 characterID);
 
 // Stores built killmails: saved in one transaction; only when that was reported
 // stored are their stubs deleted (otherwise the stub is the only trace left); merged
 // into memory; the stub list read again. Returns whether the save succeeded.
-bool storeBuiltKillmails(app::AppState &state, const std::vector<app::EVEKillmail> &built, qint64 characterID);
+bool storeBuiltKillmails(app::AppState &state, const std::vector<records::EVEKillmail> &built, qint64 characterID);
 
 // Runs "DELETE FROM killmail_stubs WHERE killmail_id = ? AND character_id = ?".
 void deleteKillmailStub(app::AppState &state, qint64 killmailID, qint64 characterID);

@@ -16,7 +16,7 @@ constexpr std::size_t LaterBatchSize = 3;
 // The task behind pendingPromotions[C]: it owns nothing but the token, so removing
 // the entry never destroys a running frame. At its end it removes the entries only
 // while they are still its own: a newer run for the same character keeps them.
-QCoro::Task<> runPromotionTask(QPointer<AppState> state, EVECharacter character, common::CancelToken cancel)
+QCoro::Task<> runPromotionTask(QPointer<AppState> state, records::EVECharacter character, common::CancelToken cancel)
 {
     const ID id = character.id;
     if (state) {
@@ -38,7 +38,7 @@ QCoro::Task<> runPromotionTask(QPointer<AppState> state, EVECharacter character,
 
 } // namespace
 
-void AppState::startStubPromotion(const EVECharacter &character)
+void AppState::startStubPromotion(const records::EVECharacter &character)
 {
     const ID id = character.id;
     if (isDemoMode.get() || pendingPromotions.get().contains(id))
@@ -54,7 +54,7 @@ void AppState::startStubPromotion(const EVECharacter &character)
     Q_UNUSED(detached);
 }
 
-QCoro::Task<> AppState::promoteHistoricalStubs(EVECharacter character, common::CancelToken cancel)
+QCoro::Task<> AppState::promoteHistoricalStubs(records::EVECharacter character, common::CancelToken cancel)
 {
     const ID id = character.id;
     const quint64 generation = ownerGeneration(id);
@@ -68,11 +68,11 @@ QCoro::Task<> AppState::promoteHistoricalStubs(EVECharacter character, common::C
             co_return;
     }
 
-    std::vector<EVEKillmailStub> stubs = killmailStubs.get().value(id);
+    std::vector<records::EVEKillmailStub> stubs = killmailStubs.get().value(id);
     if (stubs.empty())
         co_return;
     std::stable_sort(stubs.begin(), stubs.end(),
-                     [](const EVEKillmailStub &a, const EVEKillmailStub &b) { return a.killmailID > b.killmailID; });
+                     [](const records::EVEKillmailStub &a, const records::EVEKillmailStub &b) { return a.killmailID > b.killmailID; });
     const qint64 total = static_cast<qint64>(stubs.size());
     qint64 done = 0;
     const auto report = [&] {
@@ -90,7 +90,7 @@ QCoro::Task<> AppState::promoteHistoricalStubs(EVECharacter character, common::C
         report();
     }
 
-    const std::vector<EVEKillmailStub> rest(stubs.begin() + static_cast<std::ptrdiff_t>(first), stubs.end());
+    const std::vector<records::EVEKillmailStub> rest(stubs.begin() + static_cast<std::ptrdiff_t>(first), stubs.end());
     for (std::size_t start = 0; start < rest.size(); start += LaterBatchSize) {
         if (!current())
             co_return;
@@ -115,7 +115,7 @@ QCoro::Task<> AppState::promoteHistoricalStubs(EVECharacter character, common::C
     }
 }
 
-QCoro::Task<qint64> AppState::promoteStubBatch(std::vector<EVEKillmailStub> stubs, EVECharacter character,
+QCoro::Task<qint64> AppState::promoteStubBatch(std::vector<records::EVEKillmailStub> stubs, records::EVECharacter character,
                                                common::CancelToken cancel)
 {
     if (stubs.empty())
@@ -126,7 +126,7 @@ QCoro::Task<qint64> AppState::promoteStubBatch(std::vector<EVEKillmailStub> stub
 
     std::vector<syncing::KillmailRef> refs;
     refs.reserve(stubs.size());
-    for (const EVEKillmailStub &stub : stubs)
+    for (const records::EVEKillmailStub &stub : stubs)
         refs.push_back({stub.killmailID, stub.hash, stub.value, true});
     auto fetching = syncing::fetchKillmailDetails(*this, refs);
     std::vector<std::optional<esi::ESIKillmailRaw>> details = co_await std::move(fetching);
@@ -140,7 +140,7 @@ QCoro::Task<qint64> AppState::promoteStubBatch(std::vector<EVEKillmailStub> stub
         co_return 0;
 
     auto building = syncing::nameAndBuild(*this, std::move(fetched), id);
-    const std::vector<EVEKillmail> built = co_await std::move(building);
+    const std::vector<records::EVEKillmail> built = co_await std::move(building);
     // A character removed while the batch fetched keeps nothing of it.
     if (!self || cancel.isCancelled() || !isOwnerCurrent(id, generation))
         co_return 0;
@@ -148,12 +148,12 @@ QCoro::Task<qint64> AppState::promoteStubBatch(std::vector<EVEKillmailStub> stub
     co_return saved ? static_cast<qint64>(built.size()) : 0;
 }
 
-QCoro::Task<std::optional<EVEKillmail>> AppState::promoteStub(EVEKillmailStub stub, EVECharacter character)
+QCoro::Task<std::optional<records::EVEKillmail>> AppState::promoteStub(records::EVEKillmailStub stub, records::EVECharacter character)
 {
     if (isDemoMode.get())
         co_return std::nullopt;
     const ID id = character.id;
-    for (const EVEKillmail &k : killmails.get().value(id))
+    for (const records::EVEKillmail &k : killmails.get().value(id))
         if (k.id == stub.killmailID)
             co_return k;
     const quint64 generation = ownerGeneration(id);
@@ -174,7 +174,7 @@ QCoro::Task<std::optional<EVEKillmail>> AppState::promoteStub(EVEKillmailStub st
     std::vector<std::pair<syncing::KillmailRef, esi::ESIKillmailRaw>> fetched;
     fetched.emplace_back(ref, std::move(*details.front()));
     auto building = syncing::nameAndBuild(*this, std::move(fetched), id);
-    const std::vector<EVEKillmail> built = co_await std::move(building);
+    const std::vector<records::EVEKillmail> built = co_await std::move(building);
     if (!self || built.empty() || !isOwnerCurrent(id, generation))
         co_return std::nullopt;
     syncing::storeBuiltKillmails(*this, built, id);

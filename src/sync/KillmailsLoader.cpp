@@ -99,29 +99,29 @@ QCoro::Task<RecentKillmails> listRecentKillmails(QPointer<AppState> state, esi::
 
 } // namespace
 
-QCoro::Task<std::vector<EVEKillmail>> AppState::loadStoredKillmails(ID characterID)
+QCoro::Task<std::vector<records::EVEKillmail>> AppState::loadStoredKillmails(ID characterID)
 {
     std::vector<QByteArray> payloads = m_persistentStore->killmailPayloads(characterID);
     syncing::TypeTable typeInfo = m_sde->tables().typeInfo();
-    QFuture<std::vector<EVEKillmail>> decoding =
+    QFuture<std::vector<records::EVEKillmail>> decoding =
         QtConcurrent::run([payloads = std::move(payloads), typeInfo = std::move(typeInfo)] {
-            std::vector<EVEKillmail> list = storage::PersistentStore::decodeKillmails(payloads);
+            std::vector<records::EVEKillmail> list = storage::PersistentStore::decodeKillmails(payloads);
             syncing::refreshTypeNames(list, typeInfo);
             return list;
         });
     co_return co_await decoding;
 }
 
-void AppState::mergeKillmails(std::vector<EVEKillmail> fresh, ID characterID)
+void AppState::mergeKillmails(std::vector<records::EVEKillmail> fresh, ID characterID)
 {
     if (fresh.empty())
         return;
-    killmails.mutate([&fresh, characterID](PerID<std::vector<EVEKillmail>> &all) {
+    killmails.mutate([&fresh, characterID](PerID<std::vector<records::EVEKillmail>> &all) {
         all.insert(characterID, syncing::mergeKillmailLists(all.value(characterID), std::move(fresh)));
     });
 }
 
-QCoro::Task<> AppState::loadKillmails(EVECharacter character)
+QCoro::Task<> AppState::loadKillmails(records::EVECharacter character)
 {
     const ID id = character.id;
     // No suspension from here to the raised flag: of two calls exactly one passes.
@@ -133,12 +133,12 @@ QCoro::Task<> AppState::loadKillmails(EVECharacter character)
 
     if (!killmails.get().contains(id)) {
         auto reading = loadStoredKillmails(id);
-        std::vector<EVEKillmail> stored = co_await std::move(reading);
+        std::vector<records::EVEKillmail> stored = co_await std::move(reading);
         if (!self || !isOwnerCurrent(id, generation))
             co_return;
         // A single promotion may have merged killmails in while the decode ran; they
         // are newer than their stored copies.
-        killmails.mutate([&stored, id](PerID<std::vector<EVEKillmail>> &all) {
+        killmails.mutate([&stored, id](PerID<std::vector<records::EVEKillmail>> &all) {
             all.insert(id, syncing::mergeKillmailLists(std::move(stored), all.value(id)));
         });
     }
@@ -190,14 +190,14 @@ QCoro::Task<> AppState::loadKillmails(EVECharacter character)
         co_return;
 
     std::vector<std::pair<syncing::KillmailRef, esi::ESIKillmailRaw>> fetched;
-    std::vector<EVEKillmailStub> missed;
+    std::vector<records::EVEKillmailStub> missed;
     for (std::size_t i = 0; i < refs.size(); ++i) {
         if (details[i])
             fetched.emplace_back(refs[i], std::move(*details[i]));
         else if (syncing::isKillmailHash(refs[i].hash))
             // The next load starts above the newest stored killmail and would never ask
             // again; as a stub the promotion retries it.
-            missed.push_back(EVEKillmailStub{refs[i].id, refs[i].hash, false, std::nullopt});
+            missed.push_back(records::EVEKillmailStub{refs[i].id, refs[i].hash, false, std::nullopt});
     }
     if (!missed.empty()) {
         m_persistentStore->insertKillmailStubs(missed, id);
@@ -206,7 +206,7 @@ QCoro::Task<> AppState::loadKillmails(EVECharacter character)
 
     if (!fetched.empty()) {
         auto building = syncing::nameAndBuild(*this, std::move(fetched), id);
-        const std::vector<EVEKillmail> built = co_await std::move(building);
+        const std::vector<records::EVEKillmail> built = co_await std::move(building);
         if (!self || !isOwnerCurrent(id, generation))
             co_return;
         syncing::storeBuiltKillmails(*this, built, id);

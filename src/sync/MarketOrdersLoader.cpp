@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "app/RecordBuilders.h"
-#include "app/SnapshotRecords.h"
+#include "sync/RecordBuilders.h"
+#include "records/SnapshotRecords.h"
 #include "common/AwaitAll.h"
 #include "esi/ESIService.h"
 #include "staticdata/SDEService.h"
@@ -71,10 +71,10 @@ QCoro::Task<LoadResult> fetchOrderList(AppState *state, LoadContext context)
     }
 
     const staticdata::SDETables &tables = state->sde().tables();
-    std::vector<EVEMarketOrder> list;
+    std::vector<records::EVEMarketOrder> list;
     list.reserve(orders.size());
     for (const esi::ESIMarketOrderRaw &raw : orders) {
-        EVEMarketOrder order;
+        records::EVEMarketOrder order;
         order.id = raw.order_id;
         order.typeID = raw.type_id;
         const auto type = tables.typeInfo().constFind(raw.type_id);
@@ -94,12 +94,12 @@ QCoro::Task<LoadResult> fetchOrderList(AppState *state, LoadContext context)
         list.push_back(std::move(order));
     }
     std::stable_sort(list.begin(), list.end(),
-                     [](const EVEMarketOrder &a, const EVEMarketOrder &b) { return a.issued > b.issued; });
+                     [](const records::EVEMarketOrder &a, const records::EVEMarketOrder &b) { return a.issued > b.issued; });
 
-    auto shared = std::make_shared<const std::vector<EVEMarketOrder>>(std::move(list));
+    auto shared = std::make_shared<const std::vector<records::EVEMarketOrder>>(std::move(list));
     LoadResult result;
     result.store = [state, id, shared] {
-        state->marketOrders.mutate([&](PerID<std::vector<EVEMarketOrder>> &all) { all.insert(id, *shared); });
+        state->marketOrders.mutate([&](PerID<std::vector<records::EVEMarketOrder>> &all) { all.insert(id, *shared); });
     };
     result.snapshot = [state, id, shared] {
         state->snapshots().save(recordsToJson(*shared), QStringLiteral("marketOrders"), id);
@@ -109,7 +109,7 @@ QCoro::Task<LoadResult> fetchOrderList(AppState *state, LoadContext context)
 
 } // namespace
 
-QCoro::Task<> AppState::loadMarketOrders(EVECharacter character)
+QCoro::Task<> AppState::loadMarketOrders(records::EVECharacter character)
 {
     return runLoader(*this, isLoadingMarketOrders, character.id,
                      [this](LoadContext context) { return fetchOrderList(this, std::move(context)); });

@@ -16,13 +16,13 @@ namespace {
 
 using MiningRecord = storage::PersistentStore::MiningRecord;
 
-std::vector<EVEMiningEntry> miningEntries(const std::vector<MiningRecord> &records, const staticdata::SDETables &tables,
+std::vector<records::EVEMiningEntry> miningEntries(const std::vector<MiningRecord> &records, const staticdata::SDETables &tables,
                                           const QDateTime &now)
 {
-    std::vector<EVEMiningEntry> entries;
+    std::vector<records::EVEMiningEntry> entries;
     entries.reserve(records.size());
     for (const MiningRecord &record : records) {
-        EVEMiningEntry entry;
+        records::EVEMiningEntry entry;
         entry.date = common::iso8601FullDate(QStringView(record.date)).value_or(now);
         entry.solarSystemID = record.solarSystemID;
         const auto system = tables.systemMap().constFind(record.solarSystemID);
@@ -39,9 +39,9 @@ std::vector<EVEMiningEntry> miningEntries(const std::vector<MiningRecord> &recor
 
 void showStoredLedger(AppState *state, ID id, const QDateTime &now)
 {
-    std::vector<EVEMiningEntry> entries =
+    std::vector<records::EVEMiningEntry> entries =
         miningEntries(state->persistentStore().miningLedger(id), state->sde().tables(), now);
-    state->miningLedger.mutate([&](PerID<std::vector<EVEMiningEntry>> &all) { all.insert(id, std::move(entries)); });
+    state->miningLedger.mutate([&](PerID<std::vector<records::EVEMiningEntry>> &all) { all.insert(id, std::move(entries)); });
 }
 
 QCoro::Task<LoadResult> fetchLedger(AppState *state, LoadContext context, std::function<QDateTime()> now)
@@ -64,7 +64,7 @@ QCoro::Task<LoadResult> fetchLedger(AppState *state, LoadContext context, std::f
 
 } // namespace
 
-QCoro::Task<> AppState::loadMiningLedger(EVECharacter character)
+QCoro::Task<> AppState::loadMiningLedger(records::EVECharacter character)
 {
     const ID id = character.id;
     LoaderOptions options;

@@ -61,13 +61,13 @@ QCoro::Task<LoadResult> loadPlanetsBody(QPointer<AppState> state, LoadContext co
     const QHash<qint64, staticdata::SolarSystem> systemMap = sde.systemMap();
     const syncing::ColonyTables tables{typeInfo, typeVolumes, pinAttributes, schematics, planetNames, systemMap};
 
-    std::vector<EVEPlanetaryColony> colonies;
-    PerID<EVEPlanetLayout> newLayouts;
+    std::vector<records::EVEPlanetaryColony> colonies;
+    PerID<records::EVEPlanetLayout> newLayouts;
     for (const auto &summary : summaries)
         if (auto colony = syncing::makeColony(summary, fetched, tables, newLayouts))
             colonies.push_back(std::move(*colony));
     // No expiry sorts last, as if it lay in the distant future.
-    std::stable_sort(colonies.begin(), colonies.end(), [](const EVEPlanetaryColony &a, const EVEPlanetaryColony &b) {
+    std::stable_sort(colonies.begin(), colonies.end(), [](const records::EVEPlanetaryColony &a, const records::EVEPlanetaryColony &b) {
         if (!a.nextExtractorExpiry || !b.nextExtractorExpiry)
             return a.nextExtractorExpiry.has_value() && !b.nextExtractorExpiry.has_value();
         return *a.nextExtractorExpiry < *b.nextExtractorExpiry;
@@ -80,7 +80,7 @@ QCoro::Task<LoadResult> loadPlanetsBody(QPointer<AppState> state, LoadContext co
         target->planetLayouts.mutate([&](auto &all) { all.insert(id, newLayouts); });
     };
     result.snapshot = [target, id, colonies, newLayouts] {
-        PlanetsSnapshot snapshot;
+        records::PlanetsSnapshot snapshot;
         snapshot.colonies = colonies;
         for (auto it = newLayouts.cbegin(); it != newLayouts.cend(); ++it)
             snapshot.layouts.emplace(it.key(), it.value());
@@ -91,7 +91,7 @@ QCoro::Task<LoadResult> loadPlanetsBody(QPointer<AppState> state, LoadContext co
 
 } // namespace
 
-QCoro::Task<> AppState::loadPlanets(EVECharacter character)
+QCoro::Task<> AppState::loadPlanets(records::EVECharacter character)
 {
     const QPointer<AppState> self(this);
     auto loading = runLoader(*this, isLoadingPlanets, character.id,

@@ -5,7 +5,7 @@
 #include <optional>
 #include <utility>
 
-#include "app/SnapshotRecords.h"
+#include "records/SnapshotRecords.h"
 #include "common/AwaitAll.h"
 #include "esi/ESIService.h"
 #include "platform/Settings.h"
@@ -136,7 +136,7 @@ void AppState::applyCustomCapitalPrices()
             prices.insert(*typeID, custom);
     }
     assetMarketPrices.set(std::move(prices));
-    m_snapshots->save(toJson(PricesSnapshot{rawMarketPrices.get(), miningMarketPrices.get()}), QStringLiteral("prices"));
+    m_snapshots->save(toJson(records::PricesSnapshot{rawMarketPrices.get(), miningMarketPrices.get()}), QStringLiteral("prices"));
 }
 
 QCoro::Task<> AppState::loadMiningPrices(QSet<ID> typeIDs)
@@ -209,7 +209,7 @@ QCoro::Task<> AppState::loadMiningPrices(QSet<ID> typeIDs)
         if (const double price = unit.value(id, 0); price > 0)
             miningMarketPrices.mutate([id, price](Prices &prices) { prices.insert(id, price); });
     }
-    m_snapshots->save(toJson(PricesSnapshot{rawMarketPrices.get(), miningMarketPrices.get()}), QStringLiteral("prices"));
+    m_snapshots->save(toJson(records::PricesSnapshot{rawMarketPrices.get(), miningMarketPrices.get()}), QStringLiteral("prices"));
 }
 
 } // namespace app

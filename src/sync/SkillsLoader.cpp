@@ -1,6 +1,6 @@
 #include "app/AppState.h"
 
-#include "app/SnapshotRecords.h"
+#include "records/SnapshotRecords.h"
 #include "common/AwaitAll.h"
 #include "esi/ESIService.h"
 #include "staticdata/SDEService.h"
@@ -29,7 +29,7 @@ QCoro::Task<LoadResult> fetchSkillsSnapshot(AppState &state, LoadContext context
     auto all = common::awaitEach(std::move(skills), std::move(queue), std::move(attributes), std::move(implants));
     auto [skillsValue, queueValue, attrsValue, implantsValue] = co_await std::move(all);
 
-    SkillsSnapshot snapshot{std::move(skillsValue), std::move(queueValue), std::move(attrsValue),
+    records::SkillsSnapshot snapshot{std::move(skillsValue), std::move(queueValue), std::move(attrsValue),
                             std::move(implantsValue)};
     LoadResult result;
     result.store = [&state, id, snapshot] {
@@ -44,7 +44,7 @@ QCoro::Task<LoadResult> fetchSkillsSnapshot(AppState &state, LoadContext context
 
 } // namespace
 
-QCoro::Task<> AppState::loadSkills(EVECharacter character)
+QCoro::Task<> AppState::loadSkills(records::EVECharacter character)
 {
     auto load = runLoader(*this, isLoadingSkills, character.id,
                           [this](LoadContext context) { return fetchSkillsSnapshot(*this, std::move(context)); });

@@ -48,12 +48,12 @@ storage::PersistentStore::TypeNameLookup typeNames(const AppState &state)
     };
 }
 
-std::vector<EVEWalletJournalEntry> journalPage(const AppState &state, ID id, qint64 offset)
+std::vector<records::EVEWalletJournalEntry> journalPage(const AppState &state, ID id, qint64 offset)
 {
     return state.persistentStore().walletJournal(id, PageSize, offset);
 }
 
-std::vector<EVEWalletTransaction> transactionPage(const AppState &state, ID id, qint64 offset)
+std::vector<records::EVEWalletTransaction> transactionPage(const AppState &state, ID id, qint64 offset)
 {
     return state.persistentStore().walletTransactions(id, PageSize, offset, typeNames(state));
 }
@@ -96,7 +96,7 @@ QCoro::Task<LoadResult> syncJournal(AppState &state, LoadContext context)
     const ID id = context.characterID;
     const qint64 newest = characterScalar(state, NewestJournalSql, id);
     auto fetching = state.esi().fetchWalletJournal(id, context.accessToken, newest);
-    std::vector<EVEWalletJournalEntry> fresh = co_await std::move(fetching);
+    std::vector<records::EVEWalletJournalEntry> fresh = co_await std::move(fetching);
 
     LoadResult result;
     result.store = [&state, id, fresh = std::move(fresh)] {
@@ -168,28 +168,28 @@ QCoro::Task<LoadResult> syncTransactions(AppState &state, LoadContext context)
 
 } // namespace
 
-QCoro::Task<> AppState::loadWalletJournal(EVECharacter character)
+QCoro::Task<> AppState::loadWalletJournal(records::EVECharacter character)
 {
     auto load = runLoader(*this, isLoadingWallet, character.id,
                           [this](LoadContext context) { return syncJournal(*this, std::move(context)); });
     co_await std::move(load);
 }
 
-QCoro::Task<> AppState::loadWalletTransactions(EVECharacter character)
+QCoro::Task<> AppState::loadWalletTransactions(records::EVECharacter character)
 {
     auto load = runLoader(*this, isLoadingTransactions, character.id,
                           [this](LoadContext context) { return syncTransactions(*this, std::move(context)); });
     co_await std::move(load);
 }
 
-QCoro::Task<> AppState::loadMoreWalletJournal(EVECharacter character)
+QCoro::Task<> AppState::loadMoreWalletJournal(records::EVECharacter character)
 {
     appendNextPage(*this, character.id, isLoadingMoreWallet, walletJournalHasMore, walletJournal, JournalCountSql,
                    journalPage);
     co_return;
 }
 
-QCoro::Task<> AppState::loadMoreWalletTransactions(EVECharacter character)
+QCoro::Task<> AppState::loadMoreWalletTransactions(records::EVECharacter character)
 {
     appendNextPage(*this, character.id, isLoadingMoreTransactions, walletTransactionsHasMore, walletTransactions,
                    TransactionCountSql, transactionPage);

@@ -14,7 +14,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/SnapshotRecords.h"
+#include "records/SnapshotRecords.h"
 #include "esi/ESIServiceTestSupport.h"
 #include "support/FakeSSO.h"
 #include "support/FakeServer.h"
@@ -37,17 +37,17 @@ namespace {
 
 const QString Service = QStringLiteral("test.quillmere.tokens");
 
-EVECharacter named(qint64 id, const char *name)
+records::EVECharacter named(qint64 id, const char *name)
 {
-    EVECharacter character;
+    records::EVECharacter character;
     character.id = id;
     character.name = QString::fromUtf8(name);
     return character;
 }
 
-EVECorporation corporation(qint64 id, const char *name)
+records::EVECorporation corporation(qint64 id, const char *name)
 {
-    EVECorporation corp;
+    records::EVECorporation corp;
     corp.id = id;
     corp.name = QString::fromUtf8(name);
     return corp;
@@ -164,7 +164,7 @@ TEST_F(AppStateTest, StartUpPrunesTokensAndRebuildsCharactersInKeyringOrder)
     storeToken(tokenFor(40, QStringLiteral("Damaged")));
 
     const storage::SnapshotStore files;
-    EVECharacter snapshot = named(30, "Stored Name");
+    records::EVECharacter snapshot = named(30, "Stored Name");
     snapshot.corporationID = 98000001;
     snapshot.corporationName = QStringLiteral("Corp");
     files.save(toJson(snapshot), QStringLiteral("character"), 30);
@@ -207,7 +207,7 @@ TEST_F(AppStateTest, IncludedCorporationsFollowTheStoredSettings)
 
     keychain = std::make_unique<platform::MemoryKeychain>();
     auto state = start();
-    EVECorporation a = corporation(1, "A"), b = corporation(2, "B"), c = corporation(3, "C");
+    records::EVECorporation a = corporation(1, "A"), b = corporation(2, "B"), c = corporation(3, "C");
     state->corporations.set({a, b, c});
     state->setIncludedGlobalCorpIDs({3, 1});
     EXPECT_TRUE(state->includedGlobalCorporations().empty());
@@ -257,7 +257,7 @@ TEST_F(AppStateTest, CooldownAndAutomaticRefreshDueTest)
 {
     storeToken(tokenFor(1, QStringLiteral("A")));
     auto state = start();
-    const EVECharacter character = state->characters.get().front();
+    const records::EVECharacter character = state->characters.get().front();
     EXPECT_TRUE(state->canManualRefresh(character));
     EXPECT_EQ(state->manualRefreshSecondsRemaining(character), 0);
 
@@ -320,23 +320,23 @@ TEST_F(AppStateTest, RemovingACharacterDropsItsDataAndTheCorporationsItDirects)
     storeToken(tokenFor(1, QStringLiteral("Director")));
     storeToken(tokenFor(2, QStringLiteral("Other")));
     auto state = start();
-    const EVECharacter director = state->characters.get().front();
+    const records::EVECharacter director = state->characters.get().front();
     const storage::SnapshotStore &files = state->snapshots();
     files.save(toJson(director), QStringLiteral("character"), 1);
     files.save(common::json::Json::object(), QStringLiteral("corpWallet"), 500);
 
-    EVEAsset asset;
+    records::EVEAsset asset;
     asset.id = 11;
     asset.typeID = 34;
     asset.typeName = QStringLiteral("Tritanium");
     ASSERT_TRUE(state->persistentStore().replaceAssets({asset}, 1));
-    state->assets.mutate([&](auto &map) { map.insert(1, std::vector<EVEAsset>{asset}); });
+    state->assets.mutate([&](auto &map) { map.insert(1, std::vector<records::EVEAsset>{asset}); });
     state->characterErrors.mutate([](auto &map) { map.insert(1, QStringLiteral("x")); });
     state->revokedCharacterIDs.mutate([](IDSet &ids) { ids.insert(1); });
     state->lastManualRefresh.mutate([&](auto &map) { map.insert(1, clock->now()); });
-    EVECorporation directed = corporation(500, "Directed");
+    records::EVECorporation directed = corporation(500, "Directed");
     directed.directorCharacterID = 1;
-    EVECorporation kept = corporation(600, "Kept");
+    records::EVECorporation kept = corporation(600, "Kept");
     kept.directorCharacterID = 2;
     state->corporations.set({directed, kept});
     state->setIncludedGlobalCorpIDs({500, 600});
@@ -369,14 +369,14 @@ TEST_F(AppStateTest, SnapshotRestoreReportsWhetherAnythingCameBack)
         EXPECT_FALSE(state->loadSnapshots()) << "first run: nothing stored";
     }
     const storage::SnapshotStore files;
-    files.save(toJson(EvermarksSnapshot{12, 3, 9}), QStringLiteral("evermarks"), 1);
+    files.save(toJson(records::EvermarksSnapshot{12, 3, 9}), QStringLiteral("evermarks"), 1);
     files.save(common::json::Json{{"info", 5}}, QStringLiteral("info"), 1); // wrong shape: skipped alone
-    EVECorporation orphan = corporation(700, "Orphan");
+    records::EVECorporation orphan = corporation(700, "Orphan");
     orphan.directorCharacterID = 99; // no token any more
-    EVECorporation live = corporation(800, "Live");
+    records::EVECorporation live = corporation(800, "Live");
     live.directorCharacterID = 2;
-    files.save(recordsToJson(std::vector<EVECorporation>{orphan, live}), QStringLiteral("corporations"));
-    files.save(toJson(PricesSnapshot{{{34, 5.5}}, {{1230, 20.0}}}), QStringLiteral("prices"));
+    files.save(recordsToJson(std::vector<records::EVECorporation>{orphan, live}), QStringLiteral("corporations"));
+    files.save(toJson(records::PricesSnapshot{{{34, 5.5}}, {{1230, 20.0}}}), QStringLiteral("prices"));
 
     keychain = std::make_unique<platform::MemoryKeychain>();
     storeToken(tokenFor(1, QStringLiteral("A")));
@@ -438,7 +438,7 @@ TEST_F(AppStateTest, AnInformationLoadThatEndsAfterTheRemovalStoresNothing)
     server.get(QStringLiteral("/latest/characters/1/"),
                testsupport::FakeResponse::json(R"({"name":"Renamed"})").withDelay(std::chrono::milliseconds(150)));
     auto state = start();
-    const EVECharacter leaving = state->characters.get().front();
+    const records::EVECharacter leaving = state->characters.get().front();
     auto loading = state->refreshCharacterInfo(leaving);
     ASSERT_TRUE(server.waitForRequests(1));
     state->removeCharacter(leaving);
@@ -487,7 +487,7 @@ TEST_F(AppStateTest, AddingACharacterSignsInNamesItStoresItAndStartsItsFirstLoad
     esitest::run(state->addCharacter());
 
     ASSERT_EQ(state->characters.get().size(), 1u);
-    const EVECharacter added = state->characters.get().front();
+    const records::EVECharacter added = state->characters.get().front();
     EXPECT_EQ(added.id, 77);
     EXPECT_EQ(added.corporationName, QStringLiteral("Pilots Inc"));
     EXPECT_FALSE(state->isAddingCharacter.get());

@@ -18,9 +18,9 @@ AttributeSet uniform(qint64 v)
     return {v, v, v, v, v};
 }
 
-EVESkillQueueItem item(qint64 id, double startHours, double finishHours, qint64 startSP, qint64 endSP)
+records::EVESkillQueueItem item(qint64 id, double startHours, double finishHours, qint64 startSP, qint64 endSP)
 {
-    EVESkillQueueItem i;
+    records::EVESkillQueueItem i;
     i.id = id;
     i.skillID = 3300 + id;
     i.startDate = Now.addSecs(static_cast<qint64>(startHours * 3600));
@@ -84,7 +84,7 @@ TEST(ActiveBooster, WalksTheQueueUntilAnItemNeedsNoBoost)
     // Intelligence and memory 30/30 unboosted, 40/40 boosted: 2,700 against 3,600 SP/h.
     const AttributeSet unboosted = uniform(30);
     const AttributeSet boosted = uniform(40);
-    const std::vector<EVESkillQueueItem> queue = {item(2, 10, 20, 0, 31500), item(1, 0, 10, 0, 36000)};
+    const std::vector<records::EVESkillQueueItem> queue = {item(2, 10, 20, 0, 31500), item(1, 0, 10, 0, 36000)};
 
     const auto found = detectActiveBooster(queue, boosted, unboosted, 10, {}, Now);
     ASSERT_TRUE(found);
@@ -120,7 +120,7 @@ TEST(ActiveBooster, NothingWithoutBonusQueueOrShortfall)
     undated.finishDate.reset();
     const struct {
         const char *why;
-        std::vector<EVESkillQueueItem> queue;
+        std::vector<records::EVESkillQueueItem> queue;
         qint64 bonus;
     } cases[] = {
         {"no bonus", {item(1, 0, 10, 0, 36000)}, 0},

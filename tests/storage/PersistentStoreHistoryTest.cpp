@@ -10,9 +10,9 @@ using storage::WealthRecord;
 
 namespace {
 
-app::EVEKillmail killmail(qint64 id, QDateTime when, bool isLoss)
+records::EVEKillmail killmail(qint64 id, QDateTime when, bool isLoss)
 {
-    app::EVEKillmail k;
+    records::EVEKillmail k;
     k.id = id;
     k.hash = QStringLiteral("abc%1").arg(id);
     k.killTime = std::move(when);
@@ -23,7 +23,7 @@ app::EVEKillmail killmail(qint64 id, QDateTime when, bool isLoss)
     k.victim.shipTypeID = 587;
     k.victim.shipTypeName = QStringLiteral("Rifter");
     k.victim.characterID = 9000000000000001;
-    app::EVEKillmail::Attacker attacker;
+    records::EVEKillmail::Attacker attacker;
     attacker.participant.shipTypeID = 17738;
     attacker.participant.shipTypeName = QStringLiteral("Machariel");
     attacker.damageDone = 1200;
@@ -141,7 +141,7 @@ TEST_F(PersistentStoreHistory, MiningQuantitiesAreReplacedAndReadNewestDayThenTy
 TEST_F(PersistentStoreHistory, DailyGoalPayoutsCountTowardTheDayThatBeginsAt1100Utc)
 {
     const auto payout = [](qint64 id, const char *when, const char *refType = "daily_goal_payouts") {
-        app::EVEWalletJournalEntry e;
+        records::EVEWalletJournalEntry e;
         e.id = id;
         e.date = at(when);
         e.refType = QString::fromLatin1(refType);

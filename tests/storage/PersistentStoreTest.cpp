@@ -23,9 +23,9 @@ QStringList schemaObjects(sqlite3 *db, const char *type)
     return names;
 }
 
-app::EVEAsset asset(qint64 id, const char *typeName)
+records::EVEAsset asset(qint64 id, const char *typeName)
 {
-    app::EVEAsset a;
+    records::EVEAsset a;
     a.id = id;
     a.typeID = 34;
     a.typeName = QString::fromLatin1(typeName);
@@ -37,9 +37,9 @@ app::EVEAsset asset(qint64 id, const char *typeName)
     return a;
 }
 
-app::EVEWalletJournalEntry journalEntry(qint64 id)
+records::EVEWalletJournalEntry journalEntry(qint64 id)
 {
-    app::EVEWalletJournalEntry e;
+    records::EVEWalletJournalEntry e;
     e.id = id;
     e.date = QDateTime(QDate(2025, 1, 1), QTime(12, 0), QTimeZone::utc());
     e.refType = QStringLiteral("bounty_prizes");

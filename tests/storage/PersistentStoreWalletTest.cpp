@@ -13,9 +13,9 @@ QDateTime at(int day, int hour = 0, int minute = 0)
     return QDateTime(QDate(2025, 3, day), QTime(hour, minute), QTimeZone::utc());
 }
 
-app::EVEWalletJournalEntry entry(qint64 id, QDateTime date, std::optional<double> amount = 10.0)
+records::EVEWalletJournalEntry entry(qint64 id, QDateTime date, std::optional<double> amount = 10.0)
 {
-    app::EVEWalletJournalEntry e;
+    records::EVEWalletJournalEntry e;
     e.id = id;
     e.date = std::move(date);
     e.refType = QStringLiteral("bounty_prizes");
@@ -67,7 +67,7 @@ using PersistentStoreWallet = StoreFixture;
 
 TEST_F(PersistentStoreWallet, JournalRoundTripsAndTheFirstStoredVersionWins)
 {
-    app::EVEWalletJournalEntry bare;
+    records::EVEWalletJournalEntry bare;
     bare.id = 2;
     bare.date = at(2);
     bare.refType = QStringLiteral("player_donation");
@@ -103,7 +103,7 @@ TEST_F(PersistentStoreWallet, JournalRoundTripsAndTheFirstStoredVersionWins)
 
 TEST_F(PersistentStoreWallet, JournalPagesNewestFirst)
 {
-    std::vector<app::EVEWalletJournalEntry> entries;
+    std::vector<records::EVEWalletJournalEntry> entries;
     for (int i = 1; i <= 120; ++i)
         entries.push_back(entry(i, at(1).addSecs(i * 60)));
     ASSERT_TRUE(store().insertWalletJournal(entries, 7));
@@ -163,7 +163,7 @@ TEST_F(PersistentStoreWallet, TransactionsRoundTripWithLookedUpTypeNames)
 
 TEST_F(PersistentStoreWallet, AssetsAreReplacedWholeAndReadByTypeName)
 {
-    app::EVEAsset ship;
+    records::EVEAsset ship;
     ship.id = 1;
     ship.typeID = 587;
     ship.typeName = QStringLiteral("Rifter");
@@ -174,14 +174,14 @@ TEST_F(PersistentStoreWallet, AssetsAreReplacedWholeAndReadByTypeName)
     ship.locationType = QStringLiteral("station");
     ship.isSingleton = true;
     ship.customName = QStringLiteral("Rusty");
-    app::EVEAsset original = ship;
+    records::EVEAsset original = ship;
     original.id = 2;
     original.typeName = QStringLiteral("Rifter Blueprint");
     original.isSingleton = false;
     original.isBlueprintCopy = false;
     original.parentItemID = 1;
     original.customName.reset();
-    app::EVEAsset ore = ship;
+    records::EVEAsset ore = ship;
     ore.id = 3;
     ore.typeName = QStringLiteral("Plagioclase");
     ore.isSingleton = false;

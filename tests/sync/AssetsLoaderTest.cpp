@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/RecordBuilders.h"
+#include "sync/RecordBuilders.h"
 #include "storage/PersistentStore.h"
 #include "sync/SyncTestState.h"
 
@@ -112,10 +112,10 @@ TEST_F(SyncTestState, AssetsAreNamedByWhereTheyUltimatelyLie)
     run(app.loadAssets(character()));
 
     ASSERT_TRUE(app.assets.get().contains(CharacterID));
-    const std::vector<app::EVEAsset> &list = app.assets.get().value(CharacterID);
+    const std::vector<records::EVEAsset> &list = app.assets.get().value(CharacterID);
     ASSERT_EQ(list.size(), 10u) << "a duplicate item ID stays in the list";
     QStringList order;
-    for (const app::EVEAsset &a : list)
+    for (const records::EVEAsset &a : list)
         order.append(a.typeName + QLatin1Char(':') + QString::number(a.id));
     EXPECT_EQ(order.join(QLatin1Char(' ')).toStdString(),
               "Frozen Corpse:107 Large Secure Container:101 Rifter:100 Rifter:103 Tritanium:102 Tritanium:104 "
@@ -142,7 +142,7 @@ TEST_F(SyncTestState, AssetsAreNamedByWhereTheyUltimatelyLie)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.why);
-        const app::EVEAsset &a = list[c.index];
+        const records::EVEAsset &a = list[c.index];
         EXPECT_EQ(a.locationName, c.location);
         EXPECT_EQ(a.regionName, c.region);
         EXPECT_EQ(a.parentItemID, c.parent);

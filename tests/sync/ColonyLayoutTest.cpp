@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 using namespace syncing;
-using Category = app::EVEPlanetPin::Category;
+using Category = records::EVEPlanetPin::Category;
 using Pin = esi::ESIPlanetLayoutRaw::Pin;
 
 namespace {
@@ -84,7 +84,7 @@ Pin extractor(qint64 id, const char *install, const char *expiry, std::optional<
     return p;
 }
 
-std::optional<app::EVEPlanetaryColony> build(const esi::ESIPlanetLayoutRaw &layout, QHash<qint64, app::EVEPlanetLayout> &out,
+std::optional<records::EVEPlanetaryColony> build(const esi::ESIPlanetLayoutRaw &layout, QHash<qint64, records::EVEPlanetLayout> &out,
                                              const Tables &tables = {}, esi::ESIPlanetSummaryRaw s = summary())
 {
     const QHash<qint64, esi::ESIPlanetLayoutRaw> fetched{{PlanetID, layout}};
@@ -139,7 +139,7 @@ TEST(ColonyLayout, CapacityByUpgradeLevelIsClampedForTheLookupOnly)
     } cases[] = {{-1, 1675, 6000}, {0, 1675, 6000}, {3, 17215, 15000}, {5, 25415, 19000}, {7, 25415, 19000}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.level);
-        QHash<qint64, app::EVEPlanetLayout> layouts;
+        QHash<qint64, records::EVEPlanetLayout> layouts;
         const auto colony = makeColony(summary(c.level), {}, Tables{}.view(), layouts);
         ASSERT_TRUE(colony);
         EXPECT_EQ(colony->upgradeLevel, c.level);
@@ -150,7 +150,7 @@ TEST(ColonyLayout, CapacityByUpgradeLevelIsClampedForTheLookupOnly)
 
 TEST(ColonyLayout, AColonyWithoutLayoutHasOnlyItsSummary)
 {
-    QHash<qint64, app::EVEPlanetLayout> layouts;
+    QHash<qint64, records::EVEPlanetLayout> layouts;
     const auto colony = makeColony(summary(), {}, Tables{}.view(), layouts);
     ASSERT_TRUE(colony);
     EXPECT_TRUE(layouts.isEmpty());
@@ -163,7 +163,7 @@ TEST(ColonyLayout, AColonyWithoutLayoutHasOnlyItsSummary)
     EXPECT_FALSE(colony->cpuUsed);
     EXPECT_FALSE(colony->powerUsed);
 
-    QHash<qint64, app::EVEPlanetLayout> none;
+    QHash<qint64, records::EVEPlanetLayout> none;
     const auto unknown = makeColony(summary(), {}, ColonyTables{{}, {}, {}, {}, {}, {}}, none);
     ASSERT_TRUE(unknown);
     EXPECT_EQ(unknown->planetName, QStringLiteral("Planet 40000001"));
@@ -174,7 +174,7 @@ TEST(ColonyLayout, AnUnreadableLastUpdateDropsTheColonyAndItsLayout)
 {
     for (const char *text : {"2026-05-01 10:00:00", "2026-05-01", "", "2026-05-01T10:00:00"}) {
         SCOPED_TRACE(text);
-        QHash<qint64, app::EVEPlanetLayout> layouts;
+        QHash<qint64, records::EVEPlanetLayout> layouts;
         esi::ESIPlanetLayoutRaw layout;
         layout.pins.push_back(pin(1, CommandCenterType));
         EXPECT_FALSE(build(layout, layouts, {}, summary(4, QString::fromLatin1(text))));
@@ -201,7 +201,7 @@ TEST(ColonyLayout, LargestStorageFillIsTheFullestStoragePin)
         SCOPED_TRACE(c.why);
         esi::ESIPlanetLayoutRaw layout;
         layout.pins = c.pins;
-        QHash<qint64, app::EVEPlanetLayout> layouts;
+        QHash<qint64, records::EVEPlanetLayout> layouts;
         const auto colony = build(layout, layouts);
         ASSERT_TRUE(colony);
         EXPECT_EQ(colony->maxStorageFillFraction, c.fill);
@@ -235,7 +235,7 @@ TEST(ColonyLayout, TheEarliestCompleteExtractorIsChosen)
         SCOPED_TRACE(c.why);
         esi::ESIPlanetLayoutRaw layout;
         layout.pins = c.pins;
-        QHash<qint64, app::EVEPlanetLayout> layouts;
+        QHash<qint64, records::EVEPlanetLayout> layouts;
         const auto colony = build(layout, layouts);
         ASSERT_TRUE(colony);
         EXPECT_EQ(colony->nextExtractorExpiry, c.expiry);
@@ -261,14 +261,14 @@ TEST(ColonyLayout, BuildsPinsRoutesAndLinksWithNamesAndUsage)
     layout.routes.push_back({88888, 12, 1.0, 501, 10, std::vector<qint64>{11}});
     layout.links.push_back({11, 2, 10});
 
-    QHash<qint64, app::EVEPlanetLayout> layouts;
+    QHash<qint64, records::EVEPlanetLayout> layouts;
     const auto colony = build(layout, layouts);
     ASSERT_TRUE(colony);
     ASSERT_TRUE(layouts.contains(PlanetID));
-    const app::EVEPlanetLayout &built = layouts[PlanetID];
+    const records::EVEPlanetLayout &built = layouts[PlanetID];
     ASSERT_EQ(built.pins.size(), 3u);
 
-    const app::EVEPlanetPin &f = built.pins[0];
+    const records::EVEPlanetPin &f = built.pins[0];
     EXPECT_EQ(f.typeName, QStringLiteral("Barren Basic Industry Facility"));
     EXPECT_EQ(f.category, Category::BasicIndustry);
     EXPECT_EQ(f.cycleTimeSeconds, 1800);
@@ -281,12 +281,12 @@ TEST(ColonyLayout, BuildsPinsRoutesAndLinksWithNamesAndUsage)
     EXPECT_FALSE(f.capacityM3);
     EXPECT_FALSE(f.extractorHeadCount);
 
-    const app::EVEPlanetPin &e = built.pins[1];
+    const records::EVEPlanetPin &e = built.pins[1];
     EXPECT_EQ(e.cycleTimeSeconds, 900);
     EXPECT_EQ(e.extractorHeadCount, 3);
     EXPECT_EQ(e.extractorProductName, QStringLiteral("Water"));
 
-    const app::EVEPlanetPin &u = built.pins[2];
+    const records::EVEPlanetPin &u = built.pins[2];
     EXPECT_EQ(u.typeName, QStringLiteral("Unknown Pin"));
     EXPECT_EQ(u.category, Category::Other);
     EXPECT_FALSE(u.capacityM3);
@@ -313,7 +313,7 @@ TEST(ColonyLayout, AnEmptyLayoutIsStoredAndHugeAmountsDoNotOverflow)
 {
     esi::ESIPlanetLayoutRaw empty;
     empty.links.push_back({1, 1, 2});
-    QHash<qint64, app::EVEPlanetLayout> layouts;
+    QHash<qint64, records::EVEPlanetLayout> layouts;
     const auto plain = build(empty, layouts);
     ASSERT_TRUE(plain);
     ASSERT_TRUE(layouts.contains(PlanetID));

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/RecordBuilders.h"
+#include "sync/RecordBuilders.h"
 #include "storage/PersistentStore.h"
 #include "sync/SyncTestState.h"
 
@@ -85,10 +85,10 @@ TEST(MakeContract, NamesPartiesAndPlacesAndDropsUnreadableDates)
     const struct {
         const char *why;
         Change change;
-        std::function<void(const app::EVEContract &)> check;
+        std::function<void(const records::EVEContract &)> check;
     } cases[] = {
         {"the issuing pilot by name; no assignee or acceptor gives empty names", [](auto &) {},
-         [](const app::EVEContract &c) {
+         [](const records::EVEContract &c) {
              EXPECT_EQ(c.issuerName, QStringLiteral("Other Pilot"));
              EXPECT_EQ(c.assigneeName, QString());
              EXPECT_EQ(c.acceptorName, QString());
@@ -101,7 +101,7 @@ TEST(MakeContract, NamesPartiesAndPlacesAndDropsUnreadableDates)
              r.for_corporation = true;
              r.issuer_corporation_id = CorporationID;
          },
-         [](const app::EVEContract &c) {
+         [](const records::EVEContract &c) {
              EXPECT_EQ(c.issuerName, QStringLiteral("Pilot Corp"));
              EXPECT_EQ(c.issuerID, OtherPilot);
          }},
@@ -110,14 +110,14 @@ TEST(MakeContract, NamesPartiesAndPlacesAndDropsUnreadableDates)
              r.for_corporation = true;
              r.issuer_corporation_id = 98000999;
          },
-         [](const app::EVEContract &c) { EXPECT_EQ(c.issuerName, QStringLiteral("Other Pilot")); }},
+         [](const records::EVEContract &c) { EXPECT_EQ(c.issuerName, QStringLiteral("Other Pilot")); }},
         {"unnamed parties are Unknown",
          [](auto &r) {
              r.issuer_id = 7;
              r.assignee_id = 8;
              r.acceptor_id = -1;
          },
-         [](const app::EVEContract &c) {
+         [](const records::EVEContract &c) {
              EXPECT_EQ(c.issuerName, QStringLiteral("Unknown"));
              EXPECT_EQ(c.assigneeName, QStringLiteral("Unknown"));
              EXPECT_EQ(c.acceptorName, QString());
@@ -127,7 +127,7 @@ TEST(MakeContract, NamesPartiesAndPlacesAndDropsUnreadableDates)
              r.start_location_id = 60003760;
              r.end_location_id = 1000000000001;
          },
-         [](const app::EVEContract &c) {
+         [](const records::EVEContract &c) {
              EXPECT_EQ(c.startLocationName, QStringLiteral("Jita 4-4"));
              EXPECT_EQ(c.endLocationName, QStringLiteral("Keepstar"));
          }},
@@ -136,16 +136,16 @@ TEST(MakeContract, NamesPartiesAndPlacesAndDropsUnreadableDates)
              r.start_location_id = 999999999999;
              r.end_location_id = 1000000000000;
          },
-         [](const app::EVEContract &c) {
+         [](const records::EVEContract &c) {
              EXPECT_EQ(c.startLocationName, QStringLiteral("Unknown Location"));
              EXPECT_EQ(c.endLocationName, QStringLiteral("Unknown Structure"));
          }},
         {"an unreadable completion date is no date, the contract stays",
          [](auto &r) { r.date_completed = QStringLiteral("2026-04-02T10:00:00.5Z"); },
-         [](const app::EVEContract &c) { EXPECT_FALSE(c.dateCompleted); }},
+         [](const records::EVEContract &c) { EXPECT_FALSE(c.dateCompleted); }},
         {"a readable completion date",
          [](auto &r) { r.date_completed = QStringLiteral("2026-04-02T10:00:00+02:00"); },
-         [](const app::EVEContract &c) {
+         [](const records::EVEContract &c) {
              EXPECT_EQ(c.dateCompleted, QDateTime(QDate(2026, 4, 2), QTime(8, 0), Qt::UTC));
          }},
         {"a fractional issue date drops the contract",
@@ -201,9 +201,9 @@ INSERT INTO staStations VALUES (60003760, 'Jita IV - Moon 4 - Caldari Navy Assem
 
     run(app.loadContracts(character()));
 
-    QHash<qint64, app::EVEContract> byID;
+    QHash<qint64, records::EVEContract> byID;
     QList<qint64> order;
-    for (const app::EVEContract &c : app.contracts.get().value(CharacterID)) {
+    for (const records::EVEContract &c : app.contracts.get().value(CharacterID)) {
         byID.insert(c.id, c);
         order.append(c.id);
     }

@@ -1,4 +1,4 @@
-#include "app/SnapshotRecords.h"
+#include "records/SnapshotRecords.h"
 
 #include "storage/PersistentStore.h"
 #include "SyncTestFixture.h"
@@ -22,10 +22,10 @@ protected:
 
     void storePayouts(const std::vector<std::pair<const char *, const char *>> &rows)
     {
-        std::vector<EVEWalletJournalEntry> entries;
+        std::vector<records::EVEWalletJournalEntry> entries;
         qint64 id = 1;
         for (const auto &[when, refType] : rows) {
-            EVEWalletJournalEntry e;
+            records::EVEWalletJournalEntry e;
             e.id = id++;
             e.date = QDateTime::fromString(QString::fromLatin1(when), Qt::ISODate);
             e.refType = QString::fromLatin1(refType);
@@ -67,7 +67,7 @@ TEST_F(EvermarksLoaderTest, FirstParagonCorporationInApiOrderGivesThePoints)
         EXPECT_EQ(server.requestsTo(NamesPath).size(), c.nameRequests);
         ASSERT_TRUE(app.dailyGoalProgress.get().contains(CharacterID));
         EXPECT_EQ(app.dailyGoalProgress.get().value(CharacterID).elapsed, 12);
-        const auto snapshot = app.snapshots().loadAs(QStringLiteral("evermarks"), CharacterID, &EvermarksSnapshot::fromJson);
+        const auto snapshot = app.snapshots().loadAs(QStringLiteral("evermarks"), CharacterID, &records::EvermarksSnapshot::fromJson);
         ASSERT_TRUE(snapshot.has_value());
         EXPECT_EQ(snapshot->points, c.evermarks);
         EXPECT_EQ(snapshot->elapsed, 12);
@@ -94,7 +94,7 @@ TEST_F(EvermarksLoaderTest, DailyGoalsCountDaysWithTwoPayoutsInTheStoredMonth)
     const DailyGoalProgress progress = app.dailyGoalProgress.get().value(CharacterID);
     EXPECT_EQ(progress.completed, 2);
     EXPECT_EQ(progress.elapsed, 12);
-    const auto snapshot = app.snapshots().loadAs(QStringLiteral("evermarks"), CharacterID, &EvermarksSnapshot::fromJson);
+    const auto snapshot = app.snapshots().loadAs(QStringLiteral("evermarks"), CharacterID, &records::EvermarksSnapshot::fromJson);
     ASSERT_TRUE(snapshot.has_value());
     EXPECT_EQ(snapshot->completed, 2);
 }

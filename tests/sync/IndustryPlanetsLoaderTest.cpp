@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/SnapshotRecords.h"
+#include "records/SnapshotRecords.h"
 #include "storage/SnapshotStore.h"
 #include "support/FakeServer.h"
 #include "sync/SyncFixture.h"
@@ -69,7 +69,7 @@ TEST_F(IndustryPlanetsLoaderTest, IndustryJobsAreReadNamedAndSortedByEnd)
     EXPECT_FALSE(requests[0].queryValue(QStringLiteral("include_completed")));
     EXPECT_EQ(server.requestsTo(QStringLiteral("/latest/universe/structures/1035466617946/")).size(), 1u);
     const auto snapshot = state->snapshots().loadAs(QStringLiteral("industry"), Me, [](const nlohmann::json &payload) {
-        return recordsFromJson<EVEIndustryJob>(payload);
+        return records::recordsFromJson<records::EVEIndustryJob>(payload);
     });
     ASSERT_TRUE(snapshot);
     EXPECT_EQ(snapshot->size(), 4u);
@@ -106,7 +106,7 @@ TEST_F(IndustryPlanetsLoaderTest, ColoniesAreStoredWithTheLayoutsThatCouldBeFetc
     server.get(route("/planets/3/"), FakeResponse::json(layout("2026-05-01T14:00:00Z")));
     server.get(route("/planets/4/"), FakeResponse::json(layout(nullptr)));
     // An earlier load had a layout for planet 2; a failed request drops it.
-    state->planetLayouts.set({{Me, {{2, EVEPlanetLayout{}}}}});
+    state->planetLayouts.set({{Me, {{2, records::EVEPlanetLayout{}}}}});
 
     esitest::run(state->loadPlanets(me));
     const auto colonies = state->planets.get().value(Me);
@@ -121,7 +121,7 @@ TEST_F(IndustryPlanetsLoaderTest, ColoniesAreStoredWithTheLayoutsThatCouldBeFetc
     EXPECT_EQ(state->characterFailureCounts.get().value(Me), 0);
 
     const auto snapshot = state->snapshots().loadAs(QStringLiteral("planets"), Me,
-                                                    [](const nlohmann::json &p) { return PlanetsSnapshot::fromJson(p); });
+                                                    [](const nlohmann::json &p) { return records::PlanetsSnapshot::fromJson(p); });
     ASSERT_TRUE(snapshot);
     EXPECT_EQ(snapshot->colonies.size(), 4u);
     EXPECT_EQ(snapshot->layouts.size(), 3u);

@@ -1,4 +1,4 @@
-#include "app/SnapshotRecords.h"
+#include "records/SnapshotRecords.h"
 
 #include <algorithm>
 
@@ -77,7 +77,7 @@ protected:
         server.get(QStringLiteral("/latest/universe/structures/%1/").arg(LockedFort), FakeResponse::error(403, "no access"));
     }
 
-    [[nodiscard]] EVECharacterInfo info() const { return state->charInfo.get().value(CharacterID); }
+    [[nodiscard]] records::EVECharacterInfo info() const { return state->charInfo.get().value(CharacterID); }
 };
 
 } // namespace
@@ -112,7 +112,7 @@ TEST_F(InfoLoaderTest, NamesWhereTheCharacterIs)
         serveInfo(location, places.shipType);
         run(state->loadInfo(character()));
 
-        const EVECharacterInfo got = info();
+        const records::EVECharacterInfo got = info();
         std::optional<QString> expected = c.expected;
         if (expected == QStringLiteral("@"))
             expected = places.stationName;
@@ -150,7 +150,7 @@ TEST_F(InfoLoaderTest, ClonesAreNamedByTheirTypeAndSortedInByteOrder)
     serveInfo(QStringLiteral(R"({"solar_system_id":%1})").arg(places.system), places.shipType, clones);
     run(state->loadInfo(character()));
 
-    const std::vector<EVEJumpCloneInfo> got = info().jumpClones;
+    const std::vector<records::EVEJumpCloneInfo> got = info().jumpClones;
     ASSERT_EQ(got.size(), 9u);
     QHash<qint64, QString> names;
     std::vector<qint64> order;
@@ -180,7 +180,7 @@ TEST_F(InfoLoaderTest, ClonesAreNamedByTheirTypeAndSortedInByteOrder)
     EXPECT_TRUE(info().lastCloneJumpDate.has_value());
 
     ASSERT_TRUE(state->charFatigue.get().contains(CharacterID));
-    const auto snapshot = state->snapshots().loadAs(QStringLiteral("info"), CharacterID, &InfoSnapshot::fromJson);
+    const auto snapshot = state->snapshots().loadAs(QStringLiteral("info"), CharacterID, &records::InfoSnapshot::fromJson);
     ASSERT_TRUE(snapshot.has_value());
     EXPECT_EQ(snapshot->info.jumpClones.size(), 9u);
     ASSERT_TRUE(snapshot->fatigue.has_value());
@@ -214,7 +214,7 @@ TEST_F(InfoLoaderTest, FailedFatigueKeepsThePreviousOneAndStillStoresTheSummary)
     serveInfo(QStringLiteral(R"({"solar_system_id":30000001})"), 587);
     server.get(route("fatigue/"), FakeResponse::error(500, "fatigue down"));
     start();
-    EVECharacterFatigue previous;
+    records::EVECharacterFatigue previous;
     previous.lastJumpDate = QDateTime(QDate(2026, 4, 1), QTime(0, 0), Qt::UTC);
     state->charFatigue.mutate([&](auto &map) { map.insert(CharacterID, previous); });
     state->characterFailureCounts.mutate([](auto &counts) { counts.insert(CharacterID, 2); });
@@ -224,7 +224,7 @@ TEST_F(InfoLoaderTest, FailedFatigueKeepsThePreviousOneAndStillStoresTheSummary)
     EXPECT_TRUE(state->charInfo.get().contains(CharacterID));
     EXPECT_EQ(state->charFatigue.get().value(CharacterID).lastJumpDate, previous.lastJumpDate);
     EXPECT_EQ(state->characterFailureCounts.get().value(CharacterID, -1), 0);
-    const auto snapshot = state->snapshots().loadAs(QStringLiteral("info"), CharacterID, &InfoSnapshot::fromJson);
+    const auto snapshot = state->snapshots().loadAs(QStringLiteral("info"), CharacterID, &records::InfoSnapshot::fromJson);
     ASSERT_TRUE(snapshot.has_value());
     ASSERT_TRUE(snapshot->fatigue.has_value());
     EXPECT_EQ(snapshot->fatigue->lastJumpDate, previous.lastJumpDate);

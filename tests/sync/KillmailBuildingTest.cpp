@@ -58,15 +58,15 @@ KillmailContext context()
     return c;
 }
 
-app::EVEKillmail killmail(qint64 id, const char *time)
+records::EVEKillmail killmail(qint64 id, const char *time)
 {
-    app::EVEKillmail k;
+    records::EVEKillmail k;
     k.id = id;
     k.killTime = QDateTime::fromString(QString::fromLatin1(time), Qt::ISODate).toUTC();
     return k;
 }
 
-std::vector<qint64> ids(const std::vector<app::EVEKillmail> &list)
+std::vector<qint64> ids(const std::vector<records::EVEKillmail> &list)
 {
     std::vector<qint64> out;
     for (const auto &k : list)
@@ -167,7 +167,7 @@ TEST(KillmailBuilding, PlacesTimesAndOwnersFallBack)
 TEST(KillmailBuilding, QuantitiesBeyondTheIntegerRangeAreValuedWithoutOverflow)
 {
     constexpr qint64 Max = std::numeric_limits<qint64>::max();
-    app::EVEKillmail::Item item;
+    records::EVEKillmail::Item item;
     item.typeID = Ammo;
     item.quantityDropped = Max;
     item.quantityDestroyed = Max;
@@ -190,9 +190,9 @@ TEST(KillmailBuilding, PromotedValueTakesThePositiveKillboardValue)
 
 TEST(KillmailBuilding, MergeReplacesByIDAndSortsNewestFirstStably)
 {
-    std::vector<app::EVEKillmail> current{killmail(1, "2026-05-03T00:00:00Z"), killmail(2, "2026-05-01T00:00:00Z"),
+    std::vector<records::EVEKillmail> current{killmail(1, "2026-05-03T00:00:00Z"), killmail(2, "2026-05-01T00:00:00Z"),
                                           killmail(3, "2026-05-02T00:00:00Z")};
-    app::EVEKillmail replaced = killmail(2, "2026-05-04T00:00:00Z");
+    records::EVEKillmail replaced = killmail(2, "2026-05-04T00:00:00Z");
     replaced.hash = QStringLiteral("new");
     const auto merged = mergeKillmailLists(current, {replaced, killmail(4, "2026-05-02T00:00:00Z")});
     EXPECT_EQ(ids(merged), (std::vector<qint64>{2, 1, 3, 4})); // 3 and 4 tie: the present one first
@@ -203,7 +203,7 @@ TEST(KillmailBuilding, MergeReplacesByIDAndSortsNewestFirstStably)
 TEST(KillmailBuilding, StoredNamesAreRefreshedWhereTheStaticDataKnowsTheType)
 {
     auto k = *buildKillmail(wire(Loss), QStringLiteral("ab"), KillmailContext{{}, {}, {}, {}, {}, {}, Me});
-    std::vector<app::EVEKillmail> list{k};
+    std::vector<records::EVEKillmail> list{k};
     refreshTypeNames(list, context().typeInfo);
     EXPECT_EQ(list[0].victim.shipTypeName, QStringLiteral("Rifter"));
     EXPECT_EQ(list[0].attackers[1].participant.shipTypeName, QStringLiteral("Rifter"));

@@ -44,12 +44,12 @@ QString detailPath(qint64 id)
     return QStringLiteral("/latest/killmails/%1/%2/").arg(id).arg(hashOf(id));
 }
 
-EVEKillmailStub stub(qint64 id, bool loss = true, std::optional<double> value = std::nullopt)
+records::EVEKillmailStub stub(qint64 id, bool loss = true, std::optional<double> value = std::nullopt)
 {
-    return EVEKillmailStub{id, hashOf(id), loss, value};
+    return records::EVEKillmailStub{id, hashOf(id), loss, value};
 }
 
-std::vector<qint64> killmailIDs(const std::vector<EVEKillmail> &list)
+std::vector<qint64> killmailIDs(const std::vector<records::EVEKillmail> &list)
 {
     std::vector<qint64> ids;
     for (const auto &k : list)
@@ -57,7 +57,7 @@ std::vector<qint64> killmailIDs(const std::vector<EVEKillmail> &list)
     return ids;
 }
 
-std::vector<qint64> stubIDs(const std::vector<EVEKillmailStub> &list)
+std::vector<qint64> stubIDs(const std::vector<records::EVEKillmailStub> &list)
 {
     std::vector<qint64> ids;
     for (const auto &s : list)
@@ -133,7 +133,7 @@ TEST_F(KillmailSyncTest, FetchesOnlyKillmailsAboveTheStoredMaximumAndKeepsFailed
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM killmails"), 4);
     EXPECT_FALSE(state->isLoadingKillmails.get().value(Me));
     EXPECT_FALSE(state->characterErrors.get().contains(Me));
-    const EVEKillmail newest = state->killmails.get().value(Me).front();
+    const records::EVEKillmail newest = state->killmails.get().value(Me).front();
     EXPECT_TRUE(newest.isLoss);
     EXPECT_DOUBLE_EQ(newest.estimatedValueISK, 1000 + 10 * 5.0);
 
@@ -255,7 +255,7 @@ TEST_F(KillmailSyncTest, PromotionWorksInBatchesAndReportsProgress)
         server.clearRoutes();
         server.post(QStringLiteral("/latest/universe/names/"), FakeResponse::json("[]"));
         state->killmails.set({});
-        std::vector<EVEKillmailStub> stubs;
+        std::vector<records::EVEKillmailStub> stubs;
         for (qint64 id = 1; id <= c.stubs; ++id) {
             stubs.push_back(stub(id, true, id == 1 ? std::optional<double>(123.0) : std::nullopt));
             const bool fails = std::find(c.failing.begin(), c.failing.end(), id) != c.failing.end();
@@ -277,7 +277,7 @@ TEST_F(KillmailSyncTest, PromotionWorksInBatchesAndReportsProgress)
         EXPECT_EQ(storedStubIDs(), std::vector<qint64>(c.failing.rbegin(), c.failing.rend()));
         const auto &promoted = state->killmails.get().value(Me);
         EXPECT_EQ(promoted.size(), static_cast<std::size_t>(c.stubs) - c.failing.size());
-        for (const EVEKillmail &k : promoted) {
+        for (const records::EVEKillmail &k : promoted) {
             EXPECT_FALSE(k.isLoss); // the stubs said loss; the killmail knows better
             EXPECT_DOUBLE_EQ(k.estimatedValueISK, k.id == 1 ? 123.0 : 1000 + 10 * 5.0);
         }
@@ -288,7 +288,7 @@ TEST_F(KillmailSyncTest, PromotionWorksInBatchesAndReportsProgress)
 TEST_F(KillmailSyncTest, RemovingTheCharacterDuringAPauseEndsThePromotionAndStoresNothingMore)
 {
     state->promotionPause = std::chrono::milliseconds(60000);
-    std::vector<EVEKillmailStub> stubs;
+    std::vector<records::EVEKillmailStub> stubs;
     for (qint64 id = 1; id <= 36; ++id) {
         stubs.push_back(stub(id));
         server.get(detailPath(id), FakeResponse::json(killmailJson(id)));

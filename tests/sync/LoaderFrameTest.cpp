@@ -103,7 +103,7 @@ TEST_F(LoaderFrameTest, FailingChildStoresNothingAndReportsTheFirstErrorInStartO
     server.get(route("skillqueue/"), FakeResponse::error(502, "queue down").withDelay(150ms));
     server.get(route("attributes/"), FakeResponse::error(503, "attributes down"));
     AppState &app = start();
-    planning::EVESkillsData previous;
+    records::EVESkillsData previous;
     previous.totalSP = 42;
     app.skillsData.mutate([&](auto &map) { map.insert(CharacterID, previous); });
     primeErrorText();

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/SnapshotRecords.h"
+#include "records/SnapshotRecords.h"
 #include "storage/PersistentStore.h"
 #include "storage/SnapshotStore.h"
 #include "sync/SyncTestState.h"
@@ -86,7 +86,7 @@ TEST_F(SyncTestState, MarketOrdersJoinOpenAndHistoryNewestFirst)
         EXPECT_EQ(orders[i].typeName, QStringLiteral("Tritanium"));
     }
     const auto snapshot = storage::SnapshotStore().loadAs(QStringLiteral("marketOrders"), CharacterID, [](const auto &payload) {
-        return app::recordsFromJson<app::EVEMarketOrder>(payload);
+        return records::recordsFromJson<records::EVEMarketOrder>(payload);
     });
     ASSERT_TRUE(snapshot);
     EXPECT_EQ(snapshot->size(), 5u);
@@ -134,7 +134,7 @@ TEST_F(SyncTestState, MiningLedgerMergesIntoTheStoredDays)
     EXPECT_EQ(ledger.back().date, may1.addDays(-11));
     for (const auto &c : cases) {
         SCOPED_TRACE(c.why);
-        const auto entry = std::find_if(ledger.cbegin(), ledger.cend(), [&c](const app::EVEMiningEntry &e) {
+        const auto entry = std::find_if(ledger.cbegin(), ledger.cend(), [&c](const records::EVEMiningEntry &e) {
             return e.date == c.date && e.solarSystemName == c.system;
         });
         ASSERT_NE(entry, ledger.cend());

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/SnapshotRecords.h"
+#include "records/SnapshotRecords.h"
 #include "common/Observation.h"
 #include "storage/SnapshotStore.h"
 #include "support/StaticDataFiles.h"
@@ -41,9 +41,9 @@ qsizetype orderRequests(const testsupport::FakeServer &server, qint64 typeID, co
     return count;
 }
 
-std::optional<app::PricesSnapshot> storedPrices()
+std::optional<records::PricesSnapshot> storedPrices()
 {
-    return storage::SnapshotStore().loadAs(QStringLiteral("prices"), std::nullopt, &app::PricesSnapshot::fromJson);
+    return storage::SnapshotStore().loadAs(QStringLiteral("prices"), std::nullopt, &records::PricesSnapshot::fromJson);
 }
 
 constexpr std::string_view OreRows = R"(

@@ -115,14 +115,14 @@ protected:
     void refreshAll(app::AppState &state)
     {
         std::vector<QCoro::Task<>> running;
-        for (const app::EVECharacter &character : state.characters.get())
+        for (const records::EVECharacter &character : state.characters.get())
             running.push_back(state.refreshCharacter(character));
         for (auto &task : running)
             QCoro::waitFor(std::move(task));
-        for (const app::EVECharacter &character : state.characters.get())
+        for (const records::EVECharacter &character : state.characters.get())
             QCoro::waitFor(state.scanZKillboardIfNeeded(character));
         ASSERT_TRUE(waitUntil([&] {
-            for (const app::EVECharacter &character : state.characters.get()) {
+            for (const records::EVECharacter &character : state.characters.get()) {
                 if (state.isCharacterBusy(character.id) || state.isZKillScanning.get().value(character.id, false)
                     || state.pendingPromotions.get().contains(character.id))
                     return false;
@@ -161,7 +161,7 @@ void expectCharacterLoaded(const app::AppState &state, const FakeUniverse &unive
 
     // Character information and fatigue.
     ASSERT_TRUE(state.charInfo.get().contains(id));
-    const app::EVECharacterInfo info = state.charInfo.get().value(id);
+    const records::EVECharacterInfo info = state.charInfo.get().value(id);
     EXPECT_EQ(info.walletBalance, universe.walletBalance(index));
     EXPECT_EQ(info.shipTypeID, universe.ship(index)["ship_type_id"].get<qint64>());
     EXPECT_EQ(info.solarSystemID, universe.location(index)["solar_system_id"].get<qint64>());
@@ -218,7 +218,7 @@ void expectStoredRows(const app::AppState &state, const FakeUniverse &universe, 
     const auto stored = storage::PersistentStore::decodeKillmails(store.killmailPayloads(id));
     EXPECT_EQ(idsOf(stored, [](const auto &k) { return k.id; }), everyKillmail);
     EXPECT_TRUE(store.killmailStubs(id).empty());
-    for (const app::EVEKillmail &killmail : stored) {
+    for (const records::EVEKillmail &killmail : stored) {
         const json raw = universe.killmail(killmail.id);
         EXPECT_EQ(killmail.isLoss, raw["victim"].value("character_id", qint64(0)) == id) << killmail.id;
         EXPECT_EQ(qsizetype(killmail.attackers.size()), qsizetype(raw["attackers"].size())) << killmail.id;

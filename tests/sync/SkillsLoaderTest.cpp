@@ -1,4 +1,4 @@
-#include "app/SnapshotRecords.h"
+#include "records/SnapshotRecords.h"
 
 #include "SyncTestFixture.h"
 
@@ -52,7 +52,7 @@ TEST_F(SkillsLoaderTest, StoresTheFourValuesNamedFromStaticDataAndSnapshotsThem)
 
     run(app.loadSkills(character()));
 
-    const planning::EVESkillsData skills = app.skillsData.get().value(CharacterID);
+    const records::EVESkillsData skills = app.skillsData.get().value(CharacterID);
     ASSERT_EQ(skills.skills.size(), 2u);
     EXPECT_EQ(skills.totalSP, 8250);
     EXPECT_EQ(skills.unallocatedSP, 0);
@@ -75,7 +75,7 @@ TEST_F(SkillsLoaderTest, StoresTheFourValuesNamedFromStaticDataAndSnapshotsThem)
     EXPECT_EQ(app.charAttrs.get().value(CharacterID).intelligence, 27);
     EXPECT_EQ(app.charImplants.get().value(CharacterID), (std::vector<qint64>{10211, 10212}));
 
-    const auto snapshot = app.snapshots().loadAs(QStringLiteral("skills"), CharacterID, &SkillsSnapshot::fromJson);
+    const auto snapshot = app.snapshots().loadAs(QStringLiteral("skills"), CharacterID, &records::SkillsSnapshot::fromJson);
     ASSERT_TRUE(snapshot.has_value());
     EXPECT_EQ(snapshot->skills.skills, skills.skills);
     EXPECT_EQ(snapshot->queue.size(), 2u);

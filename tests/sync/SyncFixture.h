@@ -81,7 +81,7 @@ protected:
 
     testsupport::FakeServer server;
     std::unique_ptr<app::AppState> state;
-    app::EVECharacter me;
+    records::EVECharacter me;
 };
 
 } // namespace synctest

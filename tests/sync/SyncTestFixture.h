@@ -85,9 +85,9 @@ protected:
         return *state;
     }
 
-    [[nodiscard]] static app::EVECharacter character(qint64 id = CharacterID)
+    [[nodiscard]] static records::EVECharacter character(qint64 id = CharacterID)
     {
-        app::EVECharacter c;
+        records::EVECharacter c;
         c.id = id;
         c.name = QStringLiteral("Pilot");
         return c;

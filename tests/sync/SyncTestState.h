@@ -79,9 +79,9 @@ protected:
         return *state;
     }
 
-    [[nodiscard]] static app::EVECharacter character()
+    [[nodiscard]] static records::EVECharacter character()
     {
-        app::EVECharacter c;
+        records::EVECharacter c;
         c.id = CharacterID;
         c.name = QStringLiteral("Pilot");
         return c;

@@ -78,7 +78,7 @@ protected:
     [[nodiscard]] std::vector<qint64> storedTransactionIDs() const
     {
         std::vector<qint64> ids;
-        for (const EVEWalletTransaction &t : state->persistentStore().walletTransactions(CharacterID, 100000, 0, {}))
+        for (const records::EVEWalletTransaction &t : state->persistentStore().walletTransactions(CharacterID, 100000, 0, {}))
             ids.push_back(t.id);
         std::sort(ids.begin(), ids.end());
         return ids;

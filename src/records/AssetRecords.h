@@ -1,0 +1,35 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include <QString>
+
+#include "records/RecordJson.h"
+
+namespace records {
+
+// One item a character or corporation owns: a stack, a ship, a container or a
+// fitted module. Identified by `id`; no equality of its own.
+struct EVEAsset
+{
+    qint64 id = 0;
+    qint64 typeID = 0;
+    QString typeName;
+    qint64 quantity = 0;
+    // The station, structure or system where the item (or its outermost holder) stands.
+    QString locationName;
+    QString regionName;
+    QString locationFlag;
+    QString locationType;
+    bool isSingleton = false;
+    // Blueprints only: true for a copy, false for an original.
+    std::optional<bool> isBlueprintCopy;
+    std::optional<qint64> parentItemID;
+    std::optional<QString> customName;
+
+    [[nodiscard]] static EVEAsset fromJson(const common::json::Json &json, const std::string &path = {});
+};
+[[nodiscard]] common::json::Json toJson(const EVEAsset &asset);
+
+} // namespace records

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include <QDateTime>
+#include <QString>
+
+#include "records/RecordJson.h"
+
+namespace records {
+
+// One contract of a character or corporation. Identified by `id`; no equality of
+// its own. Codes (`type`, `status`, `availability`) are the API's, kept unchanged.
+struct EVEContract
+{
+    qint64 id = 0;
+    QString type;
+    QString status;
+    QString title;
+    qint64 issuerID = 0;
+    QString issuerName;
+    qint64 assigneeID = 0;
+    QString assigneeName;
+    qint64 acceptorID = 0;
+    QString acceptorName;
+    qint64 startLocationID = 0;
+    qint64 endLocationID = 0;
+    QString startLocationName;
+    QString endLocationName;
+    double price = 0;  // ISK
+    double reward = 0; // ISK
+    double volume = 0; // cubic metres
+    QDateTime dateIssued;
+    QDateTime dateExpired;
+    std::optional<QDateTime> dateCompleted;
+    QString availability;
+    bool forCorporation = false;
+
+    [[nodiscard]] static EVEContract fromJson(const common::json::Json &json,
+                                              JsonDates dates = JsonDates::ReferenceSeconds,
+                                              const std::string &path = {});
+};
+[[nodiscard]] common::json::Json toJson(const EVEContract &contract, JsonDates dates = JsonDates::ReferenceSeconds);
+
+} // namespace records

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include <QHash>
+#include <QString>
+
+#include "records/ContractRecords.h"
+#include "esi/WireRecordsAssets.h"
+
+namespace app {
+
+// Location IDs of the game fall into fixed ranges, and the loaders name a place by
+// its range alone when the API gives no type for it.
+namespace locations {
+inline constexpr qint64 AssetSafety = 2004;
+inline constexpr qint64 FirstSolarSystem = 30'000'000;
+inline constexpr qint64 LastSolarSystem = 32'999'999;
+inline constexpr qint64 FirstStation = 60'000'000;
+// Assets end the station range here; industry jobs and market orders count 64,000,000 too.
+inline constexpr qint64 LastAssetStation = 63'999'999;
+inline constexpr qint64 LastStation = 64'000'000;
+inline constexpr qint64 FirstStructure = 1'000'000'000'000;
+} // namespace locations
+
+using NameTable = QHash<qint64, QString>;
+
+// The contract as the application keeps it, or nothing when the issue or expiry date
+// is not an internet date-time without fractional seconds. `names` names the parties,
+// `stationNames` the locations below the structure range and `structureNames` the
+// structures; the loaders pass one table holding parties and stations for the first
+// two. A corporation contract names its issuer by the corporation when that name is
+// known. Never throws.
+[[nodiscard]] std::optional<records::EVEContract> makeContract(const esi::ESIContractRaw &raw, const NameTable &names,
+                                                      const NameTable &stationNames, const NameTable &structureNames);
+
+// A contract's start or end location: empty without an ID (or one below 1), else the
+// station table's name ("Unknown Location") or, for a structure, the structure
+// table's ("Unknown Structure").
+[[nodiscard]] QString contractLocationName(std::optional<qint64> locationID, const NameTable &stationNames,
+                                           const NameTable &structureNames);
+
+// An industry job's location: a station from 60,000,000 to 64,000,000 (both included)
+// by the station table ("Unknown Station"), a structure by the structure table
+// ("Unknown Structure"), anything else "Unknown Location".
+[[nodiscard]] QString industryLocationName(qint64 locationID, const NameTable &stationNames,
+                                           const NameTable &structureNames);
+
+// Where an asset ultimately lies: an ID and the API's location type ("station",
+// "solar_system", "other", ...) or, where the chain of containers breaks off or
+// loops, a type derived from the last ID ("asset_safety", "solar_system", "station",
+// "other" or "unknown").
+struct RootLocation
+{
+    qint64 id = 0;
+    QString type;
+
+    friend bool operator==(const RootLocation &, const RootLocation &) = default;
+};
+
+// Assets by item ID; where an ID occurs twice the first record is the one kept.
+// Points into `assets`, which must outlive the table.
+using AssetsByID = QHash<qint64, const esi::ESIAssetRaw *>;
+[[nodiscard]] AssetsByID assetsByItemID(const std::vector<esi::ESIAssetRaw> &assets);
+
+// The type the range of `locationID` gives, for a holder the chain cannot follow.
+[[nodiscard]] QString classifyLocation(qint64 locationID);
+
+// Walks the container chain up from `asset`. Every ID is followed at most once, so a
+// chain that loops ends too.
+[[nodiscard]] RootLocation rootLocation(const esi::ESIAssetRaw &asset, const AssetsByID &assetsByID);
+
+} // namespace app

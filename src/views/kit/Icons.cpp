@@ -1,0 +1,203 @@
+#include "views/kit/Icons.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <QApplication>
+#include <QDir>
+#include <QHash>
+#include <QPainter>
+#include <QPainterPath>
+#include <QStandardPaths>
+
+#include "views/kit/Style.h"
+
+namespace views::icons {
+
+namespace {
+
+using Table = QHash<QString, QStringList>;
+
+const Table &table()
+{
+    // Names are Breeze's (Debian package breeze-icon-theme); the later ones in a list
+    // are fallbacks present in most freedesktop themes.
+    static const Table names{
+        // people
+        {QStringLiteral("person.fill"), {QStringLiteral("user-identity"), QStringLiteral("im-user")}},
+        {QStringLiteral("person.circle.fill"), {QStringLiteral("user-identity"), QStringLiteral("im-user")}},
+        {QStringLiteral("person.slash"), {QStringLiteral("im-user-offline"), QStringLiteral("user-offline")}},
+        {QStringLiteral("person.badge.plus"), {QStringLiteral("list-add-user"), QStringLiteral("contact-new")}},
+        {QStringLiteral("person.2"), {QStringLiteral("system-users"), QStringLiteral("im-user")}},
+        // commands
+        {QStringLiteral("plus"), {QStringLiteral("list-add")}},
+        {QStringLiteral("minus"), {QStringLiteral("list-remove")}},
+        {QStringLiteral("arrow.clockwise"), {QStringLiteral("view-refresh")}},
+        {QStringLiteral("trash"), {QStringLiteral("edit-delete"), QStringLiteral("user-trash")}},
+        {QStringLiteral("xmark"), {QStringLiteral("dialog-close"), QStringLiteral("window-close")}},
+        {QStringLiteral("checkmark"), {QStringLiteral("dialog-ok"), QStringLiteral("checkmark")}},
+        {QStringLiteral("magnifyingglass"), {QStringLiteral("search"), QStringLiteral("edit-find")}},
+        {QStringLiteral("square.and.arrow.down"), {QStringLiteral("document-save")}},
+        {QStringLiteral("square.and.arrow.up"), {QStringLiteral("document-export"), QStringLiteral("document-send")}},
+        {QStringLiteral("doc.on.doc"), {QStringLiteral("edit-copy")}},
+        {QStringLiteral("gear"), {QStringLiteral("configure"), QStringLiteral("settings-configure")}},
+        {QStringLiteral("chevron.down"), {QStringLiteral("arrow-down"), QStringLiteral("go-down")}},
+        {QStringLiteral("chevron.right"), {QStringLiteral("arrow-right"), QStringLiteral("go-next")}},
+        {QStringLiteral("line.3.horizontal.decrease.circle"), {QStringLiteral("view-filter"), QStringLiteral("filter")}},
+        {QStringLiteral("arrow.up.arrow.down"), {QStringLiteral("view-sort"), QStringLiteral("view-sort-ascending")}},
+        {QStringLiteral("calendar"), {QStringLiteral("view-calendar"), QStringLiteral("office-calendar")}},
+        {QStringLiteral("clock"), {QStringLiteral("player-time"), QStringLiteral("chronometer")}},
+        {QStringLiteral("star.fill"), {QStringLiteral("rating"), QStringLiteral("starred-symbolic")}},
+        {QStringLiteral("info.circle"), {QStringLiteral("dialog-information"), QStringLiteral("help-about")}},
+        // status
+        {QStringLiteral("exclamationmark.triangle.fill"), {QStringLiteral("data-warning"), QStringLiteral("emblem-warning")}},
+        {QStringLiteral("exclamationmark.triangle"), {QStringLiteral("data-warning"), QStringLiteral("emblem-warning")}},
+        {QStringLiteral("xmark.octagon.fill"), {QStringLiteral("dialog-error"), QStringLiteral("emblem-error")}},
+        {QStringLiteral("checkmark.circle.fill"), {QStringLiteral("emblem-ok-symbolic"), QStringLiteral("dialog-ok-apply")}},
+        // places and organisations
+        {QStringLiteral("building.2"), {QStringLiteral("view-bank"), QStringLiteral("go-home")}},
+        {QStringLiteral("building.2.crop.circle.fill"), {QStringLiteral("view-bank"), QStringLiteral("go-home")}},
+        {QStringLiteral("shield"), {QStringLiteral("security-high"), QStringLiteral("security-medium")}},
+        {QStringLiteral("globe"), {QStringLiteral("globe"), QStringLiteral("internet-services"), QStringLiteral("applications-internet")}},
+        {QStringLiteral("square.3.layers.3d"), {QStringLiteral("object-group"), QStringLiteral("layer-visible-on")}},
+        {QStringLiteral("mappin.and.ellipse"), {QStringLiteral("find-location"), QStringLiteral("mark-location")}},
+        // charts
+        {QStringLiteral("chart.bar.xaxis.ascending"), {QStringLiteral("office-chart-bar"), QStringLiteral("view-statistics")}},
+        {QStringLiteral("chart.bar"), {QStringLiteral("office-chart-bar"), QStringLiteral("view-statistics")}},
+        {QStringLiteral("chart.line.uptrend.xyaxis"), {QStringLiteral("office-chart-line"), QStringLiteral("view-statistics")}},
+        {QStringLiteral("chart.pie"), {QStringLiteral("office-chart-pie"), QStringLiteral("view-statistics")}},
+        // character tabs
+        {QStringLiteral("brain"), {QStringLiteral("games-hint"), QStringLiteral("help-hint")}},
+        {QStringLiteral("list.bullet"), {QStringLiteral("format-list-unordered"), QStringLiteral("view-list-details")}},
+        {QStringLiteral("list.number"), {QStringLiteral("format-list-ordered"), QStringLiteral("view-list-details")}},
+        {QStringLiteral("list.bullet.rectangle"), {QStringLiteral("view-list-text"), QStringLiteral("view-list-details")}},
+        {QStringLiteral("scope"), {QStringLiteral("crosshairs"), QStringLiteral("find-location")}},
+        {QStringLiteral("creditcard"), {QStringLiteral("skrooge_credit_card"), QStringLiteral("view-financial-account-credit-card"), QStringLiteral("wallet-open")}},
+        {QStringLiteral("doc.text"), {QStringLiteral("document-multiple"), QStringLiteral("text-x-generic")}},
+        {QStringLiteral("hammer"), {QStringLiteral("tools"), QStringLiteral("run-build")}},
+        {QStringLiteral("oilcan.fill"), {QStringLiteral("fill-color"), QStringLiteral("color-fill")}},
+        {QStringLiteral("shippingbox"), {QStringLiteral("package"), QStringLiteral("package-x-generic"), QStringLiteral("box")}},
+        // capability and clone symbols
+        {QStringLiteral("arrow.trianglehead.swap"), {QStringLiteral("exchange-positions"), QStringLiteral("go-jump")}},
+        {QStringLiteral("circle.dashed"), {QStringLiteral("draw-circle")}},
+        {QStringLiteral("circle"), {QStringLiteral("draw-circle")}},
+        {QStringLiteral("arrow.trianglehead.2.clockwise"), {QStringLiteral("media-playlist-repeat"), QStringLiteral("view-refresh")}},
+        {QStringLiteral("arrow.triangle.2.circlepath"), {QStringLiteral("media-playlist-repeat"), QStringLiteral("view-refresh")}},
+        {QStringLiteral("moon.zzz"), {QStringLiteral("system-suspend"), QStringLiteral("player-time")}},
+        {QStringLiteral("bolt.fill"), {QStringLiteral("battery-charging"), QStringLiteral("run-build")}},
+        {QStringLiteral("dollarsign.circle"), {QStringLiteral("format-currency"), QStringLiteral("view-currency-list")}},
+    };
+    return names;
+}
+
+QPixmap drawFallback(int size)
+{
+    QPixmap pixmap(size, size);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const qreal pen = std::max(1.0, size / 12.0);
+    painter.setPen(QPen(QColor(128, 128, 128), pen));
+    painter.setBrush(Qt::NoBrush);
+    const QRectF box = QRectF(0, 0, size, size).adjusted(pen * 1.5, pen * 1.5, -pen * 1.5, -pen * 1.5);
+    painter.drawRoundedRect(box, size / 5.0, size / 5.0);
+    painter.setBrush(QColor(128, 128, 128));
+    painter.setPen(Qt::NoPen);
+    const qreal dot = size / 5.0;
+    painter.drawEllipse(box.center(), dot, dot);
+    return pixmap;
+}
+
+bool themeDirectoryExists(const QString &theme)
+{
+    for (const QString &path : QIcon::themeSearchPaths()) {
+        if (QDir(path + QLatin1Char('/') + theme).exists())
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+void installTheme()
+{
+    // Platforms without a desktop theme (offscreen, minimal) search only the
+    // application's resources; add the system's icon folders the desktop would.
+    QStringList paths = QIcon::themeSearchPaths();
+    const QStringList system =
+        QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, QStringLiteral("icons"),
+                                  QStandardPaths::LocateDirectory);
+    bool added = false;
+    for (const QString &path : system) {
+        if (!paths.contains(path)) {
+            paths.append(path);
+            added = true;
+        }
+    }
+    if (added)
+        QIcon::setThemeSearchPaths(paths);
+
+    const QString current = QIcon::themeName();
+    const bool platformChose = !current.isEmpty() && current != QLatin1String("hicolor")
+                               && !current.startsWith(QLatin1String("breeze"));
+    QIcon::setFallbackThemeName(QStringLiteral("breeze"));
+    if (platformChose && themeDirectoryExists(current))
+        return;
+    const QString wanted = style::isDark() ? QStringLiteral("breeze-dark") : QStringLiteral("breeze");
+    if (themeDirectoryExists(wanted))
+        QIcon::setThemeName(wanted);
+}
+
+QStringList themeNames(const QString &symbol)
+{
+    return table().value(symbol);
+}
+
+bool hasThemeIcon(const QString &symbol)
+{
+    const QStringList names = themeNames(symbol);
+    return std::any_of(names.cbegin(), names.cend(), [](const QString &name) { return QIcon::hasThemeIcon(name); });
+}
+
+QIcon fallbackIcon()
+{
+    static const QIcon glyph = [] {
+        QIcon icon;
+        for (int size : {16, 22, 32, 48, 64})
+            icon.addPixmap(drawFallback(size));
+        return icon;
+    }();
+    return glyph;
+}
+
+QIcon icon(const QString &symbol)
+{
+    for (const QString &name : themeNames(symbol)) {
+        if (QIcon::hasThemeIcon(name))
+            return QIcon::fromTheme(name);
+    }
+    return fallbackIcon();
+}
+
+QPixmap tinted(const QString &symbol, int size, const QColor &colour, qreal devicePixelRatio)
+{
+    size = std::clamp(size, 1, 256);
+    if (!std::isfinite(devicePixelRatio) || devicePixelRatio < 1.0)
+        devicePixelRatio = 1.0;
+    const int pixels = static_cast<int>(std::lround(size * std::min(devicePixelRatio, 4.0)));
+    QPixmap pixmap = icon(symbol).pixmap(QSize(pixels, pixels));
+    if (pixmap.isNull())
+        pixmap = drawFallback(pixels);
+    if (pixmap.width() != pixels)
+        pixmap = pixmap.scaled(pixels, pixels, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    // Paint the colour through the glyph's own alpha: every theme's artwork then
+    // takes the colour the screen asks for, dark or light.
+    QPainter painter(&pixmap);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter.fillRect(pixmap.rect(), colour);
+    painter.end();
+    pixmap.setDevicePixelRatio(static_cast<qreal>(pixels) / size);
+    return pixmap;
+}
+
+} // namespace views::icons

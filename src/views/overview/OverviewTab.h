@@ -1,0 +1,75 @@
+#pragma once
+
+#include <memory>
+
+#include <QWidget>
+
+#include "records/CharacterRecords.h"
+
+class QScrollArea;
+class QTimer;
+class QToolButton;
+class QVBoxLayout;
+
+namespace app {
+class AppState;
+}
+
+namespace common {
+class Observer;
+}
+
+namespace views {
+
+class BusySpinner;
+class OverviewCardGrid;
+
+// The "Bio" tab of a character: header, capability badges, the Skills, Active Ship,
+// Wealth and Evermarks cards, implants and jump clones, and the identity card, with
+// the character's Refresh control above. Redrawn whenever what it read from AppState
+// changes and once a minute while shown, so countdowns follow the clock. Loads the
+// character's information and skills when it is shown, or handed another character,
+// without any loaded yet.
+class OverviewTab final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit OverviewTab(app::AppState &state, QWidget *parent = nullptr);
+    ~OverviewTab() override;
+
+    void setCharacter(const records::EVECharacter &character);
+    [[nodiscard]] const records::EVECharacter &character() const { return m_character; }
+
+    // The Refresh control, for a window that wants it in its own toolbar; it stays
+    // at the top of the page otherwise.
+    [[nodiscard]] QWidget *refreshControl() const;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
+private:
+    void render();
+    void renderRefreshControl();
+    void refresh();
+    void loadIfNeeded();
+    [[nodiscard]] QWidget *buildPage();
+    [[nodiscard]] QWidget *buildHeader(const records::EVECharacter &live);
+    [[nodiscard]] QWidget *buildBadgeRow();
+
+    app::AppState &m_state;
+    records::EVECharacter m_character;
+    QWidget *m_refreshBar;
+    QToolButton *m_refreshButton;
+    BusySpinner *m_refreshSpinner;
+    QScrollArea *m_scroll;
+    QTimer *m_tick;
+    // One pending look at the refresh control for when the cooldown ends.
+    QTimer *m_cooldownEnd;
+    bool m_clonesExpanded = false;
+    std::unique_ptr<common::Observer> m_observer;
+    std::unique_ptr<common::Observer> m_refreshObserver;
+};
+
+} // namespace views

@@ -1,0 +1,69 @@
+#include "views/shell/CharacterDetailView.h"
+
+#include <QTabWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "app/AppState.h"
+#include "common/Observation.h"
+#include "views/kit/Icons.h"
+#include "views/kit/EmptyStatePanel.h"
+#include "views/overview/OverviewTab.h"
+#include "views/shell/SidebarItems.h"
+
+namespace views {
+
+CharacterDetailView::CharacterDetailView(app::AppState &state, QWidget *parent)
+    : QWidget(parent)
+    , m_state(state)
+    , m_tabs(new QTabWidget(this))
+    , m_overview(new OverviewTab(state, m_tabs))
+{
+    m_tabs->setObjectName(QStringLiteral("characterTabs"));
+    m_tabs->setDocumentMode(true);
+    m_tabs->setUsesScrollButtons(true);
+    for (std::size_t i = 0; i < CharacterTabs.size(); ++i) {
+        const QString label = QString::fromLatin1(CharacterTabs[i].label);
+        QWidget *page = i == 0 ? static_cast<QWidget *>(m_overview) : notAvailablePage(label, m_tabs);
+        m_tabs->addTab(page, icons::icon(QString::fromLatin1(CharacterTabs[i].symbol)), label);
+    }
+    m_tabs->setCurrentIndex(0);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_tabs);
+
+    m_charactersListener = common::ChangeListener(state.characters, [this] { charactersChanged(); });
+}
+
+CharacterDetailView::~CharacterDetailView() = default;
+
+void CharacterDetailView::setCharacter(const records::EVECharacter &record)
+{
+    m_character = record;
+    // Queued like a change of the list: the caller may be rendering inside an
+    // observation scope, and the screens must subscribe for themselves.
+    charactersChanged();
+}
+
+void CharacterDetailView::charactersChanged()
+{
+    // Once per event-loop turn, and outside the state operation that changed the list.
+    if (m_handOverQueued)
+        return;
+    m_handOverQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        m_handOverQueued = false;
+        handOver();
+    });
+}
+
+void CharacterDetailView::handOver()
+{
+    if (!m_character)
+        return;
+    // Read outside any observation scope: the screens subscribe for themselves.
+    m_overview->setCharacter(liveCharacter(m_state.characters.get(), *m_character));
+}
+
+} // namespace views

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <array>
+#include <memory>
+#include <optional>
+
+#include <QWidget>
+
+#include "records/CharacterRecords.h"
+#include "common/Observation.h"
+
+class QTabWidget;
+
+namespace app {
+class AppState;
+}
+
+
+namespace views {
+
+class OverviewTab;
+
+struct CharacterTab
+{
+    const char *label;
+    const char *symbol;
+};
+
+// The twelve per-character screens, in strip order.
+inline constexpr std::array<CharacterTab, 12> CharacterTabs{{
+    {"Bio", "person.fill"},
+    {"Skills", "brain"},
+    {"Queue", "list.bullet"},
+    {"Plans", "list.bullet.rectangle"},
+    {"Combat", "scope"},
+    {"Wallet", "creditcard"},
+    {"Contracts", "doc.text"},
+    {"Industry", "hammer"},
+    {"Mining", "oilcan.fill"},
+    {"PI", "globe"},
+    {"Orders", "chart.line.uptrend.xyaxis"},
+    {"Assets", "shippingbox"},
+}};
+
+// The strip of a character's twelve screens. It shows nothing of its own: it hands
+// each screen the character's current record (the stored record with the selection's
+// id, else the record the selection carried) and hands a new one whenever the stored
+// list changes. Choosing another character keeps the tab that is showing.
+class CharacterDetailView final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(CharacterDetailView)
+
+public:
+    explicit CharacterDetailView(app::AppState &state, QWidget *parent = nullptr);
+    ~CharacterDetailView() override;
+
+    // The screens receive the record on the next event-loop turn.
+    void setCharacter(const records::EVECharacter &record);
+    [[nodiscard]] const std::optional<records::EVECharacter> &character() const { return m_character; }
+    [[nodiscard]] QTabWidget *tabs() const { return m_tabs; }
+    [[nodiscard]] OverviewTab *overview() const { return m_overview; }
+
+private:
+    void charactersChanged();
+    void handOver();
+
+    app::AppState &m_state;
+    std::optional<records::EVECharacter> m_character;
+    QTabWidget *m_tabs;
+    OverviewTab *m_overview;
+    bool m_handOverQueued = false;
+    common::ChangeListener m_charactersListener;
+};
+
+} // namespace views

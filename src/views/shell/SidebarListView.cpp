@@ -1,0 +1,314 @@
+#include "views/shell/SidebarListView.h"
+
+#include <algorithm>
+
+#include <QCollator>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListView>
+#include <QMenu>
+#include <QMessageBox>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "app/AppState.h"
+#include "records/CharacterSortOrder.h"
+#include "common/Observation.h"
+#include "platform/Clock.h"
+#include "platform/Settings.h"
+#include "views/kit/Icons.h"
+#include "views/kit/ImageLoader.h"
+#include "views/kit/EmptyStatePanel.h"
+#include "views/kit/PlainText.h"
+#include "views/shell/SidebarDelegate.h"
+#include "views/shell/SidebarModel.h"
+#include "views/kit/Style.h"
+
+namespace views {
+
+namespace {
+
+constexpr int SpinnerStepMs = 90;
+
+// Started from a button or menu: the operation records its own failures, and the task
+// belongs to no view, so it runs to its end even when the list goes away.
+void detach(QCoro::Task<> task)
+{
+    QCoro::connect(std::move(task), QCoreApplication::instance(), [] {});
+}
+
+} // namespace
+
+SidebarListView::SidebarListView(app::AppState &state, QWidget *parent)
+    : QWidget(parent)
+    , m_state(state)
+    , m_model(new SidebarModel(this))
+    , m_delegate(new SidebarDelegate(ImageLoader::of(state), this))
+    , m_list(new QListView(this))
+    , m_title(plainLabel(QStringLiteral("Characters"), this))
+    , m_add(new QToolButton(this))
+    , m_refreshAll(new QToolButton(this))
+    , m_empty(new EmptyStatePanel(QStringLiteral("person.slash"), QStringLiteral("No Characters"),
+                                  QStringLiteral("Use the + button to add your first EVE character."), m_list))
+    , m_spinner(new QTimer(this))
+    , m_cooldown(new QTimer(this))
+{
+    setMinimumWidth(200);
+    style::apply(m_title, style::TextStyle::Title3, style::Level::Primary, QFont::Bold);
+
+    m_add->setObjectName(QStringLiteral("addMenu"));
+    m_add->setText(QStringLiteral("Add"));
+    m_add->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    m_add->setPopupMode(QToolButton::InstantPopup);
+    m_add->setAutoRaise(true);
+    buildAddMenu();
+
+    m_refreshAll->setObjectName(QStringLiteral("refreshAll"));
+    m_refreshAll->setText(QStringLiteral("Refresh All"));
+    m_refreshAll->setIcon(icons::icon(QStringLiteral("arrow.clockwise")));
+    m_refreshAll->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    m_refreshAll->setAutoRaise(true);
+    connect(m_refreshAll, &QToolButton::clicked, this, [this] { detach(m_state.refreshAll()); });
+
+    auto *header = new QHBoxLayout;
+    header->setContentsMargins(12, 8, 6, 4);
+    header->addWidget(m_title, 1);
+    header->addWidget(m_refreshAll);
+    header->addWidget(m_add);
+
+    m_list->setModel(m_model);
+    m_list->setItemDelegate(m_delegate);
+    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_list->setUniformItemSizes(false);
+    m_list->setMouseTracking(true);
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_list->setAttribute(Qt::WA_MacShowFocusRect, false);
+    connect(m_list, &QListView::customContextMenuRequested, this, &SidebarListView::showContextMenu);
+    connect(m_list->selectionModel(), &QItemSelectionModel::currentChanged, this, &SidebarListView::userSelected);
+    connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this, &SidebarListView::userSelected);
+    connect(m_delegate, &SidebarDelegate::errorBadgeClicked, this, [this](const QModelIndex &index) {
+        if (const SidebarRow *row = m_model->row(index.row()); row && row->selection)
+            showSyncError(row->selection->id());
+    });
+
+    // The overlay lets clicks through to the corporations listed beneath it, and
+    // follows the viewport's size.
+    m_empty->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_list->viewport()->installEventFilter(this);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addLayout(header);
+    layout->addWidget(m_list, 1);
+
+    connect(&ImageLoader::of(state), &ImageLoader::imageReady, this, [this] { m_list->viewport()->update(); });
+    connect(m_spinner, &QTimer::timeout, this, [this] {
+        m_delegate->setSpinnerPhase(++m_spinnerPhase);
+        m_list->viewport()->update();
+    });
+    // The cooldown of "Refresh All" runs out without any state changing: look again then.
+    m_cooldown->setSingleShot(true);
+    connect(m_cooldown, &QTimer::timeout, this, [this] {
+        if (m_observer)
+            m_observer->renderNow();
+    });
+
+    m_observer = std::make_unique<common::Observer>([this] { render(); });
+}
+
+SidebarListView::~SidebarListView() = default;
+
+void SidebarListView::buildAddMenu()
+{
+    // Built anew on every change between light and dark, so its icons match.
+    QMenu *old = m_add->menu();
+    auto *menu = new QMenu(m_add);
+    menu->addAction(icons::icon(QStringLiteral("person.badge.plus")), QStringLiteral("Add Character"), this,
+                    [this] { detach(m_state.addCharacter()); });
+    menu->addAction(icons::icon(QStringLiteral("building.2")), QStringLiteral("Add Corporation\u2026"), this,
+                    [this] { detach(m_state.addCorporation()); });
+    m_add->setMenu(menu);
+    m_add->setIcon(icons::icon(QStringLiteral("plus")));
+    m_refreshAll->setIcon(icons::icon(QStringLiteral("arrow.clockwise")));
+    delete old;
+}
+
+void SidebarListView::render()
+{
+    const records::CharacterSortOrder order = records::storedCharacterSortOrder(platform::Settings());
+    std::vector<SidebarRow> rows = sidebarRows(m_state, order, nameCollator());
+    const bool anyBusy = std::any_of(rows.cbegin(), rows.cend(),
+                                     [](const SidebarRow &row) { return row.badge == RowBadge::Busy; });
+    // A model reset clears the view's selection; that is not the user choosing nothing.
+    m_applyingSelection = true;
+    m_model->setRows(std::move(rows));
+    m_applyingSelection = false;
+    setSelection(m_selection);
+
+    const bool noCharacters = m_state.characters.get().empty();
+    m_empty->setVisible(noCharacters);
+    placeEmptyPanel();
+    m_add->setEnabled(!m_state.isAddingCharacter.get() && !m_state.isAddingCorp.get());
+    m_refreshAll->setEnabled(m_state.canRefreshAny());
+
+    const auto wait = nextCooldownEndMs(m_state.characters.get(), m_state.lastManualRefresh.get(),
+                                        m_state.clock().now(), static_cast<qint64>(app::AppState::manualCooldown * 1000));
+    if (wait)
+        m_cooldown->start(static_cast<int>(*wait) + 20); // a little after, so the test sees it passed
+    else
+        m_cooldown->stop();
+
+    if (anyBusy && !m_spinner->isActive())
+        m_spinner->start(SpinnerStepMs);
+    else if (!anyBusy)
+        m_spinner->stop();
+}
+
+void SidebarListView::setSelection(std::optional<SidebarSelection> selection)
+{
+    m_selection = std::move(selection);
+    const int row = m_selection ? m_model->rowOf(*m_selection) : -1;
+    m_applyingSelection = true;
+    if (row < 0) {
+        m_list->selectionModel()->clear();
+    } else {
+        const QModelIndex index = m_model->index(row);
+        if (m_list->selectionModel()->currentIndex() != index || !m_list->selectionModel()->isSelected(index))
+            m_list->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+    }
+    m_applyingSelection = false;
+}
+
+void SidebarListView::userSelected()
+{
+    if (m_applyingSelection)
+        return;
+    const QModelIndexList selected = m_list->selectionModel()->selectedIndexes();
+    std::optional<SidebarSelection> chosen;
+    if (!selected.isEmpty()) {
+        if (const SidebarRow *row = m_model->row(selected.first().row()))
+            chosen = row->selection;
+    }
+    if (chosen == m_selection)
+        return;
+    m_selection = std::move(chosen);
+    Q_EMIT selectionChanged();
+}
+
+QMenu *SidebarListView::contextMenuFor(int rowIndex, QWidget *parent)
+{
+    const SidebarRow *row = m_model->row(rowIndex);
+    if (!row || !row->selection)
+        return nullptr;
+    if (const records::EVECharacter *character = row->selection->characterRecord()) {
+        auto *menu = new QMenu(parent);
+        const records::EVECharacter record = *character;
+        menu->addAction(icons::icon(QStringLiteral("arrow.clockwise")), QStringLiteral("Refresh"), this,
+                        [this, record] { detach(m_state.refreshCharacterInfo(record)); });
+        menu->addSeparator();
+        QAction *remove = menu->addAction(icons::icon(QStringLiteral("trash")), QStringLiteral("Remove"), this,
+                                          [this, record] { removeCharacter(record); });
+        remove->setObjectName(QStringLiteral("remove"));
+        return menu;
+    }
+    if (const records::EVECorporation *corporation = row->selection->corporationRecord()) {
+        auto *menu = new QMenu(parent);
+        const records::EVECorporation record = *corporation;
+        menu->addAction(icons::icon(QStringLiteral("arrow.clockwise")), QStringLiteral("Refresh"), this,
+                        [this, record] { detach(m_state.refreshCorporationData(record)); });
+        return menu;
+    }
+    return nullptr;
+}
+
+void SidebarListView::showContextMenu(const QPoint &position)
+{
+    const QModelIndex index = m_list->indexAt(position);
+    if (!index.isValid())
+        return;
+    QMenu *menu = contextMenuFor(index.row(), this);
+    if (!menu)
+        return;
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(m_list->viewport()->mapToGlobal(position));
+}
+
+void SidebarListView::removeCharacter(const records::EVECharacter &record)
+{
+    // Clear first, so nothing shows a character whose data is being deleted.
+    if (m_selection && *m_selection == SidebarSelection::character(record)) {
+        m_selection.reset();
+        setSelection(std::nullopt);
+        Q_EMIT selectionChanged();
+    }
+    m_state.removeCharacter(record);
+}
+
+void SidebarListView::showSyncError(qint64 characterID)
+{
+    if (m_syncError)
+        m_syncError->close();
+    auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Sync Error"), QString(), QMessageBox::Ok, this);
+    box->setObjectName(QStringLiteral("syncError"));
+    box->setTextFormat(Qt::PlainText);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    m_syncError = box;
+    // The message follows the entry while the alert is open.
+    m_syncErrorObserver = std::make_unique<common::Observer>([this, characterID] {
+        if (!m_syncError)
+            return;
+        const auto &errors = m_state.characterErrors.get();
+        const auto found = errors.constFind(characterID);
+        m_syncError->setText(syncErrorMessage(found == errors.cend() ? std::nullopt : std::optional<QString>(*found)));
+    });
+    connect(box, &QObject::destroyed, this, [this] {
+        // Not from inside its own render: the observer is dropped on the next turn.
+        QTimer::singleShot(0, this, [this] {
+            if (!m_syncError)
+                m_syncErrorObserver.reset();
+        });
+    });
+    box->open();
+}
+
+void SidebarListView::placeEmptyPanel()
+{
+    m_empty->setGeometry(m_list->viewport()->geometry());
+    m_empty->raise();
+}
+
+void SidebarListView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placeEmptyPanel();
+}
+
+bool SidebarListView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_list->viewport() && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
+        placeEmptyPanel();
+    return QWidget::eventFilter(watched, event);
+}
+
+void SidebarListView::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ThemeChange) {
+        const bool wasDark = property("wasDark").toBool();
+        const bool dark = style::isDark(palette());
+        if (wasDark != dark) {
+            setProperty("wasDark", dark);
+            buildAddMenu();
+        }
+    }
+}
+
+} // namespace views

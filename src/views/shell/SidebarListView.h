@@ -1,0 +1,97 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include <QPointer>
+#include <QWidget>
+
+#include "views/shell/SidebarItems.h"
+
+class QLabel;
+class QListView;
+class QMenu;
+class QMessageBox;
+class QTimer;
+class QToolButton;
+
+namespace app {
+class AppState;
+}
+
+namespace common {
+class Observer;
+}
+
+namespace views {
+
+class EmptyStatePanel;
+class SidebarDelegate;
+class SidebarModel;
+
+// The main window's sidebar: the character list in the chosen order, the registered
+// corporations and the global statistics entry, with the commands that add characters
+// and corporations, refresh all characters and, per row, refresh or remove one. It keeps
+// no data: every render derives the rows from the state, and the selection it shows
+// belongs to the window (setSelection / selectionChanged).
+class SidebarListView final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(SidebarListView)
+
+public:
+    explicit SidebarListView(app::AppState &state, QWidget *parent = nullptr);
+    ~SidebarListView() override;
+
+    [[nodiscard]] const std::optional<SidebarSelection> &selection() const { return m_selection; }
+    // Shows the selection without announcing it.
+    void setSelection(std::optional<SidebarSelection> selection);
+
+    // For tests and the window: the parts a user acts on.
+    [[nodiscard]] SidebarModel &model() const { return *m_model; }
+    [[nodiscard]] QListView *list() const { return m_list; }
+    [[nodiscard]] QToolButton *addButton() const { return m_add; }
+    [[nodiscard]] QToolButton *refreshAllButton() const { return m_refreshAll; }
+    [[nodiscard]] EmptyStatePanel *emptyPanel() const { return m_empty; }
+    // The context menu of a row, built as the user would get it; nullptr for rows without one.
+    [[nodiscard]] QMenu *contextMenuFor(int row, QWidget *parent);
+
+    void render();
+
+Q_SIGNALS:
+    // The user chose a row, or removed the selected character.
+    void selectionChanged();
+
+protected:
+    void changeEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildAddMenu();
+    void showContextMenu(const QPoint &position);
+    void userSelected();
+    void showSyncError(qint64 characterID);
+    void removeCharacter(const records::EVECharacter &record);
+    void placeEmptyPanel();
+
+    app::AppState &m_state;
+    std::optional<SidebarSelection> m_selection;
+    SidebarModel *m_model;
+    SidebarDelegate *m_delegate;
+    QListView *m_list;
+    QLabel *m_title;
+    QToolButton *m_add;
+    QToolButton *m_refreshAll;
+    EmptyStatePanel *m_empty;
+    QTimer *m_spinner;
+    QTimer *m_cooldown;
+    int m_spinnerPhase = 0;
+    bool m_applyingSelection = false;
+    QPointer<QMessageBox> m_syncError;
+    std::unique_ptr<common::Observer> m_syncErrorObserver;
+    // Last, so that it is destroyed first and never renders into a half-destroyed view.
+    std::unique_ptr<common::Observer> m_observer;
+};
+
+} // namespace views

@@ -1,0 +1,117 @@
+#include "views/shell/StartupSequence.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+
+#include "app/AppState.h"
+#include "platform/Settings.h"
+#include "staticdata/SDEService.h"
+
+namespace views {
+
+namespace {
+
+constexpr qint64 DefaultIntervalMinutes = 60;
+
+class AppStartupServices final : public StartupServices
+{
+public:
+    explicit AppStartupServices(app::AppState &state) : m_state(state) {}
+
+    bool isDemoMode() const override { return m_state.isDemoMode.get(); }
+    void enterDemoMode() override { m_state.enterDemoMode(); }
+    bool loadSnapshots() override { return m_state.loadSnapshots(); }
+    QCoro::Task<> prepareStaticData() override { return m_state.sde().prepare(); }
+    qint64 autoRefreshInterval() const override
+    {
+        return platform::Settings().integer(QStringLiteral("autoRefreshIntervalMinutes"), DefaultIntervalMinutes);
+    }
+    bool shouldAutoRefresh(qint64 intervalMinutes) const override
+    {
+        return m_state.shouldAutoRefresh(intervalMinutes);
+    }
+    QCoro::Task<> refreshEverything() override { return m_state.refreshEverything(); }
+    QCoro::Task<> refreshAllCharacterInfo() override { return m_state.refreshAllCharacterInfo(); }
+    QCoro::Task<> discoverCorporations() override { return m_state.discoverCorporations(); }
+
+private:
+    app::AppState &m_state;
+};
+
+} // namespace
+
+std::unique_ptr<StartupServices> appStartupServices(app::AppState &state)
+{
+    return std::make_unique<AppStartupServices>(state);
+}
+
+StartupSequence::StartupSequence(std::unique_ptr<StartupServices> services, QObject *parent)
+    : QObject(parent)
+    , m_services(std::move(services))
+{
+}
+
+StartupSequence::~StartupSequence() = default;
+
+QCoro::Task<> StartupSequence::run()
+{
+    const QPointer<StartupSequence> self(this);
+    StartupServices *services = m_services.get();
+    if (services->isDemoMode()) {
+        services->enterDemoMode();
+        co_return;
+    }
+    const bool restored = services->loadSnapshots();
+
+    auto prepare = services->prepareStaticData();
+    co_await std::move(prepare);
+    if (!self)
+        co_return; // the window went away while the question or the download ran
+
+    if (!restored) {
+        auto everything = services->refreshEverything();
+        co_await std::move(everything);
+        if (!self)
+            co_return;
+    } else {
+        if (services->shouldAutoRefresh(services->autoRefreshInterval())) {
+            auto everything = services->refreshEverything();
+            co_await std::move(everything);
+            if (!self)
+                co_return;
+        }
+        auto info = services->refreshAllCharacterInfo();
+        co_await std::move(info);
+        if (!self)
+            co_return;
+        auto discover = services->discoverCorporations();
+        co_await std::move(discover);
+        if (!self)
+            co_return;
+    }
+    m_didColdLaunch = true;
+    Q_EMIT coldLaunchFinished();
+}
+
+bool StartupSequence::startRefreshIfDue()
+{
+    if (!m_services->shouldAutoRefresh(m_services->autoRefreshInterval()))
+        return false;
+    // Belongs to no window: closing the window does not stop a refresh already running.
+    QCoro::connect(m_services->refreshEverything(), QCoreApplication::instance(), [] {});
+    return true;
+}
+
+bool StartupSequence::checkOnTimer()
+{
+    return startRefreshIfDue();
+}
+
+bool StartupSequence::checkOnForeground(bool active)
+{
+    if (!active || !m_didColdLaunch)
+        return false;
+    return startRefreshIfDue();
+}
+
+} // namespace views

@@ -1,0 +1,155 @@
+#include "views/shell/WindowManager.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDesktopServices>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QMessageBox>
+
+#include "app/AppState.h"
+#include "platform/BrowserSignIn.h"
+#include "platform/Hosts.h"
+#include "views/shell/ContentView.h"
+#include "views/kit/PlainText.h"
+#include "views/shell/SignInWaitDialog.h"
+
+namespace views {
+
+namespace {
+
+const char *const SupportSite = "https://support.eveonline.com";
+
+QString aboutCredits()
+{
+    return QStringLiteral(
+               "<p style='font-size:11pt'>Your EVE Online account is managed by CCP Games. For account "
+               "management or data removal requests, please contact CCP directly at "
+               "<a href='%1'>support.eveonline.com</a><br/><br/>"
+               "EVE Online and the EVE logo are the registered trademarks of CCP hf. All rights are reserved "
+               "worldwide. All other trademarks are the property of their respective owners. EVE Online, the EVE "
+               "logo, EVE and all associated logos and designs are the intellectual property of CCP hf, used "
+               "here as its licence allows.</p>")
+        .arg(QString::fromLatin1(SupportSite));
+}
+
+} // namespace
+
+WindowManager::WindowManager(app::AppState &state, QObject *parent)
+    : QObject(parent)
+    , m_state(state)
+{
+    // The main window is the only one whose closing may end the application, and
+    // only when no other window is left; Qt's default rule already does that.
+    QApplication::setQuitOnLastWindowClosed(true);
+}
+
+WindowManager::~WindowManager()
+{
+    delete m_main;
+    delete m_settings;
+    for (const auto &editor : std::as_const(m_planEditors))
+        delete editor;
+}
+
+void WindowManager::raise(QWidget *window)
+{
+    window->show();
+    window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    window->raise();
+    window->activateWindow();
+}
+
+void WindowManager::openMainWindow()
+{
+    if (!m_main) {
+        auto *window = new QMainWindow;
+        window->setObjectName(QStringLiteral("main"));
+        window->setWindowTitle(QStringLiteral("Quillmere"));
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        window->setCentralWidget(new ContentView(m_state, window));
+        window->resize(1100, 720);
+        installMenus(window);
+        SignInWaitDialog::attach(m_state.browserSignIn(), window);
+        m_main = window;
+    }
+    raise(m_main);
+}
+
+void WindowManager::openPlanEditor(const QUuid &planID)
+{
+    QPointer<QMainWindow> &editor = m_planEditors[planID];
+    if (!editor) {
+        auto *window = new QMainWindow;
+        window->setObjectName(QStringLiteral("plan-editor"));
+        window->setWindowTitle(QStringLiteral("Skill Plan"));
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        auto *placeholder = plainLabel(QStringLiteral("Skill plans are not available yet."), window);
+        placeholder->setAlignment(Qt::AlignCenter);
+        window->setCentralWidget(placeholder);
+        window->resize(900, 640);
+        installMenus(window);
+        editor = window;
+    }
+    raise(editor);
+}
+
+void WindowManager::openSettings()
+{
+    if (!m_settings) {
+        auto *window = new QMainWindow;
+        window->setObjectName(QStringLiteral("settings"));
+        window->setWindowTitle(QStringLiteral("Settings"));
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        auto *placeholder = plainLabel(QStringLiteral("Settings are not available yet."), window);
+        placeholder->setAlignment(Qt::AlignCenter);
+        window->setCentralWidget(placeholder);
+        window->resize(560, 420);
+        installMenus(window);
+        m_settings = window;
+    }
+    raise(m_settings);
+}
+
+void WindowManager::showAbout(QWidget *parent)
+{
+    QMessageBox box(parent);
+    box.setWindowTitle(QStringLiteral("About Quillmere"));
+    box.setIconPixmap(QApplication::windowIcon().pixmap(64, 64));
+    box.setTextFormat(Qt::RichText);
+    box.setText(QStringLiteral("<b>Quillmere</b> %1").arg(QApplication::applicationVersion().toHtmlEscaped()));
+    box.setInformativeText(aboutCredits());
+    box.setTextInteractionFlags(Qt::TextBrowserInteraction);
+    if (auto *label = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel")))
+        label->setOpenExternalLinks(true);
+    box.exec();
+}
+
+void WindowManager::installMenus(QMainWindow *window)
+{
+    QMenuBar *bar = window->menuBar();
+
+    QMenu *file = bar->addMenu(QStringLiteral("&File"));
+    QAction *settings = file->addAction(QStringLiteral("Settings…"), this, &WindowManager::openSettings);
+    settings->setShortcut(QKeySequence::Preferences);
+    file->addSeparator();
+    QAction *quit = file->addAction(QStringLiteral("Quit"), qApp, &QApplication::quit);
+    quit->setShortcut(QKeySequence::Quit);
+
+    QMenu *windows = bar->addMenu(QStringLiteral("&Window"));
+    QAction *main = windows->addAction(QStringLiteral("Main Window"), this, &WindowManager::openMainWindow);
+    main->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_1));
+
+    QMenu *help = bar->addMenu(QStringLiteral("&Help"));
+    help->addAction(QStringLiteral("Quillmere Privacy Policy"), this, [] {
+        QDesktopServices::openUrl(platform::hostUrl(platform::Host::Maker, QStringLiteral("/privacy.html")));
+    });
+    help->addAction(QStringLiteral("Quillmere Support"), this, [] {
+        QDesktopServices::openUrl(platform::hostUrl(platform::Host::Maker, QStringLiteral("/support.html")));
+    });
+    help->addSeparator();
+    help->addAction(QStringLiteral("About Quillmere"), this, [this, window] { showAbout(window); });
+}
+
+} // namespace views

@@ -1,0 +1,241 @@
+#include <chrono>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QIcon>
+#include <QLabel>
+#include <QPalette>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include "support/FakeImages.h"
+#include "support/FakeServer.h"
+#include "views/kit/Icons.h"
+#include "views/kit/ImageLoader.h"
+#include "views/kit/Style.h"
+
+using namespace testsupport;
+using views::ImageLoader;
+
+namespace {
+
+QPalette paletteWith(QColor window, QColor text)
+{
+    QPalette palette;
+    palette.setColor(QPalette::Window, window);
+    palette.setColor(QPalette::WindowText, text);
+    return palette;
+}
+
+double contrast(QColor a, QColor b)
+{
+    auto luminance = [](QColor c) {
+        auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor over(QColor top, QColor bottom)
+{
+    const double a = top.alphaF();
+    return QColor::fromRgbF(static_cast<float>(top.redF() * a + bottom.redF() * (1 - a)),
+                            static_cast<float>(top.greenF() * a + bottom.greenF() * (1 - a)),
+                            static_cast<float>(top.blueF() * a + bottom.blueF() * (1 - a)));
+}
+
+bool waitFor(ImageLoader &loader, const QUrl &url)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (loader.state(url) == ImageLoader::State::Loading && clock.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return loader.state(url) != ImageLoader::State::Loading;
+}
+
+} // namespace
+
+TEST(Style, TextStylesKeepTheirOrderOfSize)
+{
+    using views::style::TextStyle;
+    const TextStyle descending[] = {TextStyle::Title, TextStyle::Title2, TextStyle::Title3, TextStyle::Headline,
+                                    TextStyle::Callout, TextStyle::Subheadline, TextStyle::Caption,
+                                    TextStyle::Caption2};
+    for (std::size_t i = 1; i < std::size(descending); ++i)
+        EXPECT_GE(views::style::pointSize(descending[i - 1]), views::style::pointSize(descending[i])) << i;
+    EXPECT_GE(views::style::font(TextStyle::Headline).weight(), QFont::DemiBold) << "headlines are bold";
+}
+
+TEST(Style, EveryLevelAndNamedColourIsReadableInBothPalettes)
+{
+    using views::style::Level;
+    using views::style::Named;
+    const QPalette palettes[] = {paletteWith(QColor(246, 246, 246), QColor(20, 20, 20)),
+                                 paletteWith(QColor(36, 36, 38), QColor(235, 235, 235))};
+    for (const QPalette &palette : palettes) {
+        const QColor window = palette.color(QPalette::Window);
+        SCOPED_TRACE(views::style::isDark(palette) ? "dark" : "light");
+        EXPECT_GE(contrast(over(views::style::foreground(Level::Secondary, palette), window), window), 3.0);
+        EXPECT_GE(contrast(over(views::style::foreground(Level::Tertiary, palette), window), window), 1.8);
+        for (Named colour : {Named::Red, Named::Orange, Named::Green, Named::Blue, Named::Purple, Named::Teal}) {
+            SCOPED_TRACE(static_cast<int>(colour));
+            EXPECT_GE(contrast(views::style::named(colour, palette), window), 2.0);
+        }
+    }
+    EXPECT_FALSE(views::style::isDark(palettes[0]));
+    EXPECT_TRUE(views::style::isDark(palettes[1]));
+}
+
+TEST(Icons, EveryTabledSymbolGetsAnIconAndUnknownOnesTheFallback)
+{
+    views::icons::installTheme();
+    const char *symbols[] = {"person.fill", "person.slash", "person.circle.fill", "person.badge.plus", "plus",
+                             "arrow.clockwise", "trash", "building.2", "building.2.crop.circle.fill",
+                             "exclamationmark.triangle.fill", "chart.bar.xaxis.ascending", "brain", "list.bullet",
+                             "list.bullet.rectangle", "scope", "creditcard", "doc.text", "hammer", "oilcan.fill",
+                             "globe", "chart.line.uptrend.xyaxis", "shippingbox", "shield", "chevron.down"};
+    for (const char *symbol : symbols) {
+        SCOPED_TRACE(symbol);
+        EXPECT_FALSE(views::icons::themeNames(QString::fromLatin1(symbol)).isEmpty());
+        EXPECT_FALSE(views::icons::icon(QString::fromLatin1(symbol)).isNull());
+    }
+    EXPECT_TRUE(views::icons::themeNames(QStringLiteral("no.such.symbol")).isEmpty());
+    const QIcon unknown = views::icons::icon(QStringLiteral("no.such.symbol"));
+    ASSERT_FALSE(unknown.isNull());
+    EXPECT_FALSE(unknown.pixmap(22, 22).toImage().isNull());
+}
+
+TEST(Icons, TintedGlyphTakesTheColourAndKeepsItsShape)
+{
+    views::icons::installTheme();
+    for (const QString &symbol : {QStringLiteral("person.fill"), QStringLiteral("no.such.symbol")}) {
+        SCOPED_TRACE(symbol.toStdString());
+        const QImage glyph = views::icons::tinted(symbol, 32, QColor(255, 0, 0)).toImage();
+        ASSERT_EQ(glyph.size(), QSize(32, 32));
+        int opaque = 0;
+        int transparent = 0;
+        for (int y = 0; y < glyph.height(); ++y) {
+            for (int x = 0; x < glyph.width(); ++x) {
+                const QColor pixel = glyph.pixelColor(x, y);
+                if (pixel.alpha() == 0) {
+                    ++transparent;
+                } else if (pixel.alpha() == 255) {
+                    ++opaque;
+                    EXPECT_EQ(pixel.rgb(), QColor(255, 0, 0).rgb());
+                }
+            }
+        }
+        EXPECT_GT(opaque, 0) << "something is drawn";
+        EXPECT_GT(transparent, 0) << "not a filled square";
+    }
+}
+
+class ImageLoaderTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { useImageHost(server.baseUrl()); }
+
+    FakeServer server;
+    ImageLoader loader;
+};
+
+TEST_F(ImageLoaderTest, LoadsOnceAndKeepsThePictureInMemory)
+{
+    server.route("GET", QStringLiteral("/characters/90000001/portrait"), pngResponse(Qt::blue));
+    const QUrl url = server.url(QStringLiteral("/characters/90000001/portrait?size=128"));
+    QSignalSpy ready(&loader, &ImageLoader::imageReady);
+
+    EXPECT_EQ(loader.state(url), ImageLoader::State::Loading);
+    EXPECT_TRUE(loader.image(url).isNull());
+    ASSERT_TRUE(waitFor(loader, url));
+    ASSERT_EQ(loader.state(url), ImageLoader::State::Loaded);
+    EXPECT_EQ(loader.image(url).pixelColor(1, 1), QColor(Qt::blue));
+    EXPECT_EQ(ready.count(), 1);
+    (void)loader.image(url);
+    EXPECT_EQ(server.requestCount(), 1) << "asked once, answered from memory afterwards";
+}
+
+TEST_F(ImageLoaderTest, FailuresEndFailedAndAreNotRetried)
+{
+    server.route("GET", QStringLiteral("/broken"), FakeResponse::json("not a picture"));
+    const struct {
+        const char *why;
+        QUrl url;
+        qsizetype requests;
+    } cases[] = {
+        {"a 404", server.url(QStringLiteral("/missing")), 1},
+        {"a body that is no picture", server.url(QStringLiteral("/broken")), 1},
+        {"an address the services refuse", QUrl(QStringLiteral("http://example.com/a.png")), 0},
+        {"no address at all", QUrl(), 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        server.clearLog();
+        (void)loader.state(c.url);
+        ASSERT_TRUE(waitFor(loader, c.url));
+        EXPECT_EQ(loader.state(c.url), ImageLoader::State::Failed);
+        EXPECT_TRUE(loader.image(c.url).isNull());
+        EXPECT_EQ(server.requestCount(), c.requests);
+    }
+}
+
+TEST(ImageLoaderShapes, CircleCutsTheCornersAndKeepsTheCentre)
+{
+    QImage red(64, 64, QImage::Format_ARGB32);
+    red.fill(Qt::red);
+    const QImage circle = ImageLoader::circular(red, 40).toImage();
+    ASSERT_EQ(circle.size(), QSize(40, 40));
+    EXPECT_EQ(circle.pixelColor(0, 0).alpha(), 0);
+    EXPECT_EQ(circle.pixelColor(20, 20), QColor(Qt::red));
+    const QImage rounded = ImageLoader::roundedSquare(red, 40, 6).toImage();
+    EXPECT_EQ(rounded.pixelColor(0, 0).alpha(), 0);
+    EXPECT_EQ(rounded.pixelColor(3, 20), QColor(Qt::red)) << "a rounded square reaches the edges";
+    EXPECT_EQ(ImageLoader::circular(QImage(), 40).toImage().pixelColor(20, 20).alpha(), 0);
+}
+
+TEST(SharedViewHelpers, SizesAndRatiosOutOfRangeNeverFail)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    QImage red(8, 8, QImage::Format_ARGB32);
+    red.fill(Qt::red);
+    const struct {
+        const char *why;
+        int side;
+        double ratio;
+    } cases[] = {
+        {"not a number", 40, nan}, {"infinite", 40, inf}, {"negative ratio", 40, -2},
+        {"zero side", 0, 1},        {"negative side", -5, 1}, {"huge side", 1 << 30, 1e9},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        EXPECT_FALSE(views::icons::tinted(QStringLiteral("person.fill"), c.side, Qt::red, c.ratio).isNull());
+        EXPECT_FALSE(ImageLoader::circular(red, c.side, c.ratio).isNull());
+        EXPECT_FALSE(ImageLoader::roundedSquare(red, c.side, 6, c.ratio).isNull());
+        EXPECT_FALSE(ImageLoader::fitted(red, c.side, c.ratio).isNull());
+    }
+}
+
+TEST(Style, AppliedLevelsFollowAChangeOfTheApplicationPalette)
+{
+    const QPalette original = QApplication::palette();
+    QApplication::setPalette(paletteWith(QColor(246, 246, 246), QColor(20, 20, 20)));
+    QWidget window;
+    QLabel label(&window);
+    views::style::apply(&label, views::style::TextStyle::Caption, views::style::Level::Secondary);
+    const QColor lightText = label.palette().color(QPalette::WindowText);
+
+    const QPalette dark = paletteWith(QColor(36, 36, 38), QColor(235, 235, 235));
+    QApplication::setPalette(dark);
+    QCoreApplication::processEvents();
+    EXPECT_NE(label.palette().color(QPalette::WindowText), lightText);
+    EXPECT_EQ(label.palette().color(QPalette::WindowText),
+              views::style::foreground(views::style::Level::Secondary, dark));
+    QApplication::setPalette(original);
+}

@@ -1,0 +1,350 @@
+#include "views/shell/ContentView.h"
+
+#include <QAction>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QListView>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSettings>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include "app/AppState.h"
+#include "platform/AppPaths.h"
+#include "platform/Clock.h"
+#include "platform/Hosts.h"
+#include "platform/MemoryKeychain.h"
+#include "platform/Settings.h"
+#include "staticdata/SDEService.h"
+#include "support/FakeServer.h"
+#include "support/StaticDataGenerator.h"
+#include "views/shell/CharacterDetailView.h"
+#include "views/kit/EmptyStatePanel.h"
+#include "views/kit/PlainText.h"
+#include "views/shell/SidebarDelegate.h"
+#include "views/shell/SidebarListView.h"
+#include "views/shell/SidebarModel.h"
+#include "views/shell/StartupSequence.h"
+
+using namespace app;
+using views::ContentView;
+using views::SidebarRow;
+using views::SidebarSelection;
+
+namespace {
+
+records::EVECharacter pilot(qint64 id, const char *name, std::optional<qint64> corporationID = std::nullopt)
+{
+    records::EVECharacter c;
+    c.id = id;
+    c.name = QString::fromUtf8(name);
+    c.corporationID = corporationID;
+    return c;
+}
+
+records::EVECorporation corporation(qint64 id, const char *name, qint64 director)
+{
+    records::EVECorporation c;
+    c.id = id;
+    c.name = QString::fromUtf8(name);
+    c.ticker = QStringLiteral("TCK");
+    c.directorCharacterID = director;
+    return c;
+}
+
+// Start-up does nothing here: these tests are about the window, not the sequence.
+class InertServices final : public views::StartupServices
+{
+public:
+    bool isDemoMode() const override { return false; }
+    void enterDemoMode() override {}
+    bool loadSnapshots() override { return false; }
+    QCoro::Task<> prepareStaticData() override { co_return; }
+    qint64 autoRefreshInterval() const override { return 0; }
+    bool shouldAutoRefresh(qint64) const override { return false; }
+    QCoro::Task<> refreshEverything() override { co_return; }
+    QCoro::Task<> refreshAllCharacterInfo() override { co_return; }
+    QCoro::Task<> discoverCorporations() override { co_return; }
+};
+
+void settle()
+{
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+}
+
+template<typename Condition>
+bool waitUntil(Condition condition)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition() && clock.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return condition();
+}
+
+class ContentViewTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QSettings(QStringLiteral("Quillmere"), QStringLiteral("Quillmere")).clear();
+        QDir(platform::appDataDir()).removeRecursively();
+        platform::Settings().setValue(platform::hostSettingKey(platform::Host::StaticData), server.baseUrl().toString());
+        platform::Settings().setValue(platform::hostSettingKey(platform::Host::Images), server.baseUrl().toString());
+        clock = std::make_shared<platform::ManualClock>(QDateTime(QDate(2026, 5, 1), QTime(12, 0), Qt::UTC));
+        AppEnvironment environment;
+        environment.clock = clock;
+        environment.keychain = std::make_unique<platform::MemoryKeychain>();
+        environment.openUrl = [](const QUrl &) { return false; };
+        environment.keychainService = QStringLiteral("test.quillmere.tokens");
+        state = std::make_unique<AppState>(std::move(environment));
+        view = std::make_unique<ContentView>(*state, nullptr, std::make_unique<InertServices>());
+        view->resize(1000, 640);
+    }
+
+    void TearDown() override
+    {
+        view.reset();
+        state.reset();
+    }
+
+    [[nodiscard]] std::vector<SidebarRow::Kind> kinds() const
+    {
+        std::vector<SidebarRow::Kind> out;
+        for (const SidebarRow &row : view->sidebar()->model().rows())
+            out.push_back(row.kind);
+        return out;
+    }
+
+    void select(const SidebarSelection &selection)
+    {
+        const int row = view->sidebar()->model().rowOf(selection);
+        ASSERT_GE(row, 0);
+        view->sidebar()->list()->setCurrentIndex(view->sidebar()->model().index(row));
+        settle();
+    }
+
+    testsupport::FakeServer server;
+    std::shared_ptr<platform::ManualClock> clock;
+    std::unique_ptr<AppState> state;
+    std::unique_ptr<ContentView> view;
+};
+
+} // namespace
+
+TEST_F(ContentViewTest, SidebarSectionsAndCommandsFollowTheState)
+{
+    using Kind = SidebarRow::Kind;
+    settle();
+    EXPECT_TRUE(kinds().empty());
+    EXPECT_FALSE(view->sidebar()->emptyPanel()->isHidden()) << "No Characters";
+    EXPECT_FALSE(view->sidebar()->refreshAllButton()->isEnabled());
+    EXPECT_TRUE(view->sidebar()->addButton()->isEnabled());
+    EXPECT_EQ(view->detail()->currentWidget(), view->emptyPanel());
+    EXPECT_EQ(view->emptyPanel()->title(), QStringLiteral("No Character Selected"));
+
+    state->corporations.set({corporation(500, "Corp", 1)});
+    settle();
+    EXPECT_EQ(kinds(), (std::vector<Kind>{Kind::CorporationsHeader, Kind::Corporation}))
+        << "corporations listed beneath the empty panel, no global row";
+
+    state->characters.set({pilot(2, "bob"), pilot(1, "Carol")});
+    state->characterErrors.set({{1, QString()}});
+    state->isLoadingInfo.set({{1, true}, {2, true}});
+    settle();
+    EXPECT_EQ(kinds(), (std::vector<Kind>{Kind::Character, Kind::Character, Kind::CorporationsHeader,
+                                          Kind::Corporation, Kind::GlobalStats}));
+    const auto &rows = view->sidebar()->model().rows();
+    EXPECT_EQ(rows[0].title, QStringLiteral("bob"));
+    EXPECT_EQ(rows[0].badge, views::RowBadge::Busy);
+    EXPECT_EQ(rows[1].badge, views::RowBadge::Error) << "an empty error text still shows the badge";
+    EXPECT_EQ(rows[3].subtitle, QStringLiteral("[TCK] \u00B7 registered via Carol"));
+    EXPECT_TRUE(view->sidebar()->emptyPanel()->isHidden());
+    EXPECT_TRUE(view->sidebar()->refreshAllButton()->isEnabled());
+
+    state->isAddingCorp.set(true);
+    settle();
+    EXPECT_FALSE(view->sidebar()->addButton()->isEnabled());
+}
+
+TEST_F(ContentViewTest, CharacterStripHasTwelveTabsStartsOnBioAndKeepsTheTabAcrossCharacters)
+{
+    state->characters.set({pilot(1, "Alpha"), pilot(2, "Beta")});
+    settle();
+    select(SidebarSelection::character(pilot(1, "Alpha")));
+    ASSERT_EQ(view->detail()->currentWidget(), view->characterDetail());
+    QTabWidget *tabs = view->characterDetail()->tabs();
+    ASSERT_EQ(tabs->count(), 12);
+    const char *labels[] = {"Bio", "Skills", "Queue", "Plans", "Combat", "Wallet", "Contracts", "Industry",
+                            "Mining", "PI", "Orders", "Assets"};
+    for (int i = 0; i < 12; ++i) {
+        EXPECT_EQ(tabs->tabText(i), QString::fromLatin1(labels[i]));
+        EXPECT_FALSE(tabs->tabIcon(i).isNull()) << labels[i];
+    }
+    EXPECT_EQ(tabs->currentIndex(), 0);
+
+    tabs->setCurrentIndex(5);
+    select(SidebarSelection::character(pilot(2, "Beta")));
+    EXPECT_EQ(view->characterDetail()->tabs(), tabs) << "the same strip";
+    EXPECT_EQ(tabs->currentIndex(), 5);
+    EXPECT_EQ(view->characterDetail()->character()->id, 2);
+
+    select(SidebarSelection::globalStats());
+    EXPECT_NE(view->detail()->currentWidget(), view->characterDetail());
+    view->setSelection(std::nullopt);
+    EXPECT_EQ(view->detail()->currentWidget(), view->emptyPanel());
+}
+
+TEST_F(ContentViewTest, RemovingTheSelectedOwnerShowsTheEmptyPanel)
+{
+    state->characters.set({pilot(1, "Alpha", 500), pilot(2, "Beta")});
+    state->corporations.set({corporation(500, "Alpha Corp", 1)});
+    settle();
+
+    // Removing another character keeps the selection.
+    select(SidebarSelection::character(pilot(1, "Alpha")));
+    std::unique_ptr<QMenu> betaMenu(view->sidebar()->contextMenuFor(1, nullptr));
+    ASSERT_TRUE(betaMenu);
+    betaMenu->findChild<QAction *>(QStringLiteral("remove"))->trigger();
+    settle();
+    ASSERT_TRUE(view->selection());
+    EXPECT_EQ(view->selection()->id(), 1);
+
+    // A corporation that goes with its registering character does not stay on screen.
+    select(SidebarSelection::corporation(corporation(500, "Alpha Corp", 1)));
+    EXPECT_NE(view->detail()->currentWidget(), view->emptyPanel());
+    std::unique_ptr<QMenu> alphaMenu(view->sidebar()->contextMenuFor(0, nullptr));
+    alphaMenu->findChild<QAction *>(QStringLiteral("remove"))->trigger();
+    settle();
+    EXPECT_TRUE(state->corporations.get().empty());
+    EXPECT_FALSE(view->selection());
+    EXPECT_EQ(view->detail()->currentWidget(), view->emptyPanel());
+}
+
+TEST_F(ContentViewTest, RefreshAllComesBackWhenTheCooldownEndsWithoutAnyOtherChange)
+{
+    state->characters.set({pilot(1, "Alpha")});
+    settle();
+    state->recordManualRefresh(pilot(1, "Alpha"));
+    settle();
+    EXPECT_FALSE(view->sidebar()->refreshAllButton()->isEnabled());
+    QTimer *cooldown = nullptr;
+    for (QTimer *timer : view->sidebar()->findChildren<QTimer *>()) {
+        if (timer->isSingleShot() && timer->isActive())
+            cooldown = timer;
+    }
+    ASSERT_TRUE(cooldown) << "a look-again is scheduled for the end of the cooldown";
+    EXPECT_GE(cooldown->interval(), 60000);
+
+    clock->advance(60'000);
+    cooldown->start(0);
+    settle();
+    EXPECT_TRUE(view->sidebar()->refreshAllButton()->isEnabled());
+}
+
+TEST_F(ContentViewTest, ErrorAlertFollowsTheFlagAndClosingClearsOnlyTheFlag)
+{
+    state->errorMessage.set(std::nullopt);
+    state->showError.set(true);
+    settle();
+    auto *alert = view->findChild<QMessageBox *>(QStringLiteral("errorAlert"));
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->windowTitle(), QStringLiteral("Error"));
+    EXPECT_EQ(alert->text(), QStringLiteral("An unknown error occurred."));
+    EXPECT_EQ(alert->textFormat(), Qt::PlainText);
+    alert->button(QMessageBox::Ok)->click();
+    settle();
+    EXPECT_FALSE(state->showError.get());
+
+    state->errorMessage.set(QStringLiteral("<b>boom</b>"));
+    state->showError.set(true);
+    settle();
+    alert = view->findChild<QMessageBox *>(QStringLiteral("errorAlert"));
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->text(), QStringLiteral("<b>boom</b>"));
+    alert->button(QMessageBox::Ok)->click();
+    settle();
+    EXPECT_FALSE(state->showError.get());
+    EXPECT_EQ(state->errorMessage.get(), QStringLiteral("<b>boom</b>")) << "the message is kept";
+}
+
+TEST_F(ContentViewTest, DownloadQuestionAnsweredNotNowLetsThePreparationGoOn)
+{
+    server.get(QString::fromLatin1(staticdata::SDEService::ManifestPath),
+               testsupport::FakeResponse::json("{\"_key\":\"sde\"}\n" + testsupport::sdeManifest(100)));
+    bool prepared = false;
+    QCoro::connect(state->sde().prepare(), QCoreApplication::instance(), [&] { prepared = true; });
+    ASSERT_TRUE(waitUntil([&] { return view->findChild<QMessageBox *>(QStringLiteral("downloadPrompt")) != nullptr; }));
+    auto *prompt = view->findChild<QMessageBox *>(QStringLiteral("downloadPrompt"));
+    EXPECT_EQ(prompt->windowTitle(), QStringLiteral("Download EVE Data?"));
+    EXPECT_EQ(prompt->text(), QStringLiteral("Quillmere needs to download the EVE Static Data Export (about 150 MB) "
+                                             "to show item, skill, and map information. Download it now?"));
+    auto *download = prompt->findChild<QPushButton *>(QStringLiteral("download"));
+    auto *notNow = prompt->findChild<QPushButton *>(QStringLiteral("notNow"));
+    ASSERT_TRUE(download && notNow);
+    EXPECT_EQ(download->text(), QStringLiteral("Download"));
+    EXPECT_EQ(notNow->text(), QStringLiteral("Not Now"));
+
+    notNow->click();
+    ASSERT_TRUE(waitUntil([&] { return prepared; }));
+    EXPECT_FALSE(state->sde().needsDownloadConfirmation());
+    EXPECT_FALSE(state->sde().isDownloading());
+    settle();
+    EXPECT_EQ(view->findChild<QMessageBox *>(QStringLiteral("downloadPrompt")), nullptr);
+    EXPECT_EQ(view->findChild<QDialog *>(QStringLiteral("downloadSheet")), nullptr);
+}
+
+TEST_F(ContentViewTest, StaticDataErrorAlertShowsTheTextAndOkClearsIt)
+{
+    server.get(QString::fromLatin1(staticdata::SDEService::ManifestPath), testsupport::FakeResponse::error(500));
+    bool prepared = false;
+    QCoro::connect(state->sde().prepare(), QCoreApplication::instance(), [&] { prepared = true; });
+    ASSERT_TRUE(waitUntil([&] { return prepared; }));
+    ASSERT_TRUE(state->sde().error());
+    settle();
+    auto *alert = view->findChild<QMessageBox *>(QStringLiteral("sdeErrorAlert"));
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->windowTitle(), QStringLiteral("SDE Error"));
+    EXPECT_EQ(alert->text(), *state->sde().error()) << "shown verbatim";
+    alert->button(QMessageBox::Ok)->click();
+    settle();
+    EXPECT_FALSE(state->sde().error());
+    EXPECT_EQ(view->findChild<QMessageBox *>(QStringLiteral("sdeErrorAlert")), nullptr);
+}
+
+TEST_F(ContentViewTest, ErrorBadgeOpensTheSyncErrorWithTheCurrentEntry)
+{
+    state->characters.set({pilot(1, "Alpha")});
+    state->characterErrors.set({{1, QStringLiteral("Re-authentication required")}});
+    settle();
+    auto *delegate = qobject_cast<views::SidebarDelegate *>(view->sidebar()->list()->itemDelegate());
+    ASSERT_TRUE(delegate);
+    Q_EMIT delegate->errorBadgeClicked(view->sidebar()->model().index(0));
+    settle();
+    auto *alert = view->sidebar()->findChild<QMessageBox *>(QStringLiteral("syncError"));
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->windowTitle(), QStringLiteral("Sync Error"));
+    EXPECT_EQ(alert->text(), QStringLiteral("Re-authentication required"));
+    EXPECT_EQ(view->sidebar()->model().data(view->sidebar()->model().index(0), Qt::ToolTipRole).toString(),
+              views::plainToolTip(QStringLiteral("Re-authentication required")))
+        << "the row's tooltip is the error, escaped";
+
+    // The entry goes away while the alert is open: the message falls back.
+    state->characterErrors.set({});
+    settle();
+    EXPECT_EQ(alert->text(), QStringLiteral("An error occurred while syncing this character."));
+}
+
+TEST_F(ContentViewTest, TheRefreshCheckTicksEveryMinuteFromTheStart)
+{
+    ASSERT_TRUE(view->autoRefreshTimer()->isActive());
+    EXPECT_EQ(view->autoRefreshTimer()->interval(), 60000);
+    EXPECT_FALSE(view->autoRefreshTimer()->isSingleShot());
+}

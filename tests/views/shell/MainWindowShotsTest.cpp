@@ -1,0 +1,164 @@
+// Pictures of the main window for review, written only on request:
+//   QUILLMERE_SHOTS_DIR=<folder> test_views --gtest_also_run_disabled_tests --gtest_filter='MainWindowShots.*'
+#include <QDir>
+#include <QElapsedTimer>
+#include <QApplication>
+#include <QListView>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QPalette>
+#include <QSettings>
+
+#include <gtest/gtest.h>
+
+#include "app/AppState.h"
+#include "platform/AppPaths.h"
+#include "platform/Clock.h"
+#include "platform/Hosts.h"
+#include "platform/MemoryKeychain.h"
+#include "platform/Settings.h"
+#include "support/FakeImages.h"
+#include "support/FakeServer.h"
+#include "support/StaticDataGenerator.h"
+#include "staticdata/SDEService.h"
+#include "views/shell/ContentView.h"
+#include "views/kit/Icons.h"
+#include "views/shell/SidebarListView.h"
+#include "views/shell/SidebarModel.h"
+#include "views/shell/StartupSequence.h"
+
+using namespace app;
+
+namespace {
+
+class InertServices final : public views::StartupServices
+{
+public:
+    bool isDemoMode() const override { return false; }
+    void enterDemoMode() override {}
+    bool loadSnapshots() override { return false; }
+    QCoro::Task<> prepareStaticData() override { co_return; }
+    qint64 autoRefreshInterval() const override { return 0; }
+    bool shouldAutoRefresh(qint64) const override { return false; }
+    QCoro::Task<> refreshEverything() override { co_return; }
+    QCoro::Task<> refreshAllCharacterInfo() override { co_return; }
+    QCoro::Task<> discoverCorporations() override { co_return; }
+};
+
+void pump(int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+records::EVECharacter pilot(qint64 id, const char *name, const char *corp, std::optional<qint64> alliance)
+{
+    records::EVECharacter c;
+    c.id = id;
+    c.name = QString::fromUtf8(name);
+    c.corporationID = 98000000 + id;
+    c.corporationName = QString::fromUtf8(corp);
+    c.allianceID = alliance;
+    if (alliance)
+        c.allianceName = QStringLiteral("Test Alliance Please Ignore");
+    return c;
+}
+
+} // namespace
+
+TEST(MainWindowShots, DISABLED_Save)
+{
+    const QString folder = qEnvironmentVariable("QUILLMERE_SHOTS_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "QUILLMERE_SHOTS_DIR not set";
+    QDir().mkpath(folder);
+    QSettings(QStringLiteral("Quillmere"), QStringLiteral("Quillmere")).clear();
+    QDir(platform::appDataDir()).removeRecursively();
+    views::icons::installTheme();
+
+    testsupport::FakeServer server;
+    testsupport::useImageHost(server.baseUrl());
+    const QColor colours[] = {QColor(200, 90, 60), QColor(60, 120, 200), QColor(90, 170, 90)};
+    for (int i = 0; i < 3; ++i)
+        server.get(QStringLiteral("/characters/%1/portrait").arg(90000001 + i), testsupport::pngResponse(colours[i]));
+    server.get(QStringLiteral("/alliances/99000001/logo"), testsupport::pngResponse(QColor(230, 200, 60)));
+    server.get(QStringLiteral("/corporations/98000001/logo"), testsupport::pngResponse(QColor(120, 80, 160)));
+
+    server.get(QString::fromLatin1(staticdata::SDEService::ManifestPath),
+               testsupport::FakeResponse::json("{\"_key\":\"sde\"}\n" + testsupport::sdeManifest(100)));
+    server.get(QString::fromLatin1(staticdata::SDEService::ArchivePath),
+               testsupport::FakeResponse::error(503).withDelay(std::chrono::milliseconds(2500)));
+    platform::Settings().setValue(platform::hostSettingKey(platform::Host::StaticData), server.baseUrl().toString());
+
+    AppEnvironment environment;
+    environment.clock = std::make_shared<platform::SystemClock>();
+    environment.keychain = std::make_unique<platform::MemoryKeychain>();
+    environment.openUrl = [](const QUrl &) { return false; };
+    environment.keychainService = QStringLiteral("test.quillmere.tokens");
+    AppState state(std::move(environment));
+    views::ContentView view(state, nullptr, std::make_unique<InertServices>());
+    view.resize(1100, 700);
+
+    view.show();
+    pump(300);
+    view.grab().save(folder + QStringLiteral("/shell-no-characters.png"));
+
+    state.characters.set({pilot(90000001, "Aria Vale", "Quillmere Logistics", 99000001),
+                          pilot(90000002, "Bren Okafor with a very long name indeed", "Deep Core Mining Inc.", std::nullopt),
+                          pilot(90000003, "Cass Imura", "Quillmere Logistics", 99000001)});
+    records::EVECorporation corp;
+    corp.id = 98000001;
+    corp.name = QStringLiteral("Quillmere Logistics");
+    corp.ticker = QStringLiteral("QLOG");
+    corp.directorCharacterID = 90000001;
+    state.corporations.set({corp});
+    state.characterErrors.set({{90000002, QStringLiteral("Re-authentication required")}});
+    state.isLoadingSkills.set({{90000003, true}});
+    pump(1500);
+    view.grab().save(folder + QStringLiteral("/shell-main-empty-state.png"));
+
+    view.setSelection(views::SidebarSelection::character(state.characters.get().front()));
+    pump(500);
+    view.grab().save(folder + QStringLiteral("/shell-main-character.png"));
+
+    view.resize(700, 460);
+    pump(300);
+    view.grab().save(folder + QStringLiteral("/shell-main-narrow.png"));
+
+    QPalette dark;
+    dark.setColor(QPalette::Window, QColor(40, 40, 43));
+    dark.setColor(QPalette::WindowText, QColor(235, 235, 235));
+    dark.setColor(QPalette::Base, QColor(30, 30, 32));
+    dark.setColor(QPalette::Text, QColor(235, 235, 235));
+    dark.setColor(QPalette::Button, QColor(55, 55, 58));
+    dark.setColor(QPalette::ButtonText, QColor(235, 235, 235));
+    dark.setColor(QPalette::Highlight, QColor(10, 132, 255));
+    dark.setColor(QPalette::HighlightedText, Qt::white);
+    const QPalette light = QApplication::palette();
+    QApplication::setPalette(dark);
+    views::icons::installTheme();
+    view.resize(1100, 700);
+    pump(500);
+    view.grab().save(folder + QStringLiteral("/shell-main-dark.png"));
+    QApplication::setPalette(light);
+    views::icons::installTheme();
+    view.resize(1100, 700);
+
+    // The static-data question, the download sheet and, as the archive is refused,
+    // the static-data error.
+    QCoro::connect(state.sde().prepare(), &view, [] {});
+    pump(800);
+    if (auto *prompt = view.findChild<QMessageBox *>(QStringLiteral("downloadPrompt"))) {
+        prompt->grab().save(folder + QStringLiteral("/shell-download-prompt-dialog.png"));
+        prompt->findChild<QPushButton *>(QStringLiteral("download"))->click();
+    }
+    pump(800);
+    if (auto *sheet = view.findChild<QDialog *>(QStringLiteral("downloadSheet")))
+        sheet->grab().save(folder + QStringLiteral("/shell-download-sheet.png"));
+    pump(3000);
+    if (auto *alert = view.findChild<QMessageBox *>(QStringLiteral("sdeErrorAlert")))
+        alert->grab().save(folder + QStringLiteral("/shell-sde-error.png"));
+    SUCCEED();
+}

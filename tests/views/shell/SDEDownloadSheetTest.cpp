@@ -1,0 +1,147 @@
+#include "views/shell/SDEDownloadSheet.h"
+
+#include <chrono>
+#include <cmath>
+#include <limits>
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QProgressBar>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <QCoro/QCoroTask>
+
+#include <gtest/gtest.h>
+
+#include "staticdata/SDEService.h"
+#include "support/FakeServer.h"
+#include "support/StaticDataGenerator.h"
+
+using staticdata::SDEService;
+using testsupport::FakeResponse;
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString Manifest = QString::fromLatin1(SDEService::ManifestPath);
+const QString Archive = QString::fromLatin1(SDEService::ArchivePath);
+
+QByteArray tinyArchive()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("sde.zip"));
+    if (!testsupport::writeSdeArchive(path, testsupport::GeneratedSize::Tiny))
+        return {};
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+template<typename Condition>
+bool waitUntil(Condition condition, std::chrono::milliseconds deadline = 20s)
+{
+    QDeadlineTimer timer(deadline);
+    while (!condition()) {
+        if (timer.hasExpired())
+            return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+class SDEDownloadSheetTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        server.get(Manifest, FakeResponse::json(testsupport::sdeManifest(100)));
+    }
+
+    QLabel *label(const char *name) { return sheet.findChild<QLabel *>(QLatin1String(name)); }
+    QProgressBar *bar(const char *name) { return sheet.findChild<QProgressBar *>(QLatin1String(name)); }
+
+    testsupport::FakeServer server;
+    QTemporaryDir folder;
+    SDEService service{folder.path(), server.baseUrl()};
+    views::SDEDownloadSheet sheet{service};
+};
+
+} // namespace
+
+TEST(SDEDownloadSheetTexts, StatusLineAndPercent)
+{
+    EXPECT_EQ(views::sdeSheetStatusLine(QString()), QStringLiteral("Please wait…"));
+    EXPECT_EQ(views::sdeSheetStatusLine(QStringLiteral("Extracting…")), QStringLiteral("Extracting…"));
+    EXPECT_EQ(views::sdeSheetStatusLine(QStringLiteral("<b>x</b>")), QStringLiteral("<b>x</b>"));
+
+    const struct {
+        double progress;
+        std::optional<int> percent;
+    } cases[] = {
+        {0.0, std::nullopt},
+        {-0.5, std::nullopt},
+        {std::numeric_limits<double>::quiet_NaN(), std::nullopt},
+        {0.001, 0},
+        {0.257, 25},
+        {0.65, 65},
+        {0.999, 99},
+        {1.0, 100},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.progress);
+        EXPECT_EQ(views::sdeSheetPercent(c.progress), c.percent);
+    }
+}
+
+TEST_F(SDEDownloadSheetTest, FollowsTheDownloadCannotBeDismissedAndClosesAtTheEnd)
+{
+    const QByteArray archive = tinyArchive();
+    ASSERT_FALSE(archive.isEmpty());
+    // Slow enough to look at the sheet while the bytes arrive.
+    server.get(Archive, FakeResponse{200, {{"Content-Type", "application/zip"}}, archive, {}}.inPieces(
+                            std::max<qsizetype>(512, archive.size() / 40), 15ms));
+
+    sheet.show();
+    EXPECT_EQ(sheet.width(), 400);
+    EXPECT_EQ(label("status")->text(), QStringLiteral("Please wait…"));
+    EXPECT_TRUE(bar("busy")->isVisible()) << "no progress yet: the busy indicator";
+    EXPECT_FALSE(bar("bar")->isVisible());
+    EXPECT_FALSE(label("percent")->isVisible());
+
+    auto running = service.redownload();
+    // The render follows in a later event-loop turn; wait for a moment that shows
+    // the current download fraction.
+    ASSERT_TRUE(waitUntil([&] {
+        const double p = service.progress();
+        return p > 0 && p < 0.65 && bar("bar")->isVisible()
+            && label("percent")->text() == QStringLiteral("%1%").arg(static_cast<int>(std::trunc(p * 100)));
+    }));
+    EXPECT_EQ(label("status")->text(), QStringLiteral("Downloading EVE SDE…"));
+    EXPECT_FALSE(bar("busy")->isVisible());
+
+    if (const QString shots = qEnvironmentVariable("QUILLMERE_SHOT_DIR"); !shots.isEmpty())
+        sheet.grab().save(QDir(shots).filePath(QStringLiteral("sde-sheet.png")));
+
+    QTest::keyClick(&sheet, Qt::Key_Escape);
+    EXPECT_TRUE(sheet.isVisible()) << "Escape does not end the sheet";
+    sheet.close();
+    EXPECT_TRUE(sheet.isVisible()) << "neither does closing the window";
+
+    QCoro::waitFor(std::move(running));
+    EXPECT_TRUE(service.isReady());
+    ASSERT_TRUE(waitUntil([&] { return !sheet.isVisible(); })) << "the sheet closes when the work ends";
+    EXPECT_EQ(sheet.result(), QDialog::Accepted);
+}
+
+TEST_F(SDEDownloadSheetTest, ClosesWhenTheDownloadFails)
+{
+    server.get(Archive, FakeResponse::error(404));
+    sheet.show();
+    // However briefly the download ran, the sheet sees it end.
+    QCoro::waitFor(service.redownload());
+    EXPECT_EQ(service.error(), QStringLiteral("SDE download returned HTTP 404."));
+    EXPECT_TRUE(waitUntil([&] { return !sheet.isVisible(); }));
+}

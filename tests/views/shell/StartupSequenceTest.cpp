@@ -1,0 +1,200 @@
+#include "views/shell/StartupSequence.h"
+
+#include <memory>
+
+#include <QCoreApplication>
+#include <QStringList>
+
+#include <QCoro/QCoroTask>
+
+#include <gtest/gtest.h>
+
+#include "common/AsyncEvent.h"
+
+using views::StartupSequence;
+using views::StartupServices;
+
+namespace {
+
+// Records every call in order; the static-data step can be held open to stand for a
+// download question nobody has answered yet.
+struct Script
+{
+    bool demo = false;
+    bool restored = false;
+    qint64 interval = 60;
+    bool due = false;
+    QStringList calls;
+    std::shared_ptr<common::AsyncEvent> staticDataAnswered;
+};
+
+class FakeServices final : public StartupServices
+{
+public:
+    explicit FakeServices(Script &script) : m_script(script) {}
+
+    bool isDemoMode() const override { return m_script.demo; }
+    void enterDemoMode() override { m_script.calls << QStringLiteral("enterDemoMode"); }
+    bool loadSnapshots() override
+    {
+        m_script.calls << QStringLiteral("loadSnapshots");
+        return m_script.restored;
+    }
+    QCoro::Task<> prepareStaticData() override
+    {
+        m_script.calls << QStringLiteral("prepare");
+        std::shared_ptr<common::AsyncEvent> answered = m_script.staticDataAnswered;
+        if (answered)
+            co_await answered->wait();
+    }
+    qint64 autoRefreshInterval() const override { return m_script.interval; }
+    bool shouldAutoRefresh(qint64 intervalMinutes) const override
+    {
+        // The application's rule for the interval; the elapsed time is the script's.
+        return intervalMinutes >= 1 && m_script.due;
+    }
+    QCoro::Task<> refreshEverything() override
+    {
+        m_script.calls << QStringLiteral("refreshEverything");
+        co_return;
+    }
+    QCoro::Task<> refreshAllCharacterInfo() override
+    {
+        m_script.calls << QStringLiteral("refreshAllCharacterInfo");
+        co_return;
+    }
+    QCoro::Task<> discoverCorporations() override
+    {
+        m_script.calls << QStringLiteral("discoverCorporations");
+        co_return;
+    }
+
+private:
+    Script &m_script;
+};
+
+void runToEnd(StartupSequence &sequence)
+{
+    auto task = sequence.run();
+    QCoro::waitFor(std::move(task));
+}
+
+} // namespace
+
+TEST(StartupSequence, StepsFollowTheRestoreFlagTheIntervalAndDemoMode)
+{
+    const struct {
+        const char *why;
+        bool demo;
+        bool restored;
+        qint64 interval;
+        bool due;
+        QStringList calls;
+        bool coldLaunch;
+    } cases[] = {
+        {"first start: one full refresh and nothing else", false, false, 60, true,
+         {"loadSnapshots", "prepare", "refreshEverything"}, true},
+        {"first start with automatic refresh off still refreshes", false, false, 0, false,
+         {"loadSnapshots", "prepare", "refreshEverything"}, true},
+        {"restored and recent: public information and corporations only", false, true, 60, false,
+         {"loadSnapshots", "prepare", "refreshAllCharacterInfo", "discoverCorporations"}, true},
+        {"restored and due: everything, then the two catch-ups", false, true, 60, true,
+         {"loadSnapshots", "prepare", "refreshEverything", "refreshAllCharacterInfo", "discoverCorporations"}, true},
+        {"restored with automatic refresh off: no full refresh", false, true, 0, true,
+         {"loadSnapshots", "prepare", "refreshAllCharacterInfo", "discoverCorporations"}, true},
+        {"demo mode: only the demo, and no cold launch", true, true, 60, true, {"enterDemoMode"}, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        Script script;
+        script.demo = c.demo;
+        script.restored = c.restored;
+        script.interval = c.interval;
+        script.due = c.due;
+        StartupSequence sequence(std::make_unique<FakeServices>(script));
+        runToEnd(sequence);
+        EXPECT_EQ(script.calls, c.calls);
+        EXPECT_EQ(sequence.didColdLaunch(), c.coldLaunch);
+    }
+}
+
+TEST(StartupSequence, WaitsForTheStaticDataBeforeAnyRefreshWhileTheTimerStillChecks)
+{
+    Script script;
+    script.due = true;
+    script.staticDataAnswered = std::make_shared<common::AsyncEvent>();
+    StartupSequence sequence(std::make_unique<FakeServices>(script));
+    auto task = sequence.run();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(script.calls, (QStringList{"loadSnapshots", "prepare"}));
+
+    // The question is still open: the timer refreshes when due, the foreground does not.
+    EXPECT_FALSE(sequence.checkOnForeground(true));
+    EXPECT_TRUE(sequence.checkOnTimer());
+    EXPECT_EQ(script.calls.last(), QStringLiteral("refreshEverything"));
+
+    script.staticDataAnswered->set();
+    QCoro::waitFor(std::move(task));
+    EXPECT_TRUE(sequence.didColdLaunch());
+    EXPECT_EQ(script.calls.mid(3), (QStringList{"refreshEverything"})) << "then the first start's own refresh";
+}
+
+TEST(StartupSequence, EndsQuietlyWhenDestroyedWhileWaiting)
+{
+    Script script;
+    script.staticDataAnswered = std::make_shared<common::AsyncEvent>();
+    auto sequence = std::make_unique<StartupSequence>(std::make_unique<FakeServices>(script));
+    bool finished = false;
+    QCoro::connect(sequence->run(), QCoreApplication::instance(), [&] { finished = true; });
+    QCoreApplication::processEvents();
+    sequence.reset();
+    script.staticDataAnswered->set();
+    for (int i = 0; i < 5 && !finished; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_TRUE(finished);
+    EXPECT_EQ(script.calls, (QStringList{"loadSnapshots", "prepare"})) << "no refresh after the window went away";
+}
+
+TEST(StartupSequence, ForegroundChecksOnlyAfterTheColdLaunchAndOnlyWhenActiveAndDue)
+{
+    const struct {
+        const char *why;
+        bool coldLaunched;
+        bool active;
+        bool due;
+        bool refreshes;
+    } cases[] = {
+        {"active after start-up and due", true, true, true, true},
+        {"active after start-up, not due", true, true, false, false},
+        {"inactive or background", true, false, true, false},
+        {"before the start-up sequence finished", false, true, true, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        Script script;
+        script.restored = true;
+        script.staticDataAnswered = c.coldLaunched ? nullptr : std::make_shared<common::AsyncEvent>();
+        StartupSequence sequence(std::make_unique<FakeServices>(script));
+        auto task = sequence.run();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(sequence.didColdLaunch(), c.coldLaunched);
+        script.calls.clear();
+        script.due = c.due;
+        EXPECT_EQ(sequence.checkOnForeground(c.active), c.refreshes);
+        EXPECT_EQ(script.calls.contains(QStringLiteral("refreshEverything")), c.refreshes);
+        if (script.staticDataAnswered)
+            script.staticDataAnswered->set();
+        QCoro::waitFor(std::move(task));
+    }
+}
+
+TEST(StartupSequence, TimerRefreshesOnlyWhenDue)
+{
+    for (bool due : {false, true}) {
+        Script script;
+        script.due = due;
+        StartupSequence sequence(std::make_unique<FakeServices>(script));
+        EXPECT_EQ(sequence.checkOnTimer(), due);
+        EXPECT_EQ(script.calls.contains(QStringLiteral("refreshEverything")), due);
+    }
+}
