@@ -30,13 +30,18 @@ QCoro::Task<> AppState::addCharacter()
     isAddingCharacter.set(true);
 
     std::exception_ptr failure;
+    std::optional<QString> notStored;
     std::optional<records::EVECharacter> fetched;
     try {
         auto signingIn = m_ssoService->authenticate(false);
         const esi::EVEToken token = co_await std::move(signingIn);
-        m_store->save(token);
-        auto fetching = m_esi->fetchCharacter(token.characterID, token.accessToken, nameLookup());
-        fetched = co_await std::move(fetching);
+        // A sign-in the keyring refuses fails as a whole: listed and loaded now, the
+        // character would vanish at the next start and leave its files behind.
+        notStored = m_store->saveSignIn(token);
+        if (!notStored) {
+            auto fetching = m_esi->fetchCharacter(token.characterID, token.accessToken, nameLookup());
+            fetched = co_await std::move(fetching);
+        }
     } catch (...) {
         failure = std::current_exception();
     }
@@ -45,6 +50,8 @@ QCoro::Task<> AppState::addCharacter()
         const ErrorText text = describeError(failure);
         if (!text.userCancelled)
             showAlert(text.plain);
+    } else if (notStored) {
+        showAlert(*notStored);
     } else {
         const ID id = fetched->id;
         removeKey(revokedCharacterIDs, id);

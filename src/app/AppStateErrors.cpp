@@ -56,20 +56,28 @@ QCoro::Task<> AppState::refreshCharacterInfo(records::EVECharacter character)
     try {
         auto validating = m_ssoService->validToken(*stored);
         const esi::EVEToken token = co_await std::move(validating);
+        // A character removed while its token was refreshed must not come back into
+        // the keyring: the next start would list it again, and the loads of this
+        // refresh would find the token and store its data.
+        if (!isOwnerCurrent(id, generation))
+            co_return;
         m_store->save(token);
         auto fetching = m_esi->fetchCharacter(id, token.accessToken, nameLookup());
         fetched = co_await std::move(fetching);
     } catch (...) {
         failure = std::current_exception();
     }
+    // Removed meanwhile: the removal dropped its error state and busy mark; neither
+    // comes back, and the character is not listed again.
+    if (!isOwnerCurrent(id, generation))
+        co_return;
 
     if (failure) {
         handleError(failure, id);
     } else {
-        // Removed while the requests ran: neither list it again nor write its file.
         auto &list = characters.get();
         const auto listed = std::find_if(list.cbegin(), list.cend(), [id](const records::EVECharacter &c) { return c.id == id; });
-        if (listed != list.cend() && isOwnerCurrent(id, generation)) {
+        if (listed != list.cend()) {
             const auto index = std::distance(list.cbegin(), listed);
             characters.mutate([&](std::vector<records::EVECharacter> &all) { all[index] = *fetched; });
             m_snapshots->save(toJson(*fetched), QStringLiteral("character"), id);

@@ -101,8 +101,12 @@ QCoro::Task<> AppState::refreshCharacter(records::EVECharacter character)
 
 QCoro::Task<> AppState::refreshOneOfBatch(records::EVECharacter character)
 {
+    const quint64 generation = ownerGeneration(character.id);
     auto publicInfo = refreshCharacterInfo(character);
     co_await std::move(publicInfo);
+    // Removed meanwhile: its loads would only raise flags for a character that is gone.
+    if (!isOwnerCurrent(character.id, generation))
+        co_return;
     auto refreshing = refreshCharacter(std::move(character));
     co_await std::move(refreshing);
 }

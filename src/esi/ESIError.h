@@ -20,9 +20,10 @@ public:
         BadResponse, // the answer was not an HTTP response at all
     };
 
-    // Longest wait any block or error text carries: a server's "retry in a year" (or an
-    // infinite one) must not lock the application out until it restarts.
-    static constexpr double MaxWaitSeconds = 3600;
+    // Longest wait any block or error text carries: the longest window of the API's
+    // rate-limit groups. A server's "retry in a year" (or an infinite one) must not
+    // lock the application out for longer than any real limit lasts.
+    static constexpr double MaxWaitSeconds = 900;
 
     [[nodiscard]] static ESIError http(int status, QString body);
     // The wait is kept as given, except that a non-number reads as 60 seconds and

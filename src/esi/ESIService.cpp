@@ -32,8 +32,8 @@ std::optional<qint64> strictHeaderInt(const QNetworkReply &reply, const char *na
     return common::parseStrictInt64(QByteArrayView(reply.rawHeader(name)));
 }
 
-// Retry-After as seconds: unreadable = 60, negative = 0, and never beyond an hour,
-// so no answer can block the application until it restarts.
+// Retry-After as seconds: unreadable = 60, negative = 0, and never beyond the longest
+// rate-limit window, so no answer can block the application for longer than a real limit.
 double retryAfterSeconds(const QNetworkReply &reply)
 {
     std::optional<double> seconds;
@@ -49,6 +49,13 @@ QString utf8OrEmpty(const QByteArray &bytes)
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = decoder.decode(bytes);
     return decoder.hasError() ? QString() : text;
+}
+
+// "[]" with any white space around or inside.
+bool isEmptyList(const QByteArray &body)
+{
+    const QByteArray compact = body.simplified().replace(' ', QByteArray());
+    return compact == "[]";
 }
 
 bool isTransportFailure(QNetworkReply::NetworkError error)
@@ -110,10 +117,75 @@ QNetworkRequest ESIService::networkRequest(const ESIRequest &request) const
         out.setRawHeader("X-Compatibility-Date", CompatibilityDate);
     if (request.jsonIDs)
         out.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    if (request.live)
+        out.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     return out;
 }
 
+bool isRefusedToken(int status, const QString &body)
+{
+    if (status != 401 && status != 403)
+        return false;
+    const QString text = body.toLower();
+    return text.contains(QLatin1String("expired")) || text.contains(QLatin1String("invalid token"))
+        || text.contains(QLatin1String("token is invalid")) || text.contains(QLatin1String("invalid_token"));
+}
+
+std::shared_ptr<const ESIService::BearerRenewal> ESIService::lendBearer(const QString &accessToken, BearerRenewal renew)
+{
+    auto renewal = std::make_shared<const BearerRenewal>(std::move(renew));
+    auto &lent = m_lentBearers[accessToken];
+    lent.removeIf([](const std::weak_ptr<const BearerRenewal> &held) { return held.expired(); });
+    lent.append(renewal);
+    return renewal;
+}
+
+std::shared_ptr<const ESIService::BearerRenewal> ESIService::renewalFor(const QString &accessToken)
+{
+    const auto lent = m_lentBearers.find(accessToken);
+    if (lent == m_lentBearers.end())
+        return nullptr;
+    // The newest lender wins: an older one may belong to a load of a character that
+    // was removed and signed in again meanwhile.
+    for (auto held = lent->crbegin(); held != lent->crend(); ++held)
+        if (auto renewal = held->lock())
+            return renewal;
+    m_lentBearers.erase(lent);
+    return nullptr;
+}
+
 QCoro::Task<ESIResponse> ESIService::perform(ESIRequest request)
+{
+    const std::shared_ptr<const BearerRenewal> renewal = request.bearerToken ? renewalFor(*request.bearerToken) : nullptr;
+    if (!renewal) {
+        auto sending = send(std::move(request));
+        co_return co_await std::move(sending);
+    }
+    {
+        auto renewing = (*renewal)(std::nullopt);
+        request.bearerToken = co_await std::move(renewing);
+    }
+    std::exception_ptr refusal;
+    try {
+        auto sending = send(request);
+        co_return co_await std::move(sending);
+    } catch (const ESIError &error) {
+        if (error.kind() != ESIError::Kind::Http || !isRefusedToken(error.status(), error.body()))
+            throw;
+        refusal = std::current_exception();
+    }
+    // Refused although it was valid by our clock: the server's clock runs ahead, or the
+    // token was revoked there. One refresh and one more try.
+    const QString refused = *request.bearerToken;
+    auto renewing = (*renewal)(refused);
+    request.bearerToken = co_await std::move(renewing);
+    if (*request.bearerToken == refused)
+        std::rethrow_exception(refusal);
+    auto sending = send(std::move(request));
+    co_return co_await std::move(sending);
+}
+
+QCoro::Task<ESIResponse> ESIService::send(ESIRequest request)
 {
     m_throttle.checkBlocked();
 
@@ -160,6 +232,7 @@ QCoro::Task<ESIResponse> ESIService::perform(ESIRequest request)
     ESIResponse response;
     response.status = status;
     response.body = body;
+    response.fromCache = reply->attribute(QNetworkRequest::SourceIsFromCacheAttribute).toBool();
     for (const auto &[name, value] : reply->rawHeaderPairs())
         response.headers.insert(name.toLower(), value);
     co_return response;
@@ -173,16 +246,31 @@ qint64 pageCount(const ESIResponse &response)
     return std::clamp<qint64>(pages.value_or(1), 1, ESIService::MaxPages);
 }
 
-QCoro::Task<> ESIService::forEachPage(std::function<ESIRequest(qint64 page)> build, std::function<bool(const QByteArray &body)> take)
+QCoro::Task<> ESIService::forEachPage(std::function<ESIRequest(qint64 page)> build, TakePage take)
 {
+    // Cached pages of an earlier walk that was cut short would otherwise join live ones
+    // into one list taken at two moments.
+    bool live = false;
     for (qint64 page = 1;; ++page) {
+        ESIRequest request = build(page);
+        request.live = live;
         // Named first: GCC 12 can destroy temporaries of a co_await expression twice.
-        auto performing = perform(build(page));
+        auto performing = perform(std::move(request));
         const ESIResponse response = co_await std::move(performing);
-        const qint64 pages = pageCount(response);
-        if (!take(response.body))
+        if (page == 1) {
+            live = !response.fromCache;
+        } else if (!live && !response.fromCache) {
+            live = true;
+            page = 0;
+            continue;
+        }
+        // A server announcing far more pages than it has sends empty ones: each would
+        // cost a request of the error and rate budgets for nothing.
+        if (page > 1 && isEmptyList(response.body))
             co_return;
-        if (page + 1 > pages)
+        if (!take(page, response.body))
+            co_return;
+        if (page + 1 > pageCount(response))
             co_return;
     }
 }

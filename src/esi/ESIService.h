@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include <QByteArray>
@@ -61,6 +62,8 @@ struct ESIRequest
         compatibilityDate = true;
         return *this;
     }
+    // Asks the server even when the memory cache holds a fresh answer.
+    bool live = false;
 };
 
 // What the performer hands back for a status 200..299.
@@ -69,6 +72,7 @@ struct ESIResponse
     int status = 0;
     QByteArray body;
     QHash<QByteArray, QByteArray> headers; // names in lower case
+    bool fromCache = false;                // served from the memory cache, not the server
 
     [[nodiscard]] QByteArray header(const QByteArray &name) const { return headers.value(name.toLower()); }
 };
@@ -107,13 +111,29 @@ public:
     [[nodiscard]] QNetworkAccessManager &network() { return m_network; }
 
     // Consults the throttle, sends, maps the status and feeds the rate-limit headers
-    // back to the throttle (except on 420/429).
+    // back to the throttle (except on 420/429). A request whose bearer token is lent
+    // (lendBearer) goes out with the token its renewal hands out, and an answer that
+    // calls that token expired or invalid is repeated once with a refreshed one.
     QCoro::Task<ESIResponse> perform(ESIRequest request);
 
+    // Hands out the access token to send in place of the one a request was built
+    // with: the owner's current valid token (refreshed when it is about to lapse), or,
+    // given the token the server has just refused, a freshly refreshed one.
+    using BearerRenewal = std::function<QCoro::Task<QString>(std::optional<QString> refused)>;
+    // While the returned handle lives, requests built with `accessToken` get their
+    // bearer from `renew` before they are sent: a page walk that outlives the token,
+    // or a server whose clock runs ahead of ours, then does not fail every load until
+    // the stored expiry passes. Several loads may lend the same token.
+    [[nodiscard]] std::shared_ptr<const BearerRenewal> lendBearer(const QString &accessToken, BearerRenewal renew);
+
     // Requests page 1, 2, ... while the page number does not exceed the "X-Pages" of
-    // the answer just received (missing or unreadable = 1, at most MaxPages). `take`
-    // decodes a page and returns false to stop early. Strictly one page at a time.
-    QCoro::Task<> forEachPage(std::function<ESIRequest(qint64 page)> build, std::function<bool(const QByteArray &body)> take);
+    // the answer just received (missing or unreadable = 1, at most MaxPages); an empty
+    // list after page 1 ends the walk too. `take` decodes a page and returns false to
+    // stop early. Strictly one page at a time. A walk is served wholly from the memory
+    // cache or wholly live: when a cached start meets a page the cache lacks, the walk
+    // starts over from the server and `take` sees page 1 again (drop what it took).
+    using TakePage = std::function<bool(qint64 page, const QByteArray &body)>;
+    QCoro::Task<> forEachPage(std::function<ESIRequest(qint64 page)> build, TakePage take);
 
     // Character data. `token` is the character's current access token.
     // The name resolver's lookup (NameResolver::resolveNames): IDs to names, never fails.
@@ -228,7 +248,9 @@ private:
     QCoro::Task<std::vector<T>> getPages(std::function<ESIRequest(qint64 page)> build)
     {
         std::vector<T> out;
-        auto paging = forEachPage(std::move(build), [&out](const QByteArray &body) {
+        auto paging = forEachPage(std::move(build), [&out](qint64 number, const QByteArray &body) {
+            if (number == 1)
+                out.clear();
             auto page = wire::decodeList<T>(body);
             out.insert(out.end(), std::make_move_iterator(page.begin()), std::make_move_iterator(page.end()));
             return true;
@@ -241,13 +263,21 @@ private:
     QCoro::Task<QHash<qint64, QString>> assetNames(QString path, QList<qint64> itemIDs, QString token);
 
     [[nodiscard]] QNetworkRequest networkRequest(const ESIRequest &request) const;
+    // One request as it is, without any bearer renewal.
+    QCoro::Task<ESIResponse> send(ESIRequest request);
+    [[nodiscard]] std::shared_ptr<const BearerRenewal> renewalFor(const QString &accessToken);
 
     QUrl m_baseUrl;
     ESIThrottle m_throttle;
     QNetworkAccessManager m_network;
     MemoryNetworkCache *m_cache;
     QSet<QNetworkReply *> m_inFlight;
+    QHash<QString, QList<std::weak_ptr<const BearerRenewal>>> m_lentBearers;
 };
+
+// An API answer saying the bearer token has expired or is not valid (a 401 or 403
+// whose body says so), as opposed to a route the token's scopes do not cover.
+[[nodiscard]] bool isRefusedToken(int status, const QString &body);
 
 // The number of pages an answer announces: strict decimal "X-Pages", missing or
 // unreadable = 1, held within 1..ESIService::MaxPages.

@@ -174,7 +174,9 @@ QCoro::Task<records::EVECharacterFatigue> ESIService::fetchFatigue(qint64 charac
 QCoro::Task<std::vector<records::EVEWalletJournalEntry>> ESIService::journalPages(std::function<ESIRequest(qint64 page)> build, qint64 sinceRefID)
 {
     std::vector<records::EVEWalletJournalEntry> out;
-    auto paging = forEachPage(std::move(build), [&out, sinceRefID](const QByteArray &body) {
+    auto paging = forEachPage(std::move(build), [&out, sinceRefID](qint64 page, const QByteArray &body) {
+        if (page == 1)
+            out.clear();
         for (ESIWalletJournalEntry &entry : wire::decodeList<ESIWalletJournalEntry>(body)) {
             if (entry.id <= sinceRefID)
                 return false; // the caller already holds this one and everything older

@@ -53,7 +53,9 @@ QCoro::Task<std::vector<ESIKillmailSummaryRaw>> ESIService::fetchRecentKillmails
         [characterID, token](qint64 page) {
             return ESIRequest::get(paths::character(characterID, QStringLiteral("/killmails/recent/?page=%1").arg(page))).bearer(token);
         },
-        [&out, sinceKillmailID](const QByteArray &body) {
+        [&out, sinceKillmailID](qint64 page, const QByteArray &body) {
+            if (page == 1)
+                out.clear();
             for (ESIKillmailSummaryRaw &summary : wire::decodeList<ESIKillmailSummaryRaw>(body)) {
                 if (summary.killmail_id <= sinceKillmailID)
                     return false; // known already, and so is everything after it

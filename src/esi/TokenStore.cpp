@@ -43,6 +43,18 @@ void TokenStore::save(const EVEToken &token)
         reportStorageError(status.reason);
 }
 
+std::optional<QString> TokenStore::saveSignIn(const EVEToken &token)
+{
+    const auto json = encodeToken(token);
+    if (!json)
+        return storageErrorText(QStringLiteral("the sign-in could not be encoded"));
+    const auto status = m_keychain.save(m_keychainService, accountOf(token.characterID), *json);
+    if (!status.ok())
+        return storageErrorText(status.reason);
+    m_cache.insert(token.characterID, token);
+    return std::nullopt;
+}
+
 std::optional<EVEToken> TokenStore::load(qint64 characterID)
 {
     if (const auto it = m_cache.constFind(characterID); it != m_cache.constEnd())

@@ -32,6 +32,11 @@ public:
     void setStorageErrorHandler(std::function<void(const QString &)> handler);
 
     void save(const EVEToken &token);
+    // A new sign-in is kept only when the keyring takes it: a character whose token
+    // cannot be stored would vanish at the next start and leave its files behind. On
+    // a refusal nothing changes, in memory or in the keyring, and the text for people
+    // (storageErrorText) comes back; the storage-error handler is not called.
+    [[nodiscard]] std::optional<QString> saveSignIn(const EVEToken &token);
     [[nodiscard]] std::optional<EVEToken> load(qint64 characterID);
     // Every readable token of the service in the keyring's order; always asks the keyring.
     [[nodiscard]] std::vector<EVEToken> loadAll();

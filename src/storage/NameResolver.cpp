@@ -141,14 +141,14 @@ template<typename Info, typename Fetch>
 QCoro::Task<std::optional<Info>> fetchLocation(WeakState weak, LookupTable<Info> State::*table, qint64 id, Fetch fetch)
 {
     std::optional<Info> answer;
-    bool remember = true;
+    bool remember = false;
     try {
         answer = toInfo(co_await fetch(id));
     } catch (const esi::ESIError &error) {
-        // A rate limit (the throttle refusing before anything was sent, or the API
-        // asking to slow down) says nothing about this ID: the next call asks again
-        // instead of losing the name for the rest of the run.
-        remember = error.kind() != esi::ESIError::Kind::RateLimited;
+        // Only a definite answer is remembered: the place is gone or the token may not
+        // read it. A rate limit, a server error or a lost connection says nothing about
+        // this ID, so the next call asks again instead of losing the name for the run.
+        remember = error.kind() == esi::ESIError::Kind::Http && (error.status() == 403 || error.status() == 404);
     } catch (...) {
     }
     if (const auto state = weak.lock()) {
@@ -338,6 +338,11 @@ QCoro::Task<QHash<qint64, QString>> NameResolver::resolveTickers(const QList<qin
         }
     }
     return awaitTickers(std::move(result), std::move(waitIDs), std::move(lookups));
+}
+
+bool NameResolver::isRefused(qint64 locationID) const
+{
+    return m_state->structures.failed.contains(locationID) || m_state->stations.failed.contains(locationID);
 }
 
 } // namespace storage

@@ -25,7 +25,8 @@ struct NameResolverState;
 // station and structure names with their solar systems. Every answer is kept for the
 // rest of the run; names and tickers also across runs in the store's entity cache.
 // Concurrent lookups of one name, station or structure share one request, and
-// stations and structures whose lookup failed are not asked for again this run.
+// stations and structures the API refused (403 or 404) are not asked for again this
+// run; any other failure is asked again by the next lookup.
 //
 // Lookups never throw: an ID that cannot be answered is absent from the result.
 // The requests run in tasks of their own that a caller who stops waiting does not
@@ -66,13 +67,17 @@ public:
     // IDs of 0 and below are dropped. A failed request is not remembered: the next
     // call asks again.
     QCoro::Task<QHash<qint64, QString>> resolveNames(const QList<qint64> &ids);
-    // Only IDs from FirstStructureID on. A failure under one character's token
+    // Only IDs from FirstStructureID on. A refusal under one character's token
     // blocks the structure for every character until restart.
     QCoro::Task<QHash<qint64, StructureInfo>> resolveStructures(const QList<qint64> &ids, const QString &token);
     // Every ID is asked for, 0 and negative ones too.
     QCoro::Task<QHash<qint64, StationInfo>> resolveStations(const QList<qint64> &ids);
     // IDs of 0 and below are dropped. Not shared between overlapping calls and
     // failures are not remembered. A ticker is stored only beside a known name.
+    // True when the API refused the station or structure (403 or 404) in this run:
+    // only such a definite answer may turn a name known from earlier records into a
+    // fallback. A lookup that failed for a passing reason leaves this false.
+    [[nodiscard]] bool isRefused(qint64 locationID) const;
     QCoro::Task<QHash<qint64, QString>> resolveTickers(const QList<qint64> &corporationIDs, const QList<qint64> &allianceIDs);
 
 private:

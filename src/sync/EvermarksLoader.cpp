@@ -7,6 +7,7 @@
 #include "storage/NameResolver.h"
 #include "storage/PersistentStore.h"
 #include "storage/SnapshotStore.h"
+#include "sync/DailyGoals.h"
 #include "sync/LoaderFrame.h"
 
 // Evermarks are the loyalty points held with the Paragon corporation; the daily-goal
@@ -36,6 +37,27 @@ bool isForbidden(const std::exception_ptr &error)
     }
 }
 
+// This month's days with enough payouts in the stored journal.
+qint64 completedDailyGoals(const AppState &state, ID id)
+{
+    // The month as the user sees it on the calendar, not the UTC one.
+    const QDate today = state.clock().now().toLocalTime().date();
+    const QHash<QString, qint64> payouts = state.persistentStore().dailyGoalPayoutCounts(id, today.year(), today.month());
+    return std::count_if(payouts.cbegin(), payouts.cend(), [](qint64 count) { return count >= PayoutsPerCompletedDay; });
+}
+
+void storeDailyGoals(AppState &state, ID id, qint64 completed)
+{
+    state.dailyGoalProgress.mutate([&](auto &map) { map.insert(id, DailyGoalProgress{completed, DailyGoalsElapsed}); });
+}
+
+void saveEvermarksSnapshot(AppState &state, ID id)
+{
+    const qint64 completed = state.dailyGoalProgress.get().value(id).completed;
+    state.snapshots().save(records::toJson(records::EvermarksSnapshot{state.evermarks.get().value(id), completed, DailyGoalsElapsed}),
+                           QStringLiteral("evermarks"), id);
+}
+
 QCoro::Task<LoadResult> fetchEvermarks(AppState &state, LoadContext context)
 {
     const ID id = context.characterID;
@@ -62,22 +84,12 @@ QCoro::Task<LoadResult> fetchEvermarks(AppState &state, LoadContext context)
         }
     }
 
-    auto completed = std::make_shared<qint64>(0);
     LoadResult result;
-    result.store = [&state, id, evermarks, completed] {
+    result.store = [&state, id, evermarks] {
         state.evermarks.mutate([&](auto &map) { map.insert(id, evermarks); });
-        // The month as the user sees it on the calendar, not the UTC one.
-        const QDate today = state.clock().now().toLocalTime().date();
-        const QHash<QString, qint64> payouts = state.persistentStore().dailyGoalPayoutCounts(id, today.year(), today.month());
-        *completed = std::count_if(payouts.cbegin(), payouts.cend(),
-                                   [](qint64 count) { return count >= PayoutsPerCompletedDay; });
-        state.dailyGoalProgress.mutate(
-            [&](auto &map) { map.insert(id, DailyGoalProgress{*completed, DailyGoalsElapsed}); });
+        storeDailyGoals(state, id, completedDailyGoals(state, id));
     };
-    result.snapshot = [&state, id, evermarks, completed] {
-        state.snapshots().save(toJson(records::EvermarksSnapshot{evermarks, *completed, DailyGoalsElapsed}),
-                               QStringLiteral("evermarks"), id);
-    };
+    result.snapshot = [&state, id] { saveEvermarksSnapshot(state, id); };
     co_return result;
 }
 
@@ -91,6 +103,14 @@ QCoro::Task<> AppState::loadEvermarks(records::EVECharacter character)
                           [this](LoadContext context) { return fetchEvermarks(*this, std::move(context)); },
                           std::move(options));
     co_await std::move(load);
+}
+
+void recountDailyGoals(AppState &state, ID characterID)
+{
+    if (!state.evermarks.get().contains(characterID))
+        return;
+    storeDailyGoals(state, characterID, completedDailyGoals(state, characterID));
+    saveEvermarksSnapshot(state, characterID);
 }
 
 } // namespace app

@@ -6,10 +6,12 @@
 
 #include "records/SnapshotRecords.h"
 #include "common/Dates.h"
+#include "common/StrictJson.h"
 #include "esi/ESIService.h"
 #include "staticdata/SDEService.h"
 #include "storage/NameResolver.h"
 #include "storage/SnapshotStore.h"
+#include "sync/KnownPlaceNames.h"
 #include "sync/LoaderFrame.h"
 
 namespace app {
@@ -30,16 +32,21 @@ QString industryLocationName(qint64 locationID, const QHash<qint64, QString> &st
     return structureNames.value(locationID, QStringLiteral("Unknown Structure"));
 }
 
-std::optional<records::EVEIndustryJob> makeJob(const esi::ESIIndustryJobRaw &raw, const QHash<qint64, staticdata::TypeInfo> &typeInfo,
-                                      const QHash<qint64, QString> &stationNames,
-                                      const QHash<qint64, QString> &structureNames)
+// An answer whose dates cannot be read fails the load, as every other kind's does:
+// leaving such jobs out would store an empty list over good data when all are unreadable.
+QDateTime requiredDate(const QString &text)
 {
-    const std::optional<QDateTime> start = common::parseESIDate(raw.start_date);
-    if (!start)
-        return std::nullopt;
-    const std::optional<QDateTime> end = common::parseESIDate(raw.end_date);
-    if (!end)
-        return std::nullopt;
+    const std::optional<QDateTime> date = common::parseESIDate(text);
+    if (!date)
+        throw common::json::JsonError("Cannot parse date: " + text.left(80).toStdString());
+    return *date;
+}
+
+records::EVEIndustryJob makeJob(const esi::ESIIndustryJobRaw &raw, const QHash<qint64, staticdata::TypeInfo> &typeInfo,
+                                const QHash<qint64, QString> &stationNames, const QHash<qint64, QString> &structureNames)
+{
+    const QDateTime start = requiredDate(raw.start_date);
+    const QDateTime end = requiredDate(raw.end_date);
 
     records::EVEIndustryJob job;
     job.id = raw.job_id;
@@ -60,8 +67,8 @@ std::optional<records::EVEIndustryJob> makeJob(const esi::ESIIndustryJobRaw &raw
     job.successfulRuns = raw.successful_runs;
     job.probability = raw.probability;
     job.cost = raw.cost;
-    job.startDate = *start;
-    job.endDate = *end;
+    job.startDate = start;
+    job.endDate = end;
     job.pauseDate = common::parseESIDate(raw.pause_date);
     job.duration = raw.duration;
     job.status = raw.status;
@@ -91,6 +98,11 @@ QCoro::Task<LoadResult> loadIndustryBody(QPointer<AppState> state, LoadContext c
             structureIDs.push_back(locationID);
     }
 
+    // What the character's jobs were last named, by the place the name was read from.
+    QHash<qint64, QString> knownNames;
+    for (const records::EVEIndustryJob &earlier : state->industryJobs.get().value(id))
+        knownNames.insert(earlier.facilityID != 0 ? earlier.facilityID : earlier.stationID, earlier.locationName);
+
     QHash<qint64, QString> stationNames;
     QList<qint64> unknownStations;
     const auto &stationMap = state->sde().tables().stationMap();
@@ -107,6 +119,7 @@ QCoro::Task<LoadResult> loadIndustryBody(QPointer<AppState> state, LoadContext c
             co_return LoadResult{};
         for (auto it = resolved.cbegin(); it != resolved.cend(); ++it)
             stationNames.insert(it.key(), it->name);
+        syncing::keepKnownPlaceNames(stationNames, unknownStations, knownNames, state->nameResolver());
     }
     QHash<qint64, QString> structureNames;
     {
@@ -116,14 +129,14 @@ QCoro::Task<LoadResult> loadIndustryBody(QPointer<AppState> state, LoadContext c
             co_return LoadResult{};
         for (auto it = resolved.cbegin(); it != resolved.cend(); ++it)
             structureNames.insert(it.key(), it->name);
+        syncing::keepKnownPlaceNames(structureNames, structureIDs, knownNames, state->nameResolver());
     }
 
     const QHash<qint64, staticdata::TypeInfo> typeInfo = state->sde().tables().typeInfo();
     std::vector<records::EVEIndustryJob> jobs;
     jobs.reserve(raws.size());
     for (const auto &raw : raws)
-        if (auto job = makeJob(raw, typeInfo, stationNames, structureNames))
-            jobs.push_back(std::move(*job));
+        jobs.push_back(makeJob(raw, typeInfo, stationNames, structureNames));
     std::stable_sort(jobs.begin(), jobs.end(),
                      [](const records::EVEIndustryJob &a, const records::EVEIndustryJob &b) { return a.endDate < b.endDate; });
 

@@ -9,6 +9,7 @@
 #include "storage/NameResolver.h"
 #include "storage/SnapshotStore.h"
 #include "storage/StringLiteral.h"
+#include "sync/KnownPlaceNames.h"
 #include "sync/LoaderFrame.h"
 
 // The character's summary sheet: wallet, location, ship and jump clones, with the
@@ -96,9 +97,34 @@ QCoro::Task<LoadResult> fetchInfo(AppState &state, LoadContext context)
     auto resolvingStructures = state.nameResolver().resolveStructures(structureIDs, token);
     const QHash<qint64, storage::NameResolver::StructureInfo> structures = co_await std::move(resolvingStructures);
 
-    const auto structureName = [&structures](qint64 structureID) -> std::optional<QString> {
-        const auto found = structures.constFind(structureID);
-        return found == structures.cend() ? std::nullopt : std::optional<QString>(found->name);
+    QHash<qint64, QString> structureNames;
+    for (auto structure = structures.cbegin(); structure != structures.cend(); ++structure)
+        structureNames.insert(structure.key(), structure->name);
+    // A clone never moves, so its earlier name stands for its place while a lookup fails.
+    {
+        QHash<qint64, QString> knownNames;
+        const std::vector<records::EVEJumpCloneInfo> earlier = state.charInfo.get().value(id).jumpClones;
+        for (const esi::ESIJumpCloneRaw &clone : jumpClones.jump_clones) {
+            const auto before = std::find_if(earlier.cbegin(), earlier.cend(),
+                                             [&clone](const records::EVEJumpCloneInfo &e) { return e.id == clone.jump_clone_id; });
+            if (before != earlier.cend())
+                knownNames.insert(clone.location_id, before->locationName);
+        }
+        syncing::keepKnownPlaceNames(structureNames, structureIDs, knownNames, state.nameResolver());
+        syncing::keepKnownPlaceNames(placeNames, missing, knownNames, state.nameResolver());
+    }
+    // The record keeps no ID of the structure the character is in; while it stays in
+    // the same system, the name it had stands in for a lookup that failed for a
+    // passing reason (a refusal still gives the fallback).
+    QString currentPlaceFallback = QStringLiteral("Unknown Structure");
+    if (where.structure_id && !state.nameResolver().isRefused(*where.structure_id)) {
+        const auto before = state.charInfo.get().constFind(id);
+        if (before != state.charInfo.get().cend() && before->solarSystemID == where.solar_system_id && before->locationName)
+            currentPlaceFallback = *before->locationName;
+    }
+    const auto structureName = [&structureNames](qint64 structureID) -> std::optional<QString> {
+        const auto found = structureNames.constFind(structureID);
+        return found == structureNames.cend() ? std::nullopt : std::optional<QString>(*found);
     };
 
     // Static data read after the last wait, so the names are the newest loaded.
@@ -116,7 +142,7 @@ QCoro::Task<LoadResult> fetchInfo(AppState &state, LoadContext context)
     if (where.station_id)
         info.locationName = placeNames.value(*where.station_id, QStringLiteral("Unknown Station"));
     else if (where.structure_id)
-        info.locationName = structureName(*where.structure_id).value_or(QStringLiteral("Unknown Structure"));
+        info.locationName = structureName(*where.structure_id).value_or(currentPlaceFallback);
     info.lastCloneJumpDate = jumpClones.last_clone_jump_date;
 
     for (const esi::ESIJumpCloneRaw &clone : jumpClones.jump_clones) {

@@ -61,8 +61,10 @@ QCoro::Task<> AppState::promoteHistoricalStubs(records::EVECharacter character, 
     const QPointer<AppState> self(this);
     const auto current = [&] { return self && !cancel.isCancelled() && isOwnerCurrent(id, generation); };
 
+    // A price load already running is joined: a killmail built before it ends would
+    // be stored with no value, and nothing values it again.
     if (assetMarketPrices.get().isEmpty()) {
-        auto pricing = loadMarketPrices();
+        auto pricing = ensureMarketPrices();
         co_await std::move(pricing);
         if (!current())
             co_return;
@@ -159,8 +161,10 @@ QCoro::Task<std::optional<records::EVEKillmail>> AppState::promoteStub(records::
     const quint64 generation = ownerGeneration(id);
     const QPointer<AppState> self(this);
 
+    // A price load already running is joined: a killmail built before it ends would
+    // be stored with no value, and nothing values it again.
     if (assetMarketPrices.get().isEmpty()) {
-        auto pricing = loadMarketPrices();
+        auto pricing = ensureMarketPrices();
         co_await std::move(pricing);
         if (!self)
             co_return std::nullopt;

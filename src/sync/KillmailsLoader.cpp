@@ -13,6 +13,7 @@
 #include "staticdata/SDEService.h"
 #include "storage/PersistentStore.h"
 #include "sync/KillmailBuilding.h"
+#include "sync/LoaderFrame.h"
 #include "sync/ZKillService.h"
 
 namespace app {
@@ -80,6 +81,7 @@ QCoro::Task<std::vector<esi::ESIKillmailSummaryRaw>> fetchRecent(QPointer<AppSta
     if (state->isOwnerCurrent(id, generation))
         state->store().save(token);
     const qint64 since = fullRefetch ? 0 : newestStoredKillmailID(state->persistentStore(), id);
+    const auto lent = state->esi().lendBearer(token.accessToken, bearerRenewal(*state, id, generation, true));
     auto listing = state->esi().fetchRecentKillmails(id, token.accessToken, since);
     co_return co_await std::move(listing);
 }
@@ -151,8 +153,10 @@ QCoro::Task<> AppState::loadKillmails(records::EVECharacter character)
         fullRefetch = true;
     }
 
+    // A price load already running is joined: a killmail built before it ends would
+    // be stored with no value, and nothing values it again.
     if (assetMarketPrices.get().isEmpty()) {
-        auto pricing = loadMarketPrices();
+        auto pricing = ensureMarketPrices();
         co_await std::move(pricing);
         if (!self || !isOwnerCurrent(id, generation))
             co_return;

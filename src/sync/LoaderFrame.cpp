@@ -1,5 +1,9 @@
 #include "sync/LoaderFrame.h"
 
+#include <QPointer>
+
+#include "common/CancelToken.h"
+#include "esi/ESIService.h"
 #include "esi/EVESSOService.h"
 #include "esi/EVEToken.h"
 #include "esi/TokenStore.h"
@@ -21,6 +25,35 @@ FlagRaised::~FlagRaised()
         return;
     const ID id = m_id;
     m_flag.mutate([id](Flags &flags) { flags.insert(id, false); });
+}
+
+namespace {
+
+QCoro::Task<QString> renewBearer(QPointer<AppState> state, ID characterID, quint64 generation, bool saveToken,
+                                 std::optional<QString> refused)
+{
+    const std::optional<esi::EVEToken> stored = state ? state->store().load(characterID) : std::nullopt;
+    if (!stored || !state->isOwnerCurrent(characterID, generation))
+        throw common::Cancelled();
+    // Another request may have refreshed it since the refused one went out.
+    auto renewing = refused && stored->accessToken == *refused ? state->ssoService().refresh(*stored)
+                                                                : state->ssoService().validToken(*stored);
+    const esi::EVEToken token = co_await std::move(renewing);
+    if (!state || !state->isOwnerCurrent(characterID, generation))
+        throw common::Cancelled();
+    if (saveToken)
+        state->store().save(token);
+    co_return token.accessToken;
+}
+
+} // namespace
+
+std::function<QCoro::Task<QString>(std::optional<QString>)> bearerRenewal(AppState &state, ID characterID, quint64 generation,
+                                                                          bool saveToken)
+{
+    return [self = QPointer<AppState>(&state), characterID, generation, saveToken](std::optional<QString> refused) {
+        return renewBearer(self, characterID, generation, saveToken, std::move(refused));
+    };
 }
 
 QCoro::Task<> runLoader(AppState &state, common::Observed<Flags> &flag, ID characterID, LoadBody body,
@@ -46,6 +79,9 @@ QCoro::Task<> runLoader(AppState &state, common::Observed<Flags> &flag, ID chara
         const esi::EVEToken token = co_await std::move(validating);
         if (options.saveToken && state.isOwnerCurrent(characterID, generation))
             state.store().save(token);
+        // Held until the body ends: every request of the load, however long its walk
+        // takes, goes out with a token that is valid then.
+        const auto lent = state.esi().lendBearer(token.accessToken, bearerRenewal(state, characterID, generation, options.saveToken));
         auto loading = body(LoadContext{characterID, token.accessToken, generation});
         result = co_await std::move(loading);
     } catch (...) {

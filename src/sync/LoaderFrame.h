@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <functional>
+#include <optional>
 
 #include <QString>
 
@@ -52,6 +53,13 @@ using LoadBody = std::function<QCoro::Task<LoadResult>(LoadContext)>;
 // throws.
 QCoro::Task<> runLoader(AppState &state, common::Observed<Flags> &flag, ID characterID, LoadBody body,
                         LoaderOptions options = {});
+
+// What a load lends the API client for its token (ESIService::lendBearer): the
+// character's stored token, made valid again, or refreshed after the server refused
+// it, and saved (when `saveToken`) while the character is still there. A character
+// removed meanwhile ends the request with common::Cancelled.
+[[nodiscard]] std::function<QCoro::Task<QString>(std::optional<QString>)> bearerRenewal(AppState &state, ID characterID,
+                                                                                         quint64 generation, bool saveToken);
 
 // Raises a per-character flag for as long as it lives. When the character was
 // removed meanwhile, the flag is left alone on the way out: the removal dropped the

@@ -9,6 +9,7 @@
 #include "staticdata/SDEService.h"
 #include "storage/NameResolver.h"
 #include "storage/SnapshotStore.h"
+#include "sync/KnownPlaceNames.h"
 #include "sync/LoaderFrame.h"
 
 // The character's open orders and order history as one list, newest first. An order
@@ -61,6 +62,10 @@ QCoro::Task<LoadResult> fetchOrderList(AppState *state, LoadContext context)
         for (auto it = resolved.cbegin(); it != resolved.cend(); ++it)
             stationNames.insert(it.key(), it->name);
     }
+    NameTable knownNames;
+    for (const records::EVEMarketOrder &earlier : state->marketOrders.get().value(context.characterID))
+        knownNames.insert(earlier.locationID, earlier.locationName);
+    syncing::keepKnownPlaceNames(stationNames, unknownStations, knownNames, state->nameResolver());
     NameTable structureNames;
     {
         const QList<qint64> structureList(structureIDs.cbegin(), structureIDs.cend());
@@ -68,6 +73,7 @@ QCoro::Task<LoadResult> fetchOrderList(AppState *state, LoadContext context)
         const auto resolved = co_await std::move(resolving);
         for (auto it = resolved.cbegin(); it != resolved.cend(); ++it)
             structureNames.insert(it.key(), it->name);
+        syncing::keepKnownPlaceNames(structureNames, structureList, knownNames, state->nameResolver());
     }
 
     const staticdata::SDETables &tables = state->sde().tables();

@@ -6,6 +6,8 @@
 #include <QPointer>
 
 #include "common/AwaitAll.h"
+#include "common/Dates.h"
+#include "common/StrictJson.h"
 #include "esi/ESIService.h"
 #include "staticdata/SDEService.h"
 #include "storage/SnapshotStore.h"
@@ -16,7 +18,7 @@ namespace app {
 
 namespace {
 
-// A failed layout only leaves its colony without one: the error is not reported.
+// A failed layout is not reported: its colony keeps the layout it had.
 QCoro::Task<std::optional<esi::ESIPlanetLayoutRaw>> fetchLayout(QPointer<AppState> state, ID characterID,
                                                                 qint64 planetID, QString token)
 {
@@ -61,11 +63,29 @@ QCoro::Task<LoadResult> loadPlanetsBody(QPointer<AppState> state, LoadContext co
     const QHash<qint64, staticdata::SolarSystem> systemMap = sde.systemMap();
     const syncing::ColonyTables tables{typeInfo, typeVolumes, pinAttributes, schematics, planetNames, systemMap};
 
+    // A colony list whose dates cannot be read fails the load, as every other kind's
+    // does: leaving such colonies out would store an empty list over good data.
+    for (const auto &summary : summaries)
+        if (!common::parseESIDate(summary.last_update))
+            throw common::json::JsonError("Cannot parse date: " + summary.last_update.left(80).toStdString());
+
+    // A colony whose layout request failed keeps what the previous load built for it
+    // (extractors, storage, routes), rather than a summary without any of them.
+    const std::vector<records::EVEPlanetaryColony> before = state->planets.get().value(id);
+    const PerID<records::EVEPlanetLayout> layoutsBefore = state->planetLayouts.get().value(id);
     std::vector<records::EVEPlanetaryColony> colonies;
     PerID<records::EVEPlanetLayout> newLayouts;
-    for (const auto &summary : summaries)
-        if (auto colony = syncing::makeColony(summary, fetched, tables, newLayouts))
+    for (const auto &summary : summaries) {
+        const qint64 planetID = summary.planet_id;
+        const auto kept = std::find_if(before.cbegin(), before.cend(), [planetID](const auto &c) { return c.id == planetID; });
+        if (!fetched.contains(planetID) && kept != before.cend()) {
+            colonies.push_back(*kept);
+            if (const auto layout = layoutsBefore.constFind(planetID); layout != layoutsBefore.cend())
+                newLayouts.insert(planetID, *layout);
+        } else if (auto colony = syncing::makeColony(summary, fetched, tables, newLayouts)) {
             colonies.push_back(std::move(*colony));
+        }
+    }
     // No expiry sorts last, as if it lay in the distant future.
     std::stable_sort(colonies.begin(), colonies.end(), [](const records::EVEPlanetaryColony &a, const records::EVEPlanetaryColony &b) {
         if (!a.nextExtractorExpiry || !b.nextExtractorExpiry)

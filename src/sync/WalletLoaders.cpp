@@ -8,6 +8,7 @@
 #include "staticdata/SDEService.h"
 #include "storage/PersistentStore.h"
 #include "storage/SqliteDatabase.h"
+#include "sync/DailyGoals.h"
 #include "sync/LoaderFrame.h"
 
 // The wallet journal and the market transactions grow in the application database:
@@ -104,6 +105,9 @@ QCoro::Task<LoadResult> syncJournal(AppState &state, LoadContext context)
             state.persistentStore().insertWalletJournal(fresh, id);
         showFirstPage(state.walletJournal, state.walletJournalHasMore, id, journalPage(state, id, 0),
                       characterScalar(state, JournalCountSql, id));
+        // The daily goals count the payouts just stored.
+        if (!fresh.empty())
+            recountDailyGoals(state, id);
     };
     co_return result;
 }

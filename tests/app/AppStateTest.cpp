@@ -450,40 +450,126 @@ TEST_F(AppStateTest, AnInformationLoadThatEndsAfterTheRemovalStoresNothing)
     EXPECT_FALSE(state->refreshingCharacterInfo.get().contains(1));
 }
 
-TEST_F(AppStateTest, AddingACharacterSignsInNamesItStoresItAndStartsItsFirstLoads)
+// The removal lands while the expiring token is being refreshed, inside a refresh of
+// everything: the refreshed token must not return to the keyring, and neither the
+// failure count nor the loads that follow may bring anything of the character back.
+TEST_F(AppStateTest, ACharacterRemovedWhileItsTokenRefreshesStaysRemoved)
 {
-    testsupport::FakeServer server;
-    platform::Settings settings;
-    settings.setValue(platform::hostSettingKey(platform::Host::Api), server.baseUrl().toString());
-    settings.setValue(platform::hostSettingKey(platform::Host::Login), server.baseUrl().toString());
-    settings.setValue(QStringLiteral("ssoClientID"), QStringLiteral("0123456789abcdef0123456789abcdef"));
     const QStringList scopes = esi::EVESSOService::characterScopes().split(QLatin1Char(' '));
-    const QString access = fake::makeCharacterAccessToken(77, QStringLiteral("New Pilot"), scopes);
-    server.post(QStringLiteral("/v2/oauth/token"),
-                testsupport::FakeResponse::json(QStringLiteral(R"({"access_token":"%1","expires_in":1199,"token_type":"Bearer","refresh_token":"fresh"})")
-                                                    .arg(access)
-                                                    .toUtf8()));
-    server.get(QStringLiteral("/latest/characters/77/"),
-               testsupport::FakeResponse::json(R"({"name":"New Pilot","corporation_id":98000001,"security_status":1.5})"));
-    server.post(QStringLiteral("/latest/universe/names/"),
-                testsupport::FakeResponse::json(R"([{"id":98000001,"name":"Pilots Inc","category":"corporation"}])"));
-
-    AppState *running = nullptr;
-    keychainView = keychain.get();
-    AppEnvironment environment;
-    environment.clock = clock;
-    environment.keychain = std::move(keychain);
-    environment.keychainService = Service;
-    // The browser comes straight back with the code for the state it was given.
-    environment.openUrl = [&running](const QUrl &authorize) {
-        const QString state = QUrlQuery(authorize).queryItemValue(QStringLiteral("state"));
-        QTimer::singleShot(0, [&running, state] {
-            running->browserSignIn().deliver(QUrl(QStringLiteral("eveauth-quillmere://quillmere?code=abc&state=") + state));
-        });
-        return true;
+    const struct {
+        const char *why;
+        testsupport::FakeResponse answer;
+    } cases[] = {
+        {"the refresh succeeds",
+         testsupport::FakeResponse::json(QStringLiteral(R"({"access_token":"%1","expires_in":1199,"token_type":"Bearer","refresh_token":"next"})")
+                                             .arg(fake::makeCharacterAccessToken(1, QStringLiteral("Leaving"), scopes))
+                                             .toUtf8())},
+        {"the refresh fails", testsupport::FakeResponse::json(R"({"error":"server_error"})", 500)},
     };
-    auto state = std::make_unique<AppState>(std::move(environment));
-    running = state.get();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        SetUp();
+        testsupport::FakeServer server;
+        platform::Settings settings;
+        settings.setValue(platform::hostSettingKey(platform::Host::Api), server.baseUrl().toString());
+        settings.setValue(platform::hostSettingKey(platform::Host::Login), server.baseUrl().toString());
+        settings.setValue(QStringLiteral("ssoClientID"), QStringLiteral("0123456789abcdef0123456789abcdef"));
+        esi::EVEToken expiring = tokenFor(1, QStringLiteral("Leaving"));
+        expiring.expiresAt = clock->now();
+        storeToken(expiring);
+        server.post(QStringLiteral("/v2/oauth/token"), testsupport::FakeResponse(c.answer).withDelay(std::chrono::milliseconds(150)));
+        server.get(QStringLiteral("/latest/characters/1/"), testsupport::FakeResponse::json(R"({"name":"Leaving"})"));
+        server.get(QStringLiteral("/latest/characters/1/skills/"), testsupport::FakeResponse::json(R"({"skills":[],"total_sp":5})"));
+
+        auto state = start();
+        auto refreshing = state->refreshEverything();
+        ASSERT_TRUE(server.waitForRequests(1, QStringLiteral("/v2/oauth/token")));
+        state->removeCharacter(state->characters.get().front());
+        esitest::run(std::move(refreshing));
+
+        EXPECT_FALSE(keychainView->peek(Service, QStringLiteral("1"))) << "the keyring holds the removed character again";
+        EXPECT_FALSE(state->store().load(1).has_value());
+        EXPECT_TRUE(state->characters.get().empty());
+        EXPECT_FALSE(state->characterFailureCounts.get().contains(1));
+        EXPECT_FALSE(state->characterErrors.get().contains(1));
+        EXPECT_FALSE(state->refreshingCharacterInfo.get().contains(1));
+        EXPECT_FALSE(state->skillsData.get().contains(1));
+        EXPECT_FALSE(state->isLoadingSkills.get().contains(1));
+        EXPECT_TRUE(server.requestsTo(QStringLiteral("/latest/characters/1/skills/")).empty());
+        EXPECT_FALSE(QFile::exists(state->snapshots().fileName(QStringLiteral("character"), 1)));
+    }
+}
+
+// Sign-in against the fake services: the browser is a stand-in that hands each
+// authorisation address to `opened`, and the token endpoint answers `tokenAnswer`.
+class SignInTest : public AppStateTest
+{
+protected:
+    void SetUp() override
+    {
+        AppStateTest::SetUp();
+        platform::Settings settings;
+        settings.setValue(platform::hostSettingKey(platform::Host::Api), server.baseUrl().toString());
+        settings.setValue(platform::hostSettingKey(platform::Host::Login), server.baseUrl().toString());
+        settings.setValue(QStringLiteral("ssoClientID"), QStringLiteral("0123456789abcdef0123456789abcdef"));
+        server.get(QStringLiteral("/latest/characters/77/"),
+                   testsupport::FakeResponse::json(R"({"name":"New Pilot","corporation_id":98000001,"security_status":1.5})"));
+        server.post(QStringLiteral("/latest/universe/names/"),
+                    testsupport::FakeResponse::json(R"([{"id":98000001,"name":"Pilots Inc","category":"corporation"}])"));
+    }
+
+    static QByteArray tokenAnswer(const QString &accessToken)
+    {
+        return QStringLiteral(R"({"access_token":"%1","expires_in":1199,"token_type":"Bearer","refresh_token":"fresh"})")
+            .arg(accessToken)
+            .toUtf8();
+    }
+
+    void answerSignInsWith(const QString &accessToken)
+    {
+        server.post(QStringLiteral("/v2/oauth/token"), testsupport::FakeResponse::json(tokenAnswer(accessToken)));
+    }
+
+    [[nodiscard]] static QString characterToken()
+    {
+        return fake::makeCharacterAccessToken(77, QStringLiteral("New Pilot"), esi::EVESSOService::characterScopes().split(QLatin1Char(' ')));
+    }
+
+    // The browser's way back with a code for the sign-in that opened `authorize`.
+    void comeBack(const QUrl &authorize)
+    {
+        const QString signInState = QUrlQuery(authorize).queryItemValue(QStringLiteral("state"));
+        ASSERT_TRUE(running->browserSignIn().deliver(QUrl(QStringLiteral("eveauth-quillmere://quillmere?code=abc&state=") + signInState)));
+    }
+
+    // With `immediate` the browser comes straight back; otherwise the test calls comeBack().
+    std::unique_ptr<AppState> startSigningIn(bool immediate = true)
+    {
+        keychainView = keychain.get();
+        AppEnvironment environment;
+        environment.clock = clock;
+        environment.keychain = std::move(keychain);
+        environment.keychainService = Service;
+        environment.openUrl = [this, immediate](const QUrl &authorize) {
+            opened.append(authorize);
+            if (immediate)
+                QTimer::singleShot(0, [this, authorize] { comeBack(authorize); });
+            return true;
+        };
+        auto state = std::make_unique<AppState>(std::move(environment));
+        running = state.get();
+        return state;
+    }
+
+    testsupport::FakeServer server;
+    AppState *running = nullptr;
+    QList<QUrl> opened;
+};
+
+TEST_F(SignInTest, AddingACharacterSignsInNamesItStoresItAndStartsItsFirstLoads)
+{
+    answerSignInsWith(characterToken());
+    auto state = startSigningIn();
     esitest::run(state->addCharacter());
 
     ASSERT_EQ(state->characters.get().size(), 1u);
@@ -499,4 +585,73 @@ TEST_F(AppStateTest, AddingACharacterSignsInNamesItStoresItAndStartsItsFirstLoad
     EXPECT_TRUE(state->isLoadingInfo.get().contains(77));
     EXPECT_TRUE(state->isLoadingEvermarks.get().contains(77));
     EXPECT_FALSE(state->isLoadingAssets.get().contains(77));
+}
+
+// Stored as character 0 (or as whoever a foreign subject names), such a sign-in would
+// list a pilot that does not exist.
+TEST_F(SignInTest, ASignInWhoseAccessTokenNamesNoCharacterIsRefused)
+{
+    const struct {
+        const char *why;
+        QString accessToken;
+    } cases[] = {
+        {"not a web token at all", QStringLiteral("opaque-access-token")},
+        {"a corporation's subject", fake::makeAccessToken({{"sub", "CORPORATION:EVE:98000001"}, {"name", "Pilots Inc"}})},
+        {"character 0", fake::makeAccessToken({{"sub", "CHARACTER:EVE:0"}, {"name", "Nobody"}})},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        server.clearLog();
+        answerSignInsWith(c.accessToken);
+        auto state = startSigningIn();
+        esitest::run(state->addCharacter());
+
+        EXPECT_TRUE(state->characters.get().empty());
+        EXPECT_TRUE(state->showError.get());
+        EXPECT_TRUE(state->errorMessage.get().value_or(QString()).startsWith(QLatin1String("tokenExchangeFailed(")))
+            << qPrintable(state->errorMessage.get().value_or(QString()));
+        EXPECT_FALSE(state->isAddingCharacter.get());
+        EXPECT_FALSE(keychainView->peek(Service, QStringLiteral("0")));
+        EXPECT_EQ(keychainView->writes(), 0);
+        EXPECT_EQ(server.requestsTo(QStringLiteral("/v2/oauth/token")).size(), 1u);
+        keychain = std::make_unique<platform::MemoryKeychain>();
+    }
+}
+
+TEST_F(SignInTest, ASignInTheKeyringRefusesAddsNoCharacter)
+{
+    answerSignInsWith(characterToken());
+    keychain->refuseWrites(QStringLiteral("the collection is locked"));
+    auto state = startSigningIn();
+    esitest::run(state->addCharacter());
+
+    EXPECT_TRUE(state->characters.get().empty()) << "listed now, gone at the next start";
+    EXPECT_TRUE(state->showError.get());
+    EXPECT_EQ(state->errorMessage.get(), esi::TokenStore::storageErrorText(QStringLiteral("the collection is locked")));
+    EXPECT_FALSE(state->store().load(77).has_value()) << "the loads would use it for this run";
+    EXPECT_FALSE(QFile::exists(state->snapshots().fileName(QStringLiteral("character"), 77)));
+    EXPECT_TRUE(server.requestsTo(QStringLiteral("/latest/characters/77/")).empty());
+    EXPECT_FALSE(state->isLoadingSkills.get().contains(77));
+    EXPECT_FALSE(state->isAddingCharacter.get());
+}
+
+// Two sign-ins wait at once; the progress shows until the last one has ended.
+TEST_F(SignInTest, OverlappingSignInsKeepTheProgressUntilTheLastEnds)
+{
+    answerSignInsWith(characterToken());
+    auto state = startSigningIn(false);
+    auto first = state->addCharacter();
+    auto second = state->addCharacter();
+    ASSERT_EQ(opened.size(), 2);
+    EXPECT_TRUE(state->isAddingCharacter.get());
+
+    comeBack(opened[0]);
+    esitest::run(std::move(first));
+    EXPECT_TRUE(state->isAddingCharacter.get()) << "the second sign-in still waits for its browser";
+    EXPECT_EQ(state->characters.get().size(), 1u);
+
+    comeBack(opened[1]);
+    esitest::run(std::move(second));
+    EXPECT_FALSE(state->isAddingCharacter.get());
+    EXPECT_EQ(state->characters.get().size(), 1u) << "the same pilot twice stays one entry";
 }

@@ -488,8 +488,8 @@ TEST_F(ESIServiceEndpoints, MidPriceTakesBestBuyAndSellAtJita)
 TEST_F(ESIServiceEndpoints, RegionOrdersPageAndFailAsAWhole)
 {
     const QString path = QStringLiteral("/latest/markets/10000002/orders/");
-    server.pagedGet(path, QList<QByteArray>{fixture("region_orders.json"), "[]", R"([{"price":1,"location_id":2}])"});
-    EXPECT_EQ(run(service.fetchRegionOrders(QStringLiteral("sell"), 10000002, 34)).size(), 3u);
+    server.pagedGet(path, QList<QByteArray>{fixture("region_orders.json"), R"([{"price":2,"location_id":2}])", R"([{"price":1,"location_id":2}])"});
+    EXPECT_EQ(run(service.fetchRegionOrders(QStringLiteral("sell"), 10000002, 34)).size(), 4u);
     const auto log = server.requests();
     ASSERT_EQ(log.size(), 3u);
     EXPECT_EQ(target(log[2]), QStringLiteral("/latest/markets/10000002/orders/?type_id=34&order_type=sell&page=3"));

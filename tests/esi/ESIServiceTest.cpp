@@ -1,5 +1,7 @@
 #include "esi/ESIService.h"
 
+#include <atomic>
+
 #include <QBuffer>
 #include <QNetworkCacheMetaData>
 
@@ -59,8 +61,10 @@ TEST_F(ESIServiceCore, StatusesAndRateLimitHeadersMapToErrorsAndBlocks)
         {"so is nan", FakeResponse::json("{}", 429).withRetryAfter("nan"), ESIError::Kind::RateLimited, 0, {}, 60, 60000},
         {"and a number with a unit", FakeResponse::json("{}", 429).withRetryAfter("5 s"), ESIError::Kind::RateLimited, 0, {}, 60, 60000},
         {"a negative wait is none", FakeResponse::json("{}", 429).withRetryAfter("-5"), ESIError::Kind::RateLimited, 0, {}, 0, 1000},
-        {"a huge wait stops at an hour", FakeResponse::json("{}", 429).withRetryAfter("1e12"), ESIError::Kind::RateLimited, 0, {}, 3600,
-         3600000},
+        {"a huge wait stops at the longest rate-limit window", FakeResponse::json("{}", 429).withRetryAfter("1e12"), ESIError::Kind::RateLimited,
+         0, {}, 900, 900000},
+        {"so does the largest finite one", FakeResponse::json("{}", 420).withRetryAfter("1e308"), ESIError::Kind::RateLimited, 0, {}, 900,
+         900000},
         {"unreadable error-limit headers count as absent", FakeResponse::json("[]").withErrorLimitRemain("1.0").withErrorLimitReset("37"),
          std::nullopt, 200, {}, 0, -1},
         {"so does text", FakeResponse::json("[]").withErrorLimitRemain("abc"), std::nullopt, 200, {}, 0, -1},
@@ -188,7 +192,7 @@ TEST_F(ESIServiceCore, PagingFollowsXPagesOfEachAnswer)
         });
         QList<QByteArray> bodies;
         run(service.forEachPage([&path](qint64 page) { return ESIRequest::get(path + QStringLiteral("?page=%1").arg(page)); },
-                                [&bodies](const QByteArray &body) {
+                                [&bodies](qint64, const QByteArray &body) {
                                     bodies.append(body);
                                     return true;
                                 }));
@@ -207,7 +211,7 @@ TEST_F(ESIServiceCore, PagingStopsOnAFailingPageOrWhenTold)
     server.pagedGet(path, QList<QByteArray>{"[1]", "[2]", "[3]"});
     server.failPage(path, 2, FakeResponse::error(500));
     int taken = 0;
-    auto count = [&taken](const QByteArray &) {
+    auto count = [&taken](qint64, const QByteArray &) {
         ++taken;
         return true;
     };
@@ -216,8 +220,136 @@ TEST_F(ESIServiceCore, PagingStopsOnAFailingPageOrWhenTold)
     EXPECT_EQ(server.requestCount(), 2) << "nothing after the failing page";
 
     server.clearLog();
-    run(service.forEachPage(build, [](const QByteArray &) { return false; }));
+    run(service.forEachPage(build, [](qint64, const QByteArray &) { return false; }));
     EXPECT_EQ(server.requestCount(), 1) << "a stop rule ends the walk";
+}
+
+// A server that announces a million pages and has three spends one request per real
+// page and one more, not the error and rate budgets of a whole refresh.
+TEST_F(ESIServiceCore, AnEmptyPageAfterTheFirstEndsTheWalk)
+{
+    const QString path = QStringLiteral("/huge/");
+    server.route("GET", path, [](const testsupport::RecordedRequest &request) {
+        const QByteArray body = request.page() <= 3 ? QByteArray("[") + QByteArray::number(request.page()) + "]" : QByteArray(" [ ] ");
+        return FakeResponse::json(body).withHeader("X-Pages", "1000000");
+    });
+    QList<qint64> taken;
+    run(service.forEachPage([&path](qint64 page) { return ESIRequest::get(path + QStringLiteral("?page=%1").arg(page)); },
+                            [&taken](qint64 page, const QByteArray &) {
+                                taken.append(page);
+                                return true;
+                            }));
+    EXPECT_EQ(taken, (QList<qint64>{1, 2, 3}));
+    EXPECT_EQ(server.requestCount(), 4);
+}
+
+// An earlier walk that failed on page 2 left page 1 in the memory cache; the next walk
+// must not join that page to live ones, and a walk wholly in the cache stays there.
+TEST_F(ESIServiceCore, AWalkIsServedWhollyFromTheCacheOrWhollyLive)
+{
+    const QString path = QStringLiteral("/moments/");
+    std::atomic<int> moment = 1;
+    server.route("GET", path, [&moment](const testsupport::RecordedRequest &request) {
+        return FakeResponse::json(QStringLiteral("[\"moment %1 page %2\"]").arg(moment.load()).arg(request.page()).toUtf8())
+            .withHeader("X-Pages", "3")
+            .withHeader("Cache-Control", "public, max-age=300");
+    });
+    const auto build = [&path](qint64 page) { return ESIRequest::get(path + QStringLiteral("?page=%1").arg(page)); };
+    QStringList bodies;
+    const auto collect = [&bodies](qint64 page, const QByteArray &body) {
+        if (page == 1)
+            bodies.clear();
+        bodies.append(QString::fromUtf8(body));
+        return true;
+    };
+
+    server.failPage(path, 2, FakeResponse::error(503));
+    EXPECT_THROW(run(service.forEachPage(build, collect)), ESIError);
+    moment = 2;
+    server.clearLog();
+    run(service.forEachPage(build, collect));
+    EXPECT_EQ(bodies, (QStringList{QStringLiteral("[\"moment 2 page 1\"]"), QStringLiteral("[\"moment 2 page 2\"]"),
+                                   QStringLiteral("[\"moment 2 page 3\"]")}));
+    QList<int> asked;
+    for (const auto &request : server.requests())
+        asked.append(request.page());
+    EXPECT_EQ(asked, (QList<int>{2, 1, 2, 3})) << "page 1 came from the cache, met a live page 2, and the walk started over";
+
+    moment = 3;
+    server.clearLog();
+    run(service.forEachPage(build, collect));
+    EXPECT_EQ(server.requestCount(), 0) << "every page is cached now";
+    EXPECT_TRUE(bodies.front().contains(QLatin1String("moment 2")));
+}
+
+// A load lends its token: every page of a walk goes out with the token its renewal
+// hands out then, and an answer calling the token expired is repeated once with a
+// refreshed one. A 403 about scopes, or a renewal that has nothing newer, is final.
+TEST_F(ESIServiceCore, ALentBearerIsRenewedForEveryRequestAndOnceAfterARefusal)
+{
+    int renewals = 0;
+    auto renew = [&renewals](std::optional<QString> refused) -> QCoro::Task<QString> {
+        ++renewals;
+        co_return refused ? QStringLiteral("refreshed") : QStringLiteral("valid-%1").arg(renewals);
+    };
+    const auto bearers = [this](const QString &path) {
+        QStringList seen;
+        for (const auto &request : server.requestsTo(path))
+            seen.append(QString::fromUtf8(request.header("Authorization")));
+        return seen;
+    };
+
+    server.pagedGet(QStringLiteral("/walk/"), QList<QByteArray>{"[1]", "[2]", "[3]"});
+    {
+        const auto lent = service.lendBearer(QStringLiteral("start"), renew);
+        run(service.forEachPage([](qint64 page) { return ESIRequest::get(QStringLiteral("/walk/?page=%1").arg(page)).bearer(QStringLiteral("start")); },
+                                [](qint64, const QByteArray &) { return true; }));
+    }
+    EXPECT_EQ(bearers(QStringLiteral("/walk/")),
+              (QStringList{QStringLiteral("Bearer valid-1"), QStringLiteral("Bearer valid-2"), QStringLiteral("Bearer valid-3")}));
+
+    const struct {
+        const char *why;
+        QByteArray refusal;
+        bool lent;
+        bool succeeds;
+        QStringList sent;
+    } cases[] = {
+        {"an expired token is refreshed and the request repeated", R"({"error":"token is expired"})", true, true,
+         {QStringLiteral("Bearer valid-1"), QStringLiteral("Bearer refreshed")}},
+        {"so is one the server calls invalid, with a 401", R"({"error":"invalid token"})", true, true,
+         {QStringLiteral("Bearer valid-1"), QStringLiteral("Bearer refreshed")}},
+        {"a route outside the token's scopes is final", R"({"error":"Token not valid for scope(s): esi-assets"})", true, false,
+         {QStringLiteral("Bearer valid-1")}},
+        {"without a lent token nothing is renewed", R"({"error":"token is expired"})", false, false, {QStringLiteral("Bearer start")}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        renewals = 0;
+        server.clearLog();
+        const int status = c.refusal.contains("invalid token") ? 401 : 403;
+        server.route("GET", QStringLiteral("/me/"), [&c, status](const testsupport::RecordedRequest &request) {
+            return request.header("Authorization") == "Bearer refreshed" ? FakeResponse::json("{}") : FakeResponse::json(c.refusal, status);
+        });
+        std::shared_ptr<const ESIService::BearerRenewal> lent;
+        if (c.lent)
+            lent = service.lendBearer(QStringLiteral("start"), renew);
+        const auto sending = [this] { return run(service.perform(ESIRequest::get(QStringLiteral("/me/")).bearer(QStringLiteral("start")))); };
+        if (c.succeeds)
+            EXPECT_EQ(sending().body, "{}");
+        else
+            EXPECT_THROW(sending(), ESIError);
+        EXPECT_EQ(bearers(QStringLiteral("/me/")), c.sent);
+    }
+
+    // A renewal with nothing newer than the refused token ends the request as refused.
+    server.clearLog();
+    const auto stale = service.lendBearer(QStringLiteral("start"), [](std::optional<QString>) -> QCoro::Task<QString> {
+        co_return QStringLiteral("same");
+    });
+    server.get(QStringLiteral("/stale/"), FakeResponse::json(R"({"error":"token is expired"})", 403));
+    EXPECT_THROW(run(service.perform(ESIRequest::get(QStringLiteral("/stale/")).bearer(QStringLiteral("start")))), ESIError);
+    EXPECT_EQ(server.requestsTo(QStringLiteral("/stale/")).size(), 1u);
 }
 
 TEST(ESIServicePaging, AbsurdPageCountsAreCapped)

@@ -105,7 +105,7 @@ TEST(ESIThrottle, ErrorLimitRuleBlocksForTheReset)
         {"a reset of 0 still blocks a second", 0, 0, 1000},
         {"a negative reset too", -3, -20, 1000},
         {"no remainder: nothing", std::nullopt, 37, -1},
-        {"an absurd reset stops at an hour", 1, std::numeric_limits<qint64>::max(), 3600000},
+        {"an absurd reset stops at the longest rate-limit window", 1, std::numeric_limits<qint64>::max(), 900000},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.why);
@@ -133,8 +133,8 @@ TEST(ESIThrottle, BlocksAreBoundedAndNeverShortened)
         {"a negative one too", -30, 1000},
         {"not a number counts as a second", std::nan(""), 1000},
         {"fractions are kept", 2.5, 2500},
-        {"infinity stops at an hour", std::numeric_limits<double>::infinity(), 3600000},
-        {"so does a huge finite wait", 1e300, 3600000},
+        {"infinity stops at the longest rate-limit window", std::numeric_limits<double>::infinity(), 900000},
+        {"so does a huge finite wait", 1e300, 900000},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.why);
@@ -190,8 +190,8 @@ TEST(ESIError, DescriptionsAndDiagnostics)
         {ESIError::rateLimited(60), "ESI error limit reached; retry in 60s.", "ESIError.rateLimited(retryAfter: 60)"},
         {ESIError::rateLimited(2.5), "ESI error limit reached; retry in 3s.", "ESIError.rateLimited(retryAfter: 2.5)"},
         {ESIError::rateLimited(0), "ESI error limit reached; retry in 0s.", "ESIError.rateLimited(retryAfter: 0)"},
-        {ESIError::rateLimited(std::numeric_limits<double>::infinity()), "ESI error limit reached; retry in 3600s.",
-         "ESIError.rateLimited(retryAfter: 3600)"},
+        {ESIError::rateLimited(std::numeric_limits<double>::infinity()), "ESI error limit reached; retry in 900s.",
+         "ESIError.rateLimited(retryAfter: 900)"},
         {ESIError::rateLimited(std::nan("")), "ESI error limit reached; retry in 60s.", "ESIError.rateLimited(retryAfter: 60)"},
         {ESIError::rateLimited(-5), "ESI error limit reached; retry in 0s.", "ESIError.rateLimited(retryAfter: 0)"},
         {ESIError::badResponse(), "Invalid response from ESI.", "ESIError.badResponse"},

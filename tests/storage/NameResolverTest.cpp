@@ -317,7 +317,7 @@ TEST_F(NameResolverTest, FailedNamesAndTickersAreAskedForAgain)
     EXPECT_EQ(server.requestsTo(corporationPath(corporation)).size(), 2);
 }
 
-TEST_F(NameResolverTest, FailedStationsAndStructuresAreRememberedUnlessRateLimited)
+TEST_F(NameResolverTest, OnlyStationsAndStructuresTheApiRefusedAreRemembered)
 {
     using Setup = std::function<void(esi::ESIService &)>;
     const Setup blockThrottle = [](esi::ESIService &service) { service.throttle().block(30); };
@@ -332,19 +332,25 @@ TEST_F(NameResolverTest, FailedStationsAndStructuresAreRememberedUnlessRateLimit
         QString path;
         int requests;
         QList<qint64> secondAnswer;
+        bool refused; // a definite answer that may replace a known name with a fallback
     } cases[] = {
         {"a station that is not found is not asked for again", failOnce(stationPath(station), FakeResponse::error(404)),
-         stations({station}), stations({station}), stationPath(station), 1, {}},
+         stations({station}), stations({station}), stationPath(station), 1, {}, true},
         {"a structure refused under one token is refused for every token", failOnce(structurePath(structure), FakeResponse::error(403)),
-         structures({structure}, QStringLiteral("one")), structures({structure}, QStringLiteral("other")), structurePath(structure), 1, {}},
-        {"an undecodable structure is remembered too", failOnce(structurePath(structure), FakeResponse::json("{}")),
-         structures({structure}), structures({structure}), structurePath(structure), 1, {}},
+         structures({structure}, QStringLiteral("one")), structures({structure}, QStringLiteral("other")), structurePath(structure), 1, {},
+         true},
+        {"an undecodable structure is asked for later", failOnce(structurePath(structure), FakeResponse::json("{}")),
+         structures({structure}), structures({structure}), structurePath(structure), 2, {structure}, false},
+        {"so is one the server failed on", failOnce(structurePath(structure), FakeResponse::error(503)), structures({structure}),
+         structures({structure}), structurePath(structure), 2, {structure}, false},
+        {"and a station", failOnce(stationPath(station), FakeResponse::error(500)), stations({station}), stations({station}),
+         stationPath(station), 2, {station}, false},
         {"a station the throttle refused was never sent and is asked for later", blockThrottle, stations({station}),
-         stations({station}), stationPath(station), 1, {station}},
-        {"so is a structure", blockThrottle, structures({structure}), structures({structure}), structurePath(structure), 1, {structure}},
+         stations({station}), stationPath(station), 1, {station}, false},
+        {"so is a structure", blockThrottle, structures({structure}), structures({structure}), structurePath(structure), 1, {structure}, false},
         {"a structure the API rate-limited is asked for later",
          failOnce(structurePath(structure), FakeResponse::error(429).withRetryAfter(5)), structures({structure}),
-         structures({structure}), structurePath(structure), 2, {structure}},
+         structures({structure}), structurePath(structure), 2, {structure}, false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.why);
@@ -354,6 +360,7 @@ TEST_F(NameResolverTest, FailedStationsAndStructuresAreRememberedUnlessRateLimit
         c.beforeFirstCall(caseEsi);
 
         EXPECT_EQ(c.first(resolver), QList<qint64>());
+        EXPECT_EQ(resolver.isRefused(station) || resolver.isRefused(structure), c.refused);
         m_clock->advance(60'000);
         EXPECT_EQ(c.second(resolver), c.secondAnswer);
         EXPECT_EQ(server.requestsTo(c.path).size(), c.requests);

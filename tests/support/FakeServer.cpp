@@ -460,6 +460,7 @@ void FakeServer::serve(const httplib::Request &request, httplib::Response &respo
 FakeResponse FakeServer::answer(const RecordedRequest &request)
 {
     RouteHandler handler;
+    Gate gate;
     {
         std::lock_guard lock(m_mutex);
         // Every matching rule counts this request; a second one that comes due now fires on its next match.
@@ -477,6 +478,7 @@ FakeResponse FakeServer::answer(const RecordedRequest &request)
             m_failures.erase(due);
             return failure;
         }
+        gate = m_gate;
         const QByteArray method = request.method == "HEAD" ? QByteArray("GET") : request.method;
         const auto found = std::find_if(m_routes.rbegin(), m_routes.rend(), [&](const Route &r) {
             return r.method == method && r.path == request.path && queryMatches(r.query, request);
@@ -486,7 +488,16 @@ FakeResponse FakeServer::answer(const RecordedRequest &request)
         handler = found->handler;
     }
     // Outside the lock, so a handler may use the server (its log, its routes).
+    if (gate)
+        if (auto barred = gate(request))
+            return std::move(*barred);
     return handler(request);
+}
+
+void FakeServer::setGate(Gate gate)
+{
+    std::lock_guard lock(m_mutex);
+    m_gate = std::move(gate);
 }
 
 void FakeServer::waitFor(std::chrono::milliseconds delay)

@@ -136,6 +136,12 @@ public:
     // Fails the first request for page K (missing "page" reads as 1) of this path.
     void failPage(const QString &path, int page, FakeResponse response = FakeResponse::error(500));
 
+    // Asked after the failure rules and before the routes, on a server thread: an
+    // answer it gives replaces the route's. For faults that depend on the request,
+    // such as a bearer token the server calls expired. Empty: no gate.
+    using Gate = std::function<std::optional<FakeResponse>(const RecordedRequest &)>;
+    void setGate(Gate gate);
+
     // Drops every route and failure rule; the log stays.
     void clearRoutes();
 
@@ -182,6 +188,7 @@ private:
     mutable std::mutex m_mutex;
     std::vector<Route> m_routes;
     std::vector<FailureRule> m_failures;
+    Gate m_gate;
     std::vector<RecordedRequest> m_log;
     bool m_stopping = false;
     std::condition_variable m_stopped;

@@ -235,18 +235,36 @@ FakeResponse delayed(FakeResponse response, std::chrono::milliseconds latency)
 }
 
 // The slice of a list a page number asks for, with "X-Pages", or the API's 404 for a
-// page beyond the last.
+// page beyond the last. With `huge` the answer claims a million pages and a page past
+// the end is an empty list.
 template<typename Item>
-FakeResponse pageOf(const RecordedRequest &request, int total, int perPage, Item item)
+FakeResponse pageOf(const RecordedRequest &request, int total, int perPage, Item item, bool huge = false)
 {
     const int pages = pageCountOf(total, perPage);
     const int page = request.page();
+    const QByteArray announced = huge ? QByteArray("1000000") : QByteArray::number(pages);
+    if (huge && page > pages)
+        return FakeResponse::json("[]").withHeader("X-Pages", announced);
     if (page < 1 || page > pages)
         return FakeResponse::json(R"({"error":"Requested page does not exist!"})", 404);
     json list = json::array();
     for (int position = (page - 1) * perPage; position < std::min(total, page * perPage); ++position)
         list.push_back(item(position));
-    return FakeResponse::json(body(list)).withHeader("X-Pages", QByteArray::number(pages));
+    return FakeResponse::json(body(list)).withHeader("X-Pages", announced);
+}
+
+// The "epoch" claim of a bearer token the universe issued; -1 when there is none.
+int tokenEpoch(const RecordedRequest &request)
+{
+    const QByteArray authorization = request.header("Authorization");
+    if (!authorization.startsWith("Bearer "))
+        return -1;
+    const QList<QByteArray> parts = authorization.mid(7).split('.');
+    if (parts.size() != 3)
+        return -1;
+    const QByteArray payload = QByteArray::fromBase64(parts[1], QByteArray::Base64UrlEncoding);
+    const json claims = json::parse(payload.toStdString(), nullptr, false);
+    return claims.is_object() ? claims.value("epoch", -1) : -1;
 }
 
 std::optional<std::vector<qint64>> idsOfBody(const QByteArray &raw)
@@ -351,11 +369,37 @@ std::optional<qint64> FakeUniverse::allianceID(int index) const
     return AllianceBase;
 }
 
+QString FakeUniverse::accessToken(int index) const
+{
+    json scp = json::array();
+    for (const QString &scope : esi::EVESSOService::characterScopes().split(QLatin1Char(' ')))
+        scp.push_back(scope.toStdString());
+    return fake::makeAccessToken({{"sub", "CHARACTER:EVE:" + std::to_string(characterID(index))},
+                                  {"name", characterName(index).toStdString()},
+                                  {"scp", scp},
+                                  {"epoch", m_tokenEpoch.load()}});
+}
+
+json FakeUniverse::served(const json &records) const
+{
+    if (!m_unreadableDates)
+        return records;
+    json spoiled = records;
+    const auto spoil = [](json &record) {
+        for (const char *key : {"start_date", "end_date", "last_update"})
+            if (record.is_object() && record.contains(key))
+                record[key] = "2026-05-01 10:00:00";
+    };
+    if (spoiled.is_array())
+        for (json &record : spoiled)
+            spoil(record);
+    return spoiled;
+}
+
 esi::EVEToken FakeUniverse::token(int index, const QDateTime &expiresAt) const
 {
     const QStringList scopes = esi::EVESSOService::characterScopes().split(QLatin1Char(' '));
-    return esi::EVEToken{characterID(index), characterName(index),
-                         fake::makeCharacterAccessToken(characterID(index), characterName(index), scopes),
+    return esi::EVEToken{characterID(index), characterName(index), accessToken(index),
                          QStringLiteral("universe-%1-0").arg(characterID(index)), expiresAt, scopes};
 }
 
@@ -1184,6 +1228,12 @@ void FakeUniverse::install(FakeServer &server, std::chrono::milliseconds latency
 {
     m_server = &server;
     m_latency = latency;
+    server.setGate([this](const RecordedRequest &request) -> std::optional<FakeResponse> {
+        const int epoch = tokenEpoch(request);
+        if (epoch < 0 || epoch >= m_tokenEpoch)
+            return std::nullopt;
+        return FakeResponse::json(R"({"error":"token is expired","sso_status":401})", 403);
+    });
     for (int index = 0; index < m_count; ++index)
         installCharacter(server, index, latency);
     // Shared routes last: the server tries the newest routes first, and these take
@@ -1203,13 +1253,14 @@ void FakeUniverse::installCharacter(FakeServer &server, int index, std::chrono::
     const QString root = QStringLiteral("/latest/characters/%1").arg(characterID(index));
     const auto fixed = [&](const QString &rest, json (FakeUniverse::*record)(int) const) {
         server.route("GET", root + rest, RouteHandler([this, index, record, latency](const RecordedRequest &) {
-                       return delayed(FakeResponse::json(body((this->*record)(index))), latency);
+                       return delayed(FakeResponse::json(body(served((this->*record)(index)))), latency);
                    }));
     };
     const auto paged = [&](const QString &rest, json (FakeUniverse::*record)(int) const, int perPage) {
         server.route("GET", root + rest, RouteHandler([this, index, record, perPage, latency](const RecordedRequest &request) {
                        const json all = (this->*record)(index);
-                       return delayed(pageOf(request, int(all.size()), perPage, [&all](int position) { return all[std::size_t(position)]; }),
+                       return delayed(pageOf(request, int(all.size()), perPage, [&all](int position) { return all[std::size_t(position)]; },
+                                             m_hugePageCounts),
                                       latency);
                    }));
     };
@@ -1240,7 +1291,8 @@ void FakeUniverse::installCharacter(FakeServer &server, int index, std::chrono::
     paged(QStringLiteral("/killmails/recent/"), &FakeUniverse::recentKillmails, m_size.killmailsPerPage);
     // Assets one page at a time: a default character's whole list is never built per request.
     server.route("GET", root + QStringLiteral("/assets/"), RouteHandler([this, index, latency](const RecordedRequest &request) {
-                   return delayed(pageOf(request, m_size.assets, m_size.assetsPerPage, [this, index](int position) { return asset(index, position); }),
+                   return delayed(pageOf(request, m_size.assets, m_size.assetsPerPage, [this, index](int position) { return asset(index, position); },
+                                         m_hugePageCounts),
                                   latency);
                }));
     server.route("POST", root + QStringLiteral("/assets/names/"), RouteHandler([this, index, latency](const RecordedRequest &request) {
@@ -1259,7 +1311,8 @@ void FakeUniverse::installCharacter(FakeServer &server, int index, std::chrono::
     server.route("GET", QStringLiteral("/characters/%1/wallet/journal").arg(characterID(index)), RouteHandler([this, index, latency](const RecordedRequest &request) {
                    const int total = journalCount(index);
                    return delayed(pageOf(request, total, m_size.journalPerPage,
-                                         [this, index, total](int position) { return journalEntry(index, total - 1 - position); }),
+                                         [this, index, total](int position) { return journalEntry(index, total - 1 - position); },
+                                         m_hugePageCounts),
                                   latency);
                }));
     server.route("GET", QStringLiteral("/characters/%1/wallet/transactions/").arg(characterID(index)), RouteHandler([this, index, latency](const RecordedRequest &request) {
@@ -1409,8 +1462,7 @@ void FakeUniverse::installShared(FakeServer &server, std::chrono::milliseconds l
     // approves at once, each time for the next character, and sends the browser back
     // to the application's callback address.
     const auto tokenAnswer = [this](int index, qint64 generation) {
-        const QStringList scopes = esi::EVESSOService::characterScopes().split(QLatin1Char(' '));
-        json answer = {{"access_token", text(fake::makeCharacterAccessToken(characterID(index), characterName(index), scopes))},
+        json answer = {{"access_token", text(accessToken(index))},
                        {"expires_in", 1199},
                        {"token_type", "Bearer"},
                        {"refresh_token", text(QStringLiteral("universe-%1-%2").arg(characterID(index)).arg(generation))}};

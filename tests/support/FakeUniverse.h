@@ -102,6 +102,17 @@ public:
     // before them. Safe while the server answers.
     void grow(int index, int journal, int transactions, int killmails);
 
+    // Faults of a refresh that must keep what it stored before. Each holds until turned
+    // off and may change while the server answers.
+    // Industry jobs and colonies (and the skill queue) carry dates no reader accepts.
+    void setUnreadableDates(bool on) { m_unreadableDates = on; }
+    // Paged routes announce a million pages and answer those past their end with
+    // empty lists, as the API did once.
+    void setHugePageCounts(bool on) { m_hugePageCounts = on; }
+    // Every access token issued so far is refused as expired (403), as when the
+    // server's clock runs ahead; tokens the sign-in route issues from now on pass.
+    void expireIssuedTokens() { ++m_tokenEpoch; }
+
     // The records as served.
     [[nodiscard]] nlohmann::json publicInfo(int index) const;
     [[nodiscard]] nlohmann::json skills(int index) const;
@@ -179,6 +190,12 @@ private:
     quint64 m_seed;
     QDateTime m_reference;
     std::unique_ptr<Growth[]> m_growth;
+    [[nodiscard]] QString accessToken(int index) const;
+    [[nodiscard]] nlohmann::json served(const nlohmann::json &records) const;
+
+    std::atomic<bool> m_unreadableDates{false};
+    std::atomic<bool> m_hugePageCounts{false};
+    std::atomic<int> m_tokenEpoch{0};
     FakeServer *m_server = nullptr;
     std::chrono::milliseconds m_latency{0};
 };

@@ -137,3 +137,34 @@ TEST_F(EvermarksLoaderTest, RefreshedTokenIsSaved)
     EXPECT_EQ(app.store().load(CharacterID)->refreshToken, QStringLiteral("rotated"));
     EXPECT_EQ(app.store().load(CharacterID)->accessToken, access);
 }
+
+// The first refresh loads the loyalty points and the journal side by side; the points
+// usually arrive first, before this month's payouts are stored. The count must follow
+// the journal, in memory and in the snapshot.
+TEST_F(EvermarksLoaderTest, DailyGoalsFollowTheJournalStoredAfterThePoints)
+{
+    servePoints("[]", "[]");
+    QByteArray journal = "[";
+    qint64 id = 10;
+    for (const char *when : {"2026-05-03T12:00:00Z", "2026-05-03T15:00:00Z", "2026-05-06T12:00:00Z", "2026-05-06T13:00:00Z",
+                             "2026-05-09T12:00:00Z", "2026-05-09T14:00:00Z"})
+        journal += QStringLiteral(R"({"id":%1,"date":"%2","ref_type":"daily_goal_payouts","description":"payout","amount":1000},)")
+                       .arg(id--)
+                       .arg(QLatin1String(when))
+                       .toUtf8();
+    journal.back() = ']';
+    server.get(QStringLiteral("/characters/%1/wallet/journal").arg(CharacterID),
+               FakeResponse::json(journal).withDelay(std::chrono::milliseconds(200)));
+    AppState &app = start();
+
+    auto journalLoad = app.loadWalletJournal(character());
+    run(app.loadEvermarks(character()));
+    EXPECT_EQ(app.dailyGoalProgress.get().value(CharacterID).completed, 0) << "the payouts are not stored yet";
+    run(std::move(journalLoad));
+
+    EXPECT_EQ(app.dailyGoalProgress.get().value(CharacterID).completed, 3);
+    EXPECT_EQ(app.dailyGoalProgress.get().value(CharacterID).elapsed, 12);
+    const auto snapshot = app.snapshots().loadAs(QStringLiteral("evermarks"), CharacterID, &records::EvermarksSnapshot::fromJson);
+    ASSERT_TRUE(snapshot.has_value());
+    EXPECT_EQ(snapshot->completed, 3);
+}

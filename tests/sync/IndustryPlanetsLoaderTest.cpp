@@ -40,7 +40,6 @@ TEST_F(IndustryPlanetsLoaderTest, IndustryJobsAreReadNamedAndSortedByEnd)
 {
     const QByteArray list = "[" + job(1, 0, 60003760, "2026-05-01T10:00:00Z", "2026-05-03T00:00:00Z", "34") + ","
         + job(2, 1035466617946, 60003760, "2026-05-01T10:00:00.789Z", "2026-05-02T00:00:00Z") + ","
-        + job(3, 64000001, 0, "2026-05-01 10:00:00", "2026-05-02T00:00:00Z") + ","
         + job(4, 30000142, 0, "2026-05-01T10:00:00Z", "2026-05-02T00:00:00Z") + ","
         + job(5, 64000000, 0, "2026-05-01T10:00:00Z", "2026-05-01T12:00:00+01:00") + "]";
     server.get(route("/industry/jobs/"), FakeResponse::json(list));
@@ -52,7 +51,7 @@ TEST_F(IndustryPlanetsLoaderTest, IndustryJobsAreReadNamedAndSortedByEnd)
     std::vector<qint64> ids;
     for (const auto &j : jobs)
         ids.push_back(j.id);
-    // Job 3's start has a space for the T and no zone: left out. 2 and 4 end together: API order.
+    // 2 and 4 end together: API order.
     EXPECT_EQ(ids, (std::vector<qint64>{5, 2, 4, 1}));
     EXPECT_EQ(jobs[0].locationName, QStringLiteral("Unknown Station"));   // 64,000,000 is a station
     EXPECT_EQ(jobs[1].locationName, QStringLiteral("Unknown Structure")); // the facility wins
@@ -75,11 +74,21 @@ TEST_F(IndustryPlanetsLoaderTest, IndustryJobsAreReadNamedAndSortedByEnd)
     EXPECT_EQ(snapshot->size(), 4u);
     EXPECT_FALSE(state->isLoadingIndustry.get().value(Me));
 
-    // A failed list keeps the jobs and counts the error.
-    server.get(route("/industry/jobs/"), FakeResponse::error(500));
-    esitest::run(state->loadIndustryJobs(me));
-    EXPECT_EQ(state->industryJobs.get().value(Me).size(), 4u);
-    EXPECT_EQ(state->characterFailureCounts.get().value(Me), 1);
+    // A failed list keeps the jobs and counts the error; so does a list whose dates
+    // cannot be read (a space for the T and no zone), rather than storing it without them.
+    const QList<QByteArray> failing{FakeResponse::error(500).body,
+                                    "[" + job(3, 64000001, 0, "2026-05-01 10:00:00", "2026-05-02T00:00:00Z") + "]"};
+    for (int n = 0; n < failing.size(); ++n) {
+        server.get(route("/industry/jobs/"), FakeResponse::json(failing[n], n == 0 ? 500 : 200));
+        esitest::run(state->loadIndustryJobs(me));
+        EXPECT_EQ(state->industryJobs.get().value(Me).size(), 4u) << n;
+        EXPECT_EQ(state->characterFailureCounts.get().value(Me), n + 1);
+        const auto stored = state->snapshots().loadAs(QStringLiteral("industry"), Me, [](const nlohmann::json &payload) {
+            return records::recordsFromJson<records::EVEIndustryJob>(payload);
+        });
+        ASSERT_TRUE(stored);
+        EXPECT_EQ(stored->size(), 4u) << n;
+    }
 }
 
 TEST_F(IndustryPlanetsLoaderTest, ColoniesAreStoredWithTheLayoutsThatCouldBeFetched)
@@ -105,7 +114,13 @@ TEST_F(IndustryPlanetsLoaderTest, ColoniesAreStoredWithTheLayoutsThatCouldBeFetc
     server.get(route("/planets/2/"), FakeResponse::error(500));
     server.get(route("/planets/3/"), FakeResponse::json(layout("2026-05-01T14:00:00Z")));
     server.get(route("/planets/4/"), FakeResponse::json(layout(nullptr)));
-    // An earlier load had a layout for planet 2; a failed request drops it.
+    // An earlier load built colony 2 with its layout; a failed request keeps both.
+    records::EVEPlanetaryColony earlier;
+    earlier.id = 2;
+    earlier.planetType = QStringLiteral("barren");
+    earlier.lastUpdate = QDateTime(QDate(2026, 4, 30), QTime(10, 0), Qt::UTC);
+    earlier.nextExtractorExpiry = QDateTime(QDate(2026, 5, 1), QTime(15, 0), Qt::UTC);
+    state->planets.set({{Me, {earlier}}});
     state->planetLayouts.set({{Me, {{2, records::EVEPlanetLayout{}}}}});
 
     esitest::run(state->loadPlanets(me));
@@ -113,10 +128,10 @@ TEST_F(IndustryPlanetsLoaderTest, ColoniesAreStoredWithTheLayoutsThatCouldBeFetc
     std::vector<qint64> order;
     for (const auto &c : colonies)
         order.push_back(c.id);
-    EXPECT_EQ(order, (std::vector<qint64>{3, 1, 2, 4})); // 2 h, 5 h, then those without an extractor in API order
+    EXPECT_EQ(order, (std::vector<qint64>{3, 2, 1, 4})); // 2 h, 3 h, 5 h, then those without an extractor in API order
     const auto layouts = state->planetLayouts.get().value(Me);
-    EXPECT_EQ(layouts.size(), 3);
-    EXPECT_FALSE(layouts.contains(2));
+    EXPECT_EQ(layouts.size(), 4);
+    EXPECT_TRUE(layouts.contains(2));
     EXPECT_FALSE(state->characterErrors.get().contains(Me));
     EXPECT_EQ(state->characterFailureCounts.get().value(Me), 0);
 
@@ -124,5 +139,41 @@ TEST_F(IndustryPlanetsLoaderTest, ColoniesAreStoredWithTheLayoutsThatCouldBeFetc
                                                     [](const nlohmann::json &p) { return records::PlanetsSnapshot::fromJson(p); });
     ASSERT_TRUE(snapshot);
     EXPECT_EQ(snapshot->colonies.size(), 4u);
-    EXPECT_EQ(snapshot->layouts.size(), 3u);
+    EXPECT_EQ(snapshot->layouts.size(), 4u);
+
+    // A list whose dates cannot be read fails and leaves the colonies as they were.
+    server.get(route("/planets/"), FakeResponse::json(summary(1).replace(QStringLiteral("2026-05-01T10:00:00Z"), QStringLiteral("yesterday")).prepend(u'[').append(u']').toUtf8()));
+    esitest::run(state->loadPlanets(me));
+    EXPECT_EQ(state->planets.get().value(Me).size(), 4u);
+    EXPECT_EQ(state->planetLayouts.get().value(Me).size(), 4);
+    EXPECT_EQ(state->characterFailureCounts.get().value(Me), 1);
+}
+
+// A place whose lookup fails for a passing reason keeps the name the jobs already had;
+// only the API's definite refusal turns it into the fallback.
+TEST_F(IndustryPlanetsLoaderTest, AJobKeepsItsKnownPlaceUnlessTheLookupIsRefused)
+{
+    const qint64 structure = 1035466617946;
+    records::EVEIndustryJob earlier;
+    earlier.id = 1;
+    earlier.facilityID = structure;
+    earlier.locationName = QStringLiteral("Keepstar One");
+    state->industryJobs.set({{Me, {earlier}}});
+    server.get(route("/industry/jobs/"),
+               FakeResponse::json("[" + job(1, structure, 60003760, "2026-05-01T10:00:00Z", "2026-05-03T00:00:00Z") + "]"));
+    const struct {
+        const char *why;
+        FakeResponse lookup;
+        QString name;
+    } cases[] = {
+        {"a server error keeps the name", FakeResponse::error(503), QStringLiteral("Keepstar One")},
+        {"a refusal is definite", FakeResponse::error(403), QStringLiteral("Unknown Structure")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        server.get(QStringLiteral("/latest/universe/structures/%1/").arg(structure), c.lookup);
+        esitest::run(state->loadIndustryJobs(me));
+        ASSERT_EQ(state->industryJobs.get().value(Me).size(), 1u);
+        EXPECT_EQ(state->industryJobs.get().value(Me).front().locationName, c.name);
+    }
 }

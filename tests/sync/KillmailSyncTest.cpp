@@ -1,5 +1,8 @@
 #include "app/AppState.h"
 
+#include <algorithm>
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include "common/Observation.h"
@@ -153,6 +156,55 @@ TEST_F(KillmailSyncTest, FetchesOnlyKillmailsAboveTheStoredMaximumAndKeepsFailed
     EXPECT_TRUE(server.requestsTo(detailPath(104)).empty());
     EXPECT_TRUE(storedStubIDs().empty());
     EXPECT_EQ(killmailIDs(state->killmails.get().value(Me)), (std::vector<qint64>{104, 103, 102, 101, 100}));
+}
+
+// On a fresh install the first refresh starts the price load before the killmail
+// load; a killmail built while it runs must wait for its prices, or it is stored with
+// a value of 0 for good. The same holds for stubs promoted meanwhile.
+TEST_F(KillmailSyncTest, KillmailsBuiltDuringARunningPriceLoadWaitForItsPrices)
+{
+    const struct {
+        const char *why;
+        qint64 killmailID;
+        std::function<QCoro::Task<>(AppState &, const records::EVECharacter &)> build;
+    } cases[] = {
+        {"the killmail load", 7, [](AppState &s, const records::EVECharacter &c) { return s.loadKillmails(c); }},
+        {"a single promotion",
+         8,
+         [](AppState &s, const records::EVECharacter &c) -> QCoro::Task<> {
+             auto promoting = s.promoteStub(stub(8), c);
+             co_await std::move(promoting);
+         }},
+        {"the background promotion", 9,
+         [](AppState &s, const records::EVECharacter &c) {
+             s.killmailStubs.mutate([](auto &all) { all.insert(Me, std::vector<records::EVEKillmailStub>{stub(9)}); });
+             return s.promoteHistoricalStubs(c);
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        state->assetMarketPrices.set({});
+        state->rawMarketPrices.set({});
+        server.get(QStringLiteral("/latest/markets/prices/"),
+                   FakeResponse::json(R"([{"type_id":587,"adjusted_price":1000},{"type_id":34,"adjusted_price":5}])")
+                       .withDelay(std::chrono::milliseconds(200)));
+        serveRecent({c.killmailID});
+        serveDetails({c.killmailID});
+
+        auto pricing = state->loadMarketPrices();
+        auto building = c.build(*state, me);
+        esitest::run(std::move(building));
+        esitest::run(std::move(pricing));
+
+        const auto shown = state->killmails.get().value(Me);
+        const auto found = std::find_if(shown.begin(), shown.end(), [&c](const records::EVEKillmail &k) { return k.id == c.killmailID; });
+        ASSERT_NE(found, shown.end());
+        EXPECT_DOUBLE_EQ(found->estimatedValueISK, 1000 + 10 * 5.0);
+        const auto stored = storage::PersistentStore::decodeKillmails(state->persistentStore().killmailPayloads(Me));
+        const auto kept = std::find_if(stored.begin(), stored.end(), [&c](const records::EVEKillmail &k) { return k.id == c.killmailID; });
+        ASSERT_NE(kept, stored.end());
+        EXPECT_DOUBLE_EQ(kept->estimatedValueISK, 1000 + 10 * 5.0);
+    }
 }
 
 TEST_F(KillmailSyncTest, AFirstLoadShowsStoredKillmailsAndAFailedListIsReported)

@@ -16,6 +16,8 @@
 #include "platform/AppPaths.h"
 #include "platform/Clock.h"
 #include "platform/MemoryKeychain.h"
+#include "records/PlanetaryRecords.h"
+#include "records/SnapshotRecords.h"
 #include "storage/PersistentStore.h"
 #include "storage/SnapshotStore.h"
 #include "support/FakeServer.h"
@@ -318,3 +320,101 @@ TEST_F(RefreshEndToEnd, ASecondRefreshFetchesOnlyWhatIsNew)
     expectCharacterLoaded(*state, universe, index);
     expectStoredRows(*state, universe, index);
 }
+
+namespace {
+
+// Everything a refresh stores for a character that the faults below have broken
+// before: information with the jump clones' places, industry jobs with theirs,
+// colonies with their layouts, and the lists of the paged kinds.
+json storedData(const app::AppState &state, qint64 id)
+{
+    records::InfoSnapshot info;
+    info.info = state.charInfo.get().value(id);
+    records::PlanetsSnapshot planets;
+    planets.colonies = state.planets.get().value(id);
+    const auto layouts = state.planetLayouts.get().value(id);
+    for (auto it = layouts.cbegin(); it != layouts.cend(); ++it)
+        planets.layouts.emplace(it.key(), it.value());
+    const auto ids = [](const auto &list) {
+        json out = json::array();
+        for (const auto &record : list)
+            out.push_back(record.id);
+        return out;
+    };
+    return {{"info", toJson(info)},
+            {"industry", records::recordsToJson(state.industryJobs.get().value(id))},
+            {"planets", toJson(planets)},
+            {"assets", ids(state.assets.get().value(id))},
+            {"orders", ids(state.marketOrders.get().value(id))},
+            {"contracts", ids(state.persistentStore().contracts(id))},
+            {"journal", ids(state.persistentStore().walletJournal(id, 100000, 0))},
+            {"skills", state.skillsData.get().value(id).totalSP},
+            {"queue", state.skillQueue.get().value(id).size()}};
+}
+
+} // namespace
+
+// After a good refresh and a restart, a refresh runs into one fault of the API. Some
+// loads may fail, none may lose or spoil what the good one stored: no colony without
+// its layout, no known place turned "Unknown", no list replaced by an empty one.
+TEST_F(RefreshEndToEnd, AFaultMidRefreshKeepsEverythingStoredBefore)
+{
+    const struct {
+        const char *why;
+        std::function<void(FakeServer &, FakeUniverse &)> inject;
+        bool loadsSucceed; // the fault costs nothing but requests
+    } cases[] = {
+        {"one 420 in the middle of the refresh",
+         [](FakeServer &s, FakeUniverse &) { s.failNthRequest(25, testsupport::FakeResponse::json("{}", 420).withRetryAfter(30)); }, false},
+        {"the error limit spent in the middle of the refresh",
+         [](FakeServer &s, FakeUniverse &) {
+             s.failNthRequest(25, testsupport::FakeResponse::json(R"({"error":"bad gateway"})", 502).withErrorLimitRemain(0).withErrorLimitReset(40));
+         },
+         false},
+        {"industry jobs and colonies with unreadable dates", [](FakeServer &, FakeUniverse &u) { u.setUnreadableDates(true); }, false},
+        {"every token called expired by the server", [](FakeServer &, FakeUniverse &u) { u.expireIssuedTokens(); }, true},
+        {"paged routes announcing a million pages", [](FakeServer &, FakeUniverse &u) { u.setHugePageCounts(true); }, true},
+    };
+    {
+        auto first = start();
+        refreshAll(*first);
+        ASSERT_TRUE(first->characterErrors.get().isEmpty());
+    }
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        auto state = start();
+        ASSERT_TRUE(state->loadSnapshots());
+        std::vector<json> before;
+        for (int index = 0; index < universe.characterCount(); ++index)
+            before.push_back(storedData(*state, universe.characterID(index)));
+
+        server.clearLog();
+        c.inject(server, universe);
+        refreshAll(*state);
+
+        for (int index = 0; index < universe.characterCount(); ++index) {
+            const qint64 id = universe.characterID(index);
+            SCOPED_TRACE(universe.characterName(index).toStdString());
+            const json after = storedData(*state, id);
+            for (const auto &kind : before[std::size_t(index)].items())
+                EXPECT_EQ(after.at(kind.key()), kind.value()) << kind.key();
+            if (c.loadsSucceed) {
+                EXPECT_EQ(state->characterFailureCounts.get().value(id, 0), 0);
+            }
+            // The snapshots a restart reads hold the same.
+            auto restarted = start();
+            ASSERT_TRUE(restarted->loadSnapshots());
+            EXPECT_EQ(storedData(*restarted, id), after);
+        }
+        if (c.loadsSucceed) {
+            EXPECT_LE(server.requestsTo(QStringLiteral("/latest/characters/%1/assets/").arg(universe.characterID(0))).size(),
+                      std::size_t(universe.size().assets / universe.size().assetsPerPage + 2));
+        }
+
+        server.clearRoutes();
+        universe.setUnreadableDates(false);
+        universe.setHugePageCounts(false);
+        universe.install(server);
+    }
+}
+
