@@ -4,6 +4,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <QDateTime>
@@ -325,7 +326,20 @@ public:
 
     // --- wealth history and demo mode
     void recordWealthSnapshot();
+    // Switches the mode and stores it; leaving starts the reload of the real data.
+    void setDemoMode(bool on);
     void enterDemoMode();
+    void exitDemoMode();
+    // Empties every per-character and per-corporation collection, each as a change.
+    void resetAllData();
+    // Bumped by every switch of the mode. A load notes it when it starts and, after
+    // each wait, stores nothing unless the mode is still the one it started in and is
+    // not demo mode: sample data must not mix with real results, nor reach the disk.
+    [[nodiscard]] quint64 modeEpoch() const { return m_modeEpoch; }
+    [[nodiscard]] bool isModeCurrent(quint64 epoch) const { return epoch == m_modeEpoch && !isDemoMode.get(); }
+    // The number of loads the last reload after leaving runs together: the prices,
+    // then two per character.
+    [[nodiscard]] int rejoinLoadCount() const { return m_rejoinLoads; }
 
 private:
     void pruneTokens();
@@ -357,6 +371,15 @@ private:
     Observed<IDSet> m_includedGlobalCorpIDs;
 
     QHash<ID, quint64> m_generations;
+
+    // Demo mode switching (AppStateDemo.cpp).
+    QCoro::Task<> rejoin(std::vector<records::EVECharacter> list, common::CancelToken cancel);
+    // The valuation prices from the raw ones with the user's capital-hull prices; no
+    // snapshot is written.
+    void deriveAssetMarketPrices();
+    quint64 m_modeEpoch = 0;
+    common::CancelToken m_rejoinCancel;
+    int m_rejoinLoads = 0;
 
     // The market-price load in flight, which ensureMarketPrices() joins.
     QCoro::Task<> runMarketPriceLoad();

@@ -24,6 +24,10 @@ void removeKey(common::Observed<Map, Test> &property, qint64 key)
 
 QCoro::Task<> AppState::addCharacter()
 {
+    // The sample characters' list takes no real character; sign in after leaving.
+    if (isDemoMode.get())
+        co_return;
+    const quint64 epoch = modeEpoch();
     // Overlapping sign-ins are allowed (each waits for its own callback); the flag
     // stays up until the last of them ends.
     ++m_runningSignIns;
@@ -52,7 +56,9 @@ QCoro::Task<> AppState::addCharacter()
             showAlert(text.plain);
     } else if (notStored) {
         showAlert(*notStored);
-    } else {
+    } else if (isModeCurrent(epoch)) {
+        // Demo mode entered during the sign-in keeps the stored token only; the
+        // character joins the list when demo mode is left.
         const ID id = fetched->id;
         removeKey(revokedCharacterIDs, id);
         characterErrors.mutate([id](auto &errors) { errors.remove(id); });
@@ -80,6 +86,11 @@ QCoro::Task<> AppState::addCharacter()
 
 void AppState::removeCharacter(const records::EVECharacter &character)
 {
+    // The sample IDs may be real characters' IDs: a removal here would delete their
+    // sign-in, snapshots and rows, and rewrite the registered corporations from the
+    // sample list.
+    if (isDemoMode.get())
+        return;
     const ID id = character.id;
     // Loads still waiting on the network for this character now drop their results.
     ++m_generations[id];

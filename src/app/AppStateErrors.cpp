@@ -50,6 +50,7 @@ QCoro::Task<> AppState::refreshCharacterInfo(records::EVECharacter character)
         co_return;
     refreshingCharacterInfo.mutate([id](IDSet &ids) { ids.insert(id); });
     const quint64 generation = ownerGeneration(id);
+    const quint64 epoch = modeEpoch();
 
     std::exception_ptr failure;
     std::optional<records::EVECharacter> fetched;
@@ -72,7 +73,9 @@ QCoro::Task<> AppState::refreshCharacterInfo(records::EVECharacter character)
     if (!isOwnerCurrent(id, generation))
         co_return;
 
-    if (failure) {
+    if (!isModeCurrent(epoch)) {
+        // Demo mode switched meanwhile; a sample character may share the ID.
+    } else if (failure) {
         handleError(failure, id);
     } else {
         auto &list = characters.get();

@@ -127,10 +127,16 @@ QCoro::Task<> AppState::refreshEverything()
     if (isDemoMode.get())
         co_return;
     m_settings->setValue(LastAutoRefreshKey, static_cast<double>(now().toMSecsSinceEpoch()) / 1000.0);
+    const quint64 epoch = modeEpoch();
     // Joins a price load already running, so the wealth record below waits for prices.
     QCoro::Task<> prices = ensureMarketPrices();
     auto batches = refreshInBatches(characters.get());
     co_await std::move(batches);
+    if (!isModeCurrent(epoch)) {
+        // Demo mode switched meanwhile: no corporations or wealth from this run.
+        co_await std::move(prices);
+        co_return;
+    }
     auto discovering = discoverCorporations();
     co_await std::move(discovering);
     const std::vector<records::EVECorporation> corps = corporations.get();
@@ -155,10 +161,16 @@ QCoro::Task<> AppState::refreshAll()
     for (const records::EVECharacter &character : selected)
         recordManualRefresh(character);
     m_settings->setValue(LastAutoRefreshKey, static_cast<double>(now().toMSecsSinceEpoch()) / 1000.0);
+    const quint64 epoch = modeEpoch();
     // Joins a price load already running, so the wealth record below waits for prices.
     QCoro::Task<> prices = ensureMarketPrices();
     auto batches = refreshInBatches(selected);
     co_await std::move(batches);
+    if (!isModeCurrent(epoch)) {
+        // Demo mode switched meanwhile: no corporations or wealth from this run.
+        co_await std::move(prices);
+        co_return;
+    }
     auto discovering = discoverCorporations();
     co_await std::move(discovering);
     IDSet directors;

@@ -28,8 +28,4 @@ void AppState::recordWealthSnapshot()
 {
 }
 
-void AppState::enterDemoMode()
-{
-}
-
 } // namespace app

@@ -64,6 +64,7 @@ QCoro::Task<> runLoader(AppState &state, common::Observed<Flags> &flag, ID chara
         co_return;
     const FlagRaised raised(state, flag, characterID);
     const quint64 generation = state.ownerGeneration(characterID);
+    const quint64 epoch = state.modeEpoch();
     if (options.beforeToken)
         options.beforeToken();
     if (state.revokedCharacterIDs.get().contains(characterID))
@@ -89,6 +90,10 @@ QCoro::Task<> runLoader(AppState &state, common::Observed<Flags> &flag, ID chara
     }
     // A character removed while the requests ran keeps nothing and reports nothing.
     if (!state.isOwnerCurrent(characterID, generation))
+        co_return;
+    // Demo mode was switched meanwhile: neither the result nor its error belongs to
+    // what is shown now, and nothing may be written while the sample set is shown.
+    if (!state.isModeCurrent(epoch))
         co_return;
     if (failure) {
         if (!options.dropError || !options.dropError(failure))

@@ -100,10 +100,13 @@ QCoro::Task<> AppState::ensureMarketPrices()
 QCoro::Task<> AppState::runMarketPriceLoad()
 {
     const GlobalFlagRaised raised(isLoadingAssetPrices);
+    const quint64 epoch = modeEpoch();
     bool loaded = true;
     if (staticdata::currentPriceSource(*m_settings) == staticdata::PriceSource::Fuzzwork) {
         auto refreshing = m_fuzzwork->refreshIfNeeded();
         co_await std::move(refreshing);
+        if (!isModeCurrent(epoch))
+            co_return;
         Prices prices = m_fuzzwork->latestForgeSplitPrices();
         if (!prices.isEmpty())
             rawMarketPrices.set(std::move(prices));
@@ -111,6 +114,8 @@ QCoro::Task<> AppState::runMarketPriceLoad()
         try {
             auto fetching = m_esi->fetchMarketPrices();
             Prices prices = co_await std::move(fetching);
+            if (!isModeCurrent(epoch))
+                co_return;
             // An empty answer would value every asset at 0 and write that into the
             // wealth history; keep the prices we have, as the aggregate path does.
             if (!prices.isEmpty())
@@ -125,6 +130,15 @@ QCoro::Task<> AppState::runMarketPriceLoad()
 
 void AppState::applyCustomCapitalPrices()
 {
+    // The sample prices stand as they are, and nothing of demo mode reaches the disk.
+    if (isDemoMode.get())
+        return;
+    deriveAssetMarketPrices();
+    m_snapshots->save(toJson(records::PricesSnapshot{rawMarketPrices.get(), miningMarketPrices.get()}), QStringLiteral("prices"));
+}
+
+void AppState::deriveAssetMarketPrices()
+{
     Prices prices = rawMarketPrices.get();
     const QHash<QString, ID> hulls = capitalHullTypeIDs(m_sde->tables().typeInfo());
     for (const char *hull : CapitalHulls) {
@@ -136,7 +150,6 @@ void AppState::applyCustomCapitalPrices()
             prices.insert(*typeID, custom);
     }
     assetMarketPrices.set(std::move(prices));
-    m_snapshots->save(toJson(records::PricesSnapshot{rawMarketPrices.get(), miningMarketPrices.get()}), QStringLiteral("prices"));
 }
 
 QCoro::Task<> AppState::loadMiningPrices(QSet<ID> typeIDs)
@@ -150,6 +163,7 @@ QCoro::Task<> AppState::loadMiningPrices(QSet<ID> typeIDs)
     if (missing.isEmpty() || isLoadingMiningPrices.get())
         co_return;
     const GlobalFlagRaised raised(isLoadingMiningPrices);
+    const quint64 epoch = modeEpoch();
 
     // Types that reprocess into something are valued through their materials.
     QHash<ID, QList<staticdata::TypeMaterial>> refined;
@@ -190,6 +204,8 @@ QCoro::Task<> AppState::loadMiningPrices(QSet<ID> typeIDs)
                 unit.insert(found->first, found->second);
     }
 
+    if (!isModeCurrent(epoch))
+        co_return;
     // From here to the end nothing suspends. The sums run in double: a material
     // quantity times a price can leave the range of any integer type.
     const auto &portions = m_sde->tables().typePortions();

@@ -1,0 +1,206 @@
+#include "app/AppState.h"
+
+#include <QCoreApplication>
+
+#include "app/DemoData.h"
+#include "common/AwaitAll.h"
+#include "esi/EVEToken.h"
+#include "esi/TokenStore.h"
+#include "platform/Settings.h"
+#include "staticdata/SDEService.h"
+
+// Switching between the signed-in characters and the sample set. Entering replaces
+// what AppState holds in memory only; leaving clears it, brings back what the disk
+// holds and reloads the rest from the API.
+
+namespace app {
+
+namespace {
+
+// Assigning an empty value notifies even when the collection was already empty:
+// views that read it must look again after a switch.
+template<typename T, common::ChangeTest Test>
+void empty(common::Observed<T, Test> &property)
+{
+    property.mutate([](T &value) { value = T{}; });
+}
+
+template<typename Map, common::ChangeTest Test, typename Value>
+void putEntry(common::Observed<Map, Test> &property, ID key, Value value)
+{
+    property.mutate([key, &value](Map &map) { map.insert(key, std::move(value)); });
+}
+
+bool hasContractDetails(const records::EVEContract &contract)
+{
+    return contract.type == QStringLiteral("item_exchange") || contract.type == QStringLiteral("auction");
+}
+
+} // namespace
+
+void AppState::setDemoMode(bool on)
+{
+    ++m_modeEpoch;
+    // A reload still running from an earlier exit must not bring real data into the
+    // sample set, nor run twice after a quick off-on-off.
+    m_rejoinCancel.cancel();
+    m_rejoinCancel = common::CancelToken();
+
+    isDemoMode.set(on);
+    m_settings->setValue(QStringLiteral("demoMode"), on);
+    if (on) {
+        enterDemoMode();
+        return;
+    }
+    exitDemoMode();
+    // What the disk holds comes back at once, so leaving while offline keeps every
+    // value and the registered corporations; the loads below then refresh them.
+    loadSnapshots();
+    deriveAssetMarketPrices();
+    std::vector<records::EVECharacter> list = characters.get();
+    m_rejoinLoads = 1 + 2 * static_cast<int>(list.size());
+    QCoro::connect(rejoin(std::move(list), m_rejoinCancel), this, [] {});
+}
+
+QCoro::Task<> AppState::rejoin(std::vector<records::EVECharacter> list, common::CancelToken cancel)
+{
+    auto preparing = m_sde->prepare();
+    co_await std::move(preparing);
+    if (cancel.isCancelled())
+        co_return;
+    std::vector<QCoro::Task<>> loads;
+    loads.push_back(loadMarketPrices());
+    for (const records::EVECharacter &character : list) {
+        loads.push_back(refreshCharacterInfo(character));
+        loads.push_back(refreshCharacter(character));
+    }
+    auto loading = common::awaitAll(std::move(loads));
+    co_await std::move(loading);
+}
+
+void AppState::enterDemoMode()
+{
+    const QDateTime now = this->now();
+    const std::vector<records::EVECharacter> &sample = demo::demoCharacters(now);
+    characters.set(sample);
+    resetAllData();
+
+    for (std::size_t position = 0; position < sample.size(); ++position) {
+        const int i = static_cast<int>(position);
+        const ID id = sample[position].id;
+        putEntry(skillsData, id, demo::demoSkills(i));
+        putEntry(skillQueue, id, demo::demoSkillQueue(now));
+        putEntry(charAttrs, id, demo::demoAttributes(now));
+        putEntry(charImplants, id, demo::demoImplants());
+        putEntry(charInfo, id, demo::demoCharacterInfo(i, now));
+        putEntry(charFatigue, id, records::EVECharacterFatigue{});
+        putEntry(walletJournal, id, demo::demoWalletJournal(now));
+        putEntry(walletJournalHasMore, id, false);
+        putEntry(walletTransactions, id, demo::demoWalletTransactions(now));
+        putEntry(walletTransactionsHasMore, id, false);
+        putEntry(assets, id, demo::demoAssets(i));
+        putEntry(contracts, id, demo::demoContracts(i, now));
+        putEntry(marketOrders, id, demo::demoMarketOrders(i, now));
+        putEntry(industryJobs, id, demo::demoIndustryJobs(i, now));
+        putEntry(planets, id, demo::demoColonies(i, now));
+        putEntry(miningLedger, id, demo::demoMiningLedger(now));
+        putEntry(killmails, id, demo::demoKillmails(i, now));
+        putEntry(evermarks, id, qint64{40 + 7 * i});
+        putEntry(dailyGoalProgress, id, DailyGoalProgress{3, 5});
+    }
+
+    for (const records::EVECharacter &character : sample) {
+        for (const records::EVEContract &contract : contracts.get().value(character.id)) {
+            if (!hasContractDetails(contract))
+                continue;
+            putEntry(contractItems, contract.id, demo::demoContractItems());
+            if (contract.type == QStringLiteral("auction"))
+                putEntry(contractBids, contract.id, demo::demoContractBids(now));
+        }
+    }
+
+    for (const records::EVECharacter &character : sample) {
+        PerID<records::EVEPlanetLayout> layouts;
+        for (const records::EVEPlanetaryColony &colony : planets.get().value(character.id))
+            layouts.insert(colony.id, demo::demoPlanetLayout(now));
+        if (!layouts.isEmpty())
+            putEntry(planetLayouts, character.id, std::move(layouts));
+    }
+
+    const QHash<ID, double> &prices = demo::demoPrices();
+    for (auto it = prices.cbegin(); it != prices.cend(); ++it) {
+        putEntry(assetMarketPrices, it.key(), it.value());
+        putEntry(miningMarketPrices, it.key(), it.value());
+    }
+
+    const demo::DemoCorporationData &corp = demo::demoCorporation(now);
+    const ID corpID = corp.corporation.id;
+    corporations.set({corp.corporation});
+    putEntry(corpHangarDivisionNames, corpID, corp.hangarDivisionNames);
+    putEntry(corpWalletDivisions, corpID, corp.walletDivisions);
+    putEntry(corpWalletJournal, corpID, corp.walletJournal);
+    putEntry(corpWalletTransactions, corpID, corp.walletTransactions);
+    putEntry(corpAssets, corpID, corp.assets);
+    putEntry(corpContracts, corpID, corp.contracts);
+    putEntry(corpMarketOrders, corpID, corp.marketOrders);
+    putEntry(corpIndustryJobs, corpID, corp.industryJobs);
+    for (const records::EVEContract &contract : corp.contracts)
+        if (hasContractDetails(contract))
+            putEntry(contractItems, contract.id, demo::demoContractItems());
+
+    demoWealthHistory.set(demo::makeDemoWealthHistory(now));
+}
+
+void AppState::exitDemoMode()
+{
+    resetAllData();
+    std::vector<records::EVECharacter> list;
+    for (const esi::EVEToken &token : m_store->loadAll()) {
+        records::EVECharacter character;
+        character.id = token.characterID;
+        character.name = token.characterName;
+        list.push_back(std::move(character));
+    }
+    characters.set(std::move(list));
+}
+
+void AppState::resetAllData()
+{
+    empty(skillsData);
+    empty(skillQueue);
+    empty(charAttrs);
+    empty(charImplants);
+    empty(charInfo);
+    empty(charFatigue);
+    empty(walletJournal);
+    empty(walletJournalHasMore);
+    empty(walletTransactions);
+    empty(walletTransactionsHasMore);
+    empty(assets);
+    empty(contracts);
+    empty(contractItems);
+    empty(contractBids);
+    empty(marketOrders);
+    empty(industryJobs);
+    empty(planets);
+    empty(planetLayouts);
+    empty(killmails);
+    empty(killmailStubs);
+    empty(miningLedger);
+    empty(miningMarketPrices);
+    empty(assetMarketPrices);
+    empty(evermarks);
+    empty(dailyGoalProgress);
+    empty(corporations);
+    empty(corpWalletDivisions);
+    empty(corpWalletJournal);
+    empty(corpWalletTransactions);
+    empty(corpHangarDivisionNames);
+    empty(corpAssets);
+    empty(corpContracts);
+    empty(corpMarketOrders);
+    empty(corpIndustryJobs);
+    empty(demoWealthHistory);
+}
+
+} // namespace app

@@ -1,0 +1,232 @@
+#include "app/AppState.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QSettings>
+
+#include <QCoro/QCoroTask>
+#include <gtest/gtest.h>
+
+#include "app/DemoData.h"
+#include "esi/EVESSOService.h"
+#include "esi/EVEToken.h"
+#include "esi/TokenStore.h"
+#include "platform/AppPaths.h"
+#include "platform/Clock.h"
+#include "platform/MemoryKeychain.h"
+#include "records/SnapshotRecords.h"
+#include "storage/SnapshotStore.h"
+#include "support/FakeServer.h"
+
+using namespace app;
+
+namespace {
+
+const QString Service = QStringLiteral("test.quillmere.demo");
+
+esi::EVEToken tokenFor(qint64 id, const QString &name)
+{
+    return esi::EVEToken{id, name, QStringLiteral("access"), QStringLiteral("refresh"),
+                         QDateTime::currentDateTimeUtc().addSecs(1200),
+                         esi::EVESSOService::characterScopes().split(QLatin1Char(' '))};
+}
+
+// Everything the application keeps on disk: the files of its folder and every
+// setting but the mode itself, which switching is meant to store.
+struct DiskPicture
+{
+    QMap<QString, QByteArray> files;
+    QMap<QString, QVariant> settings;
+    bool operator==(const DiskPicture &) const = default;
+};
+
+DiskPicture diskPicture()
+{
+    DiskPicture picture;
+    QDirIterator it(platform::appDataDir(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly))
+            picture.files.insert(path, file.readAll());
+    }
+    QSettings settings(QStringLiteral("Quillmere"), QStringLiteral("Quillmere"));
+    for (const QString &key : settings.allKeys())
+        if (key != QStringLiteral("demoMode"))
+            picture.settings.insert(key, settings.value(key));
+    return picture;
+}
+
+class DemoModeTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QSettings settings(QStringLiteral("Quillmere"), QStringLiteral("Quillmere"));
+        settings.clear();
+        // Nothing here may reach the real services.
+        for (const char *key : {"apiHost", "loginHost", "priceHost", "killboardHost", "staticDataHost", "imageHost"})
+            settings.setValue(QLatin1String(key), server.baseUrl().toString());
+        settings.sync();
+        QDir(platform::appDataDir()).removeRecursively();
+        QDir().mkpath(platform::appDataDir());
+        clock = std::make_shared<platform::ManualClock>(QDateTime(QDate(2026, 5, 1), QTime(12, 0), Qt::UTC));
+        keychain = std::make_unique<platform::MemoryKeychain>();
+    }
+
+    void TearDown() override
+    {
+        state.reset();
+        QSettings(QStringLiteral("Quillmere"), QStringLiteral("Quillmere")).clear();
+    }
+
+    void storeToken(qint64 id, const char *name)
+    {
+        keychain->put(Service, QString::number(id), *esi::encodeToken(tokenFor(id, QString::fromUtf8(name))));
+    }
+
+    void start()
+    {
+        AppEnvironment environment;
+        environment.clock = clock;
+        environment.keychain = std::move(keychain);
+        environment.openUrl = [](const QUrl &) { return false; };
+        environment.keychainService = Service;
+        state = std::make_unique<AppState>(std::move(environment));
+    }
+
+    testsupport::FakeServer server;
+    std::shared_ptr<platform::ManualClock> clock;
+    std::unique_ptr<platform::MemoryKeychain> keychain;
+    std::unique_ptr<AppState> state;
+};
+
+QList<qint64> idsOf(const std::vector<records::EVECharacter> &list)
+{
+    QList<qint64> ids;
+    for (const records::EVECharacter &character : list)
+        ids << character.id;
+    return ids;
+}
+
+} // namespace
+
+TEST_F(DemoModeTest, EnteringReplacesEverythingWithTheSampleSetAndLeavingRebuildsFromTokens)
+{
+    storeToken(2112000001, "Alpha");
+    storeToken(2112000002, "Beta");
+    storeToken(2112000003, "Gamma");
+    start();
+    state->rawMarketPrices.set({{34, 4.0}});
+    state->characterErrors.set({{2112000001, QStringLiteral("kept")}});
+
+    state->setDemoMode(true);
+    EXPECT_TRUE(state->isDemoMode.get());
+    EXPECT_EQ(idsOf(state->characters.get()), (QList<qint64>{demo::FirstCharacterID, demo::SecondCharacterID}));
+    EXPECT_EQ(state->assetMarketPrices.get(), demo::demoPrices()) << "custom capital prices are not applied";
+    EXPECT_EQ(state->miningMarketPrices.get(), demo::demoPrices());
+    EXPECT_EQ(state->rawMarketPrices.get(), (QHash<qint64, double>{{34, 4.0}})) << "raw prices are left alone";
+    EXPECT_EQ(state->characterErrors.get().value(2112000001), QStringLiteral("kept"));
+    ASSERT_EQ(state->corporations.get().size(), 1u);
+    EXPECT_EQ(state->corporations.get().front().id, demo::CorporationID);
+    EXPECT_EQ(state->evermarks.get().value(demo::SecondCharacterID), 47);
+    EXPECT_EQ(state->charImplants.get().value(demo::FirstCharacterID), (std::vector<qint64>{9899, 9941, 9942}));
+    for (const qint64 contract : {5000010, 5000011, 5000020, 5000021, 9000001})
+        EXPECT_EQ(state->contractItems.get().value(contract).size(), 3u) << contract;
+    EXPECT_FALSE(state->contractItems.get().contains(5000001)) << "couriers carry no items";
+    EXPECT_EQ(state->contractBids.get().keys().size(), 2) << "bids for the two auctions only";
+    EXPECT_EQ(state->planetLayouts.get().value(demo::FirstCharacterID).size(), 2);
+    EXPECT_EQ(state->corpWalletJournal.get().value(demo::CorporationID).size(), 3);
+    EXPECT_EQ(state->demoWealthHistory.get().size(), 273u);
+    EXPECT_EQ(QSettings(QStringLiteral("Quillmere"), QStringLiteral("Quillmere")).value(QStringLiteral("demoMode")).toBool(),
+              true);
+
+    state->setDemoMode(false);
+    EXPECT_FALSE(state->isDemoMode.get());
+    const std::vector<records::EVECharacter> &back = state->characters.get();
+    ASSERT_EQ(back.size(), 3u);
+    EXPECT_EQ(back[1].name, QStringLiteral("Beta"));
+    EXPECT_FALSE(back[1].corporationID.has_value()) << "ID and name only until the information refresh";
+    EXPECT_EQ(state->rejoinLoadCount(), 7) << "the prices, then information and full refresh per character";
+    EXPECT_TRUE(state->skillsData.get().isEmpty());
+    EXPECT_TRUE(state->demoWealthHistory.get().empty());
+    EXPECT_TRUE(state->corporations.get().empty());
+}
+
+TEST_F(DemoModeTest, LeavingWithoutTokensRunsThePriceLoadAlone)
+{
+    start();
+    state->setDemoMode(true);
+    state->setDemoMode(false);
+    EXPECT_TRUE(state->characters.get().empty());
+    EXPECT_EQ(state->rejoinLoadCount(), 1);
+}
+
+TEST_F(DemoModeTest, EnteringAgainMovesThePerCharacterDatesButNotTheCorporations)
+{
+    start();
+    state->setDemoMode(true);
+    const QDateTime firstQueueStart = *state->skillQueue.get().value(demo::FirstCharacterID).front().startDate;
+    const QDateTime corpJobStart = state->corpIndustryJobs.get().value(demo::CorporationID).front().startDate;
+    const QDateTime birthday = *state->characters.get().front().birthday;
+    clock->advance(5 * 3600 * 1000);
+    state->setDemoMode(true);
+    EXPECT_EQ(firstQueueStart.secsTo(*state->skillQueue.get().value(demo::FirstCharacterID).front().startDate), 5 * 3600);
+    EXPECT_EQ(state->corpIndustryJobs.get().value(demo::CorporationID).front().startDate, corpJobStart);
+    EXPECT_EQ(*state->characters.get().front().birthday, birthday);
+}
+
+// Demo IDs lie in the real ranges and the sample set must never be persisted: the
+// capital-price commit, a removal and the switch itself leave the disk as it was,
+// and leaving brings back the stored prices and corporations at once.
+TEST_F(DemoModeTest, NothingOnDiskChangesBetweenEnteringAndLeaving)
+{
+    storeToken(demo::FirstCharacterID, "Real Pilot"); // a real character sharing a sample ID
+    storeToken(2112000002, "Beta");
+    start();
+    storage::SnapshotStore files;
+    files.save(records::toJson(records::PricesSnapshot{{{34, 4.5}}, {{1230, 15.0}}}), QStringLiteral("prices"));
+    records::EVECorporation registered;
+    registered.id = 98111111;
+    registered.name = QStringLiteral("Real Corp");
+    registered.directorCharacterID = 2112000002;
+    files.save(records::recordsToJson(std::vector<records::EVECorporation>{registered}), QStringLiteral("corporations"));
+    QSettings(QStringLiteral("Quillmere"), QStringLiteral("Quillmere")).setValue(QStringLiteral("customCapitalPrice_Avatar"), 9e10);
+    const DiskPicture before = diskPicture();
+
+    state->setDemoMode(true);
+    state->applyCustomCapitalPrices();
+    state->removeCharacter(state->characters.get().front());
+    EXPECT_EQ(state->characters.get().size(), 2u) << "no removal in demo mode";
+    EXPECT_EQ(state->assetMarketPrices.get(), demo::demoPrices()) << "the commit leaves the sample prices";
+    EXPECT_EQ(diskPicture(), before);
+    EXPECT_EQ(state->store().loadAll().size(), 2);
+
+    state->setDemoMode(false);
+    EXPECT_EQ(state->rawMarketPrices.get(), (QHash<qint64, double>{{34, 4.5}}));
+    EXPECT_EQ(state->assetMarketPrices.get().value(34), 4.5) << "valuation prices come back without a load";
+    EXPECT_EQ(state->miningMarketPrices.get().value(1230), 15.0);
+    ASSERT_EQ(state->corporations.get().size(), 1u) << "registered corporations are restored, not dropped";
+    EXPECT_EQ(state->corporations.get().front().id, 98111111);
+    const DiskPicture after = diskPicture();
+    EXPECT_EQ(after.settings, before.settings);
+    EXPECT_EQ(after.files.keys(), before.files.keys());
+    EXPECT_EQ(state->store().loadAll().size(), 2);
+}
+
+// A load that started before the switch and ends after it stores nothing.
+TEST_F(DemoModeTest, APriceLoadEndingInDemoModeKeepsTheSamplePricesAndWritesNothing)
+{
+    start();
+    testsupport::FakeResponse slow = testsupport::FakeResponse::json(R"([{"type_id":34,"average_price":9.5,"adjusted_price":9.5}])");
+    slow.delay = std::chrono::milliseconds(300);
+    server.route("GET", QStringLiteral("/latest/markets/prices/"), slow);
+    auto loading = state->loadMarketPrices();
+    state->setDemoMode(true);
+    QCoro::waitFor(std::move(loading));
+    EXPECT_EQ(state->assetMarketPrices.get(), demo::demoPrices());
+    EXPECT_TRUE(state->rawMarketPrices.get().isEmpty());
+    EXPECT_FALSE(QFile::exists(platform::appDataDir() + QStringLiteral("/snapshots/prices.json")));
+    EXPECT_FALSE(storage::SnapshotStore().load(QStringLiteral("prices")).has_value());
+}
