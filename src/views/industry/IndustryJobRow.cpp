@@ -139,7 +139,7 @@ void IndustryJobRow::setNow(const QDateTime &now)
     } else {
         style::apply(m_status, style::TextStyle::Subheadline, style::Level::Primary, QFont::Medium);
     }
-    style::setForeground(m_status, statusColour(m_job.statusColor(now), palette()));
+    tint(m_status, statusColour(m_job.statusColor(now), palette()));
 }
 
 } // namespace views

@@ -271,6 +271,12 @@ void FractionBar::paintEvent(QPaintEvent *)
     painter.drawRoundedRect(QRectF(0, 0, width() * m_fraction, height()), 2, 2);
 }
 
+void tint(QWidget *widget, const QColor &colour)
+{
+    delete widget->findChild<QObject *>(QStringLiteral("quillmere-style-level"), Qt::FindDirectChildrenOnly);
+    style::setForeground(widget, colour);
+}
+
 void paintPanel(QWidget *widget, qreal radius)
 {
     QPainter painter(widget);

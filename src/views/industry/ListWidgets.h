@@ -144,6 +144,10 @@ private:
     double m_fraction = 0;
 };
 
+// Gives the widget's text a colour of its own. A text level set by style::apply would
+// put its level colour back at the next palette change, so the level is dropped.
+void tint(QWidget *widget, const QColor &colour);
+
 // Fills the secondary background of `widget`, its corners rounded by `radius`.
 void paintPanel(QWidget *widget, qreal radius);
 

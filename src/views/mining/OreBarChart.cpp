@@ -43,9 +43,12 @@ public:
         chart->setMargins(QMargins(0, 0, 70, 0));
         chart->setBackgroundRoundness(0);
 
+        // A category axis counts from the bottom; the rows are added last first so the
+        // first row stands at the top.
+        const auto count = static_cast<qsizetype>(bars.size());
         auto *set = new QBarSet(QString());
-        for (const auto &bar : bars)
-            set->append(bar.value);
+        for (qsizetype i = count - 1; i >= 0; --i)
+            set->append(bars[static_cast<std::size_t>(i)].value);
         QLinearGradient gradient(0, 0, 1, 0);
         gradient.setCoordinateMode(QGradient::ObjectMode);
         gradient.setColorAt(0, from);
@@ -58,8 +61,10 @@ public:
         chart->addSeries(series);
 
         auto *names = new QBarCategoryAxis;
-        names->append(categories);
-        names->setReverse(true); // the first row at the top
+        QStringList bottomUp;
+        for (qsizetype i = count - 1; i >= 0; --i)
+            bottomUp << categories.at(i);
+        names->append(bottomUp);
         names->setGridLineVisible(false);
         names->setLineVisible(false);
         names->setTitleText(QStringLiteral("Ore"));
@@ -98,7 +103,8 @@ private:
     void placeAnnotations()
     {
         for (std::size_t i = 0; i < m_annotations.size(); ++i) {
-            const QPointF end = chart()->mapToPosition(QPointF(m_values[i], static_cast<double>(i)), m_series);
+            const double row = static_cast<double>(m_annotations.size() - 1 - i);
+            const QPointF end = chart()->mapToPosition(QPointF(m_values[i], row), m_series);
             const QRectF box = m_annotations[i]->boundingRect();
             m_annotations[i]->setPos(end.x() + 6, end.y() - box.height() / 2);
         }

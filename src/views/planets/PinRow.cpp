@@ -35,7 +35,7 @@ public:
     {
         setTextFormat(Qt::PlainText);
         setFont(monospaced(TextStyle::Caption2));
-        style::setForeground(this, style::foreground(Level::Secondary, palette()));
+        tint(this, style::foreground(Level::Secondary, palette()));
         setContentsMargins(5, 1, 5, 1);
         setObjectName(QStringLiteral("pinShortID"));
     }
@@ -73,7 +73,7 @@ QWidget *gauge(const QString &label, const QString &figure, const QColor &figure
     line->addStretch(1);
     QLabel *value = styledText(figure, TextStyle::Caption, Level::Secondary, box);
     value->setFont(monospaced(TextStyle::Caption));
-    style::setForeground(value, figureColour);
+    tint(value, figureColour);
     line->addWidget(value);
     column->addLayout(line);
     column->addWidget(makeBar(fraction, barColour, box));
@@ -155,10 +155,10 @@ void addExtraction(QVBoxLayout *column, const EVEPlanetPin &pin, const QDateTime
         if (*pin.expiryDate > now) {
             expiry = styledText(QStringLiteral("Expires ") + records::formatDuration(now.msecsTo(*pin.expiryDate) / 1000.0),
                                  TextStyle::Caption2, Level::Secondary, parent);
-            style::setForeground(expiry, style::named(style::Named::Green, palette));
+            tint(expiry, style::named(style::Named::Green, palette));
         } else {
             expiry = styledText(QStringLiteral("Requires Attention"), TextStyle::Caption2, Level::Secondary, parent);
-            style::setForeground(expiry, style::named(style::Named::Red, palette));
+            tint(expiry, style::named(style::Named::Red, palette));
         }
         expiry->setObjectName(QStringLiteral("pinExpiry"));
         line->addWidget(expiry);
@@ -208,7 +208,7 @@ PinRow::PinRow(const EVEPlanetPin &pin, const records::EVEPlanetaryColony &colon
         QLabel *label = styledText(status->text, TextStyle::Caption, Level::Secondary, this,
                                     factory ? QFont::DemiBold : QFont::Normal);
         if (status->tone == PinStatus::Tone::Green)
-            style::setForeground(label, style::named(style::Named::Green, palette()));
+            tint(label, style::named(style::Named::Green, palette()));
         label->setObjectName(QStringLiteral("pinStatus"));
         header->addWidget(label);
     }

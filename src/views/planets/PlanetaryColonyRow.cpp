@@ -74,7 +74,7 @@ PlanetaryColonyRow::PlanetaryColonyRow(EVEPlanetaryColony colony, const QDateTim
             QLabel *storage = styledText(*text, style::TextStyle::Caption2, style::Level::Secondary, this,
                                           fill >= 0.90 ? QFont::DemiBold : QFont::Normal);
             storage->setObjectName(QStringLiteral("colonyStorage"));
-            style::setForeground(storage, fillColour(level, style::foreground(style::Level::Secondary, palette()),
+            tint(storage, fillColour(level, style::foreground(style::Level::Secondary, palette()),
                                                      palette()));
             second->addWidget(storage);
         }
@@ -104,7 +104,7 @@ void PlanetaryColonyRow::setNow(const QDateTime &now)
     if (extracting) {
         m_state->setText(QStringLiteral("Extracting"));
         style::apply(m_state, style::TextStyle::Caption2);
-        style::setForeground(m_state, style::named(style::Named::Green, palette()));
+        tint(m_state, style::named(style::Named::Green, palette()));
         m_progress->setFraction(records::extractionProgress(m_colony, now));
         return;
     }
@@ -114,7 +114,7 @@ void PlanetaryColonyRow::setNow(const QDateTime &now)
         return;
     }
     m_state->setText(QStringLiteral("Requires Attention"));
-    style::setForeground(m_state, style::named(style::Named::Red, palette()));
+    tint(m_state, style::named(style::Named::Red, palette()));
 }
 
 void PlanetaryColonyRow::mouseReleaseEvent(QMouseEvent *event)
