@@ -208,3 +208,20 @@ TEST_F(IndustryViewTest, RefreshButtonComesBackWhenTheCooldownEnds)
     EXPECT_EQ(button->text(), QStringLiteral("Refresh"));
     EXPECT_TRUE(button->isEnabled());
 }
+
+TEST_F(IndustryViewTest, CompactFiltersShowAChipAndNoCounts)
+{
+    state->industryJobs.set({{pilot.id, Jobs}});
+    views::IndustryView view(*state, true);
+    view.setCharacter(pilot);
+    view.show();
+    settle();
+    ASSERT_NE(view.header()->chip(), nullptr);
+    EXPECT_EQ(view.header()->counts(), nullptr);
+    EXPECT_EQ(view.header()->chip()->title(), QStringLiteral("All Activities"));
+    EXPECT_FALSE(view.header()->chip()->isActive());
+    view.setActivityFilter(8);
+    EXPECT_EQ(view.header()->chip()->title(), QStringLiteral("Invention"));
+    EXPECT_TRUE(view.header()->chip()->isActive());
+    EXPECT_EQ(view.header()->chip()->chipMenu()->actions().size(), 5);
+}

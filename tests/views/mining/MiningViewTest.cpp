@@ -9,6 +9,7 @@
 #include <QToolButton>
 
 #include "views/industry/ListScreenFixture.h"
+#include "views/kit/CardView.h"
 #include "views/mining/BadgeFlowLayout.h"
 #include "views/mining/MiningLedgerModel.h"
 #include "views/mining/MiningSummaryView.h"
@@ -227,4 +228,22 @@ TEST_F(MiningViewTest, TimeMenuWritesPresetsAndAppliedRanges)
     EXPECT_EQ(written.back().start().toLocalTime().date(), QDate(2025, 3, 3));
     EXPECT_EQ(written.back().end().toLocalTime().date(), QDate(2025, 3, 5));
     EXPECT_TRUE(actions[6]->isChecked());
+}
+
+TEST_F(MiningViewTest, LoadingAndEmptyStates)
+{
+    views::MiningLedgerView view(*state);
+    view.setCharacter(pilot);
+    view.show();
+    settle();
+    EXPECT_EQ(view.display(), views::ListDisplay::Empty);
+    EXPECT_TRUE(shownTexts(view).contains(QStringLiteral("No Mining Data")));
+    state->isLoadingMining.set({{pilot.id, true}});
+    settle();
+    EXPECT_EQ(view.display(), views::ListDisplay::Loading);
+    EXPECT_TRUE(shownTexts(view).contains(QStringLiteral("Loading mining data…")));
+    state->miningLedger.set({{pilot.id, {entry(Now, 1230, "Veldspar", 10)}}});
+    settle();
+    EXPECT_EQ(view.display(), views::ListDisplay::List);
+    EXPECT_TRUE(view.spinner()->isVisibleTo(&view)); // the load still runs
 }
