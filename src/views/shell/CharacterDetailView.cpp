@@ -8,7 +8,10 @@
 #include "common/Observation.h"
 #include "views/kit/Icons.h"
 #include "views/kit/EmptyStatePanel.h"
+#include "views/industry/IndustryView.h"
+#include "views/mining/MiningLedgerView.h"
 #include "views/overview/OverviewTab.h"
+#include "views/planets/PlanetaryIndustryView.h"
 #include "views/shell/SidebarItems.h"
 
 namespace views {
@@ -27,6 +30,25 @@ CharacterDetailView::CharacterDetailView(app::AppState &state, QWidget *parent)
         QWidget *page = i == 0 ? static_cast<QWidget *>(m_overview) : notAvailablePage(label, m_tabs);
         m_tabs->addTab(page, icons::icon(QString::fromLatin1(CharacterTabs[i].symbol)), label);
     }
+    // Built screens take the place of their placeholder pages.
+    const auto replaceTab = [this](const QString &label, QWidget *screen) {
+        for (int i = 0; i < m_tabs->count(); ++i) {
+            if (m_tabs->tabText(i) != label)
+                continue;
+            QWidget *placeholder = m_tabs->widget(i);
+            const QIcon icon = m_tabs->tabIcon(i);
+            m_tabs->removeTab(i);
+            delete placeholder;
+            m_tabs->insertTab(i, screen, icon, label);
+            return;
+        }
+    };
+    m_industry = new IndustryView(state, DefaultUseCompactFilterBars, m_tabs);
+    replaceTab(QStringLiteral("Industry"), m_industry);
+    m_mining = new MiningLedgerView(state, m_tabs);
+    replaceTab(QStringLiteral("Mining"), m_mining);
+    m_planets = new PlanetaryIndustryView(state, DefaultUseCompactFilterBars, m_tabs);
+    replaceTab(QStringLiteral("PI"), m_planets);
     m_tabs->setCurrentIndex(0);
 
     auto *layout = new QVBoxLayout(this);
@@ -64,6 +86,9 @@ void CharacterDetailView::handOver()
         return;
     // Read outside any observation scope: the screens subscribe for themselves.
     m_overview->setCharacter(liveCharacter(m_state.characters.get(), *m_character));
+    m_industry->setCharacter(liveCharacter(m_state.characters.get(), *m_character));
+    m_mining->setCharacter(liveCharacter(m_state.characters.get(), *m_character));
+    m_planets->setCharacter(liveCharacter(m_state.characters.get(), *m_character));
 }
 
 } // namespace views

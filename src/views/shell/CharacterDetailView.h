@@ -18,7 +18,10 @@ class AppState;
 
 namespace views {
 
+class IndustryView;
+class MiningLedgerView;
 class OverviewTab;
+class PlanetaryIndustryView;
 
 struct CharacterTab
 {
@@ -69,6 +72,9 @@ private:
     std::optional<records::EVECharacter> m_character;
     QTabWidget *m_tabs;
     OverviewTab *m_overview;
+    IndustryView *m_industry;
+    MiningLedgerView *m_mining;
+    PlanetaryIndustryView *m_planets;
     bool m_handOverQueued = false;
     common::ChangeListener m_charactersListener;
 };

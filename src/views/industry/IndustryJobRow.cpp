@@ -1,0 +1,145 @@
+#include "views/industry/IndustryJobRow.h"
+
+#include <cmath>
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QFontDatabase>
+#include <QVBoxLayout>
+
+#include "app/AppState.h"
+#include "records/IndustryRules.h"
+#include "staticdata/SDEService.h"
+#include "views/kit/Icons.h"
+#include "views/kit/PlainText.h"
+#include "views/kit/Style.h"
+#include "views/kit/TypeIconView.h"
+#include "views/industry/ListWidgets.h"
+
+namespace views {
+
+namespace {
+
+using records::EVEIndustryJob;
+
+QColor statusColour(EVEIndustryJob::StatusColor colour, const QPalette &palette)
+{
+    switch (colour) {
+    case EVEIndustryJob::StatusColor::Green:
+        return style::named(style::Named::Green, palette);
+    case EVEIndustryJob::StatusColor::Blue:
+        return style::named(style::Named::Blue, palette);
+    case EVEIndustryJob::StatusColor::Orange:
+        return style::named(style::Named::Orange, palette);
+    case EVEIndustryJob::StatusColor::Red:
+        return style::named(style::Named::Red, palette);
+    case EVEIndustryJob::StatusColor::Secondary:
+        break;
+    }
+    return style::foreground(style::Level::Secondary, palette);
+}
+
+} // namespace
+
+QWidget *ownerBadge(const records::EVECharacter &owner, QWidget *parent)
+{
+    auto *badge = new QWidget(parent);
+    auto *layout = new QHBoxLayout(badge);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+    auto *picture = new QLabel(badge);
+    picture->setPixmap(icons::tinted(QStringLiteral("person.circle.fill"), 14,
+                                     style::foreground(style::Level::Secondary), badge->devicePixelRatioF()));
+    layout->addWidget(picture);
+    layout->addWidget(styledText(owner.name, style::TextStyle::Caption2, style::Level::Secondary, badge));
+    return badge;
+}
+
+QLabel *dotLabel(QWidget *parent)
+{
+    return styledText(QStringLiteral("·"), style::TextStyle::Caption2, style::Level::Tertiary, parent);
+}
+
+IndustryJobRow::IndustryJobRow(app::AppState &state, EVEIndustryJob job, const QDateTime &now,
+                               const std::optional<records::EVECharacter> &ownerCharacter, QWidget *parent)
+    : QWidget(parent)
+    , m_job(std::move(job))
+{
+    setObjectName(QStringLiteral("industryJobRow"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 3, 0, 3);
+    column->setSpacing(6);
+
+    auto *line = new QHBoxLayout;
+    line->setSpacing(8);
+    const auto isBlueprint = [&state](qint64 typeID) {
+        return state.sde().tables().blueprintTypeIDs().contains(typeID);
+    };
+    line->addWidget(new TypeIconView(&state.typeIconCache(), isBlueprint, m_job.blueprintTypeID, false, 32, this));
+
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(1);
+    auto *first = new QHBoxLayout;
+    first->setSpacing(6);
+    QLabel *title = styledText(m_job.productTypeName.value_or(m_job.blueprintTypeName), style::TextStyle::Body,
+                           style::Level::Primary, this, QFont::Medium);
+    title->setObjectName(QStringLiteral("jobTitle"));
+    first->addWidget(title);
+    first->addWidget(styledText(QStringLiteral("·"), style::TextStyle::Caption, style::Level::Tertiary, this));
+    auto *activityIcon = new QLabel(this);
+    activityIcon->setPixmap(icons::tinted(m_job.activityIcon(), 12, style::foreground(style::Level::Secondary),
+                                          devicePixelRatioF()));
+    first->addWidget(activityIcon);
+    first->addWidget(styledText(m_job.activityName(), style::TextStyle::Caption, style::Level::Secondary, this));
+    first->addStretch(1);
+    texts->addLayout(first);
+
+    auto *second = new QHBoxLayout;
+    second->setSpacing(4);
+    if (ownerCharacter) {
+        second->addWidget(ownerBadge(*ownerCharacter, this));
+        second->addWidget(dotLabel(this));
+    }
+    QLabel *location = styledText(m_job.locationName, style::TextStyle::Caption2, style::Level::Secondary, this);
+    location->setObjectName(QStringLiteral("jobLocation"));
+    second->addWidget(location);
+    second->addWidget(dotLabel(this));
+    second->addWidget(styledText(records::jobRunsText(m_job.runs), style::TextStyle::Caption2, style::Level::Secondary, this));
+    if (const auto success = records::jobSuccessText(m_job)) {
+        second->addWidget(dotLabel(this));
+        QLabel *chance = styledText(*success, style::TextStyle::Caption2, style::Level::Secondary, this);
+        chance->setObjectName(QStringLiteral("jobSuccess"));
+        second->addWidget(chance);
+    }
+    second->addStretch(1);
+    texts->addLayout(second);
+    line->addLayout(texts, 1);
+
+    const StatusColumn trailing = statusColumn(this);
+    m_timeLeft = trailing.timeLeft;
+    m_status = trailing.state;
+    line->addLayout(trailing.layout);
+    column->addLayout(line);
+
+    m_progress = new FractionBar(QColor(), this);
+    column->addWidget(m_progress);
+    setNow(now);
+}
+
+void IndustryJobRow::setNow(const QDateTime &now)
+{
+    const bool running = records::jobIsRunning(m_job, now);
+    m_timeLeft->setVisible(running);
+    m_progress->setVisible(running);
+    m_timeLeft->setText(m_job.statusText(now));
+    m_status->setText(m_job.statusDisplayName(now));
+    if (running) {
+        style::apply(m_status, style::TextStyle::Caption2);
+        m_progress->setFraction(records::jobProgress(m_job, now));
+    } else {
+        style::apply(m_status, style::TextStyle::Subheadline, style::Level::Primary, QFont::Medium);
+    }
+    tint(m_status, statusColour(m_job.statusColor(now), palette()));
+}
+
+} // namespace views

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <optional>
+
+#include <QDateTime>
+#include <QWidget>
+
+#include "records/CharacterRecords.h"
+#include "records/IndustryRecords.h"
+
+class QLabel;
+
+namespace app {
+class AppState;
+}
+
+namespace views {
+
+class FractionBar;
+
+// The row of one industry job: blueprint icon, product and activity, location, runs
+// and an invention's chance, then the time left over the status (or the status
+// alone) and, while it runs, a progress bar. Owner-aware lists pass the owner, whose
+// badge then leads the second line. Holds no clock: the list hands it `now`.
+class IndustryJobRow final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(IndustryJobRow)
+
+public:
+    IndustryJobRow(app::AppState &state, records::EVEIndustryJob job, const QDateTime &now,
+                   const std::optional<records::EVECharacter> &ownerCharacter, QWidget *parent = nullptr);
+
+    void setNow(const QDateTime &now);
+    [[nodiscard]] const records::EVEIndustryJob &job() const { return m_job; }
+
+    [[nodiscard]] QLabel *statusLabel() const { return m_status; }
+    [[nodiscard]] QLabel *timeLeftLabel() const { return m_timeLeft; }
+    [[nodiscard]] FractionBar *progressBar() const { return m_progress; }
+
+private:
+    records::EVEIndustryJob m_job;
+    QLabel *m_timeLeft;
+    QLabel *m_status;
+    FractionBar *m_progress;
+};
+
+// A small owner badge: a person symbol and the owner's name, for rows of several owners.
+[[nodiscard]] QWidget *ownerBadge(const records::EVECharacter &owner, QWidget *parent = nullptr);
+// A "·" between the items of a secondary line.
+[[nodiscard]] QLabel *dotLabel(QWidget *parent = nullptr);
+} // namespace views

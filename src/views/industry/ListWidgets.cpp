@@ -1,0 +1,326 @@
+#include "views/industry/ListWidgets.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "app/AppState.h"
+#include "common/Observation.h"
+#include "views/industry/ListScreen.h"
+#include "views/kit/CardView.h"
+#include "views/kit/FilterBar.h"
+#include "views/kit/Icons.h"
+#include "views/kit/PlainText.h"
+#include "views/kit/Style.h"
+
+namespace views {
+
+void startLoad(app::AppState &state, const RefreshControl::Loader &loader, const records::EVECharacter &character)
+{
+    QCoro::connect(loader(state, character), &state, [] {});
+}
+
+RefreshControl::RefreshControl(app::AppState &state, Loader loader, LoadingTest loading, QWidget *parent)
+    : QWidget(parent)
+    , m_state(state)
+    , m_loader(std::move(loader))
+    , m_loading(std::move(loading))
+    , m_button(new QToolButton(this))
+    , m_spinner(new BusySpinner(16, this))
+    , m_cooldownEnd(new QTimer(this))
+{
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_button->setObjectName(QStringLiteral("listRefresh"));
+    m_button->setIcon(icons::icon(QStringLiteral("arrow.clockwise")));
+    m_button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_button->setAutoRaise(true);
+    layout->addWidget(m_button);
+    layout->addWidget(m_spinner);
+    connect(m_button, &QToolButton::clicked, this, &RefreshControl::refresh);
+    m_cooldownEnd->setSingleShot(true);
+    connect(m_cooldownEnd, &QTimer::timeout, this, [this] { m_observer->renderNow(); });
+    m_observer = std::make_unique<common::Observer>([this] { render(); });
+}
+
+RefreshControl::~RefreshControl() = default;
+
+void RefreshControl::setCharacter(const records::EVECharacter &character)
+{
+    m_character = character;
+    m_observer->renderNow();
+}
+
+void RefreshControl::render()
+{
+    const auto shown = refreshButtonState(m_loading(m_state, m_character.id), m_state.canManualRefresh(m_character),
+                                          m_state.manualRefreshSecondsRemaining(m_character));
+    m_spinner->setVisible(shown.busy);
+    m_button->setVisible(!shown.busy);
+    m_button->setText(shown.title);
+    m_button->setEnabled(shown.enabled && m_character.id != 0);
+    if (shown.enabled) {
+        m_cooldownEnd->stop();
+        return;
+    }
+    // Nothing observed changes when the cooldown runs out: look again then.
+    const qint64 seconds = m_state.manualRefreshSecondsRemaining(m_character);
+    m_cooldownEnd->start(std::chrono::seconds(std::clamp<qint64>(seconds, 1, 60)));
+}
+
+void RefreshControl::refresh()
+{
+    if (m_character.id == 0)
+        return;
+    m_state.recordManualRefresh(m_character);
+    startLoad(m_state, m_loader, m_character);
+}
+
+FilterHeader::FilterHeader(const QString &placeholder, const QString &filterSymbol, bool compact, QWidget *parent)
+    : QWidget(parent)
+    , m_symbol(filterSymbol)
+    , m_field(new QLineEdit(this))
+    , m_clear(new QToolButton(this))
+    , m_menu(new QMenu(this))
+{
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto *searchLine = new QHBoxLayout;
+    searchLine->setContentsMargins(12, 8, 12, 8);
+    searchLine->setSpacing(8);
+    auto *magnifier = new QLabel(this);
+    magnifier->setPixmap(icons::tinted(QStringLiteral("magnifyingglass"), 14,
+                                       style::foreground(style::Level::Tertiary, palette()), devicePixelRatioF()));
+    searchLine->addWidget(magnifier);
+    m_field->setPlaceholderText(placeholder);
+    m_field->setFrame(false);
+    m_field->setObjectName(QStringLiteral("listSearch"));
+    m_field->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; }"));
+    searchLine->addWidget(m_field, 1);
+    m_clear->setIcon(icons::icon(QStringLiteral("xmark.circle.fill")));
+    m_clear->setAutoRaise(true);
+    m_clear->setObjectName(QStringLiteral("listSearchClear"));
+    m_clear->setVisible(false);
+    searchLine->addWidget(m_clear);
+    column->addLayout(searchLine);
+    column->addWidget(divider(Qt::Horizontal, this));
+
+    connect(m_field, &QLineEdit::textChanged, this, [this](const QString &text) {
+        m_clear->setVisible(!text.isEmpty());
+        Q_EMIT searchChanged(text);
+    });
+    connect(m_clear, &QToolButton::clicked, m_field, &QLineEdit::clear);
+
+    if (compact) {
+        auto *bar = new FilterChipBar(this);
+        m_chip = new FilterChip(filterSymbol, QString(), false);
+        m_chip->setMenu(m_menu);
+        m_chip->setPopupMode(QToolButton::InstantPopup);
+        bar->addChip(m_chip);
+        column->addWidget(bar);
+        return;
+    }
+    auto *filterLine = new QHBoxLayout;
+    filterLine->setContentsMargins(12, 6, 12, 6);
+    filterLine->setSpacing(12);
+    m_filterButton = new QToolButton(this);
+    m_filterButton->setObjectName(QStringLiteral("listFilter"));
+    m_filterButton->setIcon(icons::icon(filterSymbol));
+    m_filterButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_filterButton->setPopupMode(QToolButton::InstantPopup);
+    m_filterButton->setAutoRaise(true);
+    m_filterButton->setMenu(m_menu);
+    m_filterButton->setFont(style::font(style::TextStyle::Subheadline));
+    filterLine->addWidget(m_filterButton);
+    filterLine->addStretch(1);
+    m_counts = new QLabel(this);
+    m_counts->setTextFormat(Qt::PlainText);
+    style::apply(m_counts, style::TextStyle::Caption2, style::Level::Tertiary);
+    filterLine->addWidget(m_counts);
+    column->addLayout(filterLine);
+}
+
+QString FilterHeader::search() const
+{
+    return m_field->text();
+}
+
+void FilterHeader::setSearch(const QString &text)
+{
+    m_field->setText(text);
+}
+
+void FilterHeader::setFilter(const QString &title, bool active)
+{
+    if (m_chip) {
+        m_chip->setTitle(title);
+        m_chip->setActive(active);
+        return;
+    }
+    // A tool button reads '&' as a mnemonic marker.
+    m_filterButton->setText(QString(title).replace(QLatin1Char('&'), QStringLiteral("&&")));
+}
+
+void FilterHeader::setCounts(const QString &text)
+{
+    if (m_counts)
+        m_counts->setText(text);
+}
+
+void FilterHeader::paintEvent(QPaintEvent *)
+{
+    paintPanel(this, 0);
+}
+
+QWidget *loadingPage(const QString &text, QWidget *parent)
+{
+    auto *page = new QWidget(parent);
+    auto *layout = new QVBoxLayout(page);
+    layout->addStretch(1);
+    auto *spinner = new BusySpinner(24, page);
+    layout->addWidget(spinner, 0, Qt::AlignHCenter);
+    auto *label = new QLabel(text, page);
+    label->setTextFormat(Qt::PlainText);
+    style::apply(label, style::TextStyle::Body, style::Level::Secondary);
+    layout->addWidget(label, 0, Qt::AlignHCenter);
+    layout->addStretch(1);
+    return page;
+}
+
+QWidget *messagePage(const QString &text, QWidget *parent)
+{
+    auto *page = new QWidget(parent);
+    auto *layout = new QVBoxLayout(page);
+    layout->addStretch(1);
+    auto *label = new QLabel(text, page);
+    label->setTextFormat(Qt::PlainText);
+    label->setObjectName(QStringLiteral("listMessage"));
+    style::apply(label, style::TextStyle::Callout, style::Level::Secondary);
+    layout->addWidget(label, 0, Qt::AlignHCenter);
+    layout->addStretch(1);
+    return page;
+}
+
+// The scrolling column of rows with the message page in front when nothing passes.
+QStackedWidget *rowList(const QString &noMatch, QVBoxLayout *&rowsLayout, QWidget *parent)
+{
+    auto *list = new QStackedWidget(parent);
+    list->addWidget(messagePage(noMatch, list));
+    auto *scroll = new QScrollArea(list);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *rows = new QWidget(scroll);
+    rowsLayout = new QVBoxLayout(rows);
+    rowsLayout->setContentsMargins(16, 8, 16, 8);
+    rowsLayout->setSpacing(6);
+    rowsLayout->addStretch(1);
+    scroll->setWidget(rows);
+    list->addWidget(scroll);
+    return list;
+}
+
+QLabel *styledText(const QString &text, style::TextStyle textStyle, style::Level level, QWidget *parent,
+                   QFont::Weight weight)
+{
+    QLabel *label = plainLabel(text, parent);
+    style::apply(label, textStyle, level, weight);
+    return label;
+}
+
+FractionBar::FractionBar(QColor colour, QWidget *parent)
+    : QWidget(parent)
+    , m_colour(std::move(colour))
+{
+    setFixedHeight(4);
+    setMinimumWidth(40);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void FractionBar::setFraction(double fraction)
+{
+    // A figure from a corrupt snapshot draws as empty rather than past the track.
+    m_fraction = std::isfinite(fraction) ? std::clamp(fraction, 0.0, 1.0) : 0.0;
+    update();
+}
+
+void FractionBar::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(style::withAlpha(style::foreground(style::Level::Secondary, palette()), 0.2));
+    painter.drawRoundedRect(QRectF(rect()), 2, 2);
+    if (m_fraction <= 0)
+        return;
+    painter.setBrush(m_colour.isValid() ? m_colour : style::accent(palette()));
+    painter.drawRoundedRect(QRectF(0, 0, width() * m_fraction, height()), 2, 2);
+}
+
+void tint(QWidget *widget, const QColor &colour)
+{
+    delete widget->findChild<QObject *>(QStringLiteral("quillmere-style-level"), Qt::FindDirectChildrenOnly);
+    style::setForeground(widget, colour);
+}
+
+void paintPanel(QWidget *widget, qreal radius)
+{
+    QPainter painter(widget);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(style::secondaryBackground(widget->palette()));
+    painter.drawRoundedRect(QRectF(widget->rect()), radius, radius);
+}
+
+RoundedPanel::RoundedPanel(qreal radius, QWidget *parent)
+    : QWidget(parent)
+    , m_radius(radius)
+{
+}
+
+void RoundedPanel::paintEvent(QPaintEvent *)
+{
+    paintPanel(this, m_radius);
+}
+
+StatusColumn statusColumn(QWidget *parent)
+{
+    StatusColumn column{new QVBoxLayout, plainLabel(QString(), parent), plainLabel(QString(), parent)};
+    column.layout->setSpacing(2);
+    column.timeLeft->setFont(style::font(style::TextStyle::Subheadline, QFontDatabase::systemFont(QFontDatabase::FixedFont),
+                                         QFont::Medium));
+    column.timeLeft->setAlignment(Qt::AlignRight);
+    column.timeLeft->setObjectName(QStringLiteral("timeLeft"));
+    column.state->setAlignment(Qt::AlignRight);
+    column.state->setObjectName(QStringLiteral("state"));
+    column.layout->addWidget(column.timeLeft);
+    column.layout->addWidget(column.state);
+    return column;
+}
+
+void fillFilterMenu(QMenu *menu, const QString &allText, const std::function<void()> &chooseAll,
+                    const std::vector<FilterOption> &options)
+{
+    menu->clear();
+    menu->addAction(allText, menu, chooseAll);
+    if (!options.empty())
+        menu->addSeparator();
+    for (const FilterOption &option : options)
+        menu->addAction(plainMenuText(option.text), menu, option.choose);
+}
+
+} // namespace views

@@ -1,0 +1,267 @@
+#include "views/mining/OreBarChart.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <QBarCategoryAxis>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QGraphicsSimpleTextItem>
+#include <QHBoxLayout>
+#include <QHorizontalBarSeries>
+#include <QLabel>
+#include <QPainter>
+#include <QScrollArea>
+#include <QValueAxis>
+#include <QVBoxLayout>
+
+#include "views/industry/ListWidgets.h"
+#include "views/kit/CardView.h"
+#include "views/kit/Icons.h"
+#include "views/kit/Style.h"
+
+namespace views {
+
+namespace {
+
+using style::Level;
+using style::TextStyle;
+
+// The chart, with each bar's text placed after its end and re-placed whenever the
+// plot area moves (QtCharts labels can only show the raw value).
+class AnnotatedChart final : public QChartView
+{
+public:
+    AnnotatedChart(const std::vector<records::ChartBar> &bars, const QStringList &categories, double maximum,
+                   const QColor &from, const QColor &to, QWidget *parent)
+        : QChartView(parent)
+    {
+        auto *chart = new QChart;
+        chart->legend()->hide();
+        chart->setBackgroundVisible(false);
+        chart->setMargins(QMargins(0, 0, 70, 0));
+        chart->setBackgroundRoundness(0);
+
+        // A category axis counts from the bottom; the rows are added last first so the
+        // first row stands at the top.
+        const auto count = static_cast<qsizetype>(bars.size());
+        auto *set = new QBarSet(QString());
+        for (qsizetype i = count - 1; i >= 0; --i)
+            set->append(bars[static_cast<std::size_t>(i)].value);
+        QLinearGradient gradient(0, 0, 1, 0);
+        gradient.setCoordinateMode(QGradient::ObjectMode);
+        gradient.setColorAt(0, from);
+        gradient.setColorAt(1, to);
+        set->setBrush(gradient);
+        set->setPen(Qt::NoPen);
+        auto *series = new QHorizontalBarSeries;
+        series->append(set);
+        series->setBarWidth(0.7);
+        chart->addSeries(series);
+
+        auto *names = new QBarCategoryAxis;
+        QStringList bottomUp;
+        for (qsizetype i = count - 1; i >= 0; --i)
+            bottomUp << categories.at(i);
+        names->append(bottomUp);
+        names->setGridLineVisible(false);
+        names->setLineVisible(false);
+        names->setTitleText(QStringLiteral("Ore"));
+        names->setTitleVisible(false);
+        names->setLabelsFont(style::font(TextStyle::Caption));
+        names->setLabelsColor(style::foreground(Level::Primary, palette()));
+        chart->addAxis(names, Qt::AlignLeft);
+        series->attachAxis(names);
+
+        auto *values = new QValueAxis;
+        values->setRange(0, maximum);
+        values->setVisible(false);
+        chart->addAxis(values, Qt::AlignBottom);
+        series->attachAxis(values);
+
+        const QFont annotationFont = style::font(TextStyle::Caption2);
+        const QColor annotationColour = style::foreground(Level::Secondary, palette());
+        for (const auto &bar : bars) {
+            auto *text = new QGraphicsSimpleTextItem(bar.annotation, chart);
+            text->setFont(annotationFont);
+            text->setBrush(annotationColour);
+            m_annotations.push_back(text);
+        }
+        m_values.reserve(bars.size());
+        for (const auto &bar : bars)
+            m_values.push_back(bar.value);
+        m_series = series;
+        setChart(chart);
+        setRenderHint(QPainter::Antialiasing);
+        setFrameShape(QFrame::NoFrame);
+        setStyleSheet(QStringLiteral("background: transparent"));
+        connect(chart, &QChart::plotAreaChanged, this, [this] { placeAnnotations(); });
+    }
+
+private:
+    void placeAnnotations()
+    {
+        for (std::size_t i = 0; i < m_annotations.size(); ++i) {
+            const double row = static_cast<double>(m_annotations.size() - 1 - i);
+            const QPointF end = chart()->mapToPosition(QPointF(m_values[i], row), m_series);
+            const QRectF box = m_annotations[i]->boundingRect();
+            m_annotations[i]->setPos(end.x() + 6, end.y() - box.height() / 2);
+        }
+    }
+
+    std::vector<QGraphicsSimpleTextItem *> m_annotations;
+    std::vector<double> m_values;
+    QAbstractSeries *m_series = nullptr;
+};
+
+} // namespace
+
+QLabel *capsCaption(const QString &text, style::TextStyle textStyle, QFont::Weight weight, QWidget *parent)
+{
+    QLabel *label = styledText(text.toUpper(), textStyle, Level::Secondary, parent, weight);
+    QFont font = label->font();
+    font.setLetterSpacing(QFont::AbsoluteSpacing, 0.5);
+    label->setFont(font);
+    return label;
+}
+
+QStringList chartCategories(const std::vector<records::ChartBar> &bars)
+{
+    QStringList keys;
+    for (const auto &bar : bars) {
+        QString key = bar.name;
+        while (keys.contains(key))
+            key += QChar(0x200B);
+        keys << key;
+    }
+    return keys;
+}
+
+double chartAxisMaximum(const std::vector<records::ChartBar> &bars)
+{
+    double maximum = 0;
+    for (const auto &bar : bars) {
+        if (std::isfinite(bar.value))
+            maximum = std::max(maximum, bar.value);
+    }
+    return std::max(maximum, 1.0);
+}
+
+QColor badgeColor(int index)
+{
+    constexpr double GoldenRatioConjugate = 0.6180339887498949;
+    const double turns = static_cast<double>(index) * GoldenRatioConjugate;
+    return QColor::fromHsvF(static_cast<float>(turns - std::floor(turns)), 0.6f, 0.85f);
+}
+
+OreBarChart::OreBarChart(const QString &label, const std::vector<records::ChartBar> &bars, const QColor &from,
+                         const QColor &to, bool loading, QWidget *parent)
+    : QWidget(parent)
+    , m_categories(chartCategories(bars))
+    , m_axisMaximum(chartAxisMaximum(bars))
+    , m_loading(loading)
+{
+    setObjectName(QStringLiteral("oreBarChart"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(12, 12, 12, 12);
+    column->setSpacing(8);
+    auto *header = new QHBoxLayout;
+    header->setSpacing(6);
+    header->addWidget(capsCaption(label, TextStyle::Caption, QFont::DemiBold, this));
+    if (loading)
+        header->addWidget(new BusySpinner(12, this));
+    header->addStretch(1);
+    column->addLayout(header);
+
+    const int height = records::chartHeight(static_cast<int>(bars.size()));
+    auto *chart = new AnnotatedChart(bars, m_categories, m_axisMaximum, from, to, this);
+    chart->setFixedHeight(height);
+    auto *scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(chart);
+    scroll->setFixedHeight(std::min(height, records::ChartViewportLimit));
+    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    scroll->viewport()->setAutoFillBackground(false);
+    column->addWidget(scroll);
+}
+
+void OreBarChart::paintEvent(QPaintEvent *)
+{
+    paintPanel(this, 10);
+}
+
+StatCard::StatCard(const QString &label, const QString &value, QWidget *parent)
+    : QWidget(parent)
+    , m_label(capsCaption(label, TextStyle::Caption2, QFont::DemiBold, this))
+    , m_value(value)
+{
+    setObjectName(QStringLiteral("statCard"));
+    setMinimumWidth(10);
+    const QFont valueFont = style::font(TextStyle::Title3, QFont::Bold);
+    setMinimumHeight(12 + m_label->sizeHint().height() + 4 + QFontMetrics(valueFont).height() + 12);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_label->move(12, 12);
+    setAccessibleName(value);
+}
+
+QString StatCard::label() const
+{
+    return m_label->text();
+}
+
+void StatCard::paintEvent(QPaintEvent *)
+{
+    paintPanel(this, 10);
+    QPainter painter(this);
+    m_label->resize(width() - 24, m_label->sizeHint().height());
+    // One line always: the value shrinks to 60 % before it is cut short.
+    QFont font = style::font(TextStyle::Title3, QFont::Bold);
+    const qreal full = font.pointSizeF();
+    const int available = width() - 24;
+    for (qreal scale = 1.0; scale >= 0.6; scale -= 0.05) {
+        font.setPointSizeF(full * scale);
+        if (QFontMetrics(font).horizontalAdvance(m_value) <= available)
+            break;
+    }
+    painter.setFont(font);
+    painter.setPen(style::foreground(Level::Primary, palette()));
+    const QFontMetrics metrics(font);
+    const QString shown = metrics.elidedText(m_value, Qt::ElideRight, available);
+    const int top = 12 + m_label->height() + 4;
+    painter.drawText(QRect(12, top, available, metrics.height()), Qt::AlignLeft | Qt::AlignVCenter, shown);
+}
+
+CharacterMiningBadge::CharacterMiningBadge(const QString &name, const QColor &colour, QWidget *parent)
+    : QWidget(parent)
+    , m_name(name)
+    , m_colour(colour)
+{
+    setFont(style::font(TextStyle::Caption2, QFont::DemiBold));
+    setAccessibleName(name);
+}
+
+QSize CharacterMiningBadge::sizeHint() const
+{
+    const QFontMetrics metrics(font());
+    return {8 + 16 + 5 + metrics.horizontalAdvance(m_name) + 8, std::max(16, metrics.height()) + 8};
+}
+
+void CharacterMiningBadge::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF capsule = QRectF(rect()).adjusted(0.25, 0.25, -0.25, -0.25);
+    painter.setBrush(style::withAlpha(m_colour, 0.15));
+    painter.setPen(QPen(style::withAlpha(m_colour, 0.35), 0.5));
+    painter.drawRoundedRect(capsule, capsule.height() / 2, capsule.height() / 2);
+    const QPixmap person = icons::tinted(QStringLiteral("person.circle.fill"), 16, m_colour, devicePixelRatioF());
+    painter.drawPixmap(QPointF(8, (height() - 16) / 2.0), person);
+    painter.setPen(style::foreground(Level::Primary, palette()));
+    painter.drawText(QRect(8 + 16 + 5, 0, width() - 8 - 16 - 5, height()), Qt::AlignLeft | Qt::AlignVCenter, m_name);
+}
+
+} // namespace views

@@ -1,0 +1,227 @@
+#include "views/industry/IndustryView.h"
+
+#include <QLineEdit>
+#include <QMenu>
+#include <QTimer>
+#include <QToolButton>
+
+#include "views/industry/IndustryJobRow.h"
+#include "views/industry/IndustryList.h"
+#include "views/industry/ListScreen.h"
+#include "views/industry/ListWidgets.h"
+#include "views/industry/ListScreenFixture.h"
+
+using records::EVEIndustryJob;
+using views::ListDisplay;
+
+namespace {
+
+EVEIndustryJob job(qint64 id, qint64 activity, const char *blueprint, std::optional<QString> product,
+                   const char *location)
+{
+    EVEIndustryJob j;
+    j.id = id;
+    j.activityID = activity;
+    j.blueprintTypeName = QString::fromLatin1(blueprint);
+    j.productTypeName = std::move(product);
+    j.locationName = QString::fromLatin1(location);
+    j.status = QStringLiteral("active");
+    j.runs = 10;
+    return j;
+}
+
+const std::vector<EVEIndustryJob> Jobs{
+    job(1, 9, "Fulleride Reaction Formula", QStringLiteral("Fulleride"), "Jita IV - Moon 4"),
+    job(2, 1, "Raven Blueprint", QStringLiteral("Raven"), "Amarr VIII (Oris)"),
+    job(3, 8, "Rifter Blueprint", std::nullopt, "Jita IV - Moon 4"),
+    job(4, 1, "Drake Blueprint", QStringLiteral("Drake"), "Dodixie"),
+};
+
+std::vector<qint64> ids(const std::vector<EVEIndustryJob> &jobs)
+{
+    std::vector<qint64> out;
+    for (const auto &j : jobs)
+        out.push_back(j.id);
+    return out;
+}
+
+class IndustryViewTest : public testsupport::ListScreenFixture
+{
+};
+
+} // namespace
+
+TEST(IndustryList, OptionsFiltersAndTitles)
+{
+    const auto options = views::activityOptions(Jobs);
+    ASSERT_EQ(options.size(), 3u);
+    EXPECT_EQ(options[0].id, 1);
+    EXPECT_EQ(options[1].id, 8);
+    EXPECT_EQ(options[2].label, QStringLiteral("Reactions"));
+
+    const struct {
+        const char *why;
+        const char *search;
+        qint64 activity;
+        std::vector<qint64> shown;
+    } cases[] = {
+        {"everything", "", 0, {1, 2, 3, 4}},
+        {"case is ignored", "RAVEN", 0, {2}},
+        {"a station's name finds its jobs, in list order", "jita", 0, {1, 3}},
+        {"the blueprint name counts without a product", "rifter", 0, {3}},
+        {"a blank is a character to find", " ", 0, {1, 2, 3, 4}},
+        {"a trailing blank is not trimmed", "drake ", 0, {4}},
+        {"activity and search together", "jita", 9, {1}},
+        {"a filter for an activity no job has", "", 5, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        EXPECT_EQ(ids(views::filterJobs(Jobs, QString::fromLatin1(c.search), c.activity)), c.shown);
+    }
+    EXPECT_EQ(views::activityTitle(options, 0), QStringLiteral("All Activities"));
+    EXPECT_EQ(views::activityTitle(options, 8), QStringLiteral("Invention"));
+    EXPECT_EQ(views::activityTitle(options, 5), QStringLiteral("All Activities"));
+    EXPECT_EQ(views::countsText(1234, 5678), QStringLiteral("1,234 of 5,678"));
+}
+
+TEST(ListScreen, DisplayStatesAndRefreshButton)
+{
+    EXPECT_EQ(views::listDisplay(true, false), ListDisplay::Loading);
+    EXPECT_EQ(views::listDisplay(false, false), ListDisplay::Empty);
+    EXPECT_EQ(views::listDisplay(true, true), ListDisplay::List);
+    EXPECT_EQ(views::listDisplay(false, true), ListDisplay::List);
+
+    const auto busy = views::refreshButtonState(true, true, 0);
+    EXPECT_TRUE(busy.busy);
+    const auto ready = views::refreshButtonState(false, true, 0);
+    EXPECT_EQ(ready.title, QStringLiteral("Refresh"));
+    EXPECT_TRUE(ready.enabled);
+    const auto waiting = views::refreshButtonState(false, false, 42);
+    EXPECT_EQ(waiting.title, QStringLiteral("Wait 42s"));
+    EXPECT_FALSE(waiting.enabled);
+}
+
+TEST_F(IndustryViewTest, ShowsLoadingEmptyAndTheList)
+{
+    views::IndustryView view(*state);
+    view.setCharacter(pilot);
+    view.resize(900, 600);
+    view.show();
+    settle();
+    EXPECT_EQ(view.display(), ListDisplay::Empty);
+    EXPECT_TRUE(shownTexts(view).contains(QStringLiteral("No Industry Jobs")));
+
+    state->isLoadingIndustry.set({{pilot.id, true}});
+    settle();
+    EXPECT_EQ(view.display(), ListDisplay::Loading);
+    EXPECT_TRUE(shownTexts(view).contains(QStringLiteral("Loading industry jobs…")));
+    EXPECT_FALSE(view.refreshControl()->button()->isVisibleTo(&view));
+
+    state->industryJobs.set({{pilot.id, Jobs}});
+    settle();
+    // A reload with jobs held keeps the list; only the toolbar shows it.
+    EXPECT_EQ(view.display(), ListDisplay::List);
+    EXPECT_EQ(view.rows().size(), 4u);
+    EXPECT_FALSE(view.refreshControl()->button()->isVisibleTo(&view));
+    state->isLoadingIndustry.set({{pilot.id, false}});
+    settle();
+    EXPECT_TRUE(view.refreshControl()->button()->isVisibleTo(&view));
+    EXPECT_EQ(view.refreshControl()->button()->text(), QStringLiteral("Refresh"));
+}
+
+TEST_F(IndustryViewTest, FiltersKeepOrderAndAStaleActivityShowsTheMessage)
+{
+    state->industryJobs.set({{pilot.id, Jobs}});
+    views::IndustryView view(*state);
+    view.setCharacter(pilot);
+    view.show();
+    settle();
+    EXPECT_EQ(view.header()->counts()->text(), QStringLiteral("4 of 4"));
+
+    const auto actions = view.header()->filterMenu()->actions();
+    ASSERT_EQ(actions.size(), 5); // all, divider, 1, 8, 9
+    EXPECT_TRUE(actions[1]->isSeparator());
+    actions[2]->trigger();
+    EXPECT_EQ(view.rows().size(), 2u);
+    EXPECT_EQ(view.header()->filterButton()->text(), QStringLiteral("Manufacturing"));
+
+    view.header()->searchField()->setText(QStringLiteral("DRAKE"));
+    EXPECT_TRUE(view.header()->clearButton()->isVisibleTo(&view));
+    ASSERT_EQ(view.rows().size(), 1u);
+    EXPECT_EQ(view.rows()[0]->job().id, 4);
+    view.header()->clearButton()->click();
+    EXPECT_FALSE(view.header()->clearButton()->isVisibleTo(&view));
+
+    // A reload without that activity: the filter stays, the title falls back.
+    view.setActivityFilter(5);
+    EXPECT_EQ(view.header()->filterButton()->text(), QStringLiteral("All Activities"));
+    EXPECT_EQ(view.header()->counts()->text(), QStringLiteral("0 of 4"));
+    EXPECT_TRUE(shownTexts(view).contains(QStringLiteral("No jobs match the current filter")));
+}
+
+TEST_F(IndustryViewTest, RowsFollowTheClock)
+{
+    EVEIndustryJob running = job(7, 8, "Rifter Blueprint", QStringLiteral("Rifter"), "Jita");
+    running.startDate = Now.addSecs(-3600);
+    running.endDate = Now.addSecs(60);
+    running.probability = 0.29;
+    state->industryJobs.set({{pilot.id, {running}}});
+    views::IndustryView view(*state);
+    view.setCharacter(pilot);
+    view.show();
+    settle();
+    ASSERT_EQ(view.rows().size(), 1u);
+    views::IndustryJobRow *row = view.rows()[0];
+    EXPECT_TRUE(row->progressBar()->isVisibleTo(row));
+    EXPECT_EQ(row->timeLeftLabel()->text(), QStringLiteral("1m"));
+    EXPECT_EQ(row->statusLabel()->text(), QStringLiteral("Active"));
+    EXPECT_TRUE(shownTexts(*row).contains(QStringLiteral("28% success")));
+
+    view.advanceTo(Now.addSecs(60));
+    EXPECT_FALSE(row->progressBar()->isVisibleTo(row));
+    EXPECT_FALSE(row->timeLeftLabel()->isVisibleTo(row));
+    EXPECT_EQ(row->statusLabel()->text(), QStringLiteral("Ready"));
+}
+
+TEST_F(IndustryViewTest, RefreshButtonComesBackWhenTheCooldownEnds)
+{
+    state->industryJobs.set({{pilot.id, Jobs}});
+    views::IndustryView view(*state);
+    view.setCharacter(pilot);
+    view.show();
+    settle();
+    QToolButton *button = view.refreshControl()->button();
+    button->click();
+    settle();
+    EXPECT_EQ(button->text(), QStringLiteral("Wait 60s"));
+    EXPECT_FALSE(button->isEnabled());
+
+    // Nothing observed changes when the minute is over; the control's own look at the
+    // end of the cooldown must bring the button back.
+    clock->advance(60'000);
+    auto *pending = view.refreshControl()->findChild<QTimer *>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_NE(pending, nullptr);
+    ASSERT_TRUE(pending->isActive());
+    pending->setInterval(0);
+    for (int i = 0; i < 20 && !button->isEnabled(); ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(button->text(), QStringLiteral("Refresh"));
+    EXPECT_TRUE(button->isEnabled());
+}
+
+TEST_F(IndustryViewTest, CompactFiltersShowAChipAndNoCounts)
+{
+    state->industryJobs.set({{pilot.id, Jobs}});
+    views::IndustryView view(*state, true);
+    view.setCharacter(pilot);
+    view.show();
+    settle();
+    ASSERT_NE(view.header()->chip(), nullptr);
+    EXPECT_EQ(view.header()->counts(), nullptr);
+    EXPECT_EQ(view.header()->chip()->title(), QStringLiteral("All Activities"));
+    EXPECT_FALSE(view.header()->chip()->isActive());
+    view.setActivityFilter(8);
+    EXPECT_EQ(view.header()->chip()->title(), QStringLiteral("Invention"));
+    EXPECT_TRUE(view.header()->chip()->isActive());
+    EXPECT_EQ(view.header()->chip()->chipMenu()->actions().size(), 5);
+}

@@ -1,0 +1,225 @@
+#include "views/planets/PlanetaryIndustryView.h"
+
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+
+#include "views/industry/ListScreenFixture.h"
+#include "views/industry/ListWidgets.h"
+#include "views/planets/ColonyList.h"
+#include "views/planets/PlanetaryColonyDetailView.h"
+#include "views/planets/PlanetaryColonyRow.h"
+
+using records::EVEPlanetaryColony;
+using records::EVEPlanetPin;
+using Category = EVEPlanetPin::Category;
+
+namespace {
+
+EVEPlanetaryColony colony(qint64 id, const char *name, const char *type, const char *system,
+                          std::optional<QString> product)
+{
+    EVEPlanetaryColony c;
+    c.id = id;
+    c.planetName = QString::fromLatin1(name);
+    c.planetType = QString::fromLatin1(type);
+    c.systemName = QString::fromLatin1(system);
+    c.extractorProductName = std::move(product);
+    c.upgradeLevel = 4;
+    c.pinCount = 12;
+    return c;
+}
+
+const std::vector<EVEPlanetaryColony> Colonies{
+    colony(1, "Jita IV", "gas", "Jita", QStringLiteral("Reactive Gas")),
+    colony(2, "Perimeter I", "barren", "Perimeter", std::nullopt),
+    colony(3, "Jita VII", "gas", "Jita", QStringLiteral("Noble Gas")),
+};
+
+std::vector<qint64> ids(const std::vector<EVEPlanetaryColony> &colonies)
+{
+    std::vector<qint64> out;
+    for (const auto &c : colonies)
+        out.push_back(c.id);
+    return out;
+}
+
+EVEPlanetPin pin(qint64 id, Category category, const char *name)
+{
+    EVEPlanetPin p;
+    p.id = id;
+    p.category = category;
+    p.typeName = QString::fromLatin1(name);
+    return p;
+}
+
+class PlanetaryViewTest : public testsupport::ListScreenFixture
+{
+};
+
+} // namespace
+
+TEST(ColonyList, TypesFiltersAndTitles)
+{
+    const auto types = views::planetTypes(Colonies);
+    ASSERT_EQ(types.size(), 2u);
+    EXPECT_EQ(types[0], QStringLiteral("barren"));
+    EXPECT_EQ(types[1], QStringLiteral("gas"));
+    EXPECT_EQ(views::typeFilterTitle(QString()), QStringLiteral("All Planet Types"));
+    EXPECT_EQ(views::typeFilterTitle(QStringLiteral("gas")), QStringLiteral("Gas"));
+
+    const struct {
+        const char *why;
+        const char *search;
+        const char *type;
+        std::vector<qint64> shown;
+    } cases[] = {
+        {"everything in order", "", "", {1, 2, 3}},
+        {"case is ignored", "PERIM", "", {2}},
+        {"the product name finds a colony", "noble", "", {3}},
+        {"a colony without product is not found by one", "gas", "barren", {}},
+        {"raw type equality", "", "gas", {1, 3}},
+        {"a type in other case matches nothing", "", "Gas", {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        EXPECT_EQ(ids(views::filterColonies(Colonies, QString::fromLatin1(c.search), QString::fromLatin1(c.type))),
+                  c.shown);
+    }
+}
+
+TEST(ColonyList, PinStatusesAndGauges)
+{
+    EVEPlanetPin factory = pin(1, Category::AdvancedIndustry, "Factory");
+    EXPECT_EQ(views::pinStatus(factory)->text, QStringLiteral("Idle"));
+    factory.schematicID = 66;
+    EXPECT_EQ(views::pinStatus(factory)->text, QStringLiteral("In production"));
+    EVEPlanetPin extractor = pin(2, Category::ExtractorControlUnit, "ECU");
+    EXPECT_FALSE(views::pinStatus(extractor));
+    extractor.extractorHeadCount = 1;
+    EXPECT_EQ(views::pinStatus(extractor)->text, QStringLiteral("1 head"));
+    extractor.extractorHeadCount = 2000;
+    EXPECT_EQ(views::pinStatus(extractor)->text, QStringLiteral("2000 heads"));
+    EXPECT_FALSE(views::pinStatus(pin(3, Category::StorageFacility, "Storage")));
+
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    EXPECT_EQ(views::gaugeText(1200, 1500, QStringLiteral("tf")), QStringLiteral("1,200/1,500 tf"));
+    EXPECT_EQ(views::gaugeText(std::nullopt, 1500, QStringLiteral("MW")), QStringLiteral("?/1,500 MW"));
+}
+
+TEST_F(PlanetaryViewTest, ListFiltersAndOpensTheSheetThatFollowsTheData)
+{
+    std::vector<EVEPlanetaryColony> colonies = Colonies;
+    colonies[0].nextExtractorExpiry = Now.addSecs(3600);
+    colonies[0].extractorInstallDate = Now.addSecs(-3600);
+    colonies[0].maxStorageFillFraction = 0.96;
+    state->planets.set({{pilot.id, colonies}});
+    views::PlanetaryIndustryView view(*state);
+    view.setCharacter(pilot);
+    view.resize(900, 600);
+    view.show();
+    settle();
+    ASSERT_EQ(view.rows().size(), 3u);
+    EXPECT_EQ(view.rows()[0]->stateLabel()->text(), QStringLiteral("Extracting"));
+    EXPECT_EQ(view.rows()[0]->timeLeftLabel()->text(), QStringLiteral("1h 0m"));
+    EXPECT_TRUE(shownTexts(*view.rows()[0]).contains(QStringLiteral("Storage 96%")));
+    EXPECT_EQ(view.rows()[1]->stateLabel()->text(), QStringLiteral("Idle"));
+
+    const auto actions = view.header()->filterMenu()->actions();
+    ASSERT_EQ(actions.size(), 4);
+    EXPECT_EQ(actions[2]->text(), QStringLiteral("Barren"));
+    actions[3]->trigger();
+    EXPECT_EQ(view.typeFilter(), QStringLiteral("gas"));
+    EXPECT_EQ(view.header()->filterButton()->text(), QStringLiteral("Gas"));
+    EXPECT_EQ(view.header()->counts()->text(), QStringLiteral("2 of 3"));
+
+    view.advanceTo(Now.addSecs(3600));
+    EXPECT_EQ(view.rows()[0]->stateLabel()->text(), QStringLiteral("Requires Attention"));
+    EXPECT_FALSE(view.rows()[0]->progressBar()->isVisibleTo(view.rows()[0]));
+
+    // Clicking anywhere on the row opens the colony's sheet.
+    QTest::mouseClick(view.rows()[1], Qt::LeftButton, {}, QPoint(view.rows()[1]->width() - 2, 2));
+    ASSERT_NE(view.sheet(), nullptr);
+    EXPECT_EQ(view.detailColonyID(), 3);
+    EXPECT_TRUE(view.sheet()->showsNoLayout());
+
+    // A refresh that drops the colony closes its sheet.
+    state->planets.set({{pilot.id, {Colonies[1]}}});
+    settle();
+    EXPECT_FALSE(view.detailColonyID());
+    EXPECT_TRUE(view.sheet() == nullptr || !view.sheet()->isVisible());
+}
+
+TEST_F(PlanetaryViewTest, SheetListsSectionsInOrderWithRoutes)
+{
+    EVEPlanetaryColony subject = colony(40, "Jita IV", "gas", "Jita", std::nullopt);
+    subject.nextExtractorExpiry = Now.addSecs(86400 + 3 * 3600 + 15 * 60);
+    subject.cpuUsed = 1200;
+    subject.cpuTotal = 1500;
+    subject.powerTotal = 6000;
+    records::EVEPlanetLayout layout;
+    EVEPlanetPin head = pin(0x1A2, Category::ExtractorHead, "Extractor Head");
+    EVEPlanetPin center = pin(255, Category::CommandCenter, "Gas Command Center");
+    EVEPlanetPin storage = pin(500, Category::StorageFacility, "Storage Facility");
+    storage.capacityM3 = 12000;
+    storage.usedM3 = 6000;
+    layout.pins = {head, center, pin(9, Category::BasicIndustry, "Basic Industry Facility"), storage};
+    records::EVEPlanetRoute route;
+    route.sourcePinID = 255;
+    route.destinationPinID = 77;
+    route.contentTypeName = QStringLiteral("Reactive Gas");
+    route.quantity = 3.9;
+    layout.routes = {route};
+    state->planetLayouts.set({{pilot.id, {{40, layout}}}});
+
+    views::PlanetaryColonyDetailView sheet(*state, subject, pilot.id, Now);
+    sheet.show();
+    settle();
+    EXPECT_FALSE(sheet.showsNoLayout());
+    EXPECT_TRUE(sheet.closeButton()->isDefault());
+    EXPECT_GE(sheet.minimumWidth(), 680);
+    const QStringList texts = shownTexts(sheet);
+    EXPECT_TRUE(texts.contains(QStringLiteral("Expires in 1d 3h 15m")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("12 facilities")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("1,200/1,500 tf")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("?/6,000 MW")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("6,000 / 12,000 m³")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("No schematic configured")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("3/cycle")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("?")));
+    QStringList sections;
+    for (const auto *label : sheet.findChildren<QLabel *>(QStringLiteral("sectionTitle")))
+        sections << label->text();
+    EXPECT_EQ(sections, (QStringList{QStringLiteral("COMMAND CENTER (1)"), QStringLiteral("STORAGE FACILITY (1)"),
+                                     QStringLiteral("BASIC INDUSTRY FACILITY (1)"), QStringLiteral("EXTRACTOR HEAD (1)"),
+                                     QStringLiteral("ROUTES (1)")}));
+
+    // An empty layout is still a layout; a missing one is not.
+    state->planetLayouts.set({{pilot.id, {{40, records::EVEPlanetLayout{}}}}});
+    settle();
+    EXPECT_FALSE(sheet.showsNoLayout());
+    state->planetLayouts.set({});
+    settle();
+    EXPECT_TRUE(sheet.showsNoLayout());
+    sheet.setNow(*subject.nextExtractorExpiry);
+    EXPECT_FALSE(shownTexts(sheet).join(QLatin1Char('|')).contains(QStringLiteral("Expires in")));
+}
+
+TEST_F(PlanetaryViewTest, PlayerTextStaysPlain)
+{
+    EVEPlanetaryColony subject = colony(5, "<b>x</b><img src='/etc/passwd'>", "gas", "Jita", std::nullopt);
+    state->planets.set({{pilot.id, {subject}}});
+    views::PlanetaryIndustryView view(*state);
+    view.setCharacter(pilot);
+    view.show();
+    settle();
+    bool found = false;
+    for (const auto *label : view.rows()[0]->findChildren<QLabel *>()) {
+        if (label->text() == subject.planetName) {
+            found = true;
+            EXPECT_EQ(label->textFormat(), Qt::PlainText);
+        }
+    }
+    EXPECT_TRUE(found);
+}
