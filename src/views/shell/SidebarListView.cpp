@@ -156,7 +156,9 @@ void SidebarListView::render()
     const bool noCharacters = m_state.characters.get().empty();
     m_empty->setVisible(noCharacters);
     placeEmptyPanel();
-    m_add->setEnabled(!m_state.isAddingCharacter.get() && !m_state.isAddingCorp.get());
+    // Demo mode shows sample owners only; adding or removing one would touch real
+    // sign-ins and stored corporations.
+    m_add->setEnabled(!m_state.isAddingCharacter.get() && !m_state.isAddingCorp.get() && !m_state.isDemoMode.get());
     m_refreshAll->setEnabled(m_state.canRefreshAny());
 
     const auto wait = nextCooldownEndMs(m_state.characters.get(), m_state.lastManualRefresh.get(),
@@ -217,6 +219,7 @@ QMenu *SidebarListView::contextMenuFor(int rowIndex, QWidget *parent)
         QAction *remove = menu->addAction(icons::icon(QStringLiteral("trash")), QStringLiteral("Remove"), this,
                                           [this, record] { removeCharacter(record); });
         remove->setObjectName(QStringLiteral("remove"));
+        remove->setEnabled(!m_state.isDemoMode.get());
         return menu;
     }
     if (const records::EVECorporation *corporation = row->selection->corporationRecord()) {

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QLabel>
+#include <QLayout>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -14,6 +15,7 @@
 #include "views/shell/ContentView.h"
 #include "views/kit/PlainText.h"
 #include "views/shell/SignInWaitDialog.h"
+#include "views/settings/SettingsView.h"
 
 namespace views {
 
@@ -102,11 +104,10 @@ void WindowManager::openSettings()
         window->setObjectName(QStringLiteral("settings"));
         window->setWindowTitle(QStringLiteral("Settings"));
         window->setAttribute(Qt::WA_DeleteOnClose);
-        auto *placeholder = plainLabel(QStringLiteral("Settings are not available yet."), window);
-        placeholder->setAlignment(Qt::AlignCenter);
-        window->setCentralWidget(placeholder);
-        window->resize(560, 420);
+        window->setCentralWidget(new settings::SettingsView(m_state, window));
         installMenus(window);
+        // The window takes the size of the tab shown, which changes with some settings.
+        window->layout()->setSizeConstraint(QLayout::SetFixedSize);
         m_settings = window;
     }
     raise(m_settings);

@@ -1,0 +1,287 @@
+#include "views/settings/SettingsView.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
+
+#include <gtest/gtest.h>
+
+#include "app/AppState.h"
+#include "app/DemoData.h"
+#include "platform/AppPaths.h"
+#include "platform/Clock.h"
+#include "platform/MemoryKeychain.h"
+#include "staticdata/SDEService.h"
+#include "views/settings/CapitalPricesTab.h"
+#include "views/settings/GeneralSettingsTab.h"
+#include "views/settings/SettingsChoices.h"
+
+using namespace views::settings;
+
+namespace {
+
+QSettings stored()
+{
+    return QSettings(QStringLiteral("Quillmere"), QStringLiteral("Quillmere"));
+}
+
+class SettingsViewTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QSettings settings = stored();
+        settings.clear();
+        // Nothing here may reach the real services.
+        for (const char *key : {"apiHost", "loginHost", "priceHost", "killboardHost", "staticDataHost", "imageHost"})
+            settings.setValue(QLatin1String(key), QStringLiteral("http://127.0.0.1:9"));
+        settings.sync();
+        QDir(platform::appDataDir()).removeRecursively();
+    }
+
+    void TearDown() override
+    {
+        state.reset();
+        stored().clear();
+    }
+
+    app::AppState &start()
+    {
+        app::AppEnvironment environment;
+        environment.clock = std::make_shared<platform::SystemClock>();
+        environment.keychain = std::make_unique<platform::MemoryKeychain>();
+        environment.openUrl = [](const QUrl &) { return false; };
+        environment.keychainService = QStringLiteral("test.settings");
+        state = std::make_unique<app::AppState>(std::move(environment));
+        return *state;
+    }
+
+    template<typename T>
+    static T *child(QWidget *parent, const char *name)
+    {
+        T *found = parent->findChild<T *>(QString::fromLatin1(name));
+        EXPECT_TRUE(found) << name;
+        return found;
+    }
+
+    std::unique_ptr<app::AppState> state;
+};
+
+} // namespace
+
+TEST(CapitalPriceCommit, TypedTextsInAnEnglishLocale)
+{
+    using Kind = CapitalPriceCommit::Kind;
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    const struct {
+        const char *typed;
+        Kind kind;
+        double value;
+    } cases[] = {
+        {"1,500,000,000", Kind::Store, 1.5e9},
+        {"1 500 000 000 ISK", Kind::Store, 1.5e9},
+        {"750.55", Kind::Store, 750.55},
+        {".5", Kind::Store, 0.5},
+        {"5.", Kind::Store, 5},
+        {"1.5B", Kind::Store, 1.5},
+        {"-100", Kind::Store, 100},
+        {"1e9", Kind::Store, 19},
+        {"0", Kind::Keep, 0},
+        {"0.00", Kind::Keep, 0},
+        {"abc", Kind::Keep, 0},
+        {"1.2.3", Kind::Keep, 0},
+        {".", Kind::Keep, 0},
+        {"\u0663", Kind::Keep, 0}, // a numeric character that is not an ASCII digit
+        {"", Kind::Remove, 0},
+        {"   ", Kind::Remove, 0},
+        {" \t\u00a0", Kind::Remove, 0},
+        {"\n", Kind::Keep, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        const CapitalPriceCommit result = capitalPriceCommit(QString::fromUtf8(c.typed), english);
+        EXPECT_EQ(result.kind, c.kind);
+        if (c.kind == Kind::Store) {
+            EXPECT_DOUBLE_EQ(result.value, c.value);
+        }
+    }
+}
+
+TEST(CapitalPriceCommit, ShownPricesCommitBackUnchangedInTheirLocale)
+{
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    const QLocale german(QLocale::German, QLocale::Germany);
+    EXPECT_EQ(capitalPriceText(75e9, english), QStringLiteral("75,000,000,000"));
+    EXPECT_EQ(capitalPriceText(750.55, german), QStringLiteral("750,55"));
+    EXPECT_EQ(capitalPriceText(0, english), QString());
+    for (const QLocale &locale : {english, german})
+        for (const double price : {750.55, 1500.0, 75e9, 0.5}) {
+            const CapitalPriceCommit again = capitalPriceCommit(capitalPriceText(price, locale), locale);
+            EXPECT_EQ(again.kind, CapitalPriceCommit::Kind::Store) << price;
+            EXPECT_DOUBLE_EQ(again.value, price) << locale.name().toStdString();
+        }
+    EXPECT_EQ(capitalPriceCommit(QString(400, QLatin1Char('9')), english).kind, CapitalPriceCommit::Kind::Keep)
+        << "a number too large for a double is no price";
+}
+
+TEST(GeneralSettings, HeightFollowsTheDownloadAndTheSource)
+{
+    EXPECT_EQ(generalTabHeight(false, false), 470);
+    EXPECT_EQ(generalTabHeight(true, false), 490);
+    EXPECT_EQ(generalTabHeight(false, true), 590);
+    EXPECT_EQ(generalTabHeight(true, true), 610);
+    EXPECT_EQ(fuzzworkLastUpdatedText(std::nullopt), QStringLiteral("Not yet downloaded"));
+    EXPECT_EQ(fuzzworkLastUpdatedText(QStringLiteral("2026-05-01")), QStringLiteral("Last updated 2026-05-01"));
+    EXPECT_EQ(fuzzworkUpdatingText(QString()), QStringLiteral("Updating…"));
+}
+
+TEST_F(SettingsViewTest, TabsAndDefaultsOfTheGeneralTab)
+{
+    SettingsView view(start());
+    ASSERT_EQ(view.count(), 3);
+    EXPECT_EQ(view.tabText(0), QStringLiteral("General"));
+    EXPECT_EQ(view.tabText(1), QStringLiteral("Capital Prices"));
+    EXPECT_EQ(view.tabText(2), QStringLiteral("Global Stats"));
+    EXPECT_EQ(view.currentTabSize(), QSize(460, 470));
+
+    EXPECT_EQ(child<QComboBox>(&view, "auto-refresh")->currentText(), QStringLiteral("Every hour"));
+    EXPECT_EQ(child<QComboBox>(&view, "character-order")->currentText(), QStringLiteral("Alphabetical"));
+    EXPECT_EQ(child<QComboBox>(&view, "price-source")->currentText(), QStringLiteral("ESI (CCP)"));
+    EXPECT_FALSE(child<QCheckBox>(&view, "demo-mode")->isChecked());
+    EXPECT_FALSE(child<QCheckBox>(&view, "warn-training-clone")->isChecked());
+    EXPECT_FALSE(state->isDemoMode.get()) << "opening the window switches nothing";
+
+    view.setCurrentIndex(1);
+    EXPECT_EQ(view.currentTabSize(), QSize(460, 480));
+    view.setCurrentIndex(2);
+    EXPECT_EQ(view.currentTabSize(), QSize(460, 420));
+}
+
+TEST_F(SettingsViewTest, PickersStoreTheirValuesAndUnknownStoredValuesSelectNothing)
+{
+    stored().setValue(QStringLiteral("characterSortOrder"), QStringLiteral("HighestSP"));
+    SettingsView view(start());
+    QComboBox *order = child<QComboBox>(&view, "character-order");
+    EXPECT_EQ(order->currentIndex(), -1) << "letter case matters";
+
+    QComboBox *interval = child<QComboBox>(&view, "auto-refresh");
+    interval->setCurrentIndex(0);
+    emit interval->activated(0);
+    EXPECT_EQ(stored().value(QStringLiteral("autoRefreshIntervalMinutes")).toInt(), 0);
+    interval->setCurrentIndex(4);
+    emit interval->activated(4);
+    EXPECT_EQ(stored().value(QStringLiteral("autoRefreshIntervalMinutes")).toInt(), 120);
+    order->setCurrentIndex(2);
+    emit order->activated(2);
+    EXPECT_EQ(stored().value(QStringLiteral("characterSortOrder")).toString(), QStringLiteral("highestWallet"));
+    child<QCheckBox>(&view, "warn-training-clone")->click();
+    EXPECT_TRUE(stored().value(QStringLiteral("warnNoTrainingClone")).toBool());
+}
+
+TEST_F(SettingsViewTest, DemoToggleSwitchesTheModeAndFuzzworkKeepsTheSampleMiningPrices)
+{
+    SettingsView view(start());
+    child<QCheckBox>(&view, "demo-mode")->click();
+    EXPECT_TRUE(stored().value(QStringLiteral("demoMode")).toBool());
+    EXPECT_TRUE(state->isDemoMode.get());
+    EXPECT_EQ(state->characters.get().size(), 2u);
+
+    QComboBox *source = child<QComboBox>(&view, "price-source");
+    source->setCurrentIndex(1);
+    emit source->activated(1);
+    EXPECT_EQ(stored().value(QStringLiteral("priceSource")).toString(), QStringLiteral("fuzzwork"));
+    EXPECT_EQ(view.currentTabSize(), QSize(460, 590));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(state->miningMarketPrices.get(), app::demo::demoPrices()) << "demo mode loads no prices to replace them";
+    bool notYet = false;
+    for (const QLabel *label : view.findChildren<QLabel *>())
+        notYet = notYet || label->text() == QStringLiteral("Not yet downloaded");
+    EXPECT_TRUE(notYet);
+}
+
+TEST_F(SettingsViewTest, DecliningTheReDownloadLeavesTheStaticDataAlone)
+{
+    SettingsView view(start());
+    int asked = 0;
+    view.generalTab()->setRedownloadPrompt([&asked](QWidget *) {
+        ++asked;
+        return false;
+    });
+    child<QPushButton>(&view, "redownload")->click();
+    EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(state->sde().isDownloading());
+}
+
+TEST_F(SettingsViewTest, CapitalPriceRowsStoreRemoveAndShowPrices)
+{
+    stored().setValue(QStringLiteral("customCapitalPrice_Nyx"), 75e9);
+    SettingsView view(start());
+    view.setCurrentIndex(1);
+    view.show();
+    auto *tab = view.findChild<CapitalPricesTab *>();
+    ASSERT_TRUE(tab);
+    ASSERT_EQ(tab->rows().size(), 14u);
+    CapitalPriceRow *avatar = tab->rows().front();
+    EXPECT_EQ(avatar->shipName(), QStringLiteral("Avatar"));
+    EXPECT_EQ(avatar->field()->placeholderText(), QStringLiteral("ESI default"));
+    CapitalPriceRow *nyx = tab->rows().at(9);
+    EXPECT_EQ(nyx->field()->text(), QLocale().toString(75e9, 'f', 0));
+
+    avatar->field()->setText(QStringLiteral("1 500 000 000 ISK"));
+    avatar->commit();
+    EXPECT_DOUBLE_EQ(stored().value(QStringLiteral("customCapitalPrice_Avatar")).toDouble(), 1.5e9);
+    avatar->field()->setText(QStringLiteral("abc"));
+    avatar->commit();
+    EXPECT_DOUBLE_EQ(stored().value(QStringLiteral("customCapitalPrice_Avatar")).toDouble(), 1.5e9);
+    avatar->field()->setText(QStringLiteral("  "));
+    avatar->commit();
+    EXPECT_FALSE(stored().contains(QStringLiteral("customCapitalPrice_Avatar")));
+}
+
+TEST_F(SettingsViewTest, GlobalStatsChoosesCorporations)
+{
+    app::AppState &appState = start();
+    SettingsView view(appState);
+    view.setCurrentIndex(2);
+    QCheckBox *include = child<QCheckBox>(&view, "include-corporations");
+    EXPECT_FALSE(include->isChecked());
+    EXPECT_TRUE(child<QWidget>(&view, "corporations")->isHidden());
+
+    include->click();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(stored().value(QStringLiteral("includeCorpsInGlobalStats")).toBool());
+    EXPECT_FALSE(child<QWidget>(&view, "corporations")->isHidden());
+    EXPECT_TRUE(view.findChild<QLabel *>(QStringLiteral("no-corporations")));
+
+    records::EVECorporation abc;
+    abc.id = 98000010;
+    abc.name = QStringLiteral("Alpha Corp");
+    abc.ticker = QStringLiteral("ABC");
+    records::EVECorporation def = abc;
+    def.id = 98000011;
+    def.ticker = QStringLiteral("DEF");
+    appState.corporations.set({abc, def});
+    QCoreApplication::processEvents();
+    bool ticker = false;
+    for (const QLabel *label : view.findChildren<QLabel *>())
+        ticker = ticker || label->text() == QStringLiteral("[ABC]");
+    EXPECT_TRUE(ticker);
+    child<QCheckBox>(&view, "corporation-98000010")->click();
+    QCoreApplication::processEvents();
+    child<QCheckBox>(&view, "corporation-98000011")->click();
+    QCoreApplication::processEvents();
+    child<QCheckBox>(&view, "corporation-98000010")->click();
+    QCoreApplication::processEvents();
+    const QVariantList ids = stored().value(QStringLiteral("includedGlobalCorpIDs")).toList();
+    ASSERT_EQ(ids.size(), 1);
+    EXPECT_EQ(ids.front().toLongLong(), 98000011);
+
+    include->click();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(appState.includedGlobalCorporations().empty());
+    EXPECT_EQ(appState.includedGlobalCorpIDs().size(), 1) << "the choice is kept while corporations are left out";
+}
