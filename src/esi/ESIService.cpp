@@ -133,10 +133,14 @@ bool isRefusedToken(int status, const QString &body)
 
 std::shared_ptr<const ESIService::BearerRenewal> ESIService::lendBearer(const QString &accessToken, BearerRenewal renew)
 {
+    // Tokens rotate every twenty minutes: drop the lenders of loads that have ended, so
+    // the table holds no more than the loads running now.
+    for (auto lent = m_lentBearers.begin(); lent != m_lentBearers.end();) {
+        lent->removeIf([](const std::weak_ptr<const BearerRenewal> &held) { return held.expired(); });
+        lent = lent->isEmpty() ? m_lentBearers.erase(lent) : std::next(lent);
+    }
     auto renewal = std::make_shared<const BearerRenewal>(std::move(renew));
-    auto &lent = m_lentBearers[accessToken];
-    lent.removeIf([](const std::weak_ptr<const BearerRenewal> &held) { return held.expired(); });
-    lent.append(renewal);
+    m_lentBearers[accessToken].append(renewal);
     return renewal;
 }
 

@@ -11,6 +11,7 @@
 #include "staticdata/SDEService.h"
 #include "storage/NameResolver.h"
 #include "storage/PersistentStore.h"
+#include "sync/KnownPlaceNames.h"
 #include "sync/LoaderFrame.h"
 
 // The character's contracts live in the application database, which keeps finished
@@ -104,6 +105,14 @@ QCoro::Task<LoadResult> fetchContractList(AppState *state, LoadContext context)
         const auto resolved = co_await std::move(resolving);
         for (auto it = resolved.cbegin(); it != resolved.cend(); ++it)
             structureNames.insert(it.key(), it->name);
+        NameTable knownNames;
+        for (const records::EVEContract &stored : state->persistentStore().contracts(id)) {
+            knownNames.insert(stored.startLocationID, stored.startLocationName);
+            knownNames.insert(stored.endLocationID, stored.endLocationName);
+        }
+        const QList<qint64> stationList(stationIDs.cbegin(), stationIDs.cend());
+        syncing::keepKnownPlaceNames(names, stationList, knownNames, state->nameResolver());
+        syncing::keepKnownPlaceNames(structureNames, structureList, knownNames, state->nameResolver());
     }
 
     std::vector<ContractRecord> records;

@@ -341,12 +341,20 @@ json storedData(const app::AppState &state, qint64 id)
             out.push_back(record.id);
         return out;
     };
+    const auto places = [](const auto &list, const auto &entry) {
+        json out = json::array();
+        for (const auto &record : list)
+            out.push_back(entry(record));
+        return out;
+    };
     return {{"info", toJson(info)},
             {"industry", records::recordsToJson(state.industryJobs.get().value(id))},
             {"planets", toJson(planets)},
             {"assets", ids(state.assets.get().value(id))},
-            {"orders", ids(state.marketOrders.get().value(id))},
-            {"contracts", ids(state.persistentStore().contracts(id))},
+            {"orders", places(state.marketOrders.get().value(id), [](const auto &o) { return json::array({o.id, o.locationName.toStdString()}); })},
+            {"contracts", places(state.persistentStore().contracts(id), [](const auto &c) {
+                 return json::array({c.id, c.startLocationName.toStdString(), c.endLocationName.toStdString()});
+             })},
             {"journal", ids(state.persistentStore().walletJournal(id, 100000, 0))},
             {"skills", state.skillsData.get().value(id).totalSP},
             {"queue", state.skillQueue.get().value(id).size()}};
