@@ -8,6 +8,8 @@
 #include "common/Observation.h"
 #include "views/kit/Icons.h"
 #include "views/kit/EmptyStatePanel.h"
+#include "views/killmails/CombatView.h"
+#include "views/orders/MarketOrdersView.h"
 #include "views/overview/OverviewTab.h"
 #include "views/shell/SidebarItems.h"
 
@@ -24,7 +26,13 @@ CharacterDetailView::CharacterDetailView(app::AppState &state, QWidget *parent)
     m_tabs->setUsesScrollButtons(true);
     for (std::size_t i = 0; i < CharacterTabs.size(); ++i) {
         const QString label = QString::fromLatin1(CharacterTabs[i].label);
-        QWidget *page = i == 0 ? static_cast<QWidget *>(m_overview) : notAvailablePage(label, m_tabs);
+        QWidget *page = i == 0 ? static_cast<QWidget *>(m_overview) : nullptr;
+        if (label == QLatin1String("Combat"))
+            page = m_combat = new killmails::CombatView(state, m_tabs);
+        if (label == QLatin1String("Orders"))
+            page = m_orders = new orders::MarketOrdersView(state, m_tabs);
+        if (!page)
+            page = notAvailablePage(label, m_tabs);
         m_tabs->addTab(page, icons::icon(QString::fromLatin1(CharacterTabs[i].symbol)), label);
     }
     m_tabs->setCurrentIndex(0);
@@ -64,6 +72,8 @@ void CharacterDetailView::handOver()
         return;
     // Read outside any observation scope: the screens subscribe for themselves.
     m_overview->setCharacter(liveCharacter(m_state.characters.get(), *m_character));
+    m_combat->setCharacter(liveCharacter(m_state.characters.get(), *m_character));
+    m_orders->setCharacter(liveCharacter(m_state.characters.get(), *m_character));
 }
 
 } // namespace views

@@ -19,6 +19,12 @@ class AppState;
 namespace views {
 
 class OverviewTab;
+namespace killmails {
+class CombatView;
+}
+namespace orders {
+class MarketOrdersView;
+}
 
 struct CharacterTab
 {
@@ -60,6 +66,8 @@ public:
     [[nodiscard]] const std::optional<records::EVECharacter> &character() const { return m_character; }
     [[nodiscard]] QTabWidget *tabs() const { return m_tabs; }
     [[nodiscard]] OverviewTab *overview() const { return m_overview; }
+    [[nodiscard]] killmails::CombatView *combatView() const { return m_combat; }
+    [[nodiscard]] orders::MarketOrdersView *ordersView() const { return m_orders; }
 
 private:
     void charactersChanged();
@@ -69,6 +77,8 @@ private:
     std::optional<records::EVECharacter> m_character;
     QTabWidget *m_tabs;
     OverviewTab *m_overview;
+    killmails::CombatView *m_combat = nullptr;
+    orders::MarketOrdersView *m_orders = nullptr;
     bool m_handOverQueued = false;
     common::ChangeListener m_charactersListener;
 };
