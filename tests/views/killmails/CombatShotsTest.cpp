@@ -96,6 +96,13 @@ records::EVEMarketOrder order(qint64 id, const char *type, bool buy, const char 
     return o;
 }
 
+// The lists lay out their rows on a later turn of the event loop.
+void settle()
+{
+    for (int i = 0; i < 50; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
 using CombatShots = synctest::SyncFixture;
 
 } // namespace
@@ -121,8 +128,10 @@ TEST_F(CombatShots, DISABLED_Save)
     combat.setCharacter(me);
     combat.resize(900, 560);
     combat.show();
+    combat.typeControl()->setSelected(0);
     emit combat.typeControl()->selectedChanged(0);
     synctest::waitUntil([&] { return combat.model()->rowCount() == 6; });
+    settle();
     EXPECT_TRUE(combat.grab().save(QDir(folder).filePath(QStringLiteral("combat-list.png"))));
 
     views::killmails::KillmailDetailView sheet(*state, state->killmails.get().value(Me).at(0));
@@ -143,5 +152,6 @@ TEST_F(CombatShots, DISABLED_Save)
     orders.show();
     synctest::waitUntil([&] { return orders.stateFilter() == QStringLiteral("Active"); });
     orders.setStateFilter(QStringLiteral("All"));
+    settle();
     EXPECT_TRUE(orders.grab().save(QDir(folder).filePath(QStringLiteral("orders.png"))));
 }
