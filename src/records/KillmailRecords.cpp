@@ -110,6 +110,29 @@ QString EVEKillmail::Item::slotIcon(Slot slot)
     return QStringLiteral("circle");
 }
 
+EVEKillmail::Item::Slot EVEKillmail::Item::slotForFlag(qint64 flag)
+{
+    if (flag >= 27 && flag <= 34)
+        return Slot::HighSlot;
+    if (flag >= 19 && flag <= 26)
+        return Slot::MediumSlot;
+    if (flag >= 11 && flag <= 18)
+        return Slot::LowSlot;
+    if (flag >= 92 && flag <= 99)
+        return Slot::RigSlot;
+    if (flag >= 125 && flag <= 132)
+        return Slot::SubSystem;
+    if (flag == 89)
+        return Slot::Implant;
+    if (flag == 158)
+        return Slot::FighterBay;
+    if (flag == 4 || flag == 5)
+        return Slot::Cargo;
+    if (flag == 87)
+        return Slot::DroneBay;
+    return Slot::Other;
+}
+
 EVEKillmail::Item EVEKillmail::Item::fromJson(const Json &json, const std::string &path)
 {
     const ObjectReader r(json, path);

@@ -71,6 +71,9 @@ struct EVEKillmail
         [[nodiscard]] static QString slotTitle(Slot slot);
         // A symbol name of the system symbol set the views map to their icons.
         [[nodiscard]] static QString slotIcon(Slot slot);
+        // The section of the game's location flag; every flag has exactly one, and
+        // flags the sheet does not group (hangars, 0, negatives) are Other.
+        [[nodiscard]] static Slot slotForFlag(qint64 flag);
 
         qint64 typeID = 0;
         QString typeName;
@@ -79,6 +82,7 @@ struct EVEKillmail
         qint64 quantityDestroyed = 0;
         bool singleton = false;
 
+        [[nodiscard]] Slot slot() const { return slotForFlag(flag); }
         [[nodiscard]] static Item fromJson(const common::json::Json &json, const std::string &path = {});
     };
 

@@ -104,3 +104,43 @@ TEST(AssetAndContractRecords, OptionalKeysAreLeftOutAndRequiredOnesEnforced)
     noAvailability.erase("availability");
     EXPECT_THROW((void)records::EVEContract::fromJson(noAvailability), JsonError);
 }
+
+TEST(KillmailRecords, SectionOfEveryFlag)
+{
+    using Slot = records::EVEKillmail::Item::Slot;
+    const struct {
+        std::vector<qint64> flags;
+        Slot slot;
+    } cases[] = {
+        {{11, 18}, Slot::LowSlot},          {{19, 26}, Slot::MediumSlot},
+        {{27, 34}, Slot::HighSlot},         {{92, 99}, Slot::RigSlot},
+        {{125, 132}, Slot::SubSystem},      {{4, 5}, Slot::Cargo},
+        {{87}, Slot::DroneBay},             {{89}, Slot::Implant},
+        {{158}, Slot::FighterBay},          {{35, 100, 133, 3, 6, 88, 90, 0, -1}, Slot::Other},
+    };
+    for (const auto &c : cases) {
+        for (const qint64 flag : c.flags) {
+            SCOPED_TRACE(flag);
+            records::EVEKillmail::Item item;
+            item.flag = flag;
+            EXPECT_EQ(item.slot(), c.slot);
+        }
+    }
+}
+
+TEST(KillmailRecords, IdsKeepAllSixtyFourBits)
+{
+    Json json = killmailJson();
+    json["id"] = 9007199254740993LL;
+    json["items"][0]["quantityDestroyed"] = 9007199254740993LL;
+    const auto k = records::EVEKillmail::fromJson(json, records::JsonDates::Iso8601);
+    EXPECT_EQ(k.id, 9007199254740993LL);
+    EXPECT_EQ(k.items.at(0).quantityDestroyed, 9007199254740993LL);
+    const Json back = records::toJson(k, records::JsonDates::Iso8601);
+    EXPECT_EQ(back.at("id").get<qint64>(), 9007199254740993LL);
+    EXPECT_EQ(back.dump().find("9007199254740992"), std::string::npos);
+
+    Json fractional = killmailJson();
+    fractional["totalDamage"] = 10.5;
+    EXPECT_THROW((void)records::EVEKillmail::fromJson(fractional, records::JsonDates::Iso8601), JsonError);
+}

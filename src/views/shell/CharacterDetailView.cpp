@@ -10,6 +10,8 @@
 #include "views/kit/EmptyStatePanel.h"
 #include "views/industry/IndustryView.h"
 #include "views/mining/MiningLedgerView.h"
+#include "views/killmails/CombatView.h"
+#include "views/orders/MarketOrdersView.h"
 #include "views/overview/OverviewTab.h"
 #include "views/planets/PlanetaryIndustryView.h"
 #include "views/shell/SidebarItems.h"
@@ -27,28 +29,21 @@ CharacterDetailView::CharacterDetailView(app::AppState &state, QWidget *parent)
     m_tabs->setUsesScrollButtons(true);
     for (std::size_t i = 0; i < CharacterTabs.size(); ++i) {
         const QString label = QString::fromLatin1(CharacterTabs[i].label);
-        QWidget *page = i == 0 ? static_cast<QWidget *>(m_overview) : notAvailablePage(label, m_tabs);
+        QWidget *page = i == 0 ? static_cast<QWidget *>(m_overview) : nullptr;
+        if (label == QLatin1String("Combat"))
+            page = m_combat = new killmails::CombatView(state, m_tabs);
+        else if (label == QLatin1String("Orders"))
+            page = m_orders = new orders::MarketOrdersView(state, m_tabs);
+        else if (label == QLatin1String("Industry"))
+            page = m_industry = new IndustryView(state, DefaultUseCompactFilterBars, m_tabs);
+        else if (label == QLatin1String("Mining"))
+            page = m_mining = new MiningLedgerView(state, m_tabs);
+        else if (label == QLatin1String("PI"))
+            page = m_planets = new PlanetaryIndustryView(state, DefaultUseCompactFilterBars, m_tabs);
+        if (!page)
+            page = notAvailablePage(label, m_tabs);
         m_tabs->addTab(page, icons::icon(QString::fromLatin1(CharacterTabs[i].symbol)), label);
     }
-    // Built screens take the place of their placeholder pages.
-    const auto replaceTab = [this](const QString &label, QWidget *screen) {
-        for (int i = 0; i < m_tabs->count(); ++i) {
-            if (m_tabs->tabText(i) != label)
-                continue;
-            QWidget *placeholder = m_tabs->widget(i);
-            const QIcon icon = m_tabs->tabIcon(i);
-            m_tabs->removeTab(i);
-            delete placeholder;
-            m_tabs->insertTab(i, screen, icon, label);
-            return;
-        }
-    };
-    m_industry = new IndustryView(state, DefaultUseCompactFilterBars, m_tabs);
-    replaceTab(QStringLiteral("Industry"), m_industry);
-    m_mining = new MiningLedgerView(state, m_tabs);
-    replaceTab(QStringLiteral("Mining"), m_mining);
-    m_planets = new PlanetaryIndustryView(state, DefaultUseCompactFilterBars, m_tabs);
-    replaceTab(QStringLiteral("PI"), m_planets);
     m_tabs->setCurrentIndex(0);
 
     auto *layout = new QVBoxLayout(this);
@@ -89,6 +84,8 @@ void CharacterDetailView::handOver()
     m_industry->setCharacter(liveCharacter(m_state.characters.get(), *m_character));
     m_mining->setCharacter(liveCharacter(m_state.characters.get(), *m_character));
     m_planets->setCharacter(liveCharacter(m_state.characters.get(), *m_character));
+    m_combat->setCharacter(liveCharacter(m_state.characters.get(), *m_character));
+    m_orders->setCharacter(liveCharacter(m_state.characters.get(), *m_character));
 }
 
 } // namespace views

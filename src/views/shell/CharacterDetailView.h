@@ -22,6 +22,12 @@ class IndustryView;
 class MiningLedgerView;
 class OverviewTab;
 class PlanetaryIndustryView;
+namespace killmails {
+class CombatView;
+}
+namespace orders {
+class MarketOrdersView;
+}
 
 struct CharacterTab
 {
@@ -63,6 +69,8 @@ public:
     [[nodiscard]] const std::optional<records::EVECharacter> &character() const { return m_character; }
     [[nodiscard]] QTabWidget *tabs() const { return m_tabs; }
     [[nodiscard]] OverviewTab *overview() const { return m_overview; }
+    [[nodiscard]] killmails::CombatView *combatView() const { return m_combat; }
+    [[nodiscard]] orders::MarketOrdersView *ordersView() const { return m_orders; }
 
 private:
     void charactersChanged();
@@ -72,9 +80,11 @@ private:
     std::optional<records::EVECharacter> m_character;
     QTabWidget *m_tabs;
     OverviewTab *m_overview;
-    IndustryView *m_industry;
-    MiningLedgerView *m_mining;
-    PlanetaryIndustryView *m_planets;
+    IndustryView *m_industry = nullptr;
+    MiningLedgerView *m_mining = nullptr;
+    PlanetaryIndustryView *m_planets = nullptr;
+    killmails::CombatView *m_combat = nullptr;
+    orders::MarketOrdersView *m_orders = nullptr;
     bool m_handOverQueued = false;
     common::ChangeListener m_charactersListener;
 };

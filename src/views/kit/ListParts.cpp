@@ -1,0 +1,114 @@
+#include "views/kit/ListParts.h"
+
+#include <algorithm>
+
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QStackedWidget>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QListView>
+#include <QPainter>
+#include <QProgressBar>
+#include <QVBoxLayout>
+
+namespace views {
+
+QWidget *loadingPage(const QString &text, QWidget *parent)
+{
+    auto *page = new QWidget(parent);
+    auto *layout = new QVBoxLayout(page);
+    layout->addStretch(1);
+    auto *bar = new QProgressBar(page);
+    bar->setRange(0, 0);
+    bar->setTextVisible(false);
+    bar->setMaximumWidth(160);
+    layout->addWidget(bar, 0, Qt::AlignHCenter);
+    auto *label = new QLabel(text, page);
+    style::apply(label, style::TextStyle::Body, style::Level::Secondary);
+    layout->addWidget(label, 0, Qt::AlignHCenter);
+    layout->addStretch(1);
+    return page;
+}
+
+QStackedWidget *dataTabFrame(QWidget *tab, QWidget *refreshControl, const QString &loadingText, QWidget *emptyPanel)
+{
+    auto *layout = new QVBoxLayout(tab);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto *toolbar = new QHBoxLayout;
+    toolbar->setContentsMargins(12, 4, 12, 4);
+    toolbar->addStretch(1);
+    toolbar->addWidget(refreshControl);
+    layout->addLayout(toolbar);
+    auto *pages = new QStackedWidget(tab);
+    layout->addWidget(pages, 1);
+    pages->addWidget(loadingPage(loadingText, pages));
+    emptyPanel->setParent(pages);
+    pages->addWidget(emptyPanel);
+    return pages;
+}
+
+QWidget *secondaryBand(QWidget *parent, QVBoxLayout **layout)
+{
+    auto *band = new QWidget(parent);
+    band->setAutoFillBackground(true);
+    QPalette palette = band->palette();
+    palette.setColor(QPalette::Window, style::secondaryBackground(palette));
+    band->setPalette(palette);
+    auto *column = new QVBoxLayout(band);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    if (layout)
+        *layout = column;
+    return band;
+}
+
+QListView *plainListView(const QString &objectName, QWidget *parent)
+{
+    auto *list = new QListView(parent);
+    list->setObjectName(objectName);
+    list->setSelectionMode(QAbstractItemView::NoSelection);
+    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    list->setFrameShape(QFrame::NoFrame);
+    return list;
+}
+
+QFont monospacedFont(style::TextStyle textStyle, QFont::Weight weight)
+{
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setPointSizeF(style::pointSize(textStyle));
+    font.setWeight(weight);
+    return font;
+}
+
+int drawElidedText(QPainter *painter, const QFont &font, const QColor &colour, int x, int top, int right,
+                   const QString &text)
+{
+    painter->setFont(font);
+    painter->setPen(colour);
+    const QFontMetrics metrics(font);
+    const int room = std::max(0, right - x);
+    const QString shown = metrics.elidedText(text, Qt::ElideRight, room);
+    painter->drawText(QRect(x, top, room, metrics.height()), Qt::AlignLeft | Qt::AlignVCenter, shown);
+    return x + metrics.horizontalAdvance(shown);
+}
+
+void paintSpinner(QPainter *painter, const QRectF &rect, int step, const QColor &colour)
+{
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->translate(rect.center());
+    const double radius = std::min(rect.width(), rect.height()) / 2.0;
+    QColor spoke = colour;
+    for (int i = 0; i < 8; ++i) {
+        spoke.setAlphaF(static_cast<float>(0.15 + 0.6 * ((i + 8 - step % 8) % 8) / 7.0));
+        painter->setPen(QPen(spoke, std::max(1.5, radius / 4), Qt::SolidLine, Qt::RoundCap));
+        painter->drawLine(QPointF(0, -radius * 0.45), QPointF(0, -radius * 0.85));
+        painter->rotate(45);
+    }
+    painter->restore();
+}
+
+} // namespace views

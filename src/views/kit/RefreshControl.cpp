@@ -1,0 +1,84 @@
+#include "views/kit/RefreshControl.h"
+
+#include <chrono>
+
+#include <QHBoxLayout>
+#include <QTimer>
+#include <QToolButton>
+
+#include "app/AppState.h"
+#include "common/Observation.h"
+#include "views/kit/CardView.h"
+#include "views/kit/Icons.h"
+
+namespace views {
+
+RefreshButtonState refreshButtonState(bool loading, bool canRefresh, qint64 secondsRemaining)
+{
+    if (loading)
+        return {true, {}, false};
+    if (canRefresh)
+        return {false, QStringLiteral("Refresh"), true};
+    return {false, QStringLiteral("Wait %1s").arg(secondsRemaining), false};
+}
+
+RefreshControl::RefreshControl(app::AppState &state, IsLoading isLoading, Load load, QWidget *parent)
+    : QWidget(parent)
+    , m_state(state)
+    , m_isLoading(std::move(isLoading))
+    , m_load(std::move(load))
+    , m_button(new QToolButton(this))
+    , m_spinner(new BusySpinner(16, this))
+    , m_cooldownTick(new QTimer(this))
+{
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_button->setObjectName(QStringLiteral("refreshButton"));
+    m_button->setIcon(icons::icon(QStringLiteral("arrow.clockwise")));
+    m_button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_button->setAutoRaise(true);
+    layout->addWidget(m_button);
+    layout->addWidget(m_spinner);
+    connect(m_button, &QToolButton::clicked, this, &RefreshControl::press);
+
+    m_cooldownTick->setSingleShot(true);
+    connect(m_cooldownTick, &QTimer::timeout, this, [this] { m_observer->renderNow(); });
+    m_observer = std::make_unique<common::Observer>([this] { render(); });
+}
+
+RefreshControl::~RefreshControl() = default;
+
+void RefreshControl::setCharacter(const records::EVECharacter &character)
+{
+    m_character = character;
+    m_observer->renderNow();
+}
+
+void RefreshControl::render()
+{
+    const bool can = m_state.canManualRefresh(m_character);
+    const qint64 seconds = m_state.manualRefreshSecondsRemaining(m_character);
+    const RefreshButtonState shown = refreshButtonState(m_isLoading(m_state, m_character.id), can, seconds);
+    m_spinner->setVisible(shown.busy);
+    m_button->setVisible(!shown.busy);
+    m_button->setText(shown.title);
+    m_button->setEnabled(shown.enabled && m_character.id != 0);
+    // The cooldown runs out without any observed value changing: while it runs, look
+    // again each second, which also keeps the count of seconds current.
+    if (can)
+        m_cooldownTick->stop();
+    else
+        m_cooldownTick->start(std::chrono::seconds(1));
+}
+
+void RefreshControl::press()
+{
+    if (m_character.id == 0)
+        return;
+    m_state.recordManualRefresh(m_character);
+    // AppState is the context: the load is not tied to this widget.
+    QCoro::connect(m_load(m_state, m_character), &m_state, [] {});
+}
+
+} // namespace views

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include <QString>
+#include <QWidget>
+
+#include <QCoro/QCoroTask>
+
+#include "records/CharacterRecords.h"
+
+class QTimer;
+class QToolButton;
+
+namespace app {
+class AppState;
+}
+
+namespace common {
+class Observer;
+}
+
+namespace views {
+
+class BusySpinner;
+
+// A per-character data tab's one refresh button under the 60-second manual cooldown:
+// a spinner while the load runs, else "Refresh", or a disabled "Wait <n>s".
+struct RefreshButtonState
+{
+    bool busy = false;
+    QString title;
+    bool enabled = false;
+
+    friend bool operator==(const RefreshButtonState &, const RefreshButtonState &) = default;
+};
+[[nodiscard]] RefreshButtonState refreshButtonState(bool loading, bool canRefresh, qint64 secondsRemaining);
+
+// The button itself. It follows what it reads from AppState, and looks again each
+// second of the cooldown, since nothing observed changes when it runs out. A press records the
+// refresh and starts the load without waiting for it; the load runs to its end even
+// when the tab goes away.
+class RefreshControl final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(RefreshControl)
+
+public:
+    using IsLoading = std::function<bool(const app::AppState &, qint64 characterID)>;
+    using Load = std::function<QCoro::Task<>(app::AppState &, records::EVECharacter)>;
+
+    RefreshControl(app::AppState &state, IsLoading isLoading, Load load, QWidget *parent = nullptr);
+    ~RefreshControl() override;
+
+    void setCharacter(const records::EVECharacter &character);
+    [[nodiscard]] QToolButton *button() const { return m_button; }
+    [[nodiscard]] BusySpinner *spinner() const { return m_spinner; }
+
+private:
+    void render();
+    void press();
+
+    app::AppState &m_state;
+    IsLoading m_isLoading;
+    Load m_load;
+    records::EVECharacter m_character;
+    QToolButton *m_button;
+    BusySpinner *m_spinner;
+    QTimer *m_cooldownTick;
+    std::unique_ptr<common::Observer> m_observer;
+};
+
+} // namespace views

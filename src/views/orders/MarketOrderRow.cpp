@@ -1,0 +1,251 @@
+#include "views/orders/MarketOrderRow.h"
+
+#include <algorithm>
+
+#include <QAbstractItemView>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPainterPath>
+
+#include "views/kit/Icons.h"
+#include "views/kit/ImageLoader.h"
+#include "views/kit/ListParts.h"
+#include "views/kit/Style.h"
+
+namespace views::orders {
+
+namespace {
+
+using style::Level;
+using style::TextStyle;
+
+constexpr int PaddingV = 2;
+constexpr int Spacing = 10;
+constexpr int LineSpacing = 3;
+constexpr int ItemSpacing = 6;
+constexpr int SideMargin = 8;
+
+QFont nameFont()
+{
+    return style::font(TextStyle::Body, QFont::Medium);
+}
+
+QFont captionFont()
+{
+    return style::font(TextStyle::Caption);
+}
+
+QFont caption2Font()
+{
+    return style::font(TextStyle::Caption2);
+}
+
+QColor sideColour(const records::EVEMarketOrder &order, const QPalette &palette)
+{
+    return style::named(order.isBuyOrder ? style::Named::Blue : style::Named::Green, palette);
+}
+
+QColor stateColour(const records::EVEMarketOrder &order, const QPalette &palette)
+{
+    switch (order.stateColor()) {
+    case records::EVEMarketOrder::StateColor::Green:
+        return style::named(style::Named::Green, palette);
+    case records::EVEMarketOrder::StateColor::Orange:
+        return style::named(style::Named::Orange, palette);
+    case records::EVEMarketOrder::StateColor::Secondary:
+        break;
+    }
+    return style::foreground(Level::Secondary, palette);
+}
+
+// Draws a text on one line centred on `middle`; returns where the next item starts.
+int drawItem(QPainter *painter, const QFont &font, const QColor &colour, int x, int middle, int right,
+             const QString &text)
+{
+    return drawElidedText(painter, font, colour, x, middle - QFontMetrics(font).height() / 2, right, text)
+        + ItemSpacing;
+}
+
+int lineHeight(const QFont &a, const QFont &b)
+{
+    return std::max(QFontMetrics(a).height(), QFontMetrics(b).height());
+}
+
+} // namespace
+
+QString expiryLine(const records::EVEMarketOrder &order, const QDateTime &now, const QLocale &locale)
+{
+    if (order.expiry() > now)
+        return QStringLiteral("Expires ") + order.expiryText(now, locale);
+    return QStringLiteral("Expired");
+}
+
+bool showsTotal(const records::EVEMarketOrder &order)
+{
+    return order.volumeRemain >= 2;
+}
+
+QString sideTag(const records::EVEMarketOrder &order)
+{
+    return order.isBuyOrder ? QStringLiteral("Buy") : QStringLiteral("Sell");
+}
+
+MarketOrderListModel::MarketOrderListModel(QObject *parent)
+    : QAbstractListModel(parent)
+{
+}
+
+void MarketOrderListModel::setRows(std::vector<MarketOrderListRow> rows)
+{
+    beginResetModel();
+    m_rows = std::move(rows);
+    endResetModel();
+}
+
+int MarketOrderListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
+}
+
+QVariant MarketOrderListModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= rowCount())
+        return {};
+    const MarketOrderListRow &r = row(index.row());
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::AccessibleTextRole:
+        return r.order.typeName;
+    case IdRole:
+        return r.order.id;
+    default:
+        return {};
+    }
+}
+
+MarketOrderRowDelegate::MarketOrderRowDelegate(ImageLoader *images, std::function<QDateTime()> now,
+                                               QAbstractItemView *view)
+    : QStyledItemDelegate(view)
+    , m_images(images)
+    , m_now(std::move(now))
+{
+    if (images) {
+        const QPointer<QAbstractItemView> list(view);
+        connect(images, &ImageLoader::imageReady, this, [list] {
+            if (list)
+                list->viewport()->update();
+        });
+    }
+}
+
+QSize MarketOrderRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
+{
+    const int main = lineHeight(nameFont(), caption2Font()) + LineSpacing + lineHeight(captionFont(), caption2Font())
+        + LineSpacing + QFontMetrics(caption2Font()).height();
+    const int amounts = QFontMetrics(monospacedFont(TextStyle::Subheadline)).height()
+        + 2 * (LineSpacing + QFontMetrics(monospacedFont(TextStyle::Caption2)).height());
+    return {option.rect.width(), std::max(main, amounts) + 2 * PaddingV + 8};
+}
+
+void MarketOrderRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                                   const QModelIndex &index) const
+{
+    const auto *model = qobject_cast<const MarketOrderListModel *>(index.model());
+    if (!model)
+        return;
+    const MarketOrderListRow &row = model->row(index.row());
+    const records::EVEMarketOrder &order = row.order;
+    const QPalette &palette = option.palette;
+    // One reading of the clock for the whole row.
+    const QDateTime now = m_now();
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    const QRect rect = option.rect.adjusted(SideMargin, 4 + PaddingV, -SideMargin, -4 - PaddingV);
+    const QColor side = sideColour(order, palette);
+    const QColor secondary = style::foreground(Level::Secondary, palette);
+    const QColor tertiary = style::foreground(Level::Tertiary, palette);
+
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(side);
+    painter->drawEllipse(QRectF(rect.left(), rect.top() + 5, 8, 8));
+
+    // The amounts first, so the main column knows where it must stop.
+    const QFont priceFont = monospacedFont(TextStyle::Subheadline, QFont::Medium);
+    const QFont smallAmount = monospacedFont(TextStyle::Caption2);
+    QStringList amounts{order.formattedPrice(), order.formattedVolume()};
+    if (showsTotal(order))
+        amounts << order.formattedTotal();
+    int amountsWidth = 0;
+    for (int i = 0; i < amounts.size(); ++i)
+        amountsWidth = std::max(amountsWidth, QFontMetrics(i == 0 ? priceFont : smallAmount).horizontalAdvance(amounts[i]));
+    int y = rect.top();
+    for (int i = 0; i < amounts.size(); ++i) {
+        const QFont &font = i == 0 ? priceFont : smallAmount;
+        const int height = QFontMetrics(font).height();
+        painter->setFont(font);
+        painter->setPen(i == 0 ? side : i == 1 ? secondary : tertiary);
+        painter->drawText(QRect(rect.right() - amountsWidth, y, amountsWidth, height), Qt::AlignRight | Qt::AlignVCenter,
+                          amounts[i]);
+        y += height + LineSpacing;
+    }
+
+    const int left = rect.left() + 8 + Spacing;
+    const int right = rect.right() - amountsWidth - Spacing;
+    // Title line: the name, one line, then the tag.
+    int lineTop = rect.top();
+    int height = lineHeight(nameFont(), caption2Font());
+    int middle = lineTop + height / 2;
+    const QString tag = sideTag(order);
+    const QFontMetrics tagMetrics(caption2Font());
+    const int tagWidth = tagMetrics.horizontalAdvance(tag) + 10;
+    int x = drawItem(painter, nameFont(), style::foreground(Level::Primary, palette), left, middle,
+                     right - tagWidth - ItemSpacing, order.typeName);
+    const QRectF tagRect(x, middle - (tagMetrics.height() + 4) / 2.0, tagWidth, tagMetrics.height() + 4);
+    QPainterPath tagPath;
+    tagPath.addRoundedRect(tagRect, 4, 4);
+    painter->fillPath(tagPath, style::withAlpha(side, 0.15));
+    painter->setFont(caption2Font());
+    painter->setPen(side);
+    painter->drawText(tagRect, Qt::AlignCenter, tag);
+
+    // Location line, the owner's badge first.
+    lineTop += height + LineSpacing;
+    height = lineHeight(captionFont(), caption2Font());
+    middle = lineTop + height / 2;
+    x = left;
+    if (row.owner) {
+        const QRect portrait(x, middle - 7, 14, 14);
+        const QImage picture = m_images ? m_images->image(row.owner->portraitURL()) : QImage();
+        if (!picture.isNull()) {
+            painter->drawPixmap(portrait, ImageLoader::circular(picture, 14, painter->device()->devicePixelRatioF()));
+        } else {
+            painter->setPen(Qt::NoPen);
+            painter->setBrush(style::withAlpha(palette.color(QPalette::Mid), 0.35));
+            painter->drawEllipse(portrait);
+        }
+        x = drawItem(painter, caption2Font(), secondary, x + 14 + 4, middle, right, row.owner->name);
+        x = drawItem(painter, captionFont(), tertiary, x, middle, right, QStringLiteral("·"));
+    }
+    const QPixmap building =
+        icons::tinted(QStringLiteral("building.2"), 10, tertiary, painter->device()->devicePixelRatioF());
+    painter->drawPixmap(QRect(x, middle - 5, 10, 10), building);
+    x += 10 + ItemSpacing;
+    x = drawItem(painter, captionFont(), secondary, x, middle, right, order.locationName);
+    x = drawItem(painter, captionFont(), tertiary, x, middle, right, QStringLiteral("·"));
+    drawItem(painter, caption2Font(), tertiary, x, middle, right, order.regionName);
+
+    // State line.
+    lineTop += height + LineSpacing;
+    height = QFontMetrics(caption2Font()).height();
+    middle = lineTop + height / 2;
+    const QColor state = stateColour(order, palette);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(state);
+    painter->drawEllipse(QRectF(left, middle - 3, 6, 6));
+    x = drawItem(painter, caption2Font(), state, left + 6 + ItemSpacing, middle, right, order.stateDisplayName());
+    x = drawItem(painter, caption2Font(), tertiary, x, middle, right, QStringLiteral("·"));
+    drawItem(painter, caption2Font(), tertiary, x, middle, right, expiryLine(order, now));
+    painter->restore();
+}
+
+} // namespace views::orders

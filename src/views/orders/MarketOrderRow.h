@@ -1,0 +1,82 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include <QAbstractListModel>
+#include <QDateTime>
+#include <QLocale>
+#include <QPointer>
+#include <QStyledItemDelegate>
+
+#include "records/CharacterRecords.h"
+#include "records/MarketOrderRecords.h"
+
+namespace views {
+class ImageLoader;
+}
+
+// The row of one market order, shared by the character, corporation and global
+// order lists; the global list names each order's owner with a badge.
+namespace views::orders {
+
+struct MarketOrderListRow
+{
+    records::EVEMarketOrder order;
+    std::optional<records::EVECharacter> owner;
+};
+
+// "Expires <date>" while the expiry lies after `now`, else "Expired". One `now`
+// decides both halves, so the line never reads "Expires Expired".
+[[nodiscard]] QString expiryLine(const records::EVEMarketOrder &order, const QDateTime &now,
+                                 const QLocale &locale = QLocale());
+// The total line shows only while at least two units are open.
+[[nodiscard]] bool showsTotal(const records::EVEMarketOrder &order);
+// "Buy" or "Sell".
+[[nodiscard]] QString sideTag(const records::EVEMarketOrder &order);
+
+class MarketOrderListModel final : public QAbstractListModel
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(MarketOrderListModel)
+
+public:
+    enum Role { IdRole = Qt::UserRole + 1 };
+
+    explicit MarketOrderListModel(QObject *parent = nullptr);
+
+    void setRows(std::vector<MarketOrderListRow> rows);
+    [[nodiscard]] const MarketOrderListRow &row(int index) const
+    {
+        return m_rows.at(static_cast<std::size_t>(index));
+    }
+
+    [[nodiscard]] int rowCount(const QModelIndex &parent = {}) const override;
+    [[nodiscard]] QVariant data(const QModelIndex &index, int role) const override;
+
+private:
+    std::vector<MarketOrderListRow> m_rows;
+};
+
+// Paints the row: the side dot, the name with its Buy/Sell tag, the location line
+// (with the owner's badge when there is one), the state and expiry line, and the
+// amounts at the trailing edge. No actions. The owner's portrait comes from
+// `images`; the list is repainted when one arrives.
+class MarketOrderRowDelegate final : public QStyledItemDelegate
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(MarketOrderRowDelegate)
+
+public:
+    MarketOrderRowDelegate(ImageLoader *images, std::function<QDateTime()> now, QAbstractItemView *view);
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    [[nodiscard]] QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+
+private:
+    QPointer<ImageLoader> m_images;
+    std::function<QDateTime()> m_now;
+};
+
+} // namespace views::orders

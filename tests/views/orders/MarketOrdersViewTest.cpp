@@ -1,0 +1,94 @@
+#include "views/orders/MarketOrdersView.h"
+
+#include <QLabel>
+#include <QListView>
+#include <QMenu>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include "sync/SyncFixture.h"
+#include "views/kit/FilterBar.h"
+#include "views/orders/MarketOrderRow.h"
+
+using namespace views::orders;
+using synctest::Me;
+
+namespace {
+
+records::EVEMarketOrder order(qint64 id, const char *state, bool buy)
+{
+    records::EVEMarketOrder o;
+    o.id = id;
+    o.state = QString::fromUtf8(state);
+    o.isBuyOrder = buy;
+    o.typeName = QStringLiteral("Tritanium");
+    o.locationName = QStringLiteral("Jita IV - Moon 4");
+    o.regionName = QStringLiteral("The Forge");
+    o.issued = QDateTime(QDate(2026, 4, 30), QTime(12, 0), Qt::UTC);
+    o.duration = 90;
+    o.volumeTotal = 10;
+    o.volumeRemain = 4;
+    o.price = 5.5;
+    return o;
+}
+
+using MarketOrdersViewTest = synctest::SyncFixture;
+
+} // namespace
+
+TEST_F(MarketOrdersViewTest, PanelsFiltersAndCount)
+{
+    MarketOrdersView view(*state);
+    view.setCharacter(me);
+    EXPECT_EQ(view.page(), MarketOrdersView::Page::Empty);
+    state->isLoadingMarketOrders.set({{Me, true}});
+    ASSERT_TRUE(synctest::waitUntil([&] { return view.page() == MarketOrdersView::Page::Loading; }));
+
+    state->isLoadingMarketOrders.set({{Me, false}});
+    state->marketOrders.set({{Me, {order(1, "active", true), order(2, "expired", true), order(3, "cancelled", true)}}});
+    ASSERT_TRUE(synctest::waitUntil([&] { return view.page() == MarketOrdersView::Page::List; }));
+    EXPECT_EQ(view.model()->rowCount(), 3);
+    EXPECT_EQ(view.countLabel()->text(), QStringLiteral("3 orders"));
+    EXPECT_EQ(view.stateMenuButton()->text(), QStringLiteral("All States"));
+    QStringList items;
+    for (QAction *action : view.stateMenuButton()->menu()->actions())
+        items << action->text();
+    EXPECT_EQ(items, (QStringList{"All States", "Active", "Cancelled", "Expired"}));
+
+    view.setSide(OrderSide::Sell);
+    EXPECT_TRUE(view.showsNoResults()) << "only buy orders";
+    EXPECT_FALSE(view.countLabel()->isVisibleTo(&view));
+    view.setSide(OrderSide::All);
+
+    view.stateMenuButton()->menu()->actions().at(2)->trigger();
+    EXPECT_EQ(view.stateFilter(), QStringLiteral("Cancelled"));
+    EXPECT_EQ(view.model()->rowCount(), 1);
+    // The cancelled order is gone after a reload: the filter stays, with no results.
+    state->marketOrders.set({{Me, {order(1, "active", true)}}});
+    ASSERT_TRUE(synctest::waitUntil([&] { return view.showsNoResults(); }));
+    EXPECT_EQ(view.stateMenuButton()->text(), QStringLiteral("Cancelled"));
+
+    view.setUseCompactFilters(true);
+    EXPECT_FALSE(view.wideRow()->isVisibleTo(&view));
+    EXPECT_TRUE(view.stateChip()->isActive());
+    EXPECT_EQ(view.stateChip()->title(), QStringLiteral("Cancelled"));
+    EXPECT_FALSE(view.sideChip()->isActive());
+}
+
+TEST_F(MarketOrdersViewTest, ShowingTurnsAllToActive)
+{
+    state->marketOrders.set({{Me, {order(1, "expired", false), order(2, "active", true)}}});
+    state->isDemoMode.set(true); // no loads from the tab
+    MarketOrdersView view(*state);
+    view.setCharacter(me);
+    view.show();
+    ASSERT_TRUE(synctest::waitUntil([&] { return view.stateFilter() == QStringLiteral("Active"); }));
+    EXPECT_EQ(view.model()->rowCount(), 1);
+
+    view.setStateFilter(QStringLiteral("All"));
+    view.hide();
+    view.show();
+    ASSERT_TRUE(synctest::waitUntil([&] { return view.stateFilter() == QStringLiteral("Active"); }))
+        << "back to Active on the next showing";
+}
