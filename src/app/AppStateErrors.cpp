@@ -31,7 +31,7 @@ void AppState::handleError(std::exception_ptr error, ID characterID)
     characterFailureCounts.mutate([characterID, count](auto &counts) { counts.insert(characterID, count); });
     if (count < esiFailureThreshold)
         return;
-    characterErrors.mutate([characterID, &text](auto &errors) { errors.insert(characterID, text.diagnostic); });
+    characterErrors.mutate([characterID, &text](auto &errors) { errors.insert(characterID, text.shown); });
 }
 
 void AppState::clearError(ID characterID)

@@ -1,5 +1,6 @@
 #include "app/AppState.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "common/AwaitAll.h"
@@ -22,9 +23,7 @@ double secondsSince(const QDateTime &earlier, const QDateTime &later)
 
 bool AppState::canManualRefresh(const records::EVECharacter &character) const
 {
-    const auto &stamps = lastManualRefresh.get();
-    const auto stamp = stamps.constFind(character.id);
-    return stamp == stamps.cend() || secondsSince(*stamp, now()) >= manualCooldown;
+    return manualRefreshSecondsRemaining(character) == 0;
 }
 
 qint64 AppState::manualRefreshSecondsRemaining(const records::EVECharacter &character) const
@@ -33,8 +32,14 @@ qint64 AppState::manualRefreshSecondsRemaining(const records::EVECharacter &char
     const auto stamp = stamps.constFind(character.id);
     if (stamp == stamps.cend())
         return 0;
-    const double remaining = std::ceil(manualCooldown - secondsSince(*stamp, now()));
-    return remaining > 0 ? static_cast<qint64>(remaining) : 0;
+    const double elapsed = secondsSince(*stamp, now());
+    // A stamp in the future means the clock was set back: how long ago the refresh
+    // really was is unknown, and waiting for the clock to come round again could
+    // block the button for hours, so the cooldown counts as over.
+    if (elapsed < 0)
+        return 0;
+    const double remaining = std::ceil(manualCooldown - elapsed);
+    return remaining > 0 ? static_cast<qint64>(std::min(remaining, manualCooldown)) : 0;
 }
 
 void AppState::recordManualRefresh(const records::EVECharacter &character)

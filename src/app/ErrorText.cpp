@@ -1,5 +1,7 @@
 #include "app/ErrorText.h"
 
+#include <optional>
+
 #include "common/CancelToken.h"
 #include "common/StrictJson.h"
 #include "esi/ESIError.h"
@@ -19,10 +21,11 @@ QString withoutTypeName(const QString &diagnostic)
     return diagnostic;
 }
 
-ErrorText fromDiagnostic(QString diagnostic, QString userMessage)
+ErrorText fromDiagnostic(QString diagnostic, QString userMessage, std::optional<QString> shown = std::nullopt)
 {
     ErrorText text;
-    text.plain = withoutTypeName(diagnostic);
+    text.shown = shown ? std::move(*shown) : diagnostic;
+    text.plain = withoutTypeName(text.shown);
     text.diagnostic = std::move(diagnostic);
     text.userMessage = std::move(userMessage);
     return text;
@@ -35,11 +38,13 @@ ErrorText describeError(const std::exception_ptr &error)
     try {
         std::rethrow_exception(error);
     } catch (const esi::ESIError &e) {
-        ErrorText text = fromDiagnostic(e.diagnostic(), e.description());
+        ErrorText text = fromDiagnostic(e.diagnostic(), e.description(), e.shownDiagnostic());
         text.rateLimited = e.kind() == esi::ESIError::Kind::RateLimited;
         return text;
     } catch (const esi::SSOError &e) {
-        ErrorText text = fromDiagnostic(e.diagnostic(), e.errorDescription());
+        ErrorText text = fromDiagnostic(e.diagnostic(), e.errorDescription(), e.shownDiagnostic());
+        if (!e.remedy().isEmpty())
+            text.plain = e.remedy();
         text.userCancelled = e.kind() == esi::SSOError::Kind::UserCancelled;
         return text;
     } catch (const esi::SSOPlatformError &e) {

@@ -6,13 +6,16 @@
 
 namespace app {
 
-// How the application reads a failure. The error policy matches and shows the full
-// diagnostic (kind plus every value, e.g. `SSOError.tokenExchangeFailed("...")`),
-// the add-character alert shows the plain form without the type name
-// (`tokenExchangeFailed("...")`), and people see `userMessage` elsewhere.
+// How the application reads a failure. The error policy matches on the full
+// diagnostic (kind plus every value, e.g. `SSOError.tokenExchangeFailed("...")`) and
+// shows `shown`, the same with any server body cut to one line of 300 characters;
+// the add-character alert shows the plain form of that without the type name
+// (`tokenExchangeFailed("...")`), or the remedy where the error names one; people see
+// `userMessage` elsewhere.
 struct ErrorText
 {
     QString diagnostic;
+    QString shown;
     QString plain;
     QString userMessage;
     bool rateLimited = false;   // refused by the request throttle: nothing to report

@@ -162,7 +162,12 @@ std::optional<QDateTime> dateTime(const Char *begin, const Char *end, Fraction f
         return std::nullopt;
 
     const qint64 seconds = days * 86400 + hour * 3600 + minute * 60 + second - offsetSeconds;
-    return QDateTime::fromMSecsSinceEpoch(seconds * 1000 + msecs, Qt::UTC);
+    const qint64 utcMSecs = seconds * 1000 + msecs;
+    // The offset can carry a date at either end of the years into year 0 or 10000,
+    // which no stored date could be read back as.
+    if (utcMSecs < FirstMSecs || utcMSecs > LastMSecs)
+        return std::nullopt;
+    return QDateTime::fromMSecsSinceEpoch(utcMSecs, Qt::UTC);
 }
 
 template<typename Char>

@@ -176,7 +176,8 @@ double toDouble(const Json &value, std::string_view path)
     if (!value.is_number())
         failKind(path, "a number", value);
     const double d = value.get<double>();
-    // The parser turns a literal like 1e400 into infinity; it could not be written back.
+    // parse() already refuses a literal like 1e400; a document built in code can still
+    // hold an infinity or a NaN, which could not be written back.
     if (!std::isfinite(d))
         fail(path, "number out of the double range");
     return d;

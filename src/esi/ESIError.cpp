@@ -16,6 +16,17 @@ QString quoted(const QString &text)
 
 } // namespace
 
+QString bodyExcerpt(const QString &body)
+{
+    constexpr qsizetype Limit = 300;
+    // Every run of blanks, tabs and line breaks becomes one blank.
+    const QString line = body.simplified();
+    if (line.size() <= Limit)
+        return line;
+    const qsizetype cut = line.at(Limit - 1).isHighSurrogate() ? Limit - 1 : Limit;
+    return line.left(cut) + QChar(0x2026);
+}
+
 ESIError::ESIError(Kind kind, int status, QString body, double retryAfter)
     : m_kind(kind)
     , m_status(status)
@@ -45,7 +56,7 @@ QString ESIError::description() const
 {
     switch (m_kind) {
     case Kind::Http:
-        return QStringLiteral("ESI HTTP %1: %2").arg(QString::number(m_status), m_body);
+        return QStringLiteral("ESI HTTP %1: %2").arg(QString::number(m_status), bodyExcerpt(m_body));
     case Kind::RateLimited:
         return QStringLiteral("ESI error limit reached; retry in %1s.").arg(static_cast<qint64>(std::ceil(m_retryAfter)));
     case Kind::BadResponse:
@@ -56,9 +67,19 @@ QString ESIError::description() const
 
 QString ESIError::diagnostic() const
 {
+    return diagnosticWith(m_body);
+}
+
+QString ESIError::shownDiagnostic() const
+{
+    return diagnosticWith(bodyExcerpt(m_body));
+}
+
+QString ESIError::diagnosticWith(const QString &body) const
+{
     switch (m_kind) {
     case Kind::Http:
-        return QStringLiteral("ESIError.http(status: %1, body: %2)").arg(QString::number(m_status), quoted(m_body));
+        return QStringLiteral("ESIError.http(status: %1, body: %2)").arg(QString::number(m_status), quoted(body));
     case Kind::RateLimited:
         return QStringLiteral("ESIError.rateLimited(retryAfter: %1)").arg(m_retryAfter);
     case Kind::BadResponse:

@@ -8,6 +8,11 @@
 
 namespace esi {
 
+// A server's text as an error message shows it: on one line, and cut after its first
+// 300 characters with an ellipsis, so a proxy's HTML page of several kilobytes makes
+// no message box taller than the screen. Diagnostics keep the whole text.
+[[nodiscard]] QString bodyExcerpt(const QString &body);
+
 // The API client's error, thrown through its coroutines. `description()` is the short
 // text for people; `diagnostic()` names the kind and every value it carries (the
 // error policy matches and shows that one, so an HTTP body reaches it).
@@ -37,14 +42,18 @@ public:
     [[nodiscard]] double retryAfter() const { return m_retryAfter; } // RateLimited only
 
     // "ESI HTTP 404: Not found", "ESI error limit reached; retry in 3s.", "Invalid response from ESI."
+    // The body as bodyExcerpt() shortens it.
     [[nodiscard]] QString description() const;
     // For example: ESIError.http(status: 404, body: "Not found")
     [[nodiscard]] QString diagnostic() const;
+    // The diagnostic as people see it: the body shortened by bodyExcerpt().
+    [[nodiscard]] QString shownDiagnostic() const;
 
     [[nodiscard]] const char *what() const noexcept override { return m_what.constData(); }
 
 private:
     ESIError(Kind kind, int status, QString body, double retryAfter);
+    [[nodiscard]] QString diagnosticWith(const QString &body) const;
 
     Kind m_kind;
     int m_status = 0;

@@ -93,6 +93,22 @@ std::optional<SSOEndpoints> ssoEndpointsFromSettings()
                         settings.text(QStringLiteral("ssoClientID"), QString()));
 }
 
+namespace {
+
+// The endpoints, or the error that says why there are none.
+SSOEndpoints requireSSOEndpoints()
+{
+    if (auto endpoints = ssoEndpointsFromSettings())
+        return *endpoints;
+    const platform::Settings settings;
+    // The application ships without a client identifier: a fresh install ends here.
+    if (settings.text(QStringLiteral("ssoClientID"), QString()).trimmed().isEmpty())
+        throw SSOError::missingClientID(settings.fileName());
+    throw SSOError::invalidURL();
+}
+
+} // namespace
+
 const QString EVESSOService::RedirectURI = QStringLiteral("eveauth-quillmere://quillmere");
 
 const QString &EVESSOService::characterScopes()
@@ -224,12 +240,10 @@ EVEToken EVESSOService::makeToken(const TokenResponse &reply, const std::optiona
 
 QCoro::Task<EVEToken> EVESSOService::authenticate(bool includeCorpScopes)
 {
-    const auto endpoints = ssoEndpointsFromSettings();
-    if (!endpoints)
-        throw SSOError::invalidURL();
+    const SSOEndpoints endpoints = requireSSOEndpoints();
     const PkcePair pkce = makePKCE();
     const QString state = makeState();
-    const QUrl url = authorizationUrl(*endpoints, scopeText(includeCorpScopes), pkce.challenge, state);
+    const QUrl url = authorizationUrl(endpoints, scopeText(includeCorpScopes), pkce.challenge, state);
     if (!url.isValid())
         throw SSOError::invalidURL();
 
@@ -251,10 +265,8 @@ QCoro::Task<EVEToken> EVESSOService::authenticate(bool includeCorpScopes)
 
 QCoro::Task<EVEToken> EVESSOService::exchangeCode(QString code, QString verifier)
 {
-    const auto endpoints = ssoEndpointsFromSettings();
-    if (!endpoints)
-        throw SSOError::invalidURL();
-    auto requesting = requestToken(endpoints->token, codeExchangeBody(code, endpoints->clientID, verifier));
+    const SSOEndpoints endpoints = requireSSOEndpoints();
+    auto requesting = requestToken(endpoints.token, codeExchangeBody(code, endpoints.clientID, verifier));
     const TokenResponse reply = co_await std::move(requesting);
     // Without a character in its claims a new sign-in would be stored as character 0.
     const auto claims = decodeJWTClaims(reply.access_token);
@@ -287,10 +299,8 @@ QCoro::Task<EVEToken> EVESSOService::refresh(EVEToken token)
     const auto flight = std::make_shared<Flight>();
     m_refreshes.insert(characterID, flight);
     try {
-        const auto endpoints = ssoEndpointsFromSettings();
-        if (!endpoints)
-            throw SSOError::invalidURL();
-        auto requesting = requestToken(endpoints->token, refreshBody(token.refreshToken, endpoints->clientID));
+        const SSOEndpoints endpoints = requireSSOEndpoints();
+        auto requesting = requestToken(endpoints.token, refreshBody(token.refreshToken, endpoints.clientID));
         const TokenResponse reply = co_await std::move(requesting);
         flight->token = makeToken(reply, token, m_clock.now());
     } catch (...) {

@@ -1,5 +1,7 @@
 #include "esi/JwtClaims.h"
 
+#include <algorithm>
+
 #include <QByteArray>
 
 #include "common/StrictJson.h"
@@ -37,8 +39,12 @@ std::optional<JwtClaims> decodeJWTClaims(const QString &accessToken)
     static const QString prefix = QStringLiteral("CHARACTER:EVE:");
     if (!subject.startsWith(prefix))
         return std::nullopt;
-    const auto id = common::parseStrictInt64(QStringView(subject).mid(subject.lastIndexOf(u':') + 1));
-    if (!id)
+    // Exactly the prefix and a positive decimal ID: no further fields, no sign.
+    const QStringView digits = QStringView(subject).mid(prefix.size());
+    if (digits.isEmpty() || !std::all_of(digits.begin(), digits.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+        return std::nullopt;
+    const auto id = common::parseStrictInt64(digits);
+    if (!id || *id <= 0)
         return std::nullopt;
 
     JwtClaims claims;

@@ -1,5 +1,7 @@
 #include "esi/SSOError.h"
 
+#include "esi/ESIError.h"
+
 namespace esi {
 
 namespace {
@@ -40,6 +42,16 @@ SSOError SSOError::invalidURL()
     return SSOError(Kind::InvalidURL, {});
 }
 
+SSOError SSOError::missingClientID(const QString &settingsFile)
+{
+    SSOError error(Kind::InvalidURL, {});
+    error.m_remedy = QStringLiteral("Sign-in is not set up: no EVE SSO client ID is configured. Add the line "
+                                    "\"ssoClientID=<your application's client ID>\" under [General] in %1, "
+                                    "then try again.")
+                         .arg(settingsFile);
+    return error;
+}
+
 SSOError SSOError::noAuthorizationCode()
 {
     return SSOError(Kind::NoAuthorizationCode, {});
@@ -57,14 +69,24 @@ SSOError SSOError::userCancelled()
 
 QString SSOError::errorDescription() const
 {
-    return descriptionOf(m_kind, m_payload);
+    return m_remedy.isEmpty() ? descriptionOf(m_kind, bodyExcerpt(m_payload)) : m_remedy;
 }
 
 QString SSOError::diagnostic() const
 {
+    return diagnosticWith(m_payload);
+}
+
+QString SSOError::shownDiagnostic() const
+{
+    return diagnosticWith(bodyExcerpt(m_payload));
+}
+
+QString SSOError::diagnosticWith(const QString &payload) const
+{
     switch (m_kind) {
     case Kind::TokenExchangeFailed:
-        return QStringLiteral("SSOError.tokenExchangeFailed(\"%1\")").arg(m_payload);
+        return QStringLiteral("SSOError.tokenExchangeFailed(\"%1\")").arg(payload);
     case Kind::InvalidURL:
         return QStringLiteral("SSOError.invalidURL");
     case Kind::NoAuthorizationCode:

@@ -16,20 +16,30 @@ public:
     // `body` is the token endpoint's reply as UTF-8 text, or "unknown" when it was not UTF-8.
     [[nodiscard]] static SSOError tokenExchangeFailed(const QString &body);
     [[nodiscard]] static SSOError invalidURL();
+    // Also `invalidURL`, for the one cause a person must mend by hand: no client
+    // identifier is set. `settingsFile` is where the setting belongs.
+    [[nodiscard]] static SSOError missingClientID(const QString &settingsFile);
     [[nodiscard]] static SSOError noAuthorizationCode();
     [[nodiscard]] static SSOError stateMismatch();
     [[nodiscard]] static SSOError userCancelled();
 
     [[nodiscard]] Kind kind() const { return m_kind; }
     [[nodiscard]] const QString &payload() const { return m_payload; }
+    // A server's text in it is shortened by bodyExcerpt(); the diagnostic keeps it whole.
     [[nodiscard]] QString errorDescription() const;
     [[nodiscard]] QString diagnostic() const;
+    [[nodiscard]] QString shownDiagnostic() const;
+    // What to do about it, in plain words, where the kind alone says too little to act
+    // on; empty otherwise.
+    [[nodiscard]] const QString &remedy() const { return m_remedy; }
 
 private:
     SSOError(Kind kind, QString payload);
+    [[nodiscard]] QString diagnosticWith(const QString &payload) const;
 
     Kind m_kind;
     QString m_payload;
+    QString m_remedy;
 };
 
 // A sign-in that failed outside the login host's answers: the browser could not be

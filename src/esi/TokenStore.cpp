@@ -1,5 +1,8 @@
 #include "esi/TokenStore.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "platform/KeychainBackend.h"
 
 namespace esi {
@@ -73,15 +76,25 @@ std::vector<EVEToken> TokenStore::loadAll()
     std::vector<platform::KeychainItem> items;
     if (!m_keychain.loadAll(m_keychainService, items).ok())
         return {};
-    std::vector<EVEToken> tokens;
-    tokens.reserve(items.size());
+    // The keyring lists in an order of its own, which can change between runs: the
+    // order the characters were added in stays put (the keyring keeps an item's
+    // creation time when its token is replaced), and the ID settles ties.
+    std::vector<std::pair<qint64, EVEToken>> found;
+    found.reserve(items.size());
     for (const auto &item : items) {
         auto token = decodeToken(item.data);
         if (!token)
             continue;
         m_cache.insert(token->characterID, *token);
-        tokens.push_back(std::move(*token));
+        found.emplace_back(item.created, std::move(*token));
     }
+    std::sort(found.begin(), found.end(), [](const auto &a, const auto &b) {
+        return std::pair(a.first, a.second.characterID) < std::pair(b.first, b.second.characterID);
+    });
+    std::vector<EVEToken> tokens;
+    tokens.reserve(found.size());
+    for (auto &[created, token] : found)
+        tokens.push_back(std::move(token));
     return tokens;
 }
 

@@ -38,7 +38,8 @@ public:
     // (storageErrorText) comes back; the storage-error handler is not called.
     [[nodiscard]] std::optional<QString> saveSignIn(const EVEToken &token);
     [[nodiscard]] std::optional<EVEToken> load(qint64 characterID);
-    // Every readable token of the service in the keyring's order; always asks the keyring.
+    // Every readable token of the service, in the order the characters were added
+    // (then by ID); always asks the keyring.
     [[nodiscard]] std::vector<EVEToken> loadAll();
     void remove(qint64 characterID);
 

@@ -25,6 +25,9 @@ struct KeychainItem
 {
     QString account;
     QByteArray data;
+    // When the keyring created the item, in seconds since 1970 (0 when unknown).
+    // Replacing an item's data keeps it, so it orders items by when they were added.
+    qint64 created = 0;
 };
 
 // A store of secrets, one item per (service, account), such as the desktop's Secret
@@ -38,7 +41,7 @@ public:
     virtual KeychainStatus save(const QString &service, const QString &account, const QByteArray &data) = 0;
     // ItemNotFound when there is no such item.
     virtual KeychainStatus load(const QString &service, const QString &account, QByteArray &data) = 0;
-    // Every item of the service, in the keyring's order.
+    // Every item of the service, in whatever order the keyring lists them.
     virtual KeychainStatus loadAll(const QString &service, std::vector<KeychainItem> &items) = 0;
     // Deleting a missing item succeeds.
     virtual KeychainStatus remove(const QString &service, const QString &account) = 0;

@@ -36,8 +36,10 @@ KeychainStatus MemoryKeychain::loadAll(const QString &service, std::vector<Keych
     items.clear();
     for (const Entry &e : m_entries) {
         if (e.service == service)
-            items.push_back({e.account, e.data});
+            items.push_back({e.account, e.data, e.created});
     }
+    if (m_newestFirst)
+        std::reverse(items.begin(), items.end());
     return KeychainStatus::success();
 }
 
@@ -53,13 +55,15 @@ KeychainStatus MemoryKeychain::remove(const QString &service, const QString &acc
     return KeychainStatus::success();
 }
 
-void MemoryKeychain::put(const QString &service, const QString &account, const QByteArray &data)
+void MemoryKeychain::put(const QString &service, const QString &account, const QByteArray &data,
+                         std::optional<qint64> created)
 {
     const auto it = find(service, account);
-    if (it != m_entries.end())
+    if (it != m_entries.end()) {
         it->data = data;
-    else
-        m_entries.push_back({service, account, data});
+        return;
+    }
+    m_entries.push_back({service, account, data, created.value_or(++m_clock)});
 }
 
 std::optional<QByteArray> MemoryKeychain::peek(const QString &service, const QString &account) const

@@ -19,8 +19,13 @@ public:
     // While set, save() and remove() fail with this reason and change nothing.
     void refuseWrites(std::optional<QString> reason) { m_refusal = std::move(reason); }
 
-    // Direct access that is not counted as a call.
-    void put(const QString &service, const QString &account, const QByteArray &data);
+    // Lists items newest first, as a real keyring is free to list them in any order.
+    void listNewestFirst(bool on) { m_newestFirst = on; }
+
+    // Direct access that is not counted as a call. A new item is created now (one
+    // tick after the previous one) unless `created` says when.
+    void put(const QString &service, const QString &account, const QByteArray &data,
+             std::optional<qint64> created = std::nullopt);
     [[nodiscard]] std::optional<QByteArray> peek(const QString &service, const QString &account) const;
 
     [[nodiscard]] int calls() const { return m_calls; }
@@ -32,12 +37,15 @@ private:
         QString service;
         QString account;
         QByteArray data;
+        qint64 created = 0;
     };
 
     std::vector<Entry>::iterator find(const QString &service, const QString &account);
 
     std::vector<Entry> m_entries; // in insertion order, like a keyring's listing
     std::optional<QString> m_refusal;
+    qint64 m_clock = 1'700'000'000;
+    bool m_newestFirst = false;
     int m_calls = 0;
     int m_writes = 0;
 };

@@ -83,6 +83,7 @@ KeychainStatus SecretServiceKeychain::loadAll(const QString &service, std::vecto
     for (GList *node = found; node; node = node->next) {
         auto *item = static_cast<SecretRetrievable *>(node->data);
         KeychainItem entry;
+        entry.created = static_cast<qint64>(secret_retrievable_get_created(item));
         if (GHashTable *attributes = secret_retrievable_get_attributes(item)) {
             const auto *account = static_cast<const char *>(g_hash_table_lookup(attributes, "account"));
             entry.account = QString::fromUtf8(account ? account : "");

@@ -104,4 +104,9 @@ void Settings::sync()
     m_settings->sync();
 }
 
+QString Settings::fileName() const
+{
+    return m_settings->fileName();
+}
+
 } // namespace platform

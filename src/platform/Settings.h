@@ -36,6 +36,8 @@ public:
     void setValue(const QString &key, const QVariant &value);
     void remove(const QString &key);
     void sync();
+    // The file the settings live in, for texts that tell people where to change one.
+    [[nodiscard]] QString fileName() const;
 
 private:
     QSettings *m_settings;

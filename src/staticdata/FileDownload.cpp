@@ -19,7 +19,7 @@
 namespace staticdata {
 
 QCoro::Task<DownloadedFile> downloadToFile(QNetworkAccessManager &network, QNetworkRequest request, QString filePath,
-                                           std::function<void(double)> onProgress)
+                                           std::function<void(double)> onProgress, common::CancelToken cancel)
 {
     auto file = std::make_shared<QFile>(filePath);
     if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate))
@@ -28,6 +28,7 @@ QCoro::Task<DownloadedFile> downloadToFile(QNetworkAccessManager &network, QNetw
 
     QScopedPointer<QNetworkReply, QScopedPointerDeleteLater> reply(network.get(request));
     QNetworkReply *raw = reply.get();
+    cancel.abortOnCancel(raw);
     // The reply is the context: both connections end with it.
     QObject::connect(raw, &QNetworkReply::readyRead, raw, [raw, file, writeFailed] {
         const QByteArray chunk = raw->readAll();

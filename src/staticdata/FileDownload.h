@@ -10,6 +10,8 @@
 
 #include <QCoro/QCoroTask>
 
+#include "common/CancelToken.h"
+
 class QNetworkAccessManager;
 
 namespace staticdata {
@@ -25,9 +27,11 @@ struct DownloadedFile
 // Returns the status and headers of any HTTP answer (the caller examines the
 // status); throws esi::TransportError when no HTTP answer came, and a
 // std::runtime_error when the file cannot be written. The file is removed unless a
-// 2xx answer was written completely. `network` must outlive the call.
+// 2xx answer was written completely. Cancelling `cancel` aborts the transfer, which
+// then ends as a transport error. `network` must outlive the call.
 [[nodiscard]] QCoro::Task<DownloadedFile> downloadToFile(QNetworkAccessManager &network, QNetworkRequest request,
-                                                          QString filePath, std::function<void(double)> onProgress);
+                                                          QString filePath, std::function<void(double)> onProgress,
+                                                          common::CancelToken cancel = {});
 
 // The text a service shows for a failure of its download, extraction or import:
 // the user text of our own errors, the network's description of a transport error.

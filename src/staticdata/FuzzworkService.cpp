@@ -47,6 +47,10 @@ FuzzworkService::FuzzworkService(QString dir, QUrl csvUrl, QObject *parent)
     // Each run checks the ETag itself; a cached answer would hide a new file.
     m_network.setCache(nullptr);
     QDir().mkpath(m_dir);
+    // A download that a killed run left half-way is never read again.
+    QDir folder(m_dir);
+    for (const QString &name : folder.entryList({QStringLiteral("prices-download-*.part")}, QDir::Files))
+        folder.remove(name);
     if (m_db.openWithSchema())
         m_lastImportedDate.set(m_db.lastRowDate());
 }
@@ -124,8 +128,10 @@ QCoro::Task<> FuzzworkService::runUpdate(std::optional<HeadResponse> headRespons
     m_error.set(std::nullopt);
     m_statusMessage.set(QStringLiteral("Downloading market data…"));
 
-    const QString gzipPath =
-        QDir::temp().filePath(QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".gz"));
+    // In the application folder, like every other download: the system's temporary
+    // folder may be small, shared or cleaned under us.
+    const QString gzipPath = QDir(m_dir).filePath(
+        QStringLiteral("prices-download-%1.part").arg(QUuid::createUuid().toString(QUuid::WithoutBraces)));
     DownloadedFile download;
     std::exception_ptr failure;
     try {

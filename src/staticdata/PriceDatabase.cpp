@@ -39,19 +39,19 @@ bool createPriceSchema(SqliteDatabase &db)
     return db.exec(Schema);
 }
 
-void archiveAndPrune(SqliteDatabase &db)
+bool archiveAndPrune(SqliteDatabase &db)
 {
     // The region is a constant of ours, spliced in as decimal text.
     static_assert(ForgeRegionID == 10000002);
-    db.exec("INSERT OR IGNORE INTO market_price_history (date, type_id, forge_split)"
+    return db.exec("INSERT OR IGNORE INTO market_price_history (date, type_id, forge_split)"
             " SELECT date, type_id,"
             " (MAX(CASE WHEN is_buy = 1 THEN percentile END) + MAX(CASE WHEN is_buy = 0 THEN percentile END)) / 2.0"
             " FROM market_prices"
             " WHERE region_id = 10000002 AND date < date((SELECT MAX(date) FROM market_prices), '-7 days')"
             " GROUP BY date, type_id"
             " HAVING MAX(CASE WHEN is_buy = 1 THEN percentile END) IS NOT NULL"
-            " AND MAX(CASE WHEN is_buy = 0 THEN percentile END) IS NOT NULL;");
-    db.exec("DELETE FROM market_prices WHERE date < date((SELECT MAX(date) FROM market_prices), '-7 days');");
+            " AND MAX(CASE WHEN is_buy = 0 THEN percentile END) IS NOT NULL;")
+        && db.exec("DELETE FROM market_prices WHERE date < date((SELECT MAX(date) FROM market_prices), '-7 days');");
 }
 
 QString dayString(const QDateTime &when)

@@ -30,8 +30,9 @@ bool createPriceSchema(storage::SqliteDatabase &db);
 
 // Copies the buy/sell mean of the main region's rows that are about to leave the
 // eight-date window into the history (an existing history row stays), then deletes
-// those rows from every region. Runs inside the import's transaction.
-void archiveAndPrune(storage::SqliteDatabase &db);
+// those rows from every region. Runs inside the import's transaction. False when a
+// statement failed.
+[[nodiscard]] bool archiveAndPrune(storage::SqliteDatabase &db);
 
 // "yyyy-MM-dd" of a point in time, in UTC.
 [[nodiscard]] QString dayString(const QDateTime &when);

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <charconv>
+#include <cmath>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -44,7 +45,8 @@ std::optional<double> parseDouble(std::string_view text)
         text.remove_prefix(1);
     double value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || text.empty())
+    // from_chars also reads "inf" and "nan", which are no price.
+    if (error != std::errc() || end != text.data() + text.size() || text.empty() || !std::isfinite(value))
         return std::nullopt;
     return value;
 }
@@ -244,11 +246,18 @@ void importDump(const PriceDump &dump, const QSet<qint64> &regions)
     // import here, not turn every insert into a silently skipped row.
     if (!db->exec("BEGIN IMMEDIATE"))
         throw FuzzworkError::importFailed(QStringLiteral("begin"));
+    // SQLite gives up the whole transaction on some failures (disk full, I/O error);
+    // every later statement would then commit on its own.
+    const auto requireTransaction = [&db](const char *step) {
+        if (sqlite3_get_autocommit(db->ptr()))
+            throw FuzzworkError::importFailed(QStringLiteral("%1: %2").arg(QLatin1String(step), db->errorMessage()));
+    };
     try {
-        if (deleteDay) {
-            deleteDay->bind(1, dump.rowDate);
-            deleteDay->step();
-        }
+        if (!deleteDay)
+            throw FuzzworkError::importFailed(QStringLiteral("prepare delete"));
+        deleteDay->bind(1, dump.rowDate);
+        if (deleteDay->step() == storage::SqliteStatement::Step::Error)
+            throw FuzzworkError::importFailed(QStringLiteral("delete the day's rows"));
         const QByteArray file = readDump(dump.gzipPath);
         const QByteArray date = dump.rowDate.toUtf8();
         sqlite3_stmt *row = insert->ptr();
@@ -263,22 +272,29 @@ void importDump(const PriceDump &dump, const QSet<qint64> &regions)
             bindOptional(row, 8, parsed.median);
             bindOptional(row, 9, parsed.volume);
             bindOptional(row, 10, parsed.percentile);
-            // A row whose insert fails is skipped, like an unusable line.
-            sqlite3_step(row);
+            // A row whose insert fails is skipped, like an unusable line, unless the
+            // failure ended the transaction.
+            const int result = sqlite3_step(row);
             sqlite3_reset(row);
+            if (result != SQLITE_DONE)
+                requireTransaction("insert");
         });
 
-        archiveAndPrune(*db);
+        if (!archiveAndPrune(*db))
+            throw FuzzworkError::importFailed(QStringLiteral("history and prune"));
+        requireTransaction("history and prune");
 
-        if (auto version = db->prepare("INSERT OR REPLACE INTO market_price_versions"
-                                       " (id, etag, last_modified, row_date, imported_at) VALUES (1, ?, ?, ?, ?)")) {
-            version->bind(1, dump.etag);
-            version->bind(2, dump.lastModified);
-            version->bind(3, dump.rowDate);
-            version->bind(4, dump.importedAt.toUTC().toString(Qt::ISODate));
-            if (version->step() != storage::SqliteStatement::Step::Done)
-                throw FuzzworkError::importFailed(QStringLiteral("version row"));
-        }
+        auto version = db->prepare("INSERT OR REPLACE INTO market_price_versions"
+                                   " (id, etag, last_modified, row_date, imported_at) VALUES (1, ?, ?, ?, ?)");
+        if (!version)
+            throw FuzzworkError::importFailed(QStringLiteral("prepare version row"));
+        version->bind(1, dump.etag);
+        version->bind(2, dump.lastModified);
+        version->bind(3, dump.rowDate);
+        version->bind(4, dump.importedAt.toUTC().toString(Qt::ISODate));
+        if (version->step() != storage::SqliteStatement::Step::Done)
+            throw FuzzworkError::importFailed(QStringLiteral("version row"));
+        requireTransaction("version row");
     } catch (...) {
         db->rollback();
         throw;

@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "common/AsyncEvent.h"
+#include "common/CancelToken.h"
 #include "esi/ESIError.h"
 #include "platform/Settings.h"
 #include "staticdata/FileDownload.h"
@@ -93,11 +94,31 @@ QCoro::Task<> SDEService::redownload()
     co_await std::move(operation);
 }
 
+void SDEService::removeStaleFiles() const
+{
+    // What a run that was killed or quit half-way left behind: the importer's
+    // unfinished databases (with their journals), partial downloads, the archive and
+    // the extraction folder. None of them is ever read again.
+    QDir dir(m_dir);
+    const QStringList stale = dir.entryList({QStringLiteral(".sde.sqlite.import-*"), QStringLiteral("sde-download-*.part")},
+                                            QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &name : stale)
+        dir.remove(name);
+    QFile::remove(filePath("sde-latest.zip"));
+    QDir(filePath("sde-extract")).removeRecursively();
+}
+
+void SDEService::cancelDownload()
+{
+    m_downloadCancel.cancel();
+}
+
 QCoro::Task<> SDEService::runPrepare()
 {
     if (m_isReady.get())
         co_return;
     QDir().mkpath(m_dir);
+    removeStaleFiles();
 
     std::optional<qint64> latest;
     try {
@@ -118,8 +139,12 @@ QCoro::Task<> SDEService::runPrepare()
         co_return;
 
     auto asking = askForDownload();
-    if (!co_await std::move(asking))
+    if (!co_await std::move(asking)) {
+        // Not now: an older database that is whole still serves this run.
+        if (hasValidHeader() && hasValidSchema())
+            loadDatabase();
         co_return;
+    }
     auto loading = downloadAndLoad(*latest);
     co_await std::move(loading);
 }
@@ -206,6 +231,8 @@ QCoro::Task<qint64> SDEService::latestBuildNumber()
 
 QCoro::Task<> SDEService::downloadAndImport(qint64 build)
 {
+    const common::CancelToken cancel;
+    m_downloadCancel = cancel;
     m_isDownloading.set(true);
     m_progress.set(0.0);
     m_statusMessage.set(QStringLiteral("Downloading EVE SDE…"));
@@ -220,8 +247,9 @@ QCoro::Task<> SDEService::downloadAndImport(qint64 build)
         request.setTransferTimeout(TimeoutMs);
         request.setRawHeader("Accept-Encoding", "identity");
         std::function<void(double)> onProgress = [this](double fraction) { m_progress.set(fraction * 0.65); };
-        auto downloading = downloadToFile(m_network, request, partPath, std::move(onProgress));
+        auto downloading = downloadToFile(m_network, request, partPath, std::move(onProgress), cancel);
         const DownloadedFile download = co_await std::move(downloading);
+        cancel.throwIfCancelled();
         // An error page saved as the archive would only fail later, less clearly.
         if (download.status < 200 || download.status > 299)
             throw SDEError::downloadFailed(download.status);
@@ -239,6 +267,7 @@ QCoro::Task<> SDEService::downloadAndImport(qint64 build)
             throw std::runtime_error("The folder for the extracted files could not be created.");
         auto extracting = runInBackground([zipPath, extractDir] { extractZipArchive(zipPath, extractDir); });
         co_await std::move(extracting);
+        cancel.throwIfCancelled();
 
         QFile::remove(zipPath);
         m_progress.set(0.7);
@@ -249,9 +278,18 @@ QCoro::Task<> SDEService::downloadAndImport(qint64 build)
         co_await std::move(importing);
 
         QDir(extractDir).removeRecursively();
+        cancel.throwIfCancelled();
         platform::Settings().setValue(QLatin1String(BuildNumberKey), build);
         m_progress.set(1.0);
     } catch (...) {
+        if (cancel.isCancelled()) {
+            // Whatever the cancelled step left; the transfer already removed its file.
+            QFile::remove(partPath);
+            QFile::remove(zipPath);
+            QDir(extractDir).removeRecursively();
+            m_isDownloading.set(false);
+            throw common::Cancelled();
+        }
         m_isDownloading.set(false);
         throw;
     }
@@ -264,6 +302,8 @@ QCoro::Task<> SDEService::downloadAndLoad(qint64 build)
     try {
         auto importing = downloadAndImport(build);
         co_await std::move(importing);
+    } catch (const common::Cancelled &) {
+        co_return; // the application is quitting: nothing to report
     } catch (...) {
         failure = std::current_exception();
     }

@@ -10,6 +10,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include "common/CancelToken.h"
 #include "common/Observed.h"
 #include "common/SingleFlight.h"
 #include "staticdata/SDETables.h"
@@ -19,8 +20,9 @@ namespace staticdata {
 // Keeps the game's static data export current in sde.sqlite and its tables in
 // memory. prepare() checks the export's manifest for a newer build, asks through
 // `needsDownloadConfirmation` (answered by confirmDownload()/declineDownload())
-// before any download, then downloads, extracts, imports and loads. Failures end
-// in `error`; nothing is thrown to callers.
+// before any download, then downloads, extracts, imports and loads; declined, it
+// loads the database already there when that one is whole. Files a killed run left
+// behind are removed first. Failures end in `error`; nothing is thrown to callers.
 //
 // One operation runs at a time: a prepare() arriving while another prepare() or a
 // redownload() runs (or waits for the answer) waits for that one and shares its
@@ -46,6 +48,10 @@ public:
     void confirmDownload();
     void declineDownload();
     QCoro::Task<> redownload();
+    // Ends a running download, extraction or import at its next step (the transfer at
+    // once) and removes its partial files; the old database stays and no error is
+    // reported. For an application that quits while the sheet is up.
+    void cancelDownload();
 
     // The building blocks, public for the settings window and tests.
     [[nodiscard]] QCoro::Task<qint64> latestBuildNumber();
@@ -83,12 +89,14 @@ private:
     QCoro::Task<bool> askForDownload();
     void answer(bool yes);
     [[nodiscard]] QString filePath(const char *name) const;
+    void removeStaleFiles() const;
 
     QString m_dir;
     QUrl m_baseUrl;
     QNetworkAccessManager m_network;
     SDETables m_tables;
     std::shared_ptr<Decision> m_decision;
+    common::CancelToken m_downloadCancel;
     common::SingleFlight<int, void> m_operation;
 
     common::Observed<bool> m_isReady{false};

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <set>
 #include <utility>
 
 #include <fcntl.h>
@@ -83,9 +84,16 @@ FileDescriptor openDirectoryChain(int root, const std::vector<std::string> &comp
             throw ZipExtractionError(QStringLiteral("a folder cannot be created (%1)").arg(systemText(errno)), entry);
         FileDescriptor next(::openat(current.get(), name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         if (!next.valid()) {
-            if (errno == ELOOP || errno == ENOTDIR)
+            const int openError = errno;
+            if (openError == ELOOP || openError == ENOTDIR) {
+                // Either error can stand for a link or for a plain file; only a look at
+                // the entry itself tells which.
+                struct stat status {};
+                if (::fstatat(current.get(), name, &status, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISLNK(status.st_mode))
+                    throw ZipExtractionError(QStringLiteral("a file stands where a folder must be"), entry);
                 throw ZipExtractionError(QStringLiteral("an entry would be written through a link"), entry);
-            throw ZipExtractionError(QStringLiteral("a folder cannot be opened (%1)").arg(systemText(errno)), entry);
+            }
+            throw ZipExtractionError(QStringLiteral("a folder cannot be opened (%1)").arg(systemText(openError)), entry);
         }
         current = std::move(next);
     }
@@ -153,6 +161,49 @@ std::optional<std::vector<std::string>> safeEntryComponents(std::string_view nam
     return components;
 }
 
+namespace {
+
+// The components of a link target other than empty ones and ".".
+std::vector<std::string_view> targetParts(std::string_view target)
+{
+    std::vector<std::string_view> parts;
+    std::size_t start = 0;
+    while (start <= target.size()) {
+        const std::size_t slash = std::min(target.find('/', start), target.size());
+        const std::string_view part = target.substr(start, slash - start);
+        if (!part.empty() && part != ".")
+            parts.push_back(part);
+        start = slash + 1;
+    }
+    return parts;
+}
+
+} // namespace
+
+bool symlinkTargetPassesThroughLink(const std::vector<std::string> &linkComponents, std::string_view target,
+                                    const std::set<std::vector<std::string>> &links)
+{
+    // Walked as text from the link's own folder, whose components are real folders
+    // (they are opened without following links). A step through another link would
+    // make every later ".." leave from that link's target instead.
+    std::vector<std::string> path(linkComponents.begin(), linkComponents.empty() ? linkComponents.end()
+                                                                                  : linkComponents.end() - 1);
+    const auto parts = targetParts(target);
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        if (parts[i] == "..") {
+            if (path.empty())
+                return true; // leaves the folder: never a target to follow
+            path.pop_back();
+            continue;
+        }
+        path.emplace_back(parts[i]);
+        // The last component may name a link: it resolves inside by its own check.
+        if (i + 1 < parts.size() && links.contains(path))
+            return true;
+    }
+    return false;
+}
+
 bool symlinkTargetStaysInside(const std::vector<std::string> &linkComponents, std::string_view target)
 {
     if (target.empty() || target.front() == '/' || target.find('\\') != std::string_view::npos
@@ -160,17 +211,11 @@ bool symlinkTargetStaysInside(const std::vector<std::string> &linkComponents, st
         return false;
     // The link resolves relative to its own folder: start at that folder's depth.
     std::ptrdiff_t depth = linkComponents.empty() ? 0 : static_cast<std::ptrdiff_t>(linkComponents.size()) - 1;
-    std::size_t start = 0;
-    while (start <= target.size()) {
-        const std::size_t slash = std::min(target.find('/', start), target.size());
-        const std::string_view part = target.substr(start, slash - start);
-        if (part == "..") {
-            if (--depth < 0)
-                return false;
-        } else if (!part.empty() && part != ".") {
+    for (const std::string_view part : targetParts(target)) {
+        if (part != "..")
             ++depth;
-        }
-        start = slash + 1;
+        else if (--depth < 0)
+            return false;
     }
     return true;
 }
@@ -285,6 +330,13 @@ void extractZipArchive(const QString &zipPath, const QString &targetDir, const Z
     }
 
     // Links come last, so no regular file of this archive can be written through one.
+    std::set<std::vector<std::string>> linkPaths;
+    for (const PendingLink &link : links)
+        linkPaths.insert(link.components);
+    for (const PendingLink &link : links) {
+        if (symlinkTargetPassesThroughLink(link.components, link.target, linkPaths))
+            throw ZipExtractionError(QStringLiteral("a symbolic link points through another link"), link.entry);
+    }
     for (const PendingLink &link : links) {
         const FileDescriptor parent =
             openDirectoryChain(root.get(), link.components, link.components.size() - 1, true, link.entry);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -45,10 +46,20 @@ struct ZipExtractionLimits
 // pointing at `target` stays inside the folder, judged on the text alone.
 [[nodiscard]] bool symlinkTargetStaysInside(const std::vector<std::string> &linkComponents, std::string_view target);
 
+// Whether a link at `linkComponents` pointing at `target` passes through one of
+// `links` (the paths of every link of the archive) on its way: judged as text, such a
+// target could leave the folder through the other link's target ("m" -> "l/.." with
+// "l" -> "."), so it is refused whatever the text check says. A last component that
+// names a link is no passage: that link is checked on its own.
+[[nodiscard]] bool symlinkTargetPassesThroughLink(const std::vector<std::string> &linkComponents,
+                                                  std::string_view target,
+                                                  const std::set<std::vector<std::string>> &links);
+
 // Extracts every entry of the ZIP file into `targetDir`, which must exist. Data is
 // read only through libzip, which checks each entry's CRC-32. Directories and files
 // are created through descriptors opened with O_NOFOLLOW, so no write can pass
-// through a link; allowed symbolic links are created after all regular files.
+// through a link; allowed symbolic links (inside the folder, through no other link of
+// the archive) are created after all regular files.
 // Throws ZipExtractionError; what was written before the failure stays.
 void extractZipArchive(const QString &zipPath, const QString &targetDir, const ZipExtractionLimits &limits = {});
 

@@ -15,6 +15,7 @@
 #include <QCoro/QCoroNetworkReply>
 
 #include "platform/AppPaths.h"
+#include "platform/Clock.h"
 #include "platform/Hosts.h"
 
 namespace storage {
@@ -38,14 +39,15 @@ QImage loadMissingImage()
 } // namespace
 
 TypeIconCache::TypeIconCache(QObject *parent)
-    : TypeIconCache(platform::appDataPath(QStringLiteral("typeIcons")), parent)
+    : TypeIconCache(platform::appDataPath(QStringLiteral("typeIcons")), {}, parent)
 {
 }
 
-TypeIconCache::TypeIconCache(QString folder, QObject *parent)
+TypeIconCache::TypeIconCache(QString folder, std::shared_ptr<const platform::Clock> clock, QObject *parent)
     : QObject(parent)
     , m_missingImage(loadMissingImage())
     , m_folder(std::move(folder))
+    , m_clock(clock ? std::move(clock) : std::make_shared<platform::SystemClock>())
     , m_network(new QNetworkAccessManager(this))
 {
     if (!m_folder.isEmpty())
@@ -108,6 +110,11 @@ QImage TypeIconCache::image(qint64 typeID, Variant variant)
         return m_missingImage;
     if (m_inFlight.get().contains(iconKey))
         return {};
+    if (const auto retry = m_retryAfter.constFind(iconKey); retry != m_retryAfter.cend()) {
+        if (m_clock->now() < *retry)
+            return {};
+        m_retryAfter.erase(retry);
+    }
     m_inFlight.mutate([&](QSet<QString> &keys) { keys.insert(iconKey); });
     // Not awaited: the load ends on its own and reports through the collections only.
     load(iconKey, typeID, variant);
@@ -173,6 +180,7 @@ QCoro::Task<> TypeIconCache::load(QString key, qint64 typeID, Variant variant)
                                            QStringLiteral("/types/%1/%2").arg(typeID).arg(variantName(variant)),
                                            QStringLiteral("size=64"));
         if (!url.isValid()) {
+            deferRetry(key);
             finishLoad(key);
             co_return;
         }
@@ -180,16 +188,19 @@ QCoro::Task<> TypeIconCache::load(QString key, qint64 typeID, Variant variant)
         co_await reply.get();
         if (!isOpen(self))
             co_return;
-        takeAnswer(key, *reply);
+        if (!takeAnswer(key, *reply))
+            deferRetry(key);
         finishLoad(key);
     } catch (const std::exception &error) {
         qWarning("Type icon %s could not be loaded: %s", qUtf8Printable(key), error.what());
-        if (isOpen(self))
+        if (isOpen(self)) {
+            deferRetry(key);
             finishLoad(key);
+        }
     }
 }
 
-void TypeIconCache::takeAnswer(const QString &key, QNetworkReply &reply)
+bool TypeIconCache::takeAnswer(const QString &key, QNetworkReply &reply)
 {
     const QVariant statusAttribute = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const int status = statusAttribute.toInt();
@@ -197,21 +208,27 @@ void TypeIconCache::takeAnswer(const QString &key, QNetworkReply &reply)
         writeFile(key, {});
         m_negative.mutate([&](QSet<QString> &keys) { keys.insert(key); });
         m_memory.mutate([&](QHash<QString, QImage> &pictures) { pictures.insert(key, m_missingImage); });
-        return;
+        return true;
     }
     if (statusAttribute.isValid() && (status < 200 || status > 299))
-        return;
+        return false;
     // Also a transfer cut off after a 2xx status line: its body is incomplete.
     if (reply.error() != QNetworkReply::NoError)
-        return;
+        return false;
     // An empty body or one that is not a picture (a captive portal's page) is a
     // passing failure: written, it would stand for the icon in every later run.
     const QByteArray body = reply.readAll();
     QImage picture;
     if (body.isEmpty() || !picture.loadFromData(body))
-        return;
+        return false;
     writeFile(key, body);
     m_memory.mutate([&](QHash<QString, QImage> &pictures) { pictures.insert(key, picture); });
+    return true;
+}
+
+void TypeIconCache::deferRetry(const QString &key)
+{
+    m_retryAfter.insert(key, m_clock->now().addSecs(RetryDelaySeconds));
 }
 
 void TypeIconCache::writeFile(const QString &key, const QByteArray &bytes) const

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <memory>
 #include <utility>
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QHash>
 #include <QImage>
 #include <QList>
@@ -18,6 +20,10 @@
 class QNetworkAccessManager;
 class QNetworkReply;
 
+namespace platform {
+class Clock;
+}
+
 namespace storage {
 
 // Item pictures from the image server, kept in memory for the run and as PNG files in
@@ -25,6 +31,11 @@ namespace storage {
 // answered with 404, so it is never asked for again. Only a body that decodes as an
 // image is ever written, atomically, so a captive-portal page or a cut-off download
 // cannot become an icon for good.
+//
+// A passing failure (a transport error, a status other than 2xx and 404, a body that is
+// no picture) is remembered for RetryDelaySeconds: lookups meanwhile answer nothing and
+// start nothing, so a view that redraws while the image server fails costs that server
+// one request per picture and period, not one per redraw.
 //
 // The collections are observed: a view that called `image` inside an observation scope
 // is rendered again when the load it started ends. Main thread only; only the file
@@ -41,9 +52,13 @@ public:
         Bpc, // blueprint copy
     };
 
-    // The default folder lies in the application folder; tests pass their own.
+    static constexpr qint64 RetryDelaySeconds = 300;
+
+    // The default folder lies in the application folder; tests pass their own, and a
+    // clock they can step (the system's when none).
     explicit TypeIconCache(QObject *parent = nullptr);
-    explicit TypeIconCache(QString folder, QObject *parent = nullptr);
+    explicit TypeIconCache(QString folder, std::shared_ptr<const platform::Clock> clock = {},
+                           QObject *parent = nullptr);
     ~TypeIconCache() override;
 
     // "34", "34_bp", "34_bpc": indexes the collections and names the file.
@@ -81,7 +96,9 @@ private:
     [[nodiscard]] static DiskRead readDisk(const QString &path);
 
     QCoro::Task<> load(QString key, qint64 typeID, Variant variant);
-    void takeAnswer(const QString &key, QNetworkReply &reply);
+    // True when the answer settled the key (a picture, or known missing).
+    bool takeAnswer(const QString &key, QNetworkReply &reply);
+    void deferRetry(const QString &key);
     void writeFile(const QString &key, const QByteArray &bytes) const;
     void finishLoad(const QString &key);
     [[nodiscard]] static bool isOpen(const QPointer<TypeIconCache> &cache);
@@ -89,8 +106,11 @@ private:
     common::Observed<QHash<QString, QImage>, common::ChangeTest::None> m_memory;
     common::Observed<QSet<QString>> m_inFlight;
     common::Observed<QSet<QString>> m_negative;
+    // Keys whose last load failed in passing, and when they may be asked for again.
+    QHash<QString, QDateTime> m_retryAfter;
     QImage m_missingImage;
     QString m_folder;
+    std::shared_ptr<const platform::Clock> m_clock;
     QNetworkAccessManager *m_network;
     // Set while the destructor aborts the running requests, whose loads resume at once.
     bool m_closing = false;

@@ -270,6 +270,15 @@ TEST_F(AppStateTest, CooldownAndAutomaticRefreshDueTest)
     EXPECT_TRUE(state->canManualRefresh(character));
     EXPECT_EQ(state->manualRefreshSecondsRemaining(character), 0);
 
+    // The clock set back: a stamp in the future ends the cooldown instead of
+    // stretching it until the clock comes round again.
+    state->recordManualRefresh(character);
+    clock->advance(-3600 * 1000);
+    EXPECT_TRUE(state->canManualRefresh(character));
+    EXPECT_EQ(state->manualRefreshSecondsRemaining(character), 0);
+    clock->advance(3600 * 1000 + 10'000);
+    EXPECT_EQ(state->manualRefreshSecondsRemaining(character), 50);
+
     QSettings settings(QStringLiteral("Quillmere"), QStringLiteral("Quillmere"));
     const double nowSeconds = clock->now().toMSecsSinceEpoch() / 1000.0;
     const struct {
@@ -654,4 +663,96 @@ TEST_F(SignInTest, OverlappingSignInsKeepTheProgressUntilTheLastEnds)
     esitest::run(std::move(second));
     EXPECT_FALSE(state->isAddingCharacter.get());
     EXPECT_EQ(state->characters.get().size(), 1u) << "the same pilot twice stays one entry";
+
+namespace {
+
+// An application whose browser comes straight back with a code for the state it was given.
+std::unique_ptr<AppState> startWithBrowser(std::shared_ptr<platform::ManualClock> clock,
+                                           std::unique_ptr<platform::MemoryKeychain> keychain)
+{
+    auto running = std::make_shared<AppState *>(nullptr);
+    AppEnvironment environment;
+    environment.clock = std::move(clock);
+    environment.keychain = std::move(keychain);
+    environment.keychainService = Service;
+    environment.openUrl = [running](const QUrl &authorize) {
+        const QString state = QUrlQuery(authorize).queryItemValue(QStringLiteral("state"));
+        QTimer::singleShot(0, [running, state] {
+            (*running)->browserSignIn().deliver(QUrl(QStringLiteral("eveauth-quillmere://quillmere?code=abc&state=") + state));
+        });
+        return true;
+    };
+    auto state = std::make_unique<AppState>(std::move(environment));
+    *running = state.get();
+    return state;
+}
+
+} // namespace
+
+TEST_F(AppStateTest, AddingACharacterWithoutAClientIDSaysWhatIsMissingAndWhere)
+{
+    testsupport::FakeServer server;
+    platform::Settings settings;
+    settings.setValue(platform::hostSettingKey(platform::Host::Login), server.baseUrl().toString());
+    auto state = startWithBrowser(clock, std::move(keychain));
+    esitest::run(state->addCharacter());
+
+    ASSERT_TRUE(state->showError.get());
+    const QString message = state->errorMessage.get().value_or(QString());
+    EXPECT_TRUE(message.contains(QStringLiteral("ssoClientID"))) << message.toStdString();
+    EXPECT_TRUE(message.contains(settings.fileName())) << message.toStdString();
+    EXPECT_NE(message, QStringLiteral("invalidURL"));
+    EXPECT_TRUE(server.requests().empty()) << "nothing is asked of the sign-in service";
+    EXPECT_TRUE(state->characters.get().empty());
+}
+
+TEST_F(AppStateTest, ServerBodiesAreShortenedInWhatIsShownButKeptForMatching)
+{
+    // A proxy's error page: kilobytes of markup over many lines.
+    QString page = QStringLiteral("<html>\n<head><title>502 Bad Gateway</title></head>\n<body>\n");
+    while (page.size() < 6000)
+        page += QStringLiteral("<p>The upstream server did not answer in time.</p>\n");
+    page += QStringLiteral("</body></html>\n");
+    const auto isShort = [](const QString &text) {
+        return text.size() <= 400 && !text.contains(QLatin1Char('\n')) && text.contains(QChar(0x2026));
+    };
+
+    testsupport::FakeServer server;
+    platform::Settings settings;
+    settings.setValue(platform::hostSettingKey(platform::Host::Login), server.baseUrl().toString());
+    settings.setValue(QStringLiteral("ssoClientID"), QStringLiteral("0123456789abcdef0123456789abcdef"));
+    server.post(QStringLiteral("/v2/oauth/token"), testsupport::FakeResponse::error(502, page.toUtf8()));
+    auto state = startWithBrowser(clock, std::move(keychain));
+    esitest::run(state->addCharacter());
+    const QString alert = state->errorMessage.get().value_or(QString());
+    EXPECT_TRUE(isShort(alert)) << alert.size();
+    EXPECT_TRUE(alert.startsWith(QStringLiteral("tokenExchangeFailed(\"<html> <head><title>502 Bad Gateway")))
+        << alert.toStdString();
+
+    // The error policy's row text is shortened too; its matching still sees the whole body.
+    const auto http = [&](const QString &tail) {
+        return std::make_exception_ptr(esi::ESIError::http(502, page + tail));
+    };
+    for (int i = 0; i < 4; ++i)
+        state->handleError(http(QString()), 7);
+    const QString row = state->characterErrors.get().value(7);
+    EXPECT_TRUE(isShort(row)) << row.size();
+    EXPECT_TRUE(row.startsWith(QStringLiteral("ESIError.http(status: 502, body: \"<html> <head>"))) << row.toStdString();
+    state->handleError(http(QStringLiteral("{\"error\":\"invalid_grant\"}")), 8);
+    EXPECT_TRUE(state->revokedCharacterIDs.get().contains(8));
+}
+
+TEST_F(AppStateTest, AStoredDemoFlagDoesNotStartAnEmptyDemoMode)
+{
+    testsupport::FakeServer server;
+    platform::Settings().setValue(platform::hostSettingKey(platform::Host::Api), server.baseUrl().toString());
+    platform::Settings().setValue(QStringLiteral("demoMode"), true);
+    server.get(QStringLiteral("/latest/characters/1/"), testsupport::FakeResponse::json(R"({"name":"Real"})"));
+    storeToken(tokenFor(1, QStringLiteral("Real")));
+    auto state = start();
+    EXPECT_FALSE(state->isDemoMode.get());
+
+    esitest::run(state->refreshAllCharacterInfo());
+    EXPECT_EQ(server.requestsTo(QStringLiteral("/latest/characters/1/")).size(), 1u)
+        << "the signed-in characters load as usual";
 }

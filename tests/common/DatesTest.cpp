@@ -58,6 +58,11 @@ TEST(Dates, StrictReadersAcceptExactlyTheirForm)
         {"2024-05-01T12:60:00Z", no, no, no},
         {"2024-05-01T23:59:60Z", no, no, no},
         {"2024-05-01T12:00:00+24:00", no, no, no},
+        // An offset that carries the instant out of years 1 to 9999 could never be read back.
+        {"9999-12-31T23:59:59-02:30", no, no, no},
+        {"9999-12-31T21:29:59-02:30", no, utc(9999, 12, 31, 23, 59, 59), no},
+        {"0001-01-01T00:00:00+00:01", no, no, no},
+        {"0001-01-01T00:01:00.000+00:01", utc(1, 1, 1), no, no},
         {"2024-05-01T12:00:00+01:60", no, no, no},
         // Form.
         {"2024-05-01T12:34:56", no, no, no},

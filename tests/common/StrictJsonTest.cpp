@@ -13,7 +13,7 @@ using common::json::ObjectReader;
 namespace {
 
 // The member text is parsed, so the cases exercise what the parser really stores
-// (non-negative integers arrive as unsigned, 1e400 as infinity).
+// (non-negative integers arrive as unsigned; 1e400 is refused by the parser itself).
 Json value(const std::string &text)
 {
     return common::json::parse(text);
@@ -78,6 +78,9 @@ TEST(StrictJson, DoublesAcceptAnyFiniteNumberButNoBoolean)
         else
             EXPECT_THROW((void)common::json::toDouble(value(c.text)), JsonError);
     }
+    EXPECT_THROW((void)value("1e400"), JsonError) << "the parser refuses it, before any reader sees it";
+    for (const double built : {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()})
+        EXPECT_THROW((void)common::json::toDouble(Json(built)), JsonError) << built;
 }
 
 TEST(StrictJson, BooleansAndStringsHaveExactKinds)

@@ -1,5 +1,6 @@
 #include "esi/EVESSOService.h"
 #include "esi/Pkce.h"
+#include "esi/ESIError.h"
 #include "esi/SSOError.h"
 
 #include <QRegularExpression>
@@ -32,6 +33,43 @@ TEST(SSOSignInSteps, ErrorTextsAreTheOnesUsersSee)
     EXPECT_EQ(E::stateMismatch().errorDescription(), QStringLiteral("OAuth state mismatch:  possible CSRF attempt."));
     EXPECT_EQ(E::userCancelled().errorDescription(), QStringLiteral("Login was cancelled."));
     EXPECT_TRUE(E::tokenExchangeFailed(QStringLiteral("invalid_grant")).diagnostic().contains(u"invalid_grant"));
+
+    // A missing client ID keeps its kind and says in plain words what to set where.
+    const E missing = E::missingClientID(QStringLiteral("/home/p/.config/Quillmere/Quillmere.conf"));
+    EXPECT_EQ(missing.kind(), E::Kind::InvalidURL);
+    EXPECT_EQ(missing.diagnostic(), QStringLiteral("SSOError.invalidURL"));
+    EXPECT_TRUE(missing.remedy().contains(u"ssoClientID"));
+    EXPECT_TRUE(missing.remedy().contains(u"/home/p/.config/Quillmere/Quillmere.conf"));
+    EXPECT_EQ(missing.errorDescription(), missing.remedy());
+    EXPECT_TRUE(E::invalidURL().remedy().isEmpty());
+
+    // A server's page is cut for people and kept whole for diagnostics.
+    const QString page = QStringLiteral("<html>\n") + QString(2000, u'x');
+    const E refused = E::tokenExchangeFailed(page);
+    EXPECT_EQ(refused.diagnostic(), QStringLiteral("SSOError.tokenExchangeFailed(\"%1\")").arg(page));
+    EXPECT_EQ(refused.shownDiagnostic(),
+              QStringLiteral("SSOError.tokenExchangeFailed(\"<html> %1\u2026\")").arg(QString(293, u'x')));
+    EXPECT_EQ(refused.errorDescription(), QStringLiteral("Token exchange failed: <html> %1\u2026").arg(QString(293, u'x')));
+}
+
+TEST(SSOSignInSteps, BodyExcerptsAreOneLineOfAtMostThreeHundredCharacters)
+{
+    const QString emoji = QStringLiteral("\U0001F680");
+    const struct {
+        const char *why;
+        QString body;
+        QString excerpt;
+    } cases[] = {
+        {"short text stays", QStringLiteral("Not found"), QStringLiteral("Not found")},
+        {"line breaks and runs of blanks become one blank", QStringLiteral(" a\r\n\tb  c \n"), QStringLiteral("a b c")},
+        {"exactly the limit stays", QString(300, u'y'), QString(300, u'y')},
+        {"longer is cut with an ellipsis", QString(301, u'y'), QString(300, u'y') + QChar(0x2026)},
+        {"no half of a surrogate pair", QString(299, u'y') + emoji, QString(299, u'y') + QChar(0x2026)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        EXPECT_EQ(esi::bodyExcerpt(c.body), c.excerpt);
+    }
 }
 
 TEST(SSOSignInSteps, VerifierChallengeAndStateAreBase64UrlOfTheRightLength)

@@ -85,6 +85,23 @@ TEST_F(TokenStoreTest, LoadAllSkipsJunkKeepsOrderAndOtherServices)
     EXPECT_EQ(keychain.calls(), calls);
 }
 
+TEST_F(TokenStoreTest, LoadAllListsCharactersInTheOrderTheyWereAddedThenByID)
+{
+    for (const qint64 id : {30, 10, 20})
+        store.save(tokenFor(id));
+    store.save(tokenFor(10, QStringLiteral("refreshed"))); // a later write keeps the place
+    // Two items the keyring stamped with one creation time, before all the others.
+    keychain.put(Service, QStringLiteral("7"), *esi::encodeToken(tokenFor(7)), 5);
+    keychain.put(Service, QStringLiteral("6"), *esi::encodeToken(tokenFor(6)), 5);
+    keychain.listNewestFirst(true);
+
+    esi::TokenStore nextRun(keychain, Service);
+    std::vector<qint64> ids;
+    for (const auto &token : nextRun.loadAll())
+        ids.push_back(token.characterID);
+    EXPECT_EQ(ids, (std::vector<qint64>{6, 7, 30, 10, 20}));
+}
+
 TEST_F(TokenStoreTest, RefusedWritesStillServeThisRunAndAreReportedOnce)
 {
     QStringList reports;

@@ -125,8 +125,10 @@ TEST(KeychainIntegration, SecretServiceKeepsOneItemPerAccountAndListsTheService)
 
     ASSERT_TRUE(keychain.loadAll(service, items).ok());
     std::vector<std::pair<QString, QByteArray>> found;
-    for (const auto &item : items)
+    for (const auto &item : items) {
         found.emplace_back(item.account, item.data);
+        EXPECT_GT(item.created, 0) << "the keyring tells when each item was made";
+    }
     std::sort(found.begin(), found.end());
     EXPECT_EQ(found, (std::vector<std::pair<QString, QByteArray>>{{"1", "first, updated"}, {"2", "second"}}))
         << "an update replaces the item instead of adding another";

@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -64,8 +65,8 @@ class FuzzworkServiceFixture : public ::testing::Test
 protected:
     void SetUp() override
     {
-        // Downloads land in the temporary folder: point it at one of ours, so the
-        // tests can see that every downloaded file is removed again.
+        // Downloads belong in the service's folder, never in the temporary one: point
+        // that at one of ours, so the tests see that nothing lands there.
         m_previousTmp = qgetenv("TMPDIR");
         qputenv("TMPDIR", m_tmp.path().toUtf8());
     }
@@ -105,9 +106,14 @@ protected:
             return "<none>";
         return statement->text(0).toStdString();
     }
+    // Everything in the temporary folder, and anything but the database in the service's.
     [[nodiscard]] QStringList leftoverDownloads() const
     {
-        return QDir(m_tmp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+        QStringList left = QDir(m_tmp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+        for (const QString &name : QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden))
+            if (!name.startsWith(QStringLiteral("fuzzwork.sqlite")))
+                left << name;
+        return left;
     }
 
     // Imports the first dump ("e1", percentile 100) through the update check.
@@ -256,6 +262,34 @@ TEST_F(FuzzworkServiceFixture, ProgressFollowsTheDownloadOnlyWhenItsSizeIsKnown)
         EXPECT_EQ(service.progress(), 1.0);
         EXPECT_EQ(service.latestForgeSplitPrices().value(400), 110.0);
     }
+}
+
+TEST_F(FuzzworkServiceFixture, DownloadsIntoItsOwnFolderAndRemovesTheFile)
+{
+    QByteArray csv;
+    for (int type = 1; type <= 400; ++type)
+        csv += forgeLine(type, true, "100");
+    FakeResponse response = testsupport::priceAggregateResponse(testsupport::gzipBytes(csv, 0, 0), "\"e1\"", LastModified);
+    response.inPieces(1024, 25ms);
+    serve(response);
+    {
+        QFile killed(QDir(m_dir.path()).filePath(QStringLiteral("prices-download-1b2c.part")));
+        ASSERT_TRUE(killed.open(QIODevice::WriteOnly));
+    }
+
+    auto service = makeService();
+    EXPECT_TRUE(leftoverDownloads().isEmpty()) << "what a killed run left is removed at start";
+    auto updating = service->downloadAndImport();
+    ASSERT_TRUE(waitUntil([&] { return !leftoverDownloads().isEmpty(); }));
+    const QStringList during = leftoverDownloads();
+    EXPECT_TRUE(QDir(m_tmp.path()).isEmpty()) << during.join(u' ').toStdString();
+    ASSERT_EQ(during.size(), 1);
+    EXPECT_TRUE(QFileInfo::exists(QDir(m_dir.path()).filePath(during.front())));
+
+    QCoro::waitFor(std::move(updating));
+    EXPECT_EQ(service->error(), std::nullopt);
+    EXPECT_EQ(service->latestForgeSplitPrices().value(400), 100.0);
+    EXPECT_TRUE(leftoverDownloads().isEmpty()) << leftoverDownloads().join(u' ').toStdString();
 }
 
 TEST_F(FuzzworkServiceFixture, FailedDownloadsKeepThePreviousPrices)

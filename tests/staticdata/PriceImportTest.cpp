@@ -116,6 +116,8 @@ TEST(PriceCsv, EdgeLines)
         {"True is a sell row", "10000002|34|True,5.5,6,4,0.3,5.25,1000,12,5.75", sell},
         {"an empty percentile is NULL", "10000002|34|true,5.5,6,4,0.3,5.25,1000,12,", noPercentile},
         {"unparsable numbers are NULL", "10000002|34|true,abc,6x,4,0.3,5.25,1000,12,5.75", badNumbers},
+        {"infinity and NaN are no numbers", "10000002|34|true,inf,nan,4,0.3,5.25,1000,12,5.75", badNumbers},
+        {"in any spelling", "10000002|34|true,-INFINITY,+NaN,4,0.3,5.25,1000,12,5.75", badNumbers},
         {"not UTF-8", "10000002|34|true,5.5,6,4,\xff\xfe,5.25,1000,12,5.75", std::nullopt},
         {"a carriage return ends the last field", "10000002|34|true,5.5,6,4,0.3,5.25,1000,12,5.75\r", noPercentile},
     };
@@ -249,6 +251,26 @@ TEST_F(PriceImportFixture, FailedImportKeepsThePreviousRows)
                              "BEGIN SELECT RAISE(ABORT, 'refused'); END;"));
     }
     EXPECT_FALSE(import(bigger, QStringLiteral("2026-12-10"), QStringLiteral("\"e2\"")).isEmpty());
+
+    EXPECT_EQ(rows("SELECT date || type_id || is_buy || percentile FROM market_prices ORDER BY 1"), before);
+    EXPECT_EQ(rows("SELECT etag FROM market_price_versions"), Strings{"\"e1\""});
+}
+
+TEST_F(PriceImportFixture, AnAbortedTransactionStoresNoLaterRow)
+{
+    ASSERT_EQ(import(forgeLine(1, true, "100"), QStringLiteral("2026-12-10")), QString());
+    const auto before = rows("SELECT date || type_id || is_buy || percentile FROM market_prices ORDER BY 1");
+
+    // SQLite ending the transaction half-way, as a full disk or an I/O error does.
+    {
+        const auto db = SqliteDatabase::open(databasePath());
+        ASSERT_TRUE(db->exec("CREATE TRIGGER full_disk BEFORE INSERT ON market_prices WHEN NEW.type_id = 500 "
+                             "BEGIN SELECT RAISE(ROLLBACK, 'database or disk is full'); END;"));
+    }
+    QByteArray csv;
+    for (int type = 2; type <= 1000; ++type)
+        csv += forgeLine(type, true, "1");
+    EXPECT_TRUE(import(csv, QStringLiteral("2026-12-11"), QStringLiteral("\"e2\"")).contains(QStringLiteral("insert")));
 
     EXPECT_EQ(rows("SELECT date || type_id || is_buy || percentile FROM market_prices ORDER BY 1"), before);
     EXPECT_EQ(rows("SELECT etag FROM market_price_versions"), Strings{"\"e1\""});

@@ -130,19 +130,62 @@ TEST_F(SDEServiceFixture, FirstRunAsksDownloadsAndLoads)
               QStringList{QStringLiteral("sde.sqlite")});
 }
 
-TEST_F(SDEServiceFixture, AnsweringNoLoadsNothing)
+TEST_F(SDEServiceFixture, AnsweringNoKeepsTheOlderDatabaseLoaded)
 {
     installBuild100();
     server.get(Manifest, FakeResponse::json(testsupport::sdeManifest(101)));
     auto service = makeService();
     prepareAnswering(*service, false);
-    EXPECT_FALSE(service->isReady()) << "a new build asks, and no loads nothing even with a valid database";
+    EXPECT_TRUE(service->isReady()) << "a new build asks; no still loads the valid older database";
+    EXPECT_EQ(service->tables().typeID(QStringLiteral("Item 150")), 150);
     EXPECT_EQ(service->error(), std::nullopt);
     EXPECT_TRUE(server.requestsTo(Archive).empty());
+    EXPECT_EQ(storedBuild(), 100);
 
     // A second answer finds no question.
     service->confirmDownload();
     EXPECT_FALSE(service->needsDownloadConfirmation());
+}
+
+TEST_F(SDEServiceFixture, AnsweringNoWithoutAUsableDatabaseLoadsNothing)
+{
+    for (const bool damaged : {false, true}) {
+        SCOPED_TRACE(damaged ? "a damaged database" : "no database");
+        if (damaged) {
+            QFile file(QDir(m_dir.path()).filePath(QStringLiteral("sde.sqlite")));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("not a database");
+        }
+        auto service = makeService();
+        prepareAnswering(*service, false);
+        EXPECT_FALSE(service->isReady());
+        EXPECT_EQ(service->error(), std::nullopt);
+    }
+}
+
+TEST_F(SDEServiceFixture, FilesOfAKilledRunAreRemovedAtStart)
+{
+    installBuild100();
+    const QDir dir(m_dir.path());
+    const QStringList stale = {QStringLiteral(".sde.sqlite.import-5d1c0f4e-2b7a-4a49-9f40-0d8c7a1b2c3d"),
+                               QStringLiteral(".sde.sqlite.import-5d1c0f4e-2b7a-4a49-9f40-0d8c7a1b2c3d-journal"),
+                               QStringLiteral("sde-download-0b9e.part"), QStringLiteral("sde-latest.zip"),
+                               QStringLiteral("sde-extract/types.jsonl")};
+    ASSERT_TRUE(dir.mkpath(QStringLiteral("sde-extract")));
+    for (const QString &name : stale) {
+        QFile file(dir.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(4096, 'x'));
+    }
+    QFile keep(dir.filePath(QStringLiteral("notes.txt")));
+    ASSERT_TRUE(keep.open(QIODevice::WriteOnly));
+    keep.close();
+
+    auto service = makeService();
+    QCoro::waitFor(service->prepare());
+    EXPECT_TRUE(service->isReady());
+    EXPECT_EQ(dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              (QStringList{QStringLiteral("notes.txt"), QStringLiteral("sde.sqlite")}));
 }
 
 TEST_F(SDEServiceFixture, UpToDateDatabaseLoadsWithoutAsking)

@@ -139,6 +139,45 @@ TEST_F(ZipExtraction, RefusesEscapingSymlinksAndCreatesNoLink)
     }
 }
 
+TEST(ZipEntryNames, SymlinkTargetsThroughOtherLinks)
+{
+    const std::set<std::vector<std::string>> links{{"l"}, {"m"}, {"d", "k"}};
+    const struct {
+        const char *why;
+        std::vector<std::string> link;
+        const char *target;
+        bool through;
+    } cases[] = {
+        {"a link to a link", {"m"}, "l", false},
+        {"through a link and up", {"m"}, "l/..", true},
+        {"through a link and down", {"x"}, "l/file", true},
+        {"through a link after a detour", {"d", "x"}, "../d/k/..", true},
+        {"a folder that only shares a link's name", {"d", "x"}, "m2/../y", false},
+        {"dots and slashes are no components", {"x"}, "./l/./", false},
+        {"up past the root folder", {"x"}, "../y", true},
+        {"plain folders", {"d", "x"}, "../e/f", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        EXPECT_EQ(staticdata::symlinkTargetPassesThroughLink(c.link, c.target, links), c.through);
+    }
+}
+
+TEST_F(ZipExtraction, RefusesLinkChainsThatClimbOutOfTheFolder)
+{
+    // Each target passes the text check alone; together "m" names the folder above.
+    EXPECT_EQ(extract({{"ok.txt", "fine"}, {"l", ".", true}, {"m", "l/..", true}}),
+              QStringLiteral("a symbolic link points through another link"));
+    for (const char *name : {"l", "m"})
+        EXPECT_FALSE(QFileInfo(QDir(target()).filePath(QLatin1String(name))).isSymLink()) << name;
+}
+
+TEST_F(ZipExtraction, NamesAFileStandingWhereAFolderMustBe)
+{
+    EXPECT_EQ(extract({{"a", "a file"}, {"a/b.txt", "data"}}), QStringLiteral("a file stands where a folder must be"));
+    EXPECT_EQ(readTarget(QStringLiteral("a")), QStringLiteral("a file"));
+}
+
 TEST_F(ZipExtraction, NeverWritesThroughALink)
 {
     // A link that stays inside, and a later file whose path runs through it. Links

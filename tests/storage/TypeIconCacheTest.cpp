@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/Clock.h"
 #include "support/FakeImages.h"
 #include "support/FakeServer.h"
 
@@ -62,8 +63,13 @@ protected:
         return server.requestsTo(typeImagePath(typeID, variant)).size();
     }
 
+    // After a passing failure, past the wait for the next attempt.
+    void waitOutTheRetryDelay() { clock->advance(TypeIconCache::RetryDelaySeconds * 1000); }
+
     QTemporaryDir folder;
     FakeServer server;
+    std::shared_ptr<platform::ManualClock> clock =
+        std::make_shared<platform::ManualClock>(QDateTime(QDate(2026, 5, 1), QTime(12, 0), Qt::UTC));
 };
 
 } // namespace
@@ -166,7 +172,7 @@ TEST_F(TypeIconCacheTest, StoredPictureIsShownAfterARestartWithoutARequest)
 // None of these may leave a file or a "known missing" mark: a bad body written to
 // disk would stand for the icon in every later run, and an empty file would mark a
 // picture the server has as missing for good.
-TEST_F(TypeIconCacheTest, PassingFailuresLeaveNothingAndTheNextLookupRetries)
+TEST_F(TypeIconCacheTest, PassingFailuresLeaveNothingAndALookupAfterTheDelayRetries)
 {
     QByteArray truncated = pngBytes(Qt::red);
     truncated.chop(truncated.size() / 2);
@@ -193,18 +199,19 @@ TEST_F(TypeIconCacheTest, PassingFailuresLeaveNothingAndTheNextLookupRetries)
         SCOPED_TRACE(c.why);
         ++typeID;
         serveTypeImage(server, typeID, Icon, c.response);
-        TypeIconCache cache(folder.path());
+        TypeIconCache cache(folder.path(), clock);
         EXPECT_TRUE(settledImage(cache, typeID).isNull());
         EXPECT_FALSE(QFile::exists(cache.filePath(TypeIconCache::key(typeID, Variant::Icon))));
         EXPECT_TRUE(cache.negative().isEmpty());
 
         serveTypeImage(server, typeID, Icon, pngResponse(Qt::blue));
+        waitOutTheRetryDelay();
         EXPECT_EQ(centreColour(settledImage(cache, typeID)), QColor(Qt::blue));
         EXPECT_EQ(requestsFor(typeID), 2);
     }
 }
 
-TEST_F(TypeIconCacheTest, TransportFailureLeavesNothingAndTheNextLookupRetries)
+TEST_F(TypeIconCacheTest, TransportFailureLeavesNothingAndALookupAfterTheDelayRetries)
 {
     QUrl closed;
     {
@@ -212,28 +219,56 @@ TEST_F(TypeIconCacheTest, TransportFailureLeavesNothingAndTheNextLookupRetries)
         closed = gone.baseUrl();
     }
     useImageHost(closed);
-    TypeIconCache cache(folder.path());
+    TypeIconCache cache(folder.path(), clock);
     EXPECT_TRUE(settledImage(cache, Tritanium).isNull());
     EXPECT_FALSE(QFile::exists(cache.filePath(QStringLiteral("34"))));
     EXPECT_TRUE(cache.negative().isEmpty());
 
     serveTypeImage(server, Tritanium, Icon, pngResponse(Qt::red));
     useImageHost(server.baseUrl());
+    waitOutTheRetryDelay();
     EXPECT_EQ(centreColour(settledImage(cache, Tritanium)), QColor(Qt::red));
+}
+
+TEST_F(TypeIconCacheTest, AFailingPictureCostsOneRequestPerRetryDelay)
+{
+    serveTypeImage(server, Tritanium, Icon, FakeResponse::error(502));
+    TypeIconCache cache(folder.path(), clock);
+    EXPECT_TRUE(settledImage(cache, Tritanium).isNull());
+
+    // A view redrawing over and over, and a prefetch of its rows, while the host fails.
+    for (int redraw = 0; redraw < 50; ++redraw) {
+        EXPECT_TRUE(cache.image(Tritanium, Variant::Icon).isNull());
+        cache.prefetch({{Tritanium, Variant::Icon}});
+        EXPECT_TRUE(cache.inFlight().isEmpty()) << "no new load starts";
+        QCoreApplication::processEvents();
+    }
+    clock->advance(TypeIconCache::RetryDelaySeconds * 1000 - 1000);
+    EXPECT_TRUE(cache.image(Tritanium, Variant::Icon).isNull());
+    EXPECT_TRUE(waitUntilIdle(cache));
+    EXPECT_EQ(requestsFor(Tritanium), 1);
+
+    clock->advance(1000);
+    EXPECT_TRUE(settledImage(cache, Tritanium).isNull());
+    EXPECT_EQ(requestsFor(Tritanium), 2) << "one more attempt once the delay has passed";
+    EXPECT_TRUE(cache.image(Tritanium, Variant::Icon).isNull());
+    EXPECT_TRUE(waitUntilIdle(cache));
+    EXPECT_EQ(requestsFor(Tritanium), 2);
 }
 
 TEST_F(TypeIconCacheTest, DamagedFileIsFetchedAgainAndReplaced)
 {
-    TypeIconCache cache(folder.path());
+    TypeIconCache cache(folder.path(), clock);
     const QString path = cache.filePath(QStringLiteral("34"));
     writeFile(path, "<html>not a picture</html>");
     serveTypeImage(server, Tritanium, Icon, FakeResponse::error(503));
 
-    // Kept while the server fails, so that nothing is lost; asked for again each time.
+    // Kept while the server fails, so that nothing is lost; asked for again later.
     EXPECT_TRUE(settledImage(cache, Tritanium).isNull());
     EXPECT_EQ(fileBytes(path), QByteArray("<html>not a picture</html>"));
 
     serveTypeImage(server, Tritanium, Icon, pngResponse(Qt::red));
+    waitOutTheRetryDelay();
     EXPECT_EQ(centreColour(settledImage(cache, Tritanium)), QColor(Qt::red));
     EXPECT_EQ(fileBytes(path), pngBytes(Qt::red));
     EXPECT_EQ(requestsFor(Tritanium), 2);

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "app/AppState.h"
+#include "platform/Clock.h"
 #include "records/AssetValuation.h"
 #include "common/NumberText.h"
 #include "records/SkillTexts.h"
@@ -35,6 +36,20 @@ QWidget *spinnerOnly()
     auto *box = new QWidget;
     auto *layout = column(box, 0);
     layout->addWidget(new BusySpinner(16, box), 0, Qt::AlignLeft | Qt::AlignTop);
+    layout->addStretch(1);
+    return box;
+}
+
+// What a card built on the character's information shows while it has none: a
+// spinner only while a load runs; after a failed or never-started load, the empty value.
+QWidget *withoutInfo(const app::AppState &state, qint64 id)
+{
+    if (state.isLoadingInfo.get().value(id, false))
+        return spinnerOnly();
+    auto *box = new QWidget;
+    auto *layout = column(box, 0);
+    layout->addWidget(styledLabel(QStringLiteral("-"), TextRole::Title2, Tint::of(NamedColour::Secondary), QFont::Normal, box),
+                      0, Qt::AlignLeft | Qt::AlignTop);
     layout->addStretch(1);
     return box;
 }
@@ -120,7 +135,7 @@ QWidget *overviewShipCard(const app::AppState &state, qint64 id)
     const auto &allInfo = state.charInfo.get();
     const auto info = allInfo.constFind(id);
     if (info == allInfo.cend())
-        return spinnerOnly();
+        return withoutInfo(state, id);
 
     auto *card = new QWidget;
     auto *layout = column(card, 8);
@@ -152,7 +167,7 @@ QWidget *overviewWealthCard(const app::AppState &state, qint64 id)
     const auto &allInfo = state.charInfo.get();
     const auto info = allInfo.constFind(id);
     if (info == allInfo.cend())
-        return spinnerOnly();
+        return withoutInfo(state, id);
 
     const auto &allAssets = state.assets.get();
     const auto assetsEntry = allAssets.constFind(id);
@@ -284,7 +299,7 @@ QWidget *overviewEvermarksCard(const app::AppState &state, qint64 id)
         lineLayout->addWidget(styledLabel(common::formatNumber(counts.done), TextRole::Title,
                                           Tint::of(NamedColour::Label), QFont::Bold, line),
                               0, Qt::AlignBaseline);
-        lineLayout->addWidget(styledLabel(QStringLiteral("/ ") + common::formatNumber(progress->elapsed),
+        lineLayout->addWidget(styledLabel(QStringLiteral("/ ") + common::formatNumber(counts.total()),
                                           TextRole::Callout, Tint::of(NamedColour::Secondary), QFont::Normal, line),
                               0, Qt::AlignBaseline);
         textLayout->addWidget(line, 0, Qt::AlignHCenter);
@@ -371,14 +386,13 @@ QWidget *overviewImplantsCard(const app::AppState &state, qint64 id, const recor
                                             QFont::Normal, header));
         QLabel *countdown = styledLabel(QString(), TextRole::Callout, Tint::of(NamedColour::Tertiary), QFont::Normal,
                                         header);
-        // The countdown runs on its own minute timeline, counted from when the header
-        // was built, so it moves even when nothing else redraws the page.
-        const QDateTime built = QDateTime::currentDateTimeUtc();
+        // The countdown runs on a minute timer of its own, so it moves even when nothing
+        // else redraws the page; it reads the application's clock like the rest of it.
         const QDateTime target = *next;
-        const QDateTime pageNow = now;
-        const auto update = [countdown, built, target, pageNow] {
-            const QDateTime current = pageNow.addMSecs(built.msecsTo(QDateTime::currentDateTimeUtc()));
-            countdown->setText(QStringLiteral("Next clone jump available in ") + cloneJumpCountdown(current, target));
+        const platform::Clock *clock = &state.clock();
+        const auto update = [countdown, clock, target] {
+            countdown->setText(QStringLiteral("Next clone jump available in ")
+                               + cloneJumpCountdown(clock->now(), target));
         };
         update();
         auto *timer = new QTimer(countdown);

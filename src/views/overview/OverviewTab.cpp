@@ -125,7 +125,7 @@ OverviewTab::OverviewTab(app::AppState &state, QWidget *parent)
     , m_refreshSpinner(new BusySpinner(16, m_refreshBar))
     , m_scroll(new QScrollArea(this))
     , m_tick(new QTimer(this))
-    , m_cooldownEnd(new QTimer(this))
+    , m_countdown(new QTimer(this))
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -155,8 +155,9 @@ OverviewTab::OverviewTab(app::AppState &state, QWidget *parent)
         m_refreshObserver->renderNow();
     });
 
-    m_cooldownEnd->setSingleShot(true);
-    connect(m_cooldownEnd, &QTimer::timeout, this, [this] { m_refreshObserver->renderNow(); });
+    m_countdown->setObjectName(QStringLiteral("refreshCountdown"));
+    m_countdown->setSingleShot(true);
+    connect(m_countdown, &QTimer::timeout, this, [this] { m_refreshObserver->renderNow(); });
 
     m_observer = std::make_unique<common::Observer>([this] { render(); });
     m_refreshObserver = std::make_unique<common::Observer>([this] { renderRefreshControl(); });
@@ -219,18 +220,21 @@ void OverviewTab::renderRefreshControl()
     const bool can = m_state.canManualRefresh(m_character);
     m_refreshButton->setText(refreshLabel(can, m_state.manualRefreshSecondsRemaining(m_character)));
     m_refreshButton->setEnabled(can && m_character.id != 0);
-    // The cooldown ends without any data changing: look again when it does.
-    if (!can) {
-        const qint64 seconds = m_state.manualRefreshSecondsRemaining(m_character);
-        m_cooldownEnd->start(std::chrono::seconds(std::clamp<qint64>(seconds, 1, 60)));
-    }
+    // The "Wait" label counts down without any data changing: look again each second
+    // while it shows.
+    if (!can)
+        m_countdown->start(std::chrono::seconds(1));
+    else
+        m_countdown->stop();
 }
 
 void OverviewTab::render()
 {
     // A hidden page reads nothing, so it is not rebuilt for every change while other
-    // tabs are in front; showing it renders afresh.
-    if (!isVisible())
+    // tabs are in front; showing it renders afresh. Nor is there a page before the
+    // first character is handed over (a turn after the detail view shows): it would
+    // only ask the image server for the portrait of character 0.
+    if (!isVisible() || m_character.id == 0)
         return;
     QScrollBar *bar = m_scroll->verticalScrollBar();
     const int position = bar->value();

@@ -65,8 +65,8 @@ private:
     BusySpinner *m_refreshSpinner;
     QScrollArea *m_scroll;
     QTimer *m_tick;
-    // One pending look at the refresh control for when the cooldown ends.
-    QTimer *m_cooldownEnd;
+    // One pending look at the refresh control a second on, while its "Wait" label counts down.
+    QTimer *m_countdown;
     bool m_clonesExpanded = false;
     std::unique_ptr<common::Observer> m_observer;
     std::unique_ptr<common::Observer> m_refreshObserver;

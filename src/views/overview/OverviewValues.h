@@ -114,6 +114,8 @@ struct DailyGoalCounts
 {
     qint64 done = 0;
     qint64 left = 0;
+    // The "/ n" of the count line: the days the ring stands for, so both agree.
+    [[nodiscard]] qint64 total() const { return done + left; }
     friend bool operator==(const DailyGoalCounts &, const DailyGoalCounts &) = default;
 };
 

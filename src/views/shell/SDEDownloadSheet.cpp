@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -165,6 +166,7 @@ SDEDownloadSheet::SDEDownloadSheet(staticdata::SDEService &service, QWidget *par
     layout->addWidget(note);
 
     m_observer = std::make_unique<common::Observer>([this] { render(); });
+    QCoreApplication::instance()->installEventFilter(this);
 }
 
 SDEDownloadSheet::~SDEDownloadSheet() = default;
@@ -188,8 +190,11 @@ void SDEDownloadSheet::render()
 
     // The sheet ends with the work, never before. done() only hides it, so the
     // observer running this render stays alive.
-    if (!downloading && isVisible())
+    if (!downloading && isVisible()) {
         done(QDialog::Accepted);
+        if (m_quitWhenDone)
+            QCoreApplication::postEvent(QCoreApplication::instance(), new QEvent(QEvent::Quit));
+    }
 }
 
 void SDEDownloadSheet::reject()
@@ -199,10 +204,27 @@ void SDEDownloadSheet::reject()
     QDialog::reject();
 }
 
+bool SDEDownloadSheet::eventFilter(QObject *watched, QEvent *event)
+{
+    // Seen before the application closes its windows: with the download ended (and
+    // its partial files gone) this sheet closes like the others and the quit goes on.
+    if (watched == QCoreApplication::instance() && event->type() == QEvent::Quit && m_service.isDownloading()) {
+        m_service.cancelDownload();
+        // An extraction or import on the thread pool ends only at its next step, so
+        // the sheet may still refuse this quit: it asks again once the work is over.
+        m_quitWhenDone = true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
 void SDEDownloadSheet::closeEvent(QCloseEvent *event)
 {
     if (m_service.isDownloading()) {
         event->ignore();
+        // The window manager's close: the only way out while the sheet blocks the main
+        // window, so it quits rather than dismissing the sheet.
+        if (event->spontaneous())
+            QCoreApplication::postEvent(QCoreApplication::instance(), new QEvent(QEvent::Quit));
         return;
     }
     QDialog::closeEvent(event);

@@ -32,6 +32,10 @@ namespace views {
 // refuses to be closed (Escape, the window's close button) while the work runs,
 // and closes itself when `isDownloading` turns false. The owner opens it when
 // `isDownloading` turns true; the service must outlive the sheet.
+//
+// Quitting the application still quits: the sheet ends the download when the
+// application is asked to quit, and the window manager's close, the only one left
+// while the sheet blocks the main window, asks it to quit.
 class SDEDownloadSheet final : public QDialog
 {
     Q_OBJECT
@@ -44,6 +48,8 @@ public:
     // Refused while the service is downloading.
     void reject() override;
 
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 protected:
     void closeEvent(QCloseEvent *event) override;
 
@@ -55,6 +61,7 @@ private:
     QProgressBar *m_bar = nullptr;
     QLabel *m_percent = nullptr;
     QProgressBar *m_busy = nullptr;
+    bool m_quitWhenDone = false;
     // Last, so that it is destroyed first and never renders into a half-destroyed sheet.
     std::unique_ptr<common::Observer> m_observer;
 };

@@ -67,6 +67,7 @@ QCoro::Task<> StartupSequence::run()
     co_await std::move(prepare);
     if (!self)
         co_return; // the window went away while the question or the download ran
+    m_staticDataStepDone = true;
 
     if (!restored) {
         auto everything = services->refreshEverything();
@@ -104,6 +105,10 @@ bool StartupSequence::startRefreshIfDue()
 
 bool StartupSequence::checkOnTimer()
 {
+    // Before the static data is loaded (the download question may still wait), a
+    // refresh would store "Unknown Item" names until the next one.
+    if (!m_staticDataStepDone)
+        return false;
     return startRefreshIfDue();
 }
 

@@ -46,8 +46,8 @@ public:
 // the corporations are discovered. Each step is awaited before the next; destroying the
 // sequence ends the run at its next step.
 //
-// The minute timer checks from the start; the return to the foreground checks only once
-// the run has finished its normal sequence. A due check starts a refresh of everything
+// The minute timer checks once the run has finished its static-data step; the return
+// to the foreground only once the run has finished its normal sequence. A due check starts a refresh of everything
 // that nobody awaits; the stored time of the last full refresh, written first thing by
 // the refresh, keeps checks made meanwhile from starting another.
 class StartupSequence final : public QObject
@@ -75,6 +75,7 @@ private:
     bool startRefreshIfDue();
 
     std::unique_ptr<StartupServices> m_services;
+    bool m_staticDataStepDone = false;
     bool m_didColdLaunch = false;
 };
 

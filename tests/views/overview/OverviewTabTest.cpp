@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -21,9 +22,11 @@
 #include "support/FakeImages.h"
 #include "support/FakeServer.h"
 #include "views/kit/BadgeView.h"
+#include "views/kit/CardView.h"
 #include "views/kit/Icons.h"
 #include "views/kit/ImageLoader.h"
 #include "views/overview/OverviewLayout.h"
+#include "views/shell/CharacterDetailView.h"
 #include "views/kit/RingChart.h"
 
 using namespace app;
@@ -177,7 +180,7 @@ protected:
         server.get(QStringLiteral("/corporations/98000001/logo"), testsupport::pngResponse(QColor(200, 140, 40)));
         server.get(QStringLiteral("/alliances/99000001/logo"), testsupport::pngResponse(QColor(70, 110, 190)));
         AppEnvironment environment;
-        environment.clock = std::make_shared<platform::ManualClock>(Now);
+        environment.clock = clock;
         environment.keychain = std::make_unique<platform::MemoryKeychain>();
         environment.openUrl = [](const QUrl &) { return false; };
         environment.keychainService = QStringLiteral("test.quillmere.overview");
@@ -199,7 +202,24 @@ protected:
         return texts;
     }
 
+    // The card of the page with this title.
+    static views::InfoCard *card(const QWidget &root, const QString &title)
+    {
+        for (auto *candidate : root.findChildren<views::InfoCard *>())
+            if (candidate->heading() && candidate->heading()->text() == title)
+                return candidate;
+        return nullptr;
+    }
+
+    // Runs a timer's work now, synchronously, instead of waiting for it.
+    static void fire(QTimer *timer)
+    {
+        ASSERT_TRUE(timer);
+        ASSERT_TRUE(QMetaObject::invokeMethod(timer, "timeout", Qt::DirectConnection));
+    }
+
     testsupport::FakeServer server;
+    std::shared_ptr<platform::ManualClock> clock = std::make_shared<platform::ManualClock>(Now);
     std::unique_ptr<AppState> state;
 };
 
@@ -328,6 +348,112 @@ TEST_F(OverviewTabTest, RefreshStartsTheCooldown)
     settle();
     EXPECT_EQ(button->text(), QStringLiteral("Wait 60s"));
     EXPECT_FALSE(button->isEnabled());
+}
+
+TEST_F(OverviewTabTest, TheWaitLabelCountsDownEachSecondAndAClockSetBackEndsIt)
+{
+    views::OverviewTab tab(*state);
+    tab.setCharacter(state->characters.get().front());
+    tab.show();
+    settle();
+    auto *button = tab.findChild<QToolButton *>(QStringLiteral("overviewRefresh"));
+    auto *countdown = tab.findChild<QTimer *>(QStringLiteral("refreshCountdown"));
+    ASSERT_TRUE(button);
+    ASSERT_TRUE(countdown);
+    button->click();
+    settle();
+    EXPECT_EQ(button->text(), QStringLiteral("Wait 60s"));
+    EXPECT_TRUE(countdown->isActive());
+    EXPECT_LE(countdown->interval(), 1000) << "the label is looked at again each second";
+
+    clock->advance(5000);
+    fire(countdown);
+    EXPECT_EQ(button->text(), QStringLiteral("Wait 55s"));
+    EXPECT_TRUE(countdown->isActive());
+
+    // The clock set back an hour: the stamp lies in the future.
+    clock->advance(-3600 * 1000);
+    fire(countdown);
+    EXPECT_EQ(button->text(), QStringLiteral("Refresh"));
+    EXPECT_TRUE(button->isEnabled());
+    EXPECT_FALSE(countdown->isActive());
+}
+
+TEST_F(OverviewTabTest, CloneJumpCountdownReadsTheApplicationsClock)
+{
+    views::OverviewTab tab(*state);
+    tab.setCharacter(state->characters.get().front());
+    tab.resize(1100, 900);
+    tab.show();
+    settle();
+    const auto countdownLabel = [&]() -> QLabel * {
+        for (auto *label : tab.findChildren<QLabel *>())
+            if (label->text().startsWith(QStringLiteral("Next clone jump available in ")))
+                return label;
+        return nullptr;
+    };
+    QLabel *label = countdownLabel();
+    ASSERT_TRUE(label);
+    // Jumped two hours ago with Infomorph Synchronizing IV: 20 hours in all.
+    EXPECT_EQ(label->text(), QStringLiteral("Next clone jump available in 18:00"));
+    clock->advance(90 * 60 * 1000);
+    fire(label->findChild<QTimer *>());
+    EXPECT_EQ(label->text(), QStringLiteral("Next clone jump available in 16:30"));
+}
+
+TEST_F(OverviewTabTest, DailyGoalCountNeverShowsANegativeTarget)
+{
+    const qint64 id = state->characters.get().front().id;
+    state->dailyGoalProgress.set({{id, {0, -3}}});
+    views::OverviewTab tab(*state);
+    tab.setCharacter(state->characters.get().front());
+    tab.resize(1100, 900);
+    tab.show();
+    settle();
+    const QStringList texts = labelTexts(tab);
+    EXPECT_TRUE(texts.contains(QStringLiteral("/ 0"))) << texts.join(u'|').toStdString();
+    EXPECT_FALSE(texts.contains(QStringLiteral("/ -3")));
+}
+
+TEST_F(OverviewTabTest, CardsWithoutInformationSpinOnlyWhileItLoads)
+{
+    const records::EVECharacter waiting = state->characters.get().back();
+    views::OverviewTab tab(*state);
+    tab.setCharacter(waiting);
+    tab.resize(1100, 900);
+    tab.show();
+    // The page's own first load fails at once: this character has no sign-in.
+    settle();
+    ASSERT_FALSE(state->isLoadingInfo.get().value(waiting.id, false));
+
+    const auto check = [&](bool spinning) {
+        for (const char *title : {"Active Ship", "Wealth"}) {
+            SCOPED_TRACE(title);
+            const views::InfoCard *shown = card(tab, QString::fromLatin1(title));
+            ASSERT_TRUE(shown);
+            EXPECT_EQ(shown->findChildren<views::BusySpinner *>().size(), spinning ? 1 : 0);
+            EXPECT_EQ(labelTexts(*shown).contains(QStringLiteral("-")), !spinning);
+        }
+    };
+    check(false);
+    state->isLoadingInfo.mutate([&](Flags &flags) { flags.insert(waiting.id, true); });
+    settle();
+    check(true);
+    state->isLoadingInfo.mutate([&](Flags &flags) { flags.insert(waiting.id, false); });
+    settle();
+    check(false);
+}
+
+TEST_F(OverviewTabTest, TheFirstSelectionAsksForNoPortraitOfCharacterZero)
+{
+    views::CharacterDetailView detail(*state);
+    detail.setCharacter(state->characters.get().front());
+    detail.resize(1100, 900);
+    detail.show();
+    settle();
+    ASSERT_TRUE(server.waitForRequests(1, QStringLiteral("/characters/2112000001/portrait")));
+    for (const auto &request : server.requests())
+        EXPECT_FALSE(request.path.startsWith(QStringLiteral("/characters/0/"))) << request.path.toStdString();
 }
 
 // Writes the Bio tab, wide and narrow, for review when QUILLMERE_SHOTS names a folder.

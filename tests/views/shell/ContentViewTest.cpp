@@ -174,6 +174,33 @@ TEST_F(ContentViewTest, SidebarSectionsAndCommandsFollowTheState)
     EXPECT_FALSE(view->sidebar()->addButton()->isEnabled());
 }
 
+TEST_F(ContentViewTest, CorporationCommandsThatDoNothingYetAreNotOffered)
+{
+    state->characters.set({pilot(1, "Alpha", 500)});
+    state->corporations.set({corporation(500, "Alpha Corp", 1)});
+    settle();
+
+    QMenu *add = view->sidebar()->addButton()->menu();
+    ASSERT_TRUE(add);
+    const auto *addCharacter = add->actions().value(0);
+    ASSERT_TRUE(addCharacter);
+    EXPECT_TRUE(addCharacter->isEnabled());
+    const auto *addCorporation = add->findChild<QAction *>(QStringLiteral("addCorporation"));
+    ASSERT_TRUE(addCorporation);
+    EXPECT_FALSE(addCorporation->isEnabled());
+
+    const int corporationRow = view->sidebar()->model().rowOf(SidebarSelection::corporation(corporation(500, "Alpha Corp", 1)));
+    std::unique_ptr<QMenu> corporationMenu(view->sidebar()->contextMenuFor(corporationRow, nullptr));
+    ASSERT_TRUE(corporationMenu);
+    const auto *refreshCorporation = corporationMenu->findChild<QAction *>(QStringLiteral("refreshCorporation"));
+    ASSERT_TRUE(refreshCorporation);
+    EXPECT_FALSE(refreshCorporation->isEnabled());
+
+    std::unique_ptr<QMenu> characterMenu(view->sidebar()->contextMenuFor(0, nullptr));
+    ASSERT_TRUE(characterMenu);
+    EXPECT_TRUE(characterMenu->actions().value(0)->isEnabled()) << "a character's Refresh works";
+}
+
 TEST_F(ContentViewTest, CharacterStripHasTwelveTabsStartsOnBioAndKeepsTheTabAcrossCharacters)
 {
     state->characters.set({pilot(1, "Alpha"), pilot(2, "Beta")});

@@ -11,7 +11,9 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QTemporaryDir>
+#include <QCloseEvent>
 #include <QTest>
+#include <QtTest/qtestspontaneevent.h>
 
 #include <QCoro/QCoroTask>
 
@@ -52,6 +54,24 @@ bool waitUntil(Condition condition, std::chrono::milliseconds deadline = 20s)
     return true;
 }
 
+// Takes the application's quit requests once every filter installed after it has
+// seen them, so that the test's own event loops keep running.
+class QuitCatcher final : public QObject
+{
+public:
+    QuitCatcher() { QCoreApplication::instance()->installEventFilter(this); }
+    int quits = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() != QEvent::Quit)
+            return false;
+        ++quits;
+        return true;
+    }
+};
+
 class SDEDownloadSheetTest : public ::testing::Test
 {
 protected:
@@ -63,6 +83,23 @@ protected:
     QLabel *label(const char *name) { return sheet.findChild<QLabel *>(QLatin1String(name)); }
     QProgressBar *bar(const char *name) { return sheet.findChild<QProgressBar *>(QLatin1String(name)); }
 
+    // A download that runs for a while, started behind the shown sheet.
+    QCoro::Task<> startSlowDownload()
+    {
+        const QByteArray archive = tinyArchive();
+        EXPECT_FALSE(archive.isEmpty());
+        server.get(Archive, FakeResponse{200, {{"Content-Type", "application/zip"}}, archive, {}}.inPieces(256, 50ms));
+        sheet.show();
+        auto running = service.redownload();
+        EXPECT_TRUE(waitUntil([&] { return service.progress() > 0 && !leftFiles().isEmpty(); }));
+        return running;
+    }
+    [[nodiscard]] QStringList leftFiles() const
+    {
+        return QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    }
+
+    QuitCatcher quitCatcher; // first, so the sheet's filter sees a quit before it
     testsupport::FakeServer server;
     QTemporaryDir folder;
     SDEService service{folder.path(), server.baseUrl()};
@@ -144,4 +181,39 @@ TEST_F(SDEDownloadSheetTest, ClosesWhenTheDownloadFails)
     QCoro::waitFor(service.redownload());
     EXPECT_EQ(service.error(), QStringLiteral("SDE download returned HTTP 404."));
     EXPECT_TRUE(waitUntil([&] { return !sheet.isVisible(); }));
+}
+
+TEST_F(SDEDownloadSheetTest, QuittingEndsTheDownloadAndRemovesItsPartialFile)
+{
+    auto running = startSlowDownload();
+    ASSERT_TRUE(service.isDownloading());
+
+    QEvent quit(QEvent::Quit);
+    QCoreApplication::sendEvent(QCoreApplication::instance(), &quit);
+    EXPECT_EQ(quitCatcher.quits, 1);
+    EXPECT_FALSE(service.isDownloading()) << "the download ends before the windows are asked to close";
+    sheet.close();
+    EXPECT_FALSE(sheet.isVisible()) << "so the sheet closes with every other window";
+
+    QCoro::waitFor(std::move(running));
+    EXPECT_FALSE(service.isReady());
+    EXPECT_EQ(service.error(), std::nullopt) << "a quit is no failure to report";
+    EXPECT_TRUE(leftFiles().isEmpty()) << leftFiles().join(u' ').toStdString();
+}
+
+TEST_F(SDEDownloadSheetTest, TheWindowManagersCloseQuitsInsteadOfDismissing)
+{
+    auto running = startSlowDownload();
+    // The close the window manager delivers: a spontaneous event (sendEvent() would
+    // clear the mark, so it goes through notify() as the test library's input does).
+    QCloseEvent close;
+    QSpontaneKeyEvent::setSpontaneous(&close);
+    QCoreApplication::instance()->notify(&sheet, &close);
+    EXPECT_FALSE(close.isAccepted());
+    EXPECT_TRUE(sheet.isVisible()) << "the sheet itself is not dismissed";
+    ASSERT_TRUE(waitUntil([&] { return quitCatcher.quits >= 1; })) << "the application is asked to quit";
+
+    QCoro::waitFor(std::move(running));
+    EXPECT_FALSE(service.isDownloading());
+    EXPECT_TRUE(leftFiles().isEmpty()) << leftFiles().join(u' ').toStdString();
 }

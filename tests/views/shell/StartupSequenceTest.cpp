@@ -118,25 +118,28 @@ TEST(StartupSequence, StepsFollowTheRestoreFlagTheIntervalAndDemoMode)
     }
 }
 
-TEST(StartupSequence, WaitsForTheStaticDataBeforeAnyRefreshWhileTheTimerStillChecks)
+TEST(StartupSequence, NoRefreshOfAnyKindBeforeTheStaticDataStepHasFinished)
 {
     Script script;
     script.due = true;
+    script.restored = true;
     script.staticDataAnswered = std::make_shared<common::AsyncEvent>();
     StartupSequence sequence(std::make_unique<FakeServices>(script));
     auto task = sequence.run();
     QCoreApplication::processEvents();
     EXPECT_EQ(script.calls, (QStringList{"loadSnapshots", "prepare"}));
 
-    // The question is still open: the timer refreshes when due, the foreground does not.
+    // The question is still open: neither the timer nor the foreground refreshes.
     EXPECT_FALSE(sequence.checkOnForeground(true));
-    EXPECT_TRUE(sequence.checkOnTimer());
-    EXPECT_EQ(script.calls.last(), QStringLiteral("refreshEverything"));
+    EXPECT_FALSE(sequence.checkOnTimer());
+    EXPECT_EQ(script.calls, (QStringList{"loadSnapshots", "prepare"}));
 
     script.staticDataAnswered->set();
     QCoro::waitFor(std::move(task));
     EXPECT_TRUE(sequence.didColdLaunch());
-    EXPECT_EQ(script.calls.mid(3), (QStringList{"refreshEverything"})) << "then the first start's own refresh";
+    EXPECT_EQ(script.calls.mid(2), (QStringList{"refreshEverything", "refreshAllCharacterInfo", "discoverCorporations"}))
+        << "then the start's own steps";
+    EXPECT_TRUE(sequence.checkOnTimer()) << "and the timer from then on";
 }
 
 TEST(StartupSequence, EndsQuietlyWhenDestroyedWhileWaiting)
@@ -192,8 +195,11 @@ TEST(StartupSequence, TimerRefreshesOnlyWhenDue)
 {
     for (bool due : {false, true}) {
         Script script;
-        script.due = due;
+        script.restored = true;
         StartupSequence sequence(std::make_unique<FakeServices>(script));
+        runToEnd(sequence);
+        script.calls.clear();
+        script.due = due;
         EXPECT_EQ(sequence.checkOnTimer(), due);
         EXPECT_EQ(script.calls.contains(QStringLiteral("refreshEverything")), due);
     }
