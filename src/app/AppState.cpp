@@ -77,9 +77,7 @@ AppState::AppState(AppEnvironment environment, QObject *parent)
     m_typeIconCache = std::make_unique<storage::TypeIconCache>();
     m_plansStore = std::make_unique<planning::PlansStore>();
 
-    // The stored "demoMode" setting is not read until demo mode has its sample data: it
-    // would start an empty application that never refreshes.
-    isDemoMode.set(false);
+    isDemoMode.set(m_settings->boolean(QStringLiteral("demoMode"), false));
     m_includeCorpsInGlobalStats.set(m_settings->boolean(IncludeCorpsKey, false));
     m_includedGlobalCorpIDs.set(readIncludedCorpIDs(*m_settings));
 

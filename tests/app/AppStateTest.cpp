@@ -741,18 +741,3 @@ TEST_F(AppStateTest, ServerBodiesAreShortenedInWhatIsShownButKeptForMatching)
     state->handleError(http(QStringLiteral("{\"error\":\"invalid_grant\"}")), 8);
     EXPECT_TRUE(state->revokedCharacterIDs.get().contains(8));
 }
-
-TEST_F(AppStateTest, AStoredDemoFlagDoesNotStartAnEmptyDemoMode)
-{
-    testsupport::FakeServer server;
-    platform::Settings().setValue(platform::hostSettingKey(platform::Host::Api), server.baseUrl().toString());
-    platform::Settings().setValue(QStringLiteral("demoMode"), true);
-    server.get(QStringLiteral("/latest/characters/1/"), testsupport::FakeResponse::json(R"({"name":"Real"})"));
-    storeToken(tokenFor(1, QStringLiteral("Real")));
-    auto state = start();
-    EXPECT_FALSE(state->isDemoMode.get());
-
-    esitest::run(state->refreshAllCharacterInfo());
-    EXPECT_EQ(server.requestsTo(QStringLiteral("/latest/characters/1/")).size(), 1u)
-        << "the signed-in characters load as usual";
-}
