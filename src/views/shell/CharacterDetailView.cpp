@@ -10,8 +10,25 @@
 #include "views/kit/EmptyStatePanel.h"
 #include "views/overview/OverviewTab.h"
 #include "views/shell/SidebarItems.h"
+#include "views/skills/SkillQueueView.h"
+#include "views/skills/SkillsView.h"
 
 namespace views {
+
+namespace {
+
+// Puts a screen in the place of the tab's "not available" page.
+void replacePage(QTabWidget *tabs, int index, QWidget *page)
+{
+    QWidget *old = tabs->widget(index);
+    const QIcon icon = tabs->tabIcon(index);
+    const QString label = tabs->tabText(index);
+    tabs->removeTab(index);
+    tabs->insertTab(index, page, icon, label);
+    delete old;
+}
+
+} // namespace
 
 CharacterDetailView::CharacterDetailView(app::AppState &state, QWidget *parent)
     : QWidget(parent)
@@ -27,6 +44,10 @@ CharacterDetailView::CharacterDetailView(app::AppState &state, QWidget *parent)
         QWidget *page = i == 0 ? static_cast<QWidget *>(m_overview) : notAvailablePage(label, m_tabs);
         m_tabs->addTab(page, icons::icon(QString::fromLatin1(CharacterTabs[i].symbol)), label);
     }
+    m_skills = new skills::SkillsView(state, m_tabs);
+    replacePage(m_tabs, 1, m_skills);
+    m_queue = new skills::SkillQueueView(state, m_tabs);
+    replacePage(m_tabs, 2, m_queue);
     m_tabs->setCurrentIndex(0);
 
     auto *layout = new QVBoxLayout(this);
@@ -63,7 +84,10 @@ void CharacterDetailView::handOver()
     if (!m_character)
         return;
     // Read outside any observation scope: the screens subscribe for themselves.
-    m_overview->setCharacter(liveCharacter(m_state.characters.get(), *m_character));
+    const records::EVECharacter live = liveCharacter(m_state.characters.get(), *m_character);
+    m_overview->setCharacter(live);
+    m_skills->setCharacter(live);
+    m_queue->setCharacter(live);
 }
 
 } // namespace views

@@ -19,6 +19,10 @@ class AppState;
 namespace views {
 
 class OverviewTab;
+namespace skills {
+class SkillQueueView;
+class SkillsView;
+}
 
 struct CharacterTab
 {
@@ -60,6 +64,8 @@ public:
     [[nodiscard]] const std::optional<records::EVECharacter> &character() const { return m_character; }
     [[nodiscard]] QTabWidget *tabs() const { return m_tabs; }
     [[nodiscard]] OverviewTab *overview() const { return m_overview; }
+    [[nodiscard]] skills::SkillsView *skillsTab() const { return m_skills; }
+    [[nodiscard]] skills::SkillQueueView *queueTab() const { return m_queue; }
 
 private:
     void charactersChanged();
@@ -69,6 +75,8 @@ private:
     std::optional<records::EVECharacter> m_character;
     QTabWidget *m_tabs;
     OverviewTab *m_overview;
+    skills::SkillsView *m_skills = nullptr;
+    skills::SkillQueueView *m_queue = nullptr;
     bool m_handOverQueued = false;
     common::ChangeListener m_charactersListener;
 };
