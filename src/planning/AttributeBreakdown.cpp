@@ -4,19 +4,12 @@
 #include <cmath>
 #include <limits>
 
+#include "planning/PlanEvaluation.h"
+#include "planning/SafeArithmetic.h"
+
 namespace planning {
 
 namespace {
-
-// Truncates toward zero; not-a-number reads 0 and anything beyond the range its
-// nearest end, since the plain cast of either would be undefined.
-qint64 truncated(double value)
-{
-    if (std::isnan(value))
-        return 0;
-    constexpr double limit = 9.2e18; // below 2^63, so the cast is always defined
-    return static_cast<qint64>(std::trunc(std::clamp(value, -limit, limit)));
-}
 
 void addToAttribute(AttributeSet &set, qint64 attributeID, qint64 amount)
 {
@@ -41,11 +34,6 @@ void addToAttribute(AttributeSet &set, qint64 attributeID, qint64 amount)
     }
 }
 
-AttributeSet uniform(qint64 value)
-{
-    return {value, value, value, value, value};
-}
-
 double secondsBetween(const QDateTime &from, const QDateTime &to)
 {
     return static_cast<double>(from.msecsTo(to)) / 1000.0;
@@ -53,47 +41,9 @@ double secondsBetween(const QDateTime &from, const QDateTime &to)
 
 } // namespace
 
-qint64 AttributeSet::byAttributeID(qint64 attributeID) const
-{
-    switch (attributeID) {
-    case 164:
-        return charisma;
-    case 165:
-        return intelligence;
-    case 166:
-        return memory;
-    case 167:
-        return perception;
-    case 168:
-        return willpower;
-    default:
-        return 0;
-    }
-}
-
-AttributeSet operator+(const AttributeSet &a, const AttributeSet &b)
-{
-    return {a.charisma + b.charisma, a.intelligence + b.intelligence, a.memory + b.memory,
-            a.perception + b.perception, a.willpower + b.willpower};
-}
-
-AttributeSet operator-(const AttributeSet &a, const AttributeSet &b)
-{
-    return {a.charisma - b.charisma, a.intelligence - b.intelligence, a.memory - b.memory,
-            a.perception - b.perception, a.willpower - b.willpower};
-}
-
 QString ActiveBoosterInfo::remainingText() const
 {
-    const qint64 seconds = remainingSeconds > 0 ? truncated(remainingSeconds) : 0;
-    const qint64 days = seconds / 86400;
-    const qint64 hours = (seconds % 86400) / 3600;
-    const qint64 minutes = (seconds % 3600) / 60;
-    if (seconds >= 86400)
-        return QStringLiteral("%1d %2h %3m").arg(days).arg(hours).arg(minutes);
-    if (seconds >= 3600)
-        return QStringLiteral("%1h %2m").arg(hours).arg(minutes);
-    return QStringLiteral("%1m").arg(minutes);
+    return formatRemainingDuration(remainingSeconds);
 }
 
 AttributeSet implantAttributeBonus(const std::vector<qint64> &implants, const ImplantBonusTable &bonuses,
@@ -110,7 +60,7 @@ AttributeSet implantAttributeBonus(const std::vector<qint64> &implants, const Im
             continue;
         for (const auto &attribute : *all) {
             if (attribute.attributeID >= 175 && attribute.attributeID <= 179 && attribute.value > 0)
-                addToAttribute(sum, attribute.attributeID, truncated(attribute.value));
+                addToAttribute(sum, attribute.attributeID, truncatedToInt64(attribute.value));
         }
     }
     return sum;
@@ -129,7 +79,7 @@ AttributeBreakdown attributeBreakdown(const AttributeSet &attributes, const std:
     const AttributeSet withoutImplants = attributes - result.implantBonus;
     const qint64 excess = withoutImplants.sum() - 99;
     result.boosterBonus = excess > 0 ? excess / 5 : 0;
-    result.base = withoutImplants - uniform(result.boosterBonus);
+    result.base = withoutImplants - records::uniformAttributes(result.boosterBonus);
     result.baseWithImplants = result.base + result.implantBonus;
     result.effective = attributes;
     return result;

@@ -8,28 +8,13 @@
 #include <QList>
 #include <QString>
 
+#include "records/PlanRecords.h"
 #include "records/SkillRecords.h"
 #include "staticdata/SDETables.h"
 
 namespace planning {
 
-// The five character attributes, always in this order.
-struct AttributeSet
-{
-    qint64 charisma = 0;
-    qint64 intelligence = 0;
-    qint64 memory = 0;
-    qint64 perception = 0;
-    qint64 willpower = 0;
-
-    // Attribute IDs 164 (charisma) to 168 (willpower); any other ID reads 0.
-    [[nodiscard]] qint64 byAttributeID(qint64 attributeID) const;
-    [[nodiscard]] qint64 sum() const { return charisma + intelligence + memory + perception + willpower; }
-
-    friend AttributeSet operator+(const AttributeSet &a, const AttributeSet &b);
-    friend AttributeSet operator-(const AttributeSet &a, const AttributeSet &b);
-    friend bool operator==(const AttributeSet &, const AttributeSet &) = default;
-};
+using records::AttributeSet;
 
 // A reported attribute set split into what a remap sets, what the implants add and
 // what a running accelerator adds. Base attributes always sum to 99, which is how the

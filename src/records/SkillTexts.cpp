@@ -54,6 +54,9 @@ QString formatSP(qint64 skillPoints)
 
 QString formatDuration(double seconds)
 {
+    // No time at all, rather than a figure of some billion days.
+    if (std::isinf(seconds))
+        return QStringLiteral("—");
     const qint64 whole = wholeSeconds(seconds);
     const qint64 days = whole / 86400;
     const qint64 dayRemainder = whole % 86400;

@@ -17,8 +17,9 @@ namespace records {
 
 // "1d 0h 5m", "3h 12m", "59m": whole seconds by truncation toward zero; the largest
 // unit decides the form and zero parts after it are written. Remainders keep the
-// dividend's sign, so -90 gives "-1m" and -30 "0m". NaN counts as 0 and values
-// beyond the signed 64-bit range as its nearest end (no caller passes either).
+// dividend's sign, so -90 gives "-1m" and -30 "0m". NaN counts as 0, an infinite
+// duration reads "—" and finite values beyond the signed 64-bit range count as its
+// nearest end.
 [[nodiscard]] QString formatDuration(double seconds);
 
 // The capital Roman numeral of a skill level: "I" to "V" for 1 to 5, "0" for an

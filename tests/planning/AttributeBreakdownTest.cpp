@@ -149,9 +149,11 @@ TEST(ActiveBooster, RemainingText)
         SCOPED_TRACE(c.seconds);
         EXPECT_EQ(ActiveBoosterInfo({10, c.seconds}).remainingText(), QString::fromLatin1(c.text));
     }
-    // Beyond the 64-bit range the text stays a day count instead of undefined behaviour.
-    const QString huge = ActiveBoosterInfo({10, std::numeric_limits<double>::infinity()}).remainingText();
+    // Beyond the 64-bit range the text stays a day count instead of undefined
+    // behaviour; an endless time has no figure at all.
+    const QString huge = ActiveBoosterInfo({10, 1e300}).remainingText();
     EXPECT_TRUE(huge.endsWith(QLatin1Char('m')) && huge.contains(QLatin1Char('d'))) << huge.toStdString();
+    EXPECT_EQ(ActiveBoosterInfo({10, std::numeric_limits<double>::infinity()}).remainingText(), QStringLiteral("—"));
 }
 
 TEST(Accelerators, GradeFromBonusAndRawText)

@@ -83,9 +83,11 @@ TEST(SkillTexts, DurationTakesTheLargestUnitAndTruncates)
 TEST(SkillTexts, DurationOutsideTheRangeStillGivesText)
 {
     EXPECT_EQ(records::formatDuration(std::numeric_limits<double>::quiet_NaN()), QStringLiteral("0m"));
-    EXPECT_EQ(records::formatDuration(std::numeric_limits<double>::infinity()),
-              records::formatDuration(9.3e18));
-    EXPECT_FALSE(records::formatDuration(-std::numeric_limits<double>::infinity()).isEmpty());
+    // An endless duration (a skill that cannot train) has no figure; a finite one
+    // beyond the 64-bit range counts as its end.
+    EXPECT_EQ(records::formatDuration(std::numeric_limits<double>::infinity()), QStringLiteral("—"));
+    EXPECT_EQ(records::formatDuration(-std::numeric_limits<double>::infinity()), QStringLiteral("—"));
+    EXPECT_EQ(records::formatDuration(9.3e18), QStringLiteral("106751991167300d 15h 30m"));
 }
 
 TEST(SkillTexts, LevelNumerals)

@@ -15,6 +15,8 @@
 #include "views/overview/OverviewTab.h"
 #include "views/planets/PlanetaryIndustryView.h"
 #include "views/shell/SidebarItems.h"
+#include "views/skills/SkillQueueView.h"
+#include "views/skills/SkillsView.h"
 
 namespace views {
 
@@ -30,7 +32,11 @@ CharacterDetailView::CharacterDetailView(app::AppState &state, QWidget *parent)
     for (std::size_t i = 0; i < CharacterTabs.size(); ++i) {
         const QString label = QString::fromLatin1(CharacterTabs[i].label);
         QWidget *page = i == 0 ? static_cast<QWidget *>(m_overview) : nullptr;
-        if (label == QLatin1String("Combat"))
+        if (label == QLatin1String("Skills"))
+            page = m_skills = new skills::SkillsView(state, m_tabs);
+        else if (label == QLatin1String("Queue"))
+            page = m_queue = new skills::SkillQueueView(state, m_tabs);
+        else if (label == QLatin1String("Combat"))
             page = m_combat = new killmails::CombatView(state, m_tabs);
         else if (label == QLatin1String("Orders"))
             page = m_orders = new orders::MarketOrdersView(state, m_tabs);
@@ -80,12 +86,15 @@ void CharacterDetailView::handOver()
     if (!m_character)
         return;
     // Read outside any observation scope: the screens subscribe for themselves.
-    m_overview->setCharacter(liveCharacter(m_state.characters.get(), *m_character));
-    m_industry->setCharacter(liveCharacter(m_state.characters.get(), *m_character));
-    m_mining->setCharacter(liveCharacter(m_state.characters.get(), *m_character));
-    m_planets->setCharacter(liveCharacter(m_state.characters.get(), *m_character));
-    m_combat->setCharacter(liveCharacter(m_state.characters.get(), *m_character));
-    m_orders->setCharacter(liveCharacter(m_state.characters.get(), *m_character));
+    const records::EVECharacter live = liveCharacter(m_state.characters.get(), *m_character);
+    m_overview->setCharacter(live);
+    m_skills->setCharacter(live);
+    m_queue->setCharacter(live);
+    m_industry->setCharacter(live);
+    m_mining->setCharacter(live);
+    m_planets->setCharacter(live);
+    m_combat->setCharacter(live);
+    m_orders->setCharacter(live);
 }
 
 } // namespace views

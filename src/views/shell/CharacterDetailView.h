@@ -28,6 +28,10 @@ class CombatView;
 namespace orders {
 class MarketOrdersView;
 }
+namespace skills {
+class SkillQueueView;
+class SkillsView;
+}
 
 struct CharacterTab
 {
@@ -71,6 +75,8 @@ public:
     [[nodiscard]] OverviewTab *overview() const { return m_overview; }
     [[nodiscard]] killmails::CombatView *combatView() const { return m_combat; }
     [[nodiscard]] orders::MarketOrdersView *ordersView() const { return m_orders; }
+    [[nodiscard]] skills::SkillsView *skillsTab() const { return m_skills; }
+    [[nodiscard]] skills::SkillQueueView *queueTab() const { return m_queue; }
 
 private:
     void charactersChanged();
@@ -85,6 +91,8 @@ private:
     PlanetaryIndustryView *m_planets = nullptr;
     killmails::CombatView *m_combat = nullptr;
     orders::MarketOrdersView *m_orders = nullptr;
+    skills::SkillsView *m_skills = nullptr;
+    skills::SkillQueueView *m_queue = nullptr;
     bool m_handOverQueued = false;
     common::ChangeListener m_charactersListener;
 };

@@ -1,0 +1,704 @@
+#include "planning/RemapOptimizer.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+#include <span>
+#include <unordered_map>
+
+#include "planning/SafeArithmetic.h"
+
+namespace planning {
+
+namespace {
+
+using Optimizer = MultiSegmentRemapOptimizer;
+using AttrPair = Optimizer::AttrPair;
+using SegmentChoice = Optimizer::SegmentChoice;
+
+constexpr double Infinity = std::numeric_limits<double>::infinity();
+constexpr int MappingCount = 2885;
+
+// 0 to 4 for the IDs 164 (charisma) to 168 (willpower); -1 for any other ID, which
+// reads 0 whatever the mapping.
+int attributeIndex(qint64 id)
+{
+    return id >= 164 && id <= 168 ? static_cast<int>(id - 164) : -1;
+}
+
+qint64 fieldAt(const AttributeSet &set, int index)
+{
+    switch (index) {
+    case 0:
+        return set.charisma;
+    case 1:
+        return set.intelligence;
+    case 2:
+        return set.memory;
+    case 3:
+        return set.perception;
+    case 4:
+        return set.willpower;
+    default:
+        return 0;
+    }
+}
+
+// The skill points of a range under one attribute pair. A range's sums are listed
+// largest first (ties by pair), which fixes the order in which times are added for
+// every use alike and lets the mapping search drop a poor mapping after its first
+// terms.
+struct PairSum
+{
+    AttrPair pair;
+    qint64 skillPoints = 0;
+};
+using PairSums = std::vector<PairSum>;
+
+void sortSums(PairSums &sums)
+{
+    std::sort(sums.begin(), sums.end(), [](const PairSum &a, const PairSum &b) {
+        if (a.skillPoints != b.skillPoints)
+            return a.skillPoints > b.skillPoints;
+        return a.pair < b.pair;
+    });
+}
+
+PairSums groupRange(qint64 start, qint64 end, const std::vector<qint64> &spDeltas, const std::vector<AttrPair> &pairs)
+{
+    PairSums sums;
+    for (qint64 i = start; i < end; ++i) {
+        const qint64 sp = spDeltas[static_cast<std::size_t>(i)];
+        if (sp <= 0)
+            continue;
+        const AttrPair &pair = pairs[static_cast<std::size_t>(i)];
+        auto found = std::find_if(sums.begin(), sums.end(), [&](const PairSum &s) { return s.pair == pair; });
+        if (found == sums.end())
+            sums.push_back({pair, sp});
+        else
+            found->skillPoints = saturatingAdd(found->skillPoints, sp);
+    }
+    sortSums(sums);
+    return sums;
+}
+
+double secondsOf(const PairSums &sums, const AttributeSet &mapping)
+{
+    double total = 0;
+    for (const auto &sum : sums) {
+        const double rate = trainingRate(mapping, sum.pair.primary, sum.pair.secondary);
+        if (rate <= 0)
+            return Infinity;
+        total += static_cast<double>(sum.skillPoints) / rate * 60.0;
+    }
+    return total;
+}
+
+// The extra points (0 to 10) of every legal mapping, per attribute.
+struct MappingTable
+{
+    std::vector<AttributeSet> mappings;
+    std::vector<std::array<std::uint8_t, 5>> extras;
+};
+
+const MappingTable &mappingTable()
+{
+    static const MappingTable table = [] {
+        MappingTable t;
+        t.mappings.reserve(MappingCount);
+        const qint64 low = Optimizer::MinAttribute;
+        for (qint64 c = 0; c <= Optimizer::MaxExtraPoints; ++c) {
+            for (qint64 i = 0; i <= Optimizer::MaxExtraPoints; ++i) {
+                for (qint64 m = 0; m <= Optimizer::MaxExtraPoints; ++m) {
+                    for (qint64 p = 0; p <= Optimizer::MaxExtraPoints; ++p) {
+                        const qint64 used = c + i + m + p;
+                        if (used < Optimizer::SharedPoints - Optimizer::MaxExtraPoints || used > Optimizer::SharedPoints)
+                            continue;
+                        const qint64 w = Optimizer::SharedPoints - used;
+                        t.mappings.push_back({low + c, low + i, low + m, low + p, low + w});
+                        t.extras.push_back({static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(i),
+                                            static_cast<std::uint8_t>(m), static_cast<std::uint8_t>(p),
+                                            static_cast<std::uint8_t>(w)});
+                    }
+                }
+            }
+        }
+        return t;
+    }();
+    return table;
+}
+
+// The best mapping's index (-1: the fallback) and its time.
+struct RangeBest
+{
+    int mapping = -1;
+    double seconds = Infinity;
+};
+
+// Searches the legal mappings for the least time of `sums` under mapping + bonus,
+// first in enumeration order among equal times. Each pair's time depends only on
+// the two attributes it reads, so it is tabled once for their 11 × 11 values and a
+// mapping costs one lookup and addition per pair. `hint` (a good mapping, such as
+// that of a neighbouring range) is tried first so that most mappings are dropped
+// after a term or two; it changes nothing in the answer.
+RangeBest searchMappings(const PairSums &sums, const AttributeSet &bonus, int hint)
+{
+    if (sums.empty())
+        return {-1, 0.0};
+    const MappingTable &table = mappingTable();
+    constexpr int Values = Optimizer::MaxExtraPoints + 1;
+    struct Term
+    {
+        int primary;
+        int secondary;
+        std::array<double, Values * Values> seconds;
+    };
+    std::vector<Term> terms(sums.size());
+    for (std::size_t g = 0; g < sums.size(); ++g) {
+        Term &term = terms[g];
+        term.primary = attributeIndex(sums[g].pair.primary);
+        term.secondary = attributeIndex(sums[g].pair.secondary);
+        const double points = static_cast<double>(sums[g].skillPoints);
+        for (int a = 0; a < Values; ++a) {
+            for (int b = 0; b < Values; ++b) {
+                // The same doubles as the direct time: the field of mapping + bonus.
+                const double primary = term.primary < 0
+                    ? 0.0
+                    : static_cast<double>(Optimizer::MinAttribute + a + fieldAt(bonus, term.primary));
+                const double secondary = term.secondary < 0
+                    ? 0.0
+                    : static_cast<double>(Optimizer::MinAttribute + b + fieldAt(bonus, term.secondary));
+                const double rate = primary + 0.5 * secondary;
+                term.seconds[static_cast<std::size_t>(a * Values + b)] = rate > 0 ? points / rate * 60.0 : Infinity;
+            }
+        }
+    }
+
+    RangeBest best;
+    const auto consider = [&](int q) {
+        const auto &extra = table.extras[static_cast<std::size_t>(q)];
+        double total = 0;
+        for (const Term &term : terms) {
+            const int a = term.primary < 0 ? 0 : extra[static_cast<std::size_t>(term.primary)];
+            const int b = term.secondary < 0 ? 0 : extra[static_cast<std::size_t>(term.secondary)];
+            total += term.seconds[static_cast<std::size_t>(a * Values + b)];
+            if (!(total <= best.seconds) || total == Infinity)
+                return;
+        }
+        if (total < best.seconds || (total == best.seconds && q < best.mapping))
+            best = {q, total};
+    };
+    if (hint >= 0)
+        consider(hint);
+    for (int q = 0; q < MappingCount; ++q) {
+        if (q != hint)
+            consider(q);
+    }
+    return best;
+}
+
+AttributeSet mappingAt(int index)
+{
+    return index < 0 ? Optimizer::FallbackMapping : mappingTable().mappings[static_cast<std::size_t>(index)];
+}
+
+// Working data of one optimisation: the steps' skill points and pairs, per-pair
+// prefix sums for grouping any range in time proportional to the pairs, and the
+// memo of each range's best mapping.
+class Workspace
+{
+public:
+    Workspace(const std::vector<qint64> &spDeltas, const std::vector<AttrPair> &pairs, const AttributeSet &bonus)
+        : m_n(static_cast<qint64>(spDeltas.size()))
+        , m_bonus(bonus)
+    {
+        for (std::size_t i = 0; i < spDeltas.size(); ++i) {
+            if (spDeltas[i] <= 0)
+                continue;
+            if (std::find(m_pairs.begin(), m_pairs.end(), pairs[i]) == m_pairs.end())
+                m_pairs.push_back(pairs[i]);
+        }
+        m_prefix.assign(m_pairs.size(), std::vector<qint64>(spDeltas.size() + 1, 0));
+        for (std::size_t p = 0; p < m_pairs.size(); ++p) {
+            for (std::size_t i = 0; i < spDeltas.size(); ++i) {
+                const qint64 add = spDeltas[i] > 0 && pairs[i] == m_pairs[p] ? spDeltas[i] : 0;
+                m_prefix[p][i + 1] = saturatingAdd(m_prefix[p][i], add);
+            }
+        }
+        const qint64 cells = (m_n + 1) * (m_n + 1);
+        if (cells <= DenseLimit)
+            m_dense.assign(static_cast<std::size_t>(cells), RangeBest{-2, 0.0});
+    }
+
+    [[nodiscard]] qint64 size() const { return m_n; }
+
+    [[nodiscard]] PairSums sums(qint64 start, qint64 end) const
+    {
+        PairSums out;
+        for (std::size_t p = 0; p < m_pairs.size(); ++p) {
+            const qint64 sp = saturatingSub(m_prefix[p][static_cast<std::size_t>(end)],
+                                            m_prefix[p][static_cast<std::size_t>(start)]);
+            if (sp > 0)
+                out.push_back({m_pairs[p], sp});
+        }
+        sortSums(out);
+        return out;
+    }
+
+    const RangeBest &best(qint64 start, qint64 end)
+    {
+        const qint64 key = start * (m_n + 1) + end;
+        RangeBest *slot = nullptr;
+        if (!m_dense.empty()) {
+            slot = &m_dense[static_cast<std::size_t>(key)];
+            if (slot->mapping != -2)
+                return *slot;
+        } else if (const auto found = m_sparse.find(key); found != m_sparse.end()) {
+            return found->second;
+        }
+        const RangeBest result = searchMappings(sums(start, end), m_bonus, hintFor(start, end));
+        if (slot) {
+            *slot = result;
+            return *slot;
+        }
+        return m_sparse.emplace(key, result).first->second;
+    }
+
+    [[nodiscard]] double seconds(qint64 start, qint64 end, const AttributeSet &mappingWithBonus) const
+    {
+        return secondsOf(sums(start, end), mappingWithBonus);
+    }
+
+private:
+    static constexpr qint64 DenseLimit = 4'000'000;
+
+    // The best mapping of a range one step shorter, when already known.
+    int hintFor(qint64 start, qint64 end) const
+    {
+        if (end - start < 2)
+            return -1;
+        const qint64 key = start * (m_n + 1) + end - 1;
+        if (!m_dense.empty())
+            return std::max(-1, m_dense[static_cast<std::size_t>(key)].mapping);
+        const auto found = m_sparse.find(key);
+        return found == m_sparse.end() ? -1 : found->second.mapping;
+    }
+
+    qint64 m_n;
+    AttributeSet m_bonus;
+    std::vector<AttrPair> m_pairs;
+    std::vector<std::vector<qint64>> m_prefix;
+    std::vector<RangeBest> m_dense; // mapping -2: not yet computed
+    std::unordered_map<qint64, RangeBest> m_sparse;
+};
+
+// The remap kind of each segment and the candidate's totals, without building the
+// candidate: the exhaustive search assigns remaps to far more segmentations than it
+// keeps.
+struct Assignment
+{
+    qint64 bonusUsed = 0;
+    qint64 annualUsed = 0;
+    double cost = 0;
+};
+
+std::optional<Assignment> assign(std::span<const SegmentChoice> segments, std::span<PrecedingRemap> kinds,
+                                 qint64 bonusAvailable, qint64 annualAvailable, const AttributeSet &currentMapping,
+                                 double referenceSeconds, double annualAvailableIn)
+{
+    Assignment result;
+    for (const auto &segment : segments)
+        result.cost += segment.seconds;
+    const bool bigSaving = referenceSeconds - result.cost >= Optimizer::BigSaving;
+    qint64 bonusLeft = bonusAvailable;
+    qint64 annualLeft = annualAvailable;
+    bool annualTaken = false;
+    double lastAnnual = 0;
+    double elapsed = 0;
+    for (std::size_t i = 0; i < segments.size(); ++i) {
+        const SegmentChoice &segment = segments[i];
+        const bool longEnough = segment.seconds >= Optimizer::MinSegmentAfterYearly || bigSaving;
+        if (i == 0 && segment.mapping == currentMapping) {
+            kinds[i] = PrecedingRemap::None;
+        } else if (bonusLeft > 0) {
+            kinds[i] = PrecedingRemap::Bonus;
+            --bonusLeft;
+            ++result.bonusUsed;
+        } else {
+            const bool available = i == 0 ? annualAvailableIn <= 0
+                : !annualTaken             ? elapsed >= annualAvailableIn
+                                           : elapsed - lastAnnual >= Optimizer::YearlyRemapInterval;
+            if (annualLeft <= 0 || !available || !longEnough)
+                return std::nullopt;
+            kinds[i] = PrecedingRemap::Annual;
+            --annualLeft;
+            ++result.annualUsed;
+            annualTaken = true;
+            lastAnnual = elapsed;
+        }
+        elapsed += segment.seconds;
+    }
+    return result;
+}
+
+Optimizer::Candidate makeCandidate(std::span<const SegmentChoice> segments, std::span<const PrecedingRemap> kinds,
+                                   const Assignment &assignment)
+{
+    Optimizer::Candidate candidate;
+    candidate.k = static_cast<qint64>(segments.size());
+    for (std::size_t i = 0; i < segments.size(); ++i) {
+        const auto &s = segments[i];
+        candidate.segments.push_back({s.start, s.end, s.mapping, s.seconds, kinds[i]});
+    }
+    candidate.bonusUsed = assignment.bonusUsed;
+    candidate.annualUsed = assignment.annualUsed;
+    candidate.cost = assignment.cost;
+    return candidate;
+}
+
+// One optimisation call: its inputs, allowances and searches.
+class Optimisation
+{
+public:
+    Optimisation(Workspace &workspace, const AttributeSet &bonus, const AttributeSet &current, qint64 bonusRemaps,
+                 qint64 annualRemaps, double firstAt, double threshold)
+        : m_work(workspace)
+        , m_bonus(bonus)
+        , m_current(current)
+        , m_bonusRemaps(bonusRemaps)
+        , m_annualRemaps(annualRemaps)
+        , m_firstAt(firstAt)
+        , m_threshold(threshold)
+    {
+    }
+
+    void setReference(double seconds) { m_reference = seconds; }
+
+    [[nodiscard]] SegmentChoice choice(qint64 start, qint64 end)
+    {
+        const RangeBest &best = m_work.best(start, end);
+        return {mappingAt(best.mapping), best.seconds, start, end};
+    }
+
+    // The cheaper admissible start for a segment list: as given, or with the first
+    // segment kept at the current mapping, which wins unless a remap at the start
+    // saves at least the threshold. `segments` and `kinds` become the choice.
+    std::optional<Assignment> chooseFirst(std::vector<SegmentChoice> &segments, std::vector<PrecedingRemap> &kinds)
+    {
+        kinds.resize(segments.size());
+        const auto first = assign(segments, kinds, m_bonusRemaps, m_annualRemaps, m_current, m_reference, m_firstAt);
+        if (segments.front().mapping == m_current)
+            return first;
+        const SegmentChoice original = segments.front();
+        segments.front().mapping = m_current;
+        segments.front().seconds = currentSeconds(original.start, original.end);
+        m_otherKinds.resize(segments.size());
+        const auto alternative =
+            assign(segments, m_otherKinds, m_bonusRemaps, m_annualRemaps, m_current, m_reference, m_firstAt);
+        if (alternative
+            && (!first || alternative->cost - first->cost < m_threshold || alternative->cost < first->cost)) {
+            kinds.assign(m_otherKinds.begin(), m_otherKinds.end());
+            return alternative;
+        }
+        segments.front() = original;
+        return first;
+    }
+
+    // The cheapest candidate of exactly k segments, depth first over the boundaries
+    // in ascending order; a branch whose best-time sum cannot beat the best found is
+    // not followed.
+    std::optional<Optimizer::Candidate> searchExhaustive(qint64 k)
+    {
+        m_k = k;
+        m_best.reset();
+        m_boundaries.assign(1, 0);
+        search(0.0);
+        return m_best;
+    }
+
+    // The least best-time sum covering start..<n with exactly `segments` segments:
+    // a lower bound of every branch below a boundary.
+    void fillSuffixBounds(qint64 maxSegments)
+    {
+        const qint64 n = m_work.size();
+        m_suffix.assign(static_cast<std::size_t>(maxSegments + 1),
+                        std::vector<double>(static_cast<std::size_t>(n + 1), Infinity));
+        m_suffix[0][static_cast<std::size_t>(n)] = 0;
+        for (qint64 r = 1; r <= maxSegments; ++r) {
+            for (qint64 start = n - r; start >= 0; --start) {
+                double least = Infinity;
+                for (qint64 next = start + 1; next <= n - (r - 1); ++next) {
+                    const double rest = m_suffix[static_cast<std::size_t>(r - 1)][static_cast<std::size_t>(next)];
+                    if (rest == Infinity)
+                        continue;
+                    least = std::min(least, m_work.best(start, next).seconds + rest);
+                }
+                m_suffix[static_cast<std::size_t>(r)][static_cast<std::size_t>(start)] = least;
+            }
+        }
+    }
+
+    std::optional<Optimizer::Candidate> candidateFor(std::vector<SegmentChoice> segments)
+    {
+        std::vector<PrecedingRemap> kinds;
+        const auto assignment = chooseFirst(segments, kinds);
+        if (!assignment)
+            return std::nullopt;
+        return makeCandidate(segments, kinds, *assignment);
+    }
+
+private:
+    // A first segment always starts at 0, so its time at the current mapping is kept
+    // per end.
+    double currentSeconds(qint64 start, qint64 end)
+    {
+        if (start != 0)
+            return m_work.seconds(start, end, m_current + m_bonus);
+        if (m_currentFromStart.empty())
+            m_currentFromStart.assign(static_cast<std::size_t>(m_work.size() + 1), std::nan(""));
+        double &slot = m_currentFromStart[static_cast<std::size_t>(end)];
+        if (std::isnan(slot))
+            slot = m_work.seconds(0, end, m_current + m_bonus);
+        return slot;
+    }
+
+    void search(double costSoFar)
+    {
+        const qint64 n = m_work.size();
+        const qint64 placed = static_cast<qint64>(m_boundaries.size());
+        const qint64 last = m_boundaries.back();
+        if (placed < m_k) {
+            // Segments still to cover next..<n once `next` is placed.
+            const qint64 segmentsFromNext = m_k - placed;
+            for (qint64 next = last + 1; next <= n - (m_k - placed); ++next) {
+                const double total = costSoFar + m_work.best(last, next).seconds;
+                if (m_best && total >= m_best->cost)
+                    continue;
+                // Every leaf below adds at least the suffix bound; when even that
+                // reaches the best, each would be refused at the leaf. The margin
+                // keeps rounding of the differently summed bound from cutting a leaf
+                // that the left-to-right sum would keep.
+                if (m_best && !m_suffix.empty()) {
+                    const double rest =
+                        m_suffix[static_cast<std::size_t>(segmentsFromNext)][static_cast<std::size_t>(next)];
+                    if (total + rest > m_best->cost * (1 + 1e-12) + 1e-9)
+                        continue;
+                }
+                m_boundaries.push_back(next);
+                search(total);
+                m_boundaries.pop_back();
+            }
+            return;
+        }
+        const double lastSeconds = m_work.best(last, n).seconds;
+        if (m_best && costSoFar + lastSeconds >= m_best->cost)
+            return;
+        m_leaf.clear();
+        for (std::size_t i = 0; i < m_boundaries.size(); ++i) {
+            const qint64 end = i + 1 < m_boundaries.size() ? m_boundaries[i + 1] : n;
+            m_leaf.push_back(choice(m_boundaries[i], end));
+        }
+        const auto assignment = chooseFirst(m_leaf, m_kinds);
+        if (assignment && (!m_best || m_best->cost > assignment->cost))
+            m_best = makeCandidate(m_leaf, m_kinds, *assignment);
+    }
+
+    Workspace &m_work;
+    AttributeSet m_bonus;
+    AttributeSet m_current;
+    qint64 m_bonusRemaps;
+    qint64 m_annualRemaps;
+    double m_firstAt;
+    double m_threshold;
+    double m_reference = 0;
+
+    qint64 m_k = 0;
+    std::vector<qint64> m_boundaries;
+    std::optional<Optimizer::Candidate> m_best;
+    std::vector<SegmentChoice> m_leaf;
+    std::vector<PrecedingRemap> m_kinds;
+    std::vector<PrecedingRemap> m_otherKinds;
+    std::vector<std::vector<double>> m_suffix;
+    std::vector<double> m_currentFromStart; // NaN: not yet computed
+};
+
+std::vector<AttrPair> pairsOf(const std::vector<SkillPlanEntry> &entries, const SkillAttributeTable &skillAttributes)
+{
+    std::vector<AttrPair> pairs;
+    pairs.reserve(entries.size());
+    for (const auto &entry : entries) {
+        const staticdata::SkillAttributes pair = skillAttributes.value(entry.typeID);
+        pairs.push_back({pair.primary, pair.secondary});
+    }
+    return pairs;
+}
+
+} // namespace
+
+const std::vector<AttributeSet> &MultiSegmentRemapOptimizer::allMappings()
+{
+    return mappingTable().mappings;
+}
+
+std::vector<qint64> MultiSegmentRemapOptimizer::stepSkillPoints(const std::vector<SkillPlanEntry> &entries,
+                                                                const LevelTable &trainedLevels,
+                                                                const SkillPointTable &skillSP,
+                                                                const RankTable &skillRanks)
+{
+    const auto rows = evaluatePlanEntries(entries, trainedLevels, skillSP, {}, skillRanks, {});
+    std::vector<qint64> points;
+    points.reserve(rows.size());
+    for (const auto &row : rows)
+        points.push_back(row.spDelta);
+    return points;
+}
+
+double MultiSegmentRemapOptimizer::segmentSeconds(qint64 start, qint64 end, const std::vector<qint64> &spDeltas,
+                                                  const std::vector<AttrPair> &pairs, const AttributeSet &mapping)
+{
+    return secondsOf(groupRange(start, end, spDeltas, pairs), mapping);
+}
+
+std::pair<AttributeSet, double> MultiSegmentRemapOptimizer::bestMapping(qint64 start, qint64 end,
+                                                                        const std::vector<qint64> &spDeltas,
+                                                                        const std::vector<AttrPair> &pairs,
+                                                                        const AttributeSet &bonus)
+{
+    const RangeBest best = searchMappings(groupRange(start, end, spDeltas, pairs), bonus, -1);
+    return {mappingAt(best.mapping), best.seconds};
+}
+
+qint64 MultiSegmentRemapOptimizer::annualRemapCount(double horizon, double firstAvailableIn)
+{
+    if (std::isnan(horizon) || std::isnan(firstAvailableIn) || firstAvailableIn > horizon)
+        return 0;
+    // Beyond a million years of training the count no longer matters.
+    constexpr double Cap = 1e6;
+    const double count = std::floor((horizon - firstAvailableIn) / YearlyRemapInterval) + 1;
+    return truncatedToInt64(std::min(count, Cap));
+}
+
+std::optional<MultiSegmentRemapOptimizer::Candidate>
+MultiSegmentRemapOptimizer::assignRemaps(const std::vector<SegmentChoice> &segments, qint64 bonusAvailable,
+                                         qint64 annualAvailable, const AttributeSet &currentMapping,
+                                         double referenceSeconds, double annualAvailableIn)
+{
+    std::vector<PrecedingRemap> kinds(segments.size());
+    const auto assignment =
+        assign(segments, kinds, bonusAvailable, annualAvailable, currentMapping, referenceSeconds, annualAvailableIn);
+    if (!assignment)
+        return std::nullopt;
+    return makeCandidate(segments, kinds, *assignment);
+}
+
+std::optional<MultiSegmentResult> MultiSegmentRemapOptimizer::optimize(
+    const std::vector<SkillPlanEntry> &entries, const LevelTable &trainedLevels, const SkillPointTable &skillSP,
+    const AttributeSet &bonus, const SkillAttributeTable &skillAttributes, const RankTable &skillRanks,
+    const PrerequisiteTable &prerequisites, const AttributeSet &currentMapping, qint64 bonusRemapsAvailable,
+    double bonusThresholdSeconds, double secondsUntilAnnualRemap)
+{
+    if (entries.empty())
+        return std::nullopt;
+
+    MultiSegmentResult result;
+    result.reorderedEntries = orderEntries(entries, trainedLevels, skillAttributes, skillRanks, prerequisites);
+    const qint64 n = static_cast<qint64>(result.reorderedEntries.size());
+    const std::vector<qint64> spDeltas = stepSkillPoints(result.reorderedEntries, trainedLevels, skillSP, skillRanks);
+    const std::vector<AttrPair> pairs = pairsOf(result.reorderedEntries, skillAttributes);
+
+    if (std::all_of(spDeltas.begin(), spDeltas.end(), [](qint64 sp) { return sp <= 0; })) {
+        result.segments = {{0, n, currentMapping, 0.0, PrecedingRemap::None}};
+        result.firstSegmentMatchesCurrentMapping = true;
+        return result;
+    }
+
+    Workspace work(spDeltas, pairs, bonus);
+    const double baseline = work.best(0, n).seconds;
+    // Nothing trains under any mapping (skills without attributes): there is no
+    // schedule to propose, and the yearly remaps cannot be counted over no end.
+    if (!std::isfinite(baseline))
+        return std::nullopt;
+    result.baselineSingleMappingSeconds = baseline;
+
+    const double firstAt = secondsUntilAnnualRemap >= 0 ? secondsUntilAnnualRemap : 0; // NaN gives 0 too
+    const qint64 annual = annualRemapCount(baseline, firstAt);
+    const qint64 bonusRemaps = std::max<qint64>(0, bonusRemapsAvailable);
+    const qint64 maxSegments = std::min(saturatingAdd(saturatingAdd(annual, 1), bonusRemaps), n);
+    const double currentSeconds = work.seconds(0, n, currentMapping + bonus);
+
+    Optimisation run(work, bonus, currentMapping, bonusRemaps, annual, firstAt, bonusThresholdSeconds);
+
+    // Least sums of exactly k segments, without regard to remap rules.
+    struct Cell
+    {
+        double cost = Infinity;
+        qint64 previous = -1;
+    };
+    std::vector<std::vector<Cell>> table(static_cast<std::size_t>(maxSegments + 1),
+                                         std::vector<Cell>(static_cast<std::size_t>(n + 1)));
+    table[0][0] = {0.0, -1};
+    for (qint64 k = 1; k <= maxSegments; ++k) {
+        for (qint64 j = k; j <= n; ++j) {
+            Cell cell;
+            for (qint64 i = k - 1; i <= j - 1; ++i) {
+                const double before = table[static_cast<std::size_t>(k - 1)][static_cast<std::size_t>(i)].cost;
+                if (before == Infinity)
+                    continue;
+                const double cost = before + work.best(i, j).seconds;
+                if (cost < cell.cost)
+                    cell = {cost, i};
+            }
+            table[static_cast<std::size_t>(k)][static_cast<std::size_t>(j)] = cell;
+        }
+    }
+    const qint64 exhaustive = std::min(maxSegments, MaxExhaustiveSegments);
+    run.fillSuffixBounds(exhaustive - 1);
+
+    std::optional<Candidate> accepted;
+    for (qint64 k = 1; k <= maxSegments; ++k) {
+        run.setReference(accepted ? accepted->cost : currentSeconds);
+        std::optional<Candidate> candidate;
+        if (k <= MaxExhaustiveSegments) {
+            candidate = run.searchExhaustive(k);
+        } else if (table[static_cast<std::size_t>(k)][static_cast<std::size_t>(n)].cost != Infinity) {
+            std::vector<qint64> bounds(static_cast<std::size_t>(k + 1));
+            bounds[static_cast<std::size_t>(k)] = n;
+            for (qint64 t = k; t >= 1; --t) {
+                bounds[static_cast<std::size_t>(t - 1)] =
+                    table[static_cast<std::size_t>(t)][static_cast<std::size_t>(bounds[static_cast<std::size_t>(t)])]
+                        .previous;
+            }
+            std::vector<SegmentChoice> segments;
+            for (qint64 t = 0; t < k; ++t)
+                segments.push_back(run.choice(bounds[static_cast<std::size_t>(t)], bounds[static_cast<std::size_t>(t + 1)]));
+            candidate = run.candidateFor(std::move(segments));
+        }
+        if (!candidate)
+            continue;
+
+        // Each bonus remap beyond the incumbent's must save at least the threshold.
+        const qint64 incumbentBonus = accepted ? accepted->bonusUsed : 0;
+        const double incumbentCost = accepted ? accepted->cost : currentSeconds;
+        const qint64 extra = candidate->bonusUsed - incumbentBonus;
+        if (extra > 0 && (incumbentCost - candidate->cost) / static_cast<double>(extra) < bonusThresholdSeconds)
+            continue;
+        if (!accepted || candidate->cost < accepted->cost)
+            accepted = std::move(candidate);
+    }
+
+    if (!accepted) {
+        result.segments = {{0, n, currentMapping, currentSeconds, PrecedingRemap::None}};
+        result.totalSeconds = currentSeconds;
+        result.firstSegmentMatchesCurrentMapping = true;
+        return result;
+    }
+    result.segments = accepted->segments;
+    result.totalSeconds = accepted->cost;
+    result.firstSegmentMatchesCurrentMapping = accepted->segments.front().precedingRemap == PrecedingRemap::None;
+    result.bonusRemapsConsumed = accepted->bonusUsed;
+    result.annualRemapsConsumed = accepted->annualUsed;
+    return result;
+}
+
+} // namespace planning

@@ -1,0 +1,333 @@
+#include "views/skills/SkillQueueView.h"
+
+#include <QListView>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "app/AppState.h"
+#include "common/Observation.h"
+#include "platform/Clock.h"
+#include "views/kit/EmptyStatePanel.h"
+#include "views/kit/Style.h"
+#include "views/skills/SkillWidgets.h"
+
+namespace views::skills {
+
+namespace {
+
+enum Page { LoadingPage = 0, ListPage = 1, EmptyPage = 2 };
+
+constexpr int SidePadding = 14;
+constexpr int HeaderHeight = 52;
+constexpr std::chrono::seconds RowTick(5);
+
+// The character's queue, skill points and attributes as the tab shows them.
+struct QueueInputs
+{
+    const std::vector<records::EVESkillQueueItem> *queue = nullptr;
+    QHash<qint64, qint64> skillPoints;
+    std::optional<records::EVECharacterAttributes> attributes;
+};
+
+QueueInputs queueInputs(const app::AppState &state, qint64 id)
+{
+    QueueInputs inputs;
+    const auto &queues = state.skillQueue.get();
+    if (const auto queue = queues.constFind(id); queue != queues.cend())
+        inputs.queue = &*queue;
+    const auto &skills = state.skillsData.get();
+    if (const auto data = skills.constFind(id); data != skills.cend())
+        inputs.skillPoints = skillPointsBySkillID(data->skills);
+    const auto &attributes = state.charAttrs.get();
+    if (const auto found = attributes.constFind(id); found != attributes.cend())
+        inputs.attributes = *found;
+    return inputs;
+}
+
+int rowHeight(bool training)
+{
+    return training ? 70 : 52;
+}
+
+} // namespace
+
+void QueueListModel::setContent(QueueHeader header, std::vector<QueueRow> rows)
+{
+    beginResetModel();
+    m_header = std::move(header);
+    m_rows = std::move(rows);
+    endResetModel();
+}
+
+void QueueListModel::setRows(std::vector<QueueRow> rows)
+{
+    // Same entries in the same order (the timer only moves the clock): repaint in
+    // place, keeping the scroll position; anything else resets.
+    const bool sameShape = rows.size() == m_rows.size()
+        && std::equal(rows.begin(), rows.end(), m_rows.begin(),
+                      [](const QueueRow &a, const QueueRow &b) { return a.id == b.id && a.training == b.training; });
+    if (!sameShape) {
+        setContent(m_header, std::move(rows));
+        return;
+    }
+    m_rows = std::move(rows);
+    if (!m_rows.empty())
+        emit dataChanged(index(1), index(static_cast<int>(m_rows.size())));
+}
+
+int QueueListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() || m_rows.empty() ? 0 : static_cast<int>(m_rows.size()) + 1;
+}
+
+QVariant QueueListModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= rowCount() || index.row() == 0)
+        return {};
+    const QueueRow &row = m_rows[static_cast<std::size_t>(index.row() - 1)];
+    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
+        return row.name + QLatin1Char(' ') + row.level;
+    return {};
+}
+
+Qt::ItemFlags QueueListModel::flags(const QModelIndex &index) const
+{
+    return index.isValid() ? Qt::ItemIsEnabled : Qt::NoItemFlags;
+}
+
+QueueRowDelegate::QueueRowDelegate(const QueueListModel &model, QObject *parent)
+    : QStyledItemDelegate(parent)
+    , m_model(model)
+{
+}
+
+QSize QueueRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    if (!index.isValid() || index.row() == 0)
+        return {option.rect.width(), HeaderHeight};
+    const auto &rows = m_model.rows();
+    const auto position = static_cast<std::size_t>(index.row() - 1);
+    return {option.rect.width(), rowHeight(position < rows.size() && rows[position].training)};
+}
+
+void QueueRowDelegate::paintHeader(QPainter *painter, const QRect &area, const QPalette &palette) const
+{
+    const QueueHeader &header = m_model.header();
+    const QFont valueFont = style::font(style::TextStyle::Subheadline, QFont::Medium);
+    const QFont captionFont = style::font(style::TextStyle::Caption);
+    const QFontMetrics valueMetrics(valueFont);
+    const QFontMetrics captionMetrics(captionFont);
+    const int top = area.top() + (area.height() - valueMetrics.height() - 1 - captionMetrics.height()) / 2;
+    const auto column = [&](const QString &value, const QString &caption, Qt::Alignment alignment) {
+        painter->setFont(valueFont);
+        painter->setPen(palette.color(QPalette::Text));
+        painter->drawText(QRect(area.left(), top, area.width(), valueMetrics.height()), alignment | Qt::AlignVCenter,
+                          value);
+        painter->setFont(captionFont);
+        painter->setPen(style::foreground(style::Level::Secondary, palette));
+        painter->drawText(QRect(area.left(), top + valueMetrics.height() + 1, area.width(), captionMetrics.height()),
+                          alignment | Qt::AlignVCenter, caption);
+    };
+    if (header.totalRemaining)
+        column(*header.totalRemaining, QStringLiteral("queue remaining"), Qt::AlignLeft);
+    if (header.rate)
+        column(*header.rate, QStringLiteral("active skill"), Qt::AlignRight);
+}
+
+void QueueRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return;
+    const QPalette &palette = option.palette;
+    const QRect area = option.rect.adjusted(SidePadding, 3, -SidePadding, -3);
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    if (index.row() == 0) {
+        paintHeader(painter, area, palette);
+        painter->restore();
+        return;
+    }
+    const auto position = static_cast<std::size_t>(index.row() - 1);
+    if (position >= m_model.rows().size()) {
+        painter->restore();
+        return;
+    }
+    const QueueRow &row = m_model.rows()[position];
+
+    // Title line: name, then at the right the rate and the level.
+    const QFont nameFont = style::font(style::TextStyle::Body, row.training ? QFont::DemiBold : QFont::Normal);
+    const QFont captionFont = style::font(style::TextStyle::Caption);
+    const QFont levelFont = style::font(style::TextStyle::Subheadline);
+    const QFontMetrics nameMetrics(nameFont);
+    const QFontMetrics captionMetrics(captionFont);
+    const QFontMetrics levelMetrics(levelFont);
+    const QColor secondary = style::foreground(style::Level::Secondary, palette);
+
+    const int titleHeight = std::max(nameMetrics.height(), levelMetrics.height());
+    int y = area.top() + 2;
+    int right = area.right();
+    painter->setFont(levelFont);
+    painter->setPen(secondary);
+    const int levelWidth = levelMetrics.horizontalAdvance(row.level);
+    painter->drawText(QRect(right - levelWidth, y, levelWidth + 1, titleHeight), Qt::AlignRight | Qt::AlignVCenter,
+                      row.level);
+    right -= levelWidth + 8;
+    if (row.rate) {
+        painter->setFont(captionFont);
+        const int rateWidth = captionMetrics.horizontalAdvance(*row.rate);
+        painter->drawText(QRect(right - rateWidth, y, rateWidth + 1, titleHeight), Qt::AlignRight | Qt::AlignVCenter,
+                          *row.rate);
+        right -= rateWidth + 4;
+    }
+    painter->setFont(nameFont);
+    painter->setPen(palette.color(QPalette::Text));
+    const int nameWidth = std::max(0, right - area.left() - 8);
+    painter->drawText(QRect(area.left(), y, nameWidth, titleHeight), Qt::AlignLeft | Qt::AlignVCenter,
+                      nameMetrics.elidedText(row.name, Qt::ElideRight, nameWidth));
+    y += titleHeight + 5;
+
+    painter->setFont(captionFont);
+    painter->setPen(secondary);
+    if (row.training) {
+        const QRectF track(area.left(), y, area.width(), 5);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(style::withAlpha(palette.color(QPalette::WindowText), 0.12));
+        painter->drawRoundedRect(track, 2.5, 2.5);
+        painter->setBrush(style::accent(palette));
+        painter->drawRoundedRect(QRectF(track.topLeft(), QSizeF(track.width() * std::clamp(row.progress, 0.0, 1.0), 5)),
+                                 2.5, 2.5);
+        y += 5 + 5;
+        painter->setPen(secondary);
+        const QRect line(area.left(), y, area.width(), captionMetrics.height());
+        painter->drawText(line, Qt::AlignLeft | Qt::AlignVCenter, row.timeRemaining);
+        painter->drawText(line, Qt::AlignRight | Qt::AlignVCenter, row.finish);
+    } else {
+        painter->drawText(QRect(area.left(), y, area.width(), captionMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                          row.finish);
+    }
+
+    painter->setPen(QPen(style::withAlpha(palette.color(QPalette::WindowText), 0.18), 0));
+    painter->drawLine(QPointF(area.left(), option.rect.bottom() + 0.5),
+                      QPointF(area.right(), option.rect.bottom() + 0.5));
+    painter->restore();
+}
+
+SkillQueueView::SkillQueueView(app::AppState &state, QWidget *parent)
+    : QWidget(parent)
+    , m_state(state)
+    , m_refreshBar(new SkillsRefreshBar(state, this))
+    , m_stack(new QStackedWidget(this))
+    , m_list(new QListView(m_stack))
+    , m_model(new QueueListModel(this))
+    , m_rowTimer(new QTimer(this))
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_refreshBar);
+    layout->addWidget(m_stack, 1);
+
+    m_stack->addWidget(loadingPage(QStringLiteral("Loading skill queue…"), m_stack));
+    m_list->setObjectName(QStringLiteral("queueList"));
+    m_list->setModel(m_model);
+    m_list->setItemDelegate(new QueueRowDelegate(*m_model, m_list));
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setSelectionMode(QAbstractItemView::NoSelection);
+    m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_stack->addWidget(m_list);
+    m_stack->addWidget(new EmptyStatePanel(QStringLiteral("brain"), QStringLiteral("Queue is Empty"),
+                                           QStringLiteral("This character isn't training anything right now."),
+                                           m_stack));
+
+    m_rowTimer->setInterval(RowTick);
+    m_rowTimer->setTimerType(Qt::PreciseTimer);
+    connect(m_rowTimer, &QTimer::timeout, this, &SkillQueueView::tick);
+
+    m_observer = std::make_unique<common::Observer>([this] { render(); });
+}
+
+SkillQueueView::~SkillQueueView() = default;
+
+void SkillQueueView::setCharacter(const records::EVECharacter &character)
+{
+    const bool other = character.id != m_character.id;
+    m_character = character;
+    m_refreshBar->setCharacter(character);
+    m_observer->renderNow();
+    if (other && isVisible())
+        loadIfNeeded();
+}
+
+SkillQueueView::Content SkillQueueView::content() const
+{
+    switch (m_stack->currentIndex()) {
+    case LoadingPage:
+        return Content::Loading;
+    case ListPage:
+        return Content::List;
+    default:
+        return Content::Empty;
+    }
+}
+
+void SkillQueueView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    m_observer->renderNow();
+    m_rowTimer->start();
+    loadIfNeeded();
+}
+
+void SkillQueueView::hideEvent(QHideEvent *event)
+{
+    m_rowTimer->stop();
+    QWidget::hideEvent(event);
+}
+
+void SkillQueueView::loadIfNeeded()
+{
+    if (m_character.id == 0)
+        return;
+    const auto &queues = m_state.skillQueue.get();
+    if (const auto queue = queues.constFind(m_character.id); queue != queues.cend() && !queue->empty())
+        return;
+    startSkillsLoad(m_state, m_character);
+}
+
+void SkillQueueView::tick()
+{
+    const QueueInputs inputs = queueInputs(m_state, m_character.id);
+    if (!inputs.queue || inputs.queue->empty())
+        return;
+    m_model->setRows(queueRows(*inputs.queue, inputs.skillPoints, inputs.attributes, m_state.clock().now()));
+}
+
+void SkillQueueView::render()
+{
+    // A hidden tab reads nothing; showing it renders afresh.
+    if (!isVisible())
+        return;
+    m_refreshBar->render();
+    const qint64 id = m_character.id;
+    const QueueInputs inputs = queueInputs(m_state, id);
+    const bool loading = m_state.isLoadingSkills.get().value(id, false);
+    const bool hasEntries = inputs.queue && !inputs.queue->empty();
+    if (!hasEntries) {
+        m_stack->setCurrentIndex(loading ? LoadingPage : EmptyPage);
+        m_model->setContent({}, {});
+        return;
+    }
+    m_stack->setCurrentIndex(ListPage);
+    const QDateTime now = m_state.clock().now();
+    QScrollBar *bar = m_list->verticalScrollBar();
+    const int position = bar->value();
+    m_model->setContent(queueHeader(*inputs.queue, inputs.skillPoints, inputs.attributes, now),
+                        queueRows(*inputs.queue, inputs.skillPoints, inputs.attributes, now));
+    bar->setValue(position);
+}
+
+} // namespace views::skills
