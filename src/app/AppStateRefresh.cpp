@@ -20,26 +20,31 @@ double secondsSince(const QDateTime &earlier, const QDateTime &later)
 
 } // namespace
 
+double AppState::manualRefreshSecondsElapsed(ID characterID) const
+{
+    // Read for the observation: the monotonic marks change together with it.
+    const auto &stamps = lastManualRefresh.get();
+    if (const auto mark = m_manualRefreshMarks.constFind(characterID); mark != m_manualRefreshMarks.cend())
+        return static_cast<double>(m_clock->monotonicMs() - *mark) / 1000.0;
+    const auto stamp = stamps.constFind(characterID);
+    return stamp == stamps.cend() ? manualCooldown : secondsSince(*stamp, now());
+}
+
 bool AppState::canManualRefresh(const records::EVECharacter &character) const
 {
-    const auto &stamps = lastManualRefresh.get();
-    const auto stamp = stamps.constFind(character.id);
-    return stamp == stamps.cend() || secondsSince(*stamp, now()) >= manualCooldown;
+    return manualRefreshSecondsElapsed(character.id) >= manualCooldown;
 }
 
 qint64 AppState::manualRefreshSecondsRemaining(const records::EVECharacter &character) const
 {
-    const auto &stamps = lastManualRefresh.get();
-    const auto stamp = stamps.constFind(character.id);
-    if (stamp == stamps.cend())
-        return 0;
-    const double remaining = std::ceil(manualCooldown - secondsSince(*stamp, now()));
+    const double remaining = std::ceil(manualCooldown - manualRefreshSecondsElapsed(character.id));
     return remaining > 0 ? static_cast<qint64>(remaining) : 0;
 }
 
 void AppState::recordManualRefresh(const records::EVECharacter &character)
 {
     const QDateTime stamp = now();
+    m_manualRefreshMarks.insert(character.id, m_clock->monotonicMs());
     lastManualRefresh.mutate([&](auto &stamps) { stamps.insert(character.id, stamp); });
 }
 

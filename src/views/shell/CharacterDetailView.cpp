@@ -6,9 +6,13 @@
 
 #include "app/AppState.h"
 #include "common/Observation.h"
+#include "views/kit/FilterBar.h"
 #include "views/kit/Icons.h"
 #include "views/kit/EmptyStatePanel.h"
 #include "views/overview/OverviewTab.h"
+#include "views/assets/AssetsView.h"
+#include "views/contracts/ContractsView.h"
+#include "views/wallet/WalletView.h"
 #include "views/shell/SidebarItems.h"
 
 namespace views {
@@ -24,7 +28,9 @@ CharacterDetailView::CharacterDetailView(app::AppState &state, QWidget *parent)
     m_tabs->setUsesScrollButtons(true);
     for (std::size_t i = 0; i < CharacterTabs.size(); ++i) {
         const QString label = QString::fromLatin1(CharacterTabs[i].label);
-        QWidget *page = i == 0 ? static_cast<QWidget *>(m_overview) : notAvailablePage(label, m_tabs);
+        QWidget *page = i == 0 ? static_cast<QWidget *>(m_overview) : dataScreen(label);
+        if (!page)
+            page = notAvailablePage(label, m_tabs);
         m_tabs->addTab(page, icons::icon(QString::fromLatin1(CharacterTabs[i].symbol)), label);
     }
     m_tabs->setCurrentIndex(0);
@@ -37,6 +43,17 @@ CharacterDetailView::CharacterDetailView(app::AppState &state, QWidget *parent)
 }
 
 CharacterDetailView::~CharacterDetailView() = default;
+
+QWidget *CharacterDetailView::dataScreen(const QString &label)
+{
+    if (label == QLatin1String("Wallet"))
+        return m_wallet = new WalletView(m_state, m_tabs);
+    if (label == QLatin1String("Contracts"))
+        return m_contracts = new ContractsView(m_state, DefaultUseCompactFilterBars, m_tabs);
+    if (label == QLatin1String("Assets"))
+        return m_assets = new AssetsView(m_state, DefaultUseCompactFilterBars, m_tabs);
+    return nullptr;
+}
 
 void CharacterDetailView::setCharacter(const records::EVECharacter &record)
 {
@@ -63,7 +80,11 @@ void CharacterDetailView::handOver()
     if (!m_character)
         return;
     // Read outside any observation scope: the screens subscribe for themselves.
-    m_overview->setCharacter(liveCharacter(m_state.characters.get(), *m_character));
+    const records::EVECharacter live = liveCharacter(m_state.characters.get(), *m_character);
+    m_overview->setCharacter(live);
+    m_wallet->setCharacter(live);
+    m_contracts->setCharacter(live);
+    m_assets->setCharacter(live);
 }
 
 } // namespace views

@@ -18,7 +18,10 @@ class AppState;
 
 namespace views {
 
+class AssetsView;
+class ContractsView;
 class OverviewTab;
+class WalletView;
 
 struct CharacterTab
 {
@@ -60,15 +63,23 @@ public:
     [[nodiscard]] const std::optional<records::EVECharacter> &character() const { return m_character; }
     [[nodiscard]] QTabWidget *tabs() const { return m_tabs; }
     [[nodiscard]] OverviewTab *overview() const { return m_overview; }
+    [[nodiscard]] WalletView *wallet() const { return m_wallet; }
+    [[nodiscard]] ContractsView *contracts() const { return m_contracts; }
+    [[nodiscard]] AssetsView *assets() const { return m_assets; }
 
 private:
     void charactersChanged();
     void handOver();
+    // The screen built for a tab of the strip, or nothing while it has none yet.
+    [[nodiscard]] QWidget *dataScreen(const QString &label);
 
     app::AppState &m_state;
     std::optional<records::EVECharacter> m_character;
     QTabWidget *m_tabs;
     OverviewTab *m_overview;
+    WalletView *m_wallet = nullptr;
+    ContractsView *m_contracts = nullptr;
+    AssetsView *m_assets = nullptr;
     bool m_handOverQueued = false;
     common::ChangeListener m_charactersListener;
 };
