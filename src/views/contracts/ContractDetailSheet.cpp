@@ -189,7 +189,9 @@ ContractDetailSheet::ContractDetailSheet(app::AppState &state, records::EVEContr
         value->setTextInteractionFlags(Qt::TextSelectableByMouse);
         value->setWordWrap(true);
         grid->addWidget(label, r, 0, Qt::AlignLeft | Qt::AlignTop);
-        grid->addWidget(value, r, 1, Qt::AlignLeft | Qt::AlignTop);
+        value->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        // No cell alignment: the value takes the column's whole width and wraps in it.
+        grid->addWidget(value, r, 1);
         ++r;
     }
     grid->setColumnStretch(1, 1);
