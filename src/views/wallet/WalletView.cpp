@@ -221,7 +221,7 @@ void WalletView::render()
     const auto info = infos.constFind(id);
     const std::optional<double> balance = info == infos.cend() ? std::nullopt : std::optional(info->walletBalance);
     QFont big = style::font(style::TextStyle::Title, QFont::DemiBold);
-    big.setPointSizeF(30);
+    big.setPointSizeF(36);
     m_balance->setFont(big);
     m_balance->setText(balanceText(balance));
     style::setForeground(m_balance, !balance           ? style::foreground(style::Level::Secondary)
