@@ -348,6 +348,9 @@ private:
     QCoro::Task<> refreshInBatches(std::vector<records::EVECharacter> list);
     QCoro::Task<> refreshOneOfBatch(records::EVECharacter character);
     [[nodiscard]] QDateTime now() const;
+    // Seconds since the character's last manual refresh, on the monotonic clock, so a
+    // wall clock set back cannot stretch the cooldown.
+    [[nodiscard]] double manualRefreshSecondsElapsed(ID characterID) const;
     // The name resolver as the API client's name lookup.
     [[nodiscard]] std::function<QCoro::Task<QHash<qint64, QString>>(QList<qint64>)> nameLookup() const;
 
@@ -371,6 +374,8 @@ private:
     Observed<IDSet> m_includedGlobalCorpIDs;
 
     QHash<ID, quint64> m_generations;
+    // Monotonic time of each character's last manual refresh.
+    QHash<ID, qint64> m_manualRefreshMarks;
 
     // Demo mode switching (AppStateDemo.cpp).
     QCoro::Task<> rejoin(std::vector<records::EVECharacter> list, common::CancelToken cancel);

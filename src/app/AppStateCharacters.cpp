@@ -146,6 +146,7 @@ void AppState::removeCharacter(const records::EVECharacter &character)
     removeKey(isLoadingWallet, id);
     removeKey(isLoadingMining, id);
     removeKey(lastManualRefresh, id);
+    m_manualRefreshMarks.remove(id);
     removeKey(repairedKillmailChars, id);
 
     m_snapshots->removeAllForCharacter(id);

@@ -21,6 +21,16 @@ double secondsSince(const QDateTime &earlier, const QDateTime &later)
 
 } // namespace
 
+double AppState::manualRefreshSecondsElapsed(ID characterID) const
+{
+    // Read for the observation: the monotonic marks change together with it.
+    const auto &stamps = lastManualRefresh.get();
+    if (const auto mark = m_manualRefreshMarks.constFind(characterID); mark != m_manualRefreshMarks.cend())
+        return static_cast<double>(m_clock->monotonicMs() - *mark) / 1000.0;
+    const auto stamp = stamps.constFind(characterID);
+    return stamp == stamps.cend() ? manualCooldown : secondsSince(*stamp, now());
+}
+
 bool AppState::canManualRefresh(const records::EVECharacter &character) const
 {
     return manualRefreshSecondsRemaining(character) == 0;
@@ -28,11 +38,7 @@ bool AppState::canManualRefresh(const records::EVECharacter &character) const
 
 qint64 AppState::manualRefreshSecondsRemaining(const records::EVECharacter &character) const
 {
-    const auto &stamps = lastManualRefresh.get();
-    const auto stamp = stamps.constFind(character.id);
-    if (stamp == stamps.cend())
-        return 0;
-    const double elapsed = secondsSince(*stamp, now());
+    const double elapsed = manualRefreshSecondsElapsed(character.id);
     // A stamp in the future means the clock was set back: how long ago the refresh
     // really was is unknown, and waiting for the clock to come round again could
     // block the button for hours, so the cooldown counts as over.
@@ -45,6 +51,7 @@ qint64 AppState::manualRefreshSecondsRemaining(const records::EVECharacter &char
 void AppState::recordManualRefresh(const records::EVECharacter &character)
 {
     const QDateTime stamp = now();
+    m_manualRefreshMarks.insert(character.id, m_clock->monotonicMs());
     lastManualRefresh.mutate([&](auto &stamps) { stamps.insert(character.id, stamp); });
 }
 

@@ -28,6 +28,14 @@ struct EVEAsset
     std::optional<qint64> parentItemID;
     std::optional<QString> customName;
 
+    // The flag as players know it: "Drone Bay", "High Slot"; unknown flags unchanged.
+    [[nodiscard]] QString locationFlagDisplayName() const;
+    // Contents order: fitted modules by slot, then bays and holds, containers, hangar,
+    // deliveries, and 99 for anything else.
+    [[nodiscard]] int locationFlagSortOrder() const;
+    // "1" for an assembled item whatever its quantity, else the grouped count.
+    [[nodiscard]] QString quantityText() const;
+
     [[nodiscard]] static EVEAsset fromJson(const common::json::Json &json, const std::string &path = {});
 };
 [[nodiscard]] common::json::Json toJson(const EVEAsset &asset);

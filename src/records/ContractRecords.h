@@ -37,10 +37,25 @@ struct EVEContract
     QString availability;
     bool forCorporation = false;
 
+    // "Item Exchange", "Auction", "Courier", "Loan"; other codes capitalised.
+    [[nodiscard]] QString typeDisplayName() const;
+    [[nodiscard]] QString statusDisplayName() const;
+    // "blue", "yellow", "green", "red" or "secondary".
+    [[nodiscard]] QString statusColorName() const;
+    // "-" for nothing, else one decimal with " m³", " km³" or " Mm³".
+    [[nodiscard]] QString formattedVolume() const;
+    // "Private - <assignee>" for an assigned contract, else the availability capitalised.
+    [[nodiscard]] QString availabilityDisplayName() const;
+    // The expiry as date and time, with "(N days)" or "(N hours)" left while in the future.
+    [[nodiscard]] QString expirationDisplayText(const QDateTime &now) const;
+
     [[nodiscard]] static EVEContract fromJson(const common::json::Json &json,
                                               JsonDates dates = JsonDates::ReferenceSeconds,
                                               const std::string &path = {});
 };
+// An ISK amount in full: "-" for zero, else grouped with two decimals and " ISK".
+[[nodiscard]] QString formatISK(double amount);
+
 [[nodiscard]] common::json::Json toJson(const EVEContract &contract, JsonDates dates = JsonDates::ReferenceSeconds);
 
 } // namespace records

@@ -1,5 +1,6 @@
 #include "records/IndustryRecords.h"
 
+#include "common/TextCase.h"
 #include "records/RecordJson.h"
 #include "records/SkillTexts.h"
 
@@ -10,23 +11,7 @@ using common::json::ObjectReader;
 
 namespace {
 
-// Each blank-separated word with its first letter upper case and the rest lower case.
-QString capitalizedWords(const QString &word)
-{
-    QString out;
-    out.reserve(word.size());
-    bool wordStart = true;
-    for (const QChar c : word) {
-        if (c.isSpace()) {
-            wordStart = true;
-            out += c;
-            continue;
-        }
-        out += wordStart ? c.toUpper() : c.toLower();
-        wordStart = false;
-    }
-    return out;
-}
+using common::capitalizedWords;
 
 } // namespace
 

@@ -4,6 +4,7 @@
 
 #include <QLocale>
 
+#include "common/TextCase.h"
 #include "records/RecordJson.h"
 #include "common/NumberText.h"
 #include "records/SkillTexts.h"
@@ -18,23 +19,7 @@ namespace {
 
 constexpr auto Dates = JsonDates::ReferenceSeconds;
 
-// Each blank-separated word with its first letter upper case and the rest lower case.
-QString capitalizedWords(const QString &text)
-{
-    QString out;
-    out.reserve(text.size());
-    bool wordStart = true;
-    for (const QChar c : text) {
-        if (c.isSpace()) {
-            wordStart = true;
-            out += c;
-            continue;
-        }
-        out += wordStart ? c.toUpper() : c.toLower();
-        wordStart = false;
-    }
-    return out;
-}
+using common::capitalizedWords;
 
 const char *k(Key key)
 {

@@ -6,6 +6,7 @@
 
 #include "app/AppState.h"
 #include "common/Observation.h"
+#include "views/kit/FilterBar.h"
 #include "views/kit/Icons.h"
 #include "views/kit/EmptyStatePanel.h"
 #include "views/industry/IndustryView.h"
@@ -14,6 +15,9 @@
 #include "views/orders/MarketOrdersView.h"
 #include "views/overview/OverviewTab.h"
 #include "views/planets/PlanetaryIndustryView.h"
+#include "views/assets/AssetsView.h"
+#include "views/contracts/ContractsView.h"
+#include "views/wallet/WalletView.h"
 #include "views/shell/SidebarItems.h"
 #include "views/skills/SkillQueueView.h"
 #include "views/skills/SkillsView.h"
@@ -31,21 +35,7 @@ CharacterDetailView::CharacterDetailView(app::AppState &state, QWidget *parent)
     m_tabs->setUsesScrollButtons(true);
     for (std::size_t i = 0; i < CharacterTabs.size(); ++i) {
         const QString label = QString::fromLatin1(CharacterTabs[i].label);
-        QWidget *page = i == 0 ? static_cast<QWidget *>(m_overview) : nullptr;
-        if (label == QLatin1String("Skills"))
-            page = m_skills = new skills::SkillsView(state, m_tabs);
-        else if (label == QLatin1String("Queue"))
-            page = m_queue = new skills::SkillQueueView(state, m_tabs);
-        else if (label == QLatin1String("Combat"))
-            page = m_combat = new killmails::CombatView(state, m_tabs);
-        else if (label == QLatin1String("Orders"))
-            page = m_orders = new orders::MarketOrdersView(state, m_tabs);
-        else if (label == QLatin1String("Industry"))
-            page = m_industry = new IndustryView(state, DefaultUseCompactFilterBars, m_tabs);
-        else if (label == QLatin1String("Mining"))
-            page = m_mining = new MiningLedgerView(state, m_tabs);
-        else if (label == QLatin1String("PI"))
-            page = m_planets = new PlanetaryIndustryView(state, DefaultUseCompactFilterBars, m_tabs);
+        QWidget *page = i == 0 ? static_cast<QWidget *>(m_overview) : dataScreen(label);
         if (!page)
             page = notAvailablePage(label, m_tabs);
         m_tabs->addTab(page, icons::icon(QString::fromLatin1(CharacterTabs[i].symbol)), label);
@@ -60,6 +50,31 @@ CharacterDetailView::CharacterDetailView(app::AppState &state, QWidget *parent)
 }
 
 CharacterDetailView::~CharacterDetailView() = default;
+
+QWidget *CharacterDetailView::dataScreen(const QString &label)
+{
+    if (label == QLatin1String("Skills"))
+        return m_skills = new skills::SkillsView(m_state, m_tabs);
+    if (label == QLatin1String("Queue"))
+        return m_queue = new skills::SkillQueueView(m_state, m_tabs);
+    if (label == QLatin1String("Combat"))
+        return m_combat = new killmails::CombatView(m_state, m_tabs);
+    if (label == QLatin1String("Orders"))
+        return m_orders = new orders::MarketOrdersView(m_state, m_tabs);
+    if (label == QLatin1String("Industry"))
+        return m_industry = new IndustryView(m_state, DefaultUseCompactFilterBars, m_tabs);
+    if (label == QLatin1String("Mining"))
+        return m_mining = new MiningLedgerView(m_state, m_tabs);
+    if (label == QLatin1String("PI"))
+        return m_planets = new PlanetaryIndustryView(m_state, DefaultUseCompactFilterBars, m_tabs);
+    if (label == QLatin1String("Wallet"))
+        return m_wallet = new WalletView(m_state, m_tabs);
+    if (label == QLatin1String("Contracts"))
+        return m_contracts = new ContractsView(m_state, DefaultUseCompactFilterBars, m_tabs);
+    if (label == QLatin1String("Assets"))
+        return m_assets = new AssetsView(m_state, DefaultUseCompactFilterBars, m_tabs);
+    return nullptr;
+}
 
 void CharacterDetailView::setCharacter(const records::EVECharacter &record)
 {
@@ -95,6 +110,9 @@ void CharacterDetailView::handOver()
     m_planets->setCharacter(live);
     m_combat->setCharacter(live);
     m_orders->setCharacter(live);
+    m_wallet->setCharacter(live);
+    m_contracts->setCharacter(live);
+    m_assets->setCharacter(live);
 }
 
 } // namespace views

@@ -18,6 +18,8 @@ class AppState;
 
 namespace views {
 
+class AssetsView;
+class ContractsView;
 class IndustryView;
 class MiningLedgerView;
 class OverviewTab;
@@ -32,6 +34,7 @@ namespace skills {
 class SkillQueueView;
 class SkillsView;
 }
+class WalletView;
 
 struct CharacterTab
 {
@@ -77,10 +80,15 @@ public:
     [[nodiscard]] orders::MarketOrdersView *ordersView() const { return m_orders; }
     [[nodiscard]] skills::SkillsView *skillsTab() const { return m_skills; }
     [[nodiscard]] skills::SkillQueueView *queueTab() const { return m_queue; }
+    [[nodiscard]] WalletView *wallet() const { return m_wallet; }
+    [[nodiscard]] ContractsView *contracts() const { return m_contracts; }
+    [[nodiscard]] AssetsView *assets() const { return m_assets; }
 
 private:
     void charactersChanged();
     void handOver();
+    // The screen built for a tab of the strip, or nothing while it has none yet.
+    [[nodiscard]] QWidget *dataScreen(const QString &label);
 
     app::AppState &m_state;
     std::optional<records::EVECharacter> m_character;
@@ -93,6 +101,9 @@ private:
     orders::MarketOrdersView *m_orders = nullptr;
     skills::SkillsView *m_skills = nullptr;
     skills::SkillQueueView *m_queue = nullptr;
+    WalletView *m_wallet = nullptr;
+    ContractsView *m_contracts = nullptr;
+    AssetsView *m_assets = nullptr;
     bool m_handOverQueued = false;
     common::ChangeListener m_charactersListener;
 };

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include <QHash>
+#include <QSet>
+#include <QString>
+
+#include "records/AssetRecords.h"
+
+namespace records {
+
+// An owned item with what is inside it. `children` absent means nothing is known to
+// be inside, and only a node with children present can be opened.
+struct AssetNode
+{
+    EVEAsset asset;
+    std::optional<std::vector<AssetNode>> children;
+};
+
+// One visible row of a partly opened tree. Points into the node list it was
+// flattened from, which must outlive it unchanged.
+struct FlatAssetRowData
+{
+    const AssetNode *node = nullptr;
+    int depth = 0;
+};
+
+// Contents of each item, by the holding item's id.
+using AssetChildrenMap = QHash<qint64, std::vector<EVEAsset>>;
+
+// One location with the trees of its top-level items.
+struct AssetLocationGroup
+{
+    QString location;
+    QString region;
+    std::vector<AssetNode> nodes;
+};
+
+enum class AssetStationSortMode { Alphabetical, ByValue };
+
+[[nodiscard]] QString rawValue(AssetStationSortMode mode);
+[[nodiscard]] std::optional<AssetStationSortMode> assetStationSortMode(const QString &raw);
+[[nodiscard]] QString label(AssetStationSortMode mode);
+[[nodiscard]] QString symbol(AssetStationSortMode mode);
+inline constexpr AssetStationSortMode AllAssetStationSortModes[] = {AssetStationSortMode::Alphabetical,
+                                                                    AssetStationSortMode::ByValue};
+
+// One node per input asset, in input order; each node's contents come from the map,
+// sorted into child order, recursively. Parent links normally form a forest; an item
+// that is (directly or through others) inside itself is shown once on the path and
+// not opened again, so a corrupt list cannot recurse for ever.
+[[nodiscard]] std::vector<AssetNode> buildAssetNodes(const std::vector<EVEAsset> &assets,
+                                                     const AssetChildrenMap &childrenMap);
+
+// Location-flag order, then type name. Stable.
+void sortAssetsByFlagOrder(std::vector<EVEAsset> &assets);
+// Type name only. Stable.
+void sortAssetsByTypeName(std::vector<EVEAsset> &assets);
+
+// Location name ascending. Stable.
+void sortLocationGroupsByName(std::vector<AssetLocationGroup> &groups);
+// Larger total first (a location without a total counts 0), then location name. Stable.
+void sortLocationGroupsByValue(std::vector<AssetLocationGroup> &groups, const QHash<QString, double> &totals);
+
+// The depth-first rows of the nodes, descending into a node only when its children
+// are present and its id is in `expanded`.
+[[nodiscard]] std::vector<FlatAssetRowData> flattenNodes(const std::vector<AssetNode> &nodes,
+                                                         const QSet<qint64> &expanded, int depth = 0);
+
+} // namespace records

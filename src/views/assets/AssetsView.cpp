@@ -1,0 +1,487 @@
+#include "views/assets/AssetsView.h"
+
+#include <QAbstractListModel>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListView>
+#include <QMenu>
+#include <QPointer>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "app/AppState.h"
+#include "common/NumberText.h"
+#include "staticdata/SDEService.h"
+#include "storage/TypeIconCache.h"
+#include "views/assets/AssetRows.h"
+#include "views/kit/EmptyStatePanel.h"
+#include "views/kit/FilterBar.h"
+#include "views/kit/PlainText.h"
+#include "views/kit/RefreshControl.h"
+#include "views/kit/ScreenParts.h"
+#include "views/kit/TypeIconView.h"
+
+namespace views {
+
+namespace {
+
+enum Page { LoadingPage, EmptyPage, ListPage };
+constexpr int CompactBelow = 820;
+constexpr int SearchDelayMs = 80;
+
+} // namespace
+
+// The rows of the list: location headers with their visible tree rows, the search
+// results, or one message. Holds pointers into the browser model, so it is refilled
+// after every change of that model.
+class AssetRowsModel final : public QAbstractListModel
+{
+public:
+    enum class Kind { Header, Tree, Result, Message };
+    struct Entry
+    {
+        Kind kind = Kind::Message;
+        const records::AssetLocationGroup *group = nullptr;
+        const records::FlatAssetRowData *flat = nullptr;
+        const records::EVEAsset *asset = nullptr;
+        QString message;
+    };
+
+    AssetRowsModel(app::AppState &state, QObject *parent)
+        : QAbstractListModel(parent)
+        , m_state(state)
+    {
+    }
+
+    void fill(const AssetBrowserModel &model, QHash<qint64, double> prices)
+    {
+        beginResetModel();
+        m_model = &model;
+        m_prices = std::move(prices);
+        m_entries.clear();
+        if (!model.search.isEmpty()) {
+            if (model.searchResults().empty())
+                m_entries.push_back({Kind::Message, nullptr, nullptr, nullptr,
+                                     QStringLiteral("No items match \"") + model.search + QLatin1Char('"')});
+            for (const records::EVEAsset &asset : model.searchResults())
+                m_entries.push_back({Kind::Result, nullptr, nullptr, &asset, {}});
+        } else {
+            if (model.groupedTopLevel().empty())
+                m_entries.push_back(
+                    {Kind::Message, nullptr, nullptr, nullptr, QStringLiteral("No items match the current filters")});
+            for (const records::AssetLocationGroup &group : model.groupedTopLevel()) {
+                m_entries.push_back({Kind::Header, &group, nullptr, nullptr, {}});
+                const auto rows = model.flattenedRows().constFind(group.location);
+                if (rows == model.flattenedRows().cend())
+                    continue;
+                for (const records::FlatAssetRowData &row : *rows)
+                    m_entries.push_back({Kind::Tree, &group, &row, nullptr, {}});
+            }
+        }
+        endResetModel();
+    }
+
+    [[nodiscard]] const Entry &entry(int row) const { return m_entries[static_cast<std::size_t>(row)]; }
+    [[nodiscard]] int rowCount(const QModelIndex &parent = {}) const override
+    {
+        return parent.isValid() ? 0 : static_cast<int>(m_entries.size());
+    }
+    [[nodiscard]] QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (role != Qt::DisplayRole || !index.isValid())
+            return {};
+        const Entry &e = entry(index.row());
+        switch (e.kind) {
+        case Kind::Header:
+            return e.group->location;
+        case Kind::Tree:
+            return e.flat->node->asset.customName.value_or(e.flat->node->asset.typeName);
+        case Kind::Result:
+            return e.asset->customName.value_or(e.asset->typeName);
+        case Kind::Message:
+            return e.message;
+        }
+        return {};
+    }
+
+    [[nodiscard]] PaintedRow paintedRow(const QModelIndex &index) const
+    {
+        const Entry &e = entry(index.row());
+        switch (e.kind) {
+        case Kind::Header: {
+            const auto total = m_model->locationTotals().constFind(e.group->location);
+            return locationHeaderRow(e.group->location, e.group->region,
+                                     total == m_model->locationTotals().cend() ? std::nullopt
+                                                                                : std::optional<double>(*total));
+        }
+        case Kind::Tree: {
+            const records::AssetNode &node = *e.flat->node;
+            const std::optional<bool> open =
+                node.children ? std::optional<bool>(m_model->expanded().contains(node.asset.id)) : std::nullopt;
+            PaintedRow row = assetTreeRow(node, e.flat->depth, open, m_prices);
+            row.picture = picture(node.asset);
+            return row;
+        }
+        case Kind::Result: {
+            const auto parent = e.asset->parentItemID ? m_model->assetByID().constFind(*e.asset->parentItemID)
+                                                      : m_model->assetByID().cend();
+            PaintedRow row = flatAssetRow(*e.asset,
+                                          parent == m_model->assetByID().cend() ? std::nullopt
+                                                                                : std::optional(*parent),
+                                          m_prices);
+            row.picture = picture(*e.asset);
+            return row;
+        }
+        case Kind::Message:
+            return messageRow(e.message);
+        }
+        return {};
+    }
+
+private:
+    [[nodiscard]] QImage picture(const records::EVEAsset &asset) const
+    {
+        const auto &blueprints = m_state.sde().tables().blueprintTypeIDs();
+        const auto variant = typeIconVariant(asset.typeID, asset.isBlueprintCopy,
+                                             [&blueprints](qint64 typeID) { return blueprints.contains(typeID); });
+        return m_state.typeIconCache().image(asset.typeID, variant);
+    }
+
+    app::AppState &m_state;
+    const AssetBrowserModel *m_model = nullptr;
+    QHash<qint64, double> m_prices;
+    std::vector<Entry> m_entries;
+};
+
+AssetsView::AssetsView(app::AppState &state, bool useCompactFilters, QWidget *parent)
+    : QWidget(parent)
+    , m_state(state)
+    , m_useCompactFilters(useCompactFilters)
+    , m_refresh(new RefreshControl(
+          state, [](const app::AppState &state, qint64 id) { return state.isLoadingAssets.get().value(id, false); },
+          [](app::AppState &state, records::EVECharacter character) { return state.loadAssets(std::move(character)); },
+          this))
+    , m_search(new SearchRow(QStringLiteral("Search items\u2026"), this))
+    , m_filterDivider(separatorLine(Qt::Horizontal, this))
+    , m_filterBar(new QWidget(this))
+    , m_content(new QStackedWidget(this))
+    , m_list(new QListView(this))
+    , m_rows(new AssetRowsModel(state, this))
+    , m_searchDelay(new QTimer(this))
+    , m_rebuild(this, [this] { rebuildAndPrefetchIcons(); })
+    , m_regroup(this, [this] { regroup(); })
+{
+    setObjectName(QStringLiteral("assetsView"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    layout->addLayout(toolbarRow(m_refresh));
+
+    QWidget *header = tintedHeader(this);
+    auto *headerLayout = static_cast<QVBoxLayout *>(header->layout());
+    m_search->setParent(header);
+    headerLayout->addWidget(m_search);
+    headerLayout->addWidget(m_filterDivider);
+    auto *barLayout = new QHBoxLayout(m_filterBar);
+    barLayout->setContentsMargins(0, 0, 0, 0);
+    m_filterBar->setParent(header);
+    headerLayout->addWidget(m_filterBar);
+    layout->addWidget(header);
+    layout->addWidget(separatorLine(Qt::Horizontal, this));
+
+    m_content->addWidget(loadingPage(QStringLiteral("Loading assets\u2026"), m_content));
+    m_content->addWidget(new EmptyStatePanel(QStringLiteral("shippingbox"), QStringLiteral("No Assets"),
+                                             QStringLiteral("This character has no assets to display."), m_content));
+    m_list->setModel(m_rows);
+    m_list->setItemDelegate(new PaintedRowDelegate([this](const QModelIndex &i) { return m_rows->paintedRow(i); }, m_list));
+    m_list->setSelectionMode(QAbstractItemView::NoSelection);
+    m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_content->addWidget(m_list);
+    layout->addWidget(m_content, 1);
+    connect(m_list, &QListView::clicked, this, &AssetsView::rowClicked);
+
+    m_searchDelay->setSingleShot(true);
+    m_searchDelay->setInterval(SearchDelayMs);
+    connect(m_searchDelay, &QTimer::timeout, this, [this] {
+        m_model.performSearch(sources());
+        renderList();
+    });
+    connect(m_search, &SearchRow::textChanged, this, &AssetsView::searchEdited);
+
+    // Every replacement of the lists re-derives, not only a change of their length:
+    // a refresh that moves items or renames them must show.
+    m_assetsListener = common::ChangeListener(state.assets, [this] { m_rebuild.request(); });
+    m_pricesListener = common::ChangeListener(state.assetMarketPrices, [this] { m_regroup.request(); });
+    m_pageObserver = std::make_unique<common::Observer>([this] { renderPage(); });
+    // Pictures arrive later; a change of the cache's pictures repaints the rows.
+    m_iconObserver = std::make_unique<common::Observer>([this] {
+        (void)m_state.typeIconCache().memory();
+        (void)m_state.typeIconCache().negative();
+        m_list->viewport()->update();
+    });
+    renderFilterBar();
+}
+
+AssetsView::~AssetsView() = default;
+
+AssetSources AssetsView::sources() const
+{
+    const auto &all = m_state.assets.get();
+    const auto mine = all.constFind(m_character.id);
+    static const std::vector<records::EVEAsset> none;
+    return {mine == all.cend() ? &none : &*mine, &m_state.assetMarketPrices.get(),
+            &m_state.sde().tables().typeInfo()};
+}
+
+void AssetsView::setCharacter(const records::EVECharacter &character)
+{
+    const bool other = character.id != m_character.id;
+    m_character = character;
+    m_refresh->setCharacter(character);
+    if (other) {
+        m_model = AssetBrowserModel();
+        m_search->field()->clear();
+        rebuildAndPrefetchIcons();
+        if (isVisible())
+            runDetached(loadOnAppear(), this);
+    }
+    m_pageObserver->renderNow();
+}
+
+void AssetsView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_character.id != 0)
+        runDetached(loadOnAppear(), this);
+}
+
+QCoro::Task<> AssetsView::loadOnAppear()
+{
+    QPointer<AssetsView> self(this);
+    app::AppState &state = m_state;
+    const records::EVECharacter character = m_character;
+    if (state.assets.get().value(character.id).empty()) {
+        auto loading = state.loadAssets(character);
+        co_await std::move(loading);
+        if (!self)
+            co_return;
+    }
+    if (state.assetMarketPrices.get().isEmpty()) {
+        auto prices = state.loadMarketPrices();
+        co_await std::move(prices);
+        if (!self)
+            co_return;
+    }
+    if (m_character.id == character.id)
+        rebuildAndPrefetchIcons();
+}
+
+void AssetsView::rebuildAndPrefetchIcons()
+{
+    const AssetSources data = sources();
+    m_model.rebuildAll(data);
+    QList<std::pair<qint64, storage::TypeIconCache::Variant>> icons;
+    const auto &blueprints = m_state.sde().tables().blueprintTypeIDs();
+    const BlueprintTest isBlueprint = [&blueprints](qint64 typeID) { return blueprints.contains(typeID); };
+    for (const records::EVEAsset &asset : *data.assets) {
+        const auto variant = typeIconVariant(asset.typeID, asset.isBlueprintCopy, isBlueprint);
+        icons.append({asset.typeID, variant});
+    }
+    if (!icons.isEmpty())
+        m_state.typeIconCache().prefetch(icons);
+    renderFilterBar();
+    renderList();
+}
+
+void AssetsView::regroup()
+{
+    m_model.regroup(sources());
+    renderFilterBar();
+    renderList();
+}
+
+void AssetsView::chooseRegion(std::optional<QString> region)
+{
+    m_model.regionFilter = std::move(region);
+    m_model.stationFilter.reset();
+    regroup();
+}
+
+void AssetsView::chooseStation(std::optional<QString> station)
+{
+    m_model.stationFilter = std::move(station);
+    regroup();
+}
+
+void AssetsView::chooseSortMode(records::AssetStationSortMode mode)
+{
+    m_model.sortMode = mode;
+    regroup();
+}
+
+void AssetsView::chooseContainer(qint64 containerID)
+{
+    m_model.containerFilter = containerID;
+    regroup();
+}
+
+void AssetsView::toggleExpanded(qint64 itemID)
+{
+    m_model.toggleExpanded(itemID);
+    const int position = m_list->verticalScrollBar()->value();
+    renderList();
+    m_list->verticalScrollBar()->setValue(position);
+}
+
+void AssetsView::searchEdited(const QString &text)
+{
+    m_model.search = text;
+    m_searchDelay->stop();
+    m_filterDivider->setVisible(text.isEmpty());
+    m_filterBar->setVisible(text.isEmpty());
+    if (text.isEmpty()) {
+        m_model.performSearch(sources());
+        renderList();
+        return;
+    }
+    m_searchDelay->start();
+}
+
+void AssetsView::rowClicked(const QModelIndex &index)
+{
+    if (!index.isValid())
+        return;
+    const AssetRowsModel::Entry &e = m_rows->entry(index.row());
+    if (e.kind == AssetRowsModel::Kind::Tree && e.flat->node->children)
+        toggleExpanded(e.flat->node->asset.id);
+}
+
+void AssetsView::renderPage()
+{
+    const qint64 id = m_character.id;
+    const bool loading = m_state.isLoadingAssets.get().value(id, false);
+    const bool empty = m_state.assets.get().value(id).empty();
+    m_content->setCurrentIndex(empty ? (loading ? LoadingPage : EmptyPage) : ListPage);
+}
+
+void AssetsView::renderList()
+{
+    m_rows->fill(m_model, m_state.assetMarketPrices.get());
+}
+
+bool AssetsView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Resize && !m_useCompactFilters) {
+        auto *bar = qobject_cast<QWidget *>(watched);
+        if (bar && bar->parentWidget() == m_filterBar) {
+            m_filterBarWidth = bar->width();
+            setAdaptiveFilterLabels(bar, m_filterBarWidth > 0 && m_filterBarWidth < CompactBelow);
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void AssetsView::renderFilterBar()
+{
+    // The old bar may be running the menu that triggered this: take it out now, free it later.
+    for (QWidget *old : m_filterBar->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+        old->hide();
+        old->setParent(nullptr);
+        old->deleteLater();
+    }
+    m_summary = nullptr;
+    const AssetBrowserModel &model = m_model;
+    const QString regionTitle = model.regionFilter ? *model.regionFilter : QStringLiteral("All Regions");
+    const QString stationTitle = model.stationFilter ? *model.stationFilter : QStringLiteral("All Stations");
+    const QString sortTitle = QStringLiteral("Sort: ") + records::label(model.sortMode);
+
+    const auto fillRegions = [this](QMenu *menu) {
+        menu->addAction(QStringLiteral("All Regions"), this, [this] { chooseRegion(std::nullopt); });
+        for (const QString &region : m_model.availableRegions())
+            menu->addAction(plainMenuText(region), this, [this, region] { chooseRegion(region); });
+    };
+    const auto fillSort = [this](QMenu *menu) {
+        for (const auto mode : records::AllAssetStationSortModes)
+            menu->addAction(records::label(mode), this, [this, mode] { chooseSortMode(mode); });
+    };
+    const auto fillStations = [this](QMenu *menu) {
+        menu->addAction(QStringLiteral("All Stations"), this, [this] { chooseStation(std::nullopt); });
+        for (const QString &station : m_model.availableStations())
+            menu->addAction(plainMenuText(station), this, [this, station] { chooseStation(station); });
+    };
+    const auto fillContainers = [this](QMenu *menu) {
+        menu->addAction(QStringLiteral("All Containers"), this, [this] { chooseContainer(0); });
+        if (!m_model.availableContainers().empty())
+            menu->addSeparator();
+        for (const AssetContainerChoice &choice : m_model.availableContainers())
+            menu->addAction(plainMenuText(choice.label), this, [this, id = choice.id] { chooseContainer(id); });
+    };
+
+    auto *outer = static_cast<QHBoxLayout *>(m_filterBar->layout());
+    if (m_useCompactFilters) {
+        auto *chips = new FilterChipBar(m_filterBar);
+        chips->setObjectName(QStringLiteral("filterChips"));
+        const auto chip = [chips](const QString &symbol, const QString &title, bool active, const auto &fill) {
+            auto *c = new FilterChip(symbol, title, active);
+            fill(c->chipMenu());
+            chips->addChip(c);
+        };
+        chip(QStringLiteral("map"), regionTitle, model.regionFilter.has_value(), fillRegions);
+        chip(records::symbol(model.sortMode), sortTitle, false, fillSort);
+        chip(QStringLiteral("building.2"), stationTitle, model.stationFilter.has_value(), fillStations);
+        if (!model.availableContainers().empty())
+            chip(QStringLiteral("shippingbox"), model.containerFilterLabel(), model.containerFilter != 0, fillContainers);
+        outer->addWidget(chips);
+        return;
+    }
+
+    auto *bar = new QWidget(m_filterBar);
+    bar->setObjectName(QStringLiteral("filterMenus"));
+    auto *row = new QHBoxLayout(bar);
+    row->setContentsMargins(12, 6, 12, 6);
+    row->setSpacing(12);
+    const auto menu = [bar, row](const QString &symbol, const QString &title, const auto &fill) {
+        auto *button = new FilterMenuButton(symbol, bar);
+        button->setTitle(title);
+        fill(button->menu());
+        row->addWidget(button);
+        return button;
+    };
+    menu(QStringLiteral("map"), regionTitle, fillRegions);
+    row->addWidget(separatorLine(Qt::Vertical, bar, 16));
+    menu(records::symbol(model.sortMode), sortTitle, fillSort);
+    row->addWidget(separatorLine(Qt::Vertical, bar, 16));
+    menu(QStringLiteral("building.2"), stationTitle, fillStations);
+    row->addWidget(separatorLine(Qt::Vertical, bar, 16));
+    menu(QStringLiteral("shippingbox"), model.containerFilterLabel(), fillContainers)
+        ->setEnabled(!model.availableContainers().empty());
+    row->addStretch(1);
+    const AssetSources data = sources();
+    if (!data.assets->empty()) {
+        const double total = AssetBrowserModel::summaryTotal(data);
+        if (total > 0) {
+            QLabel *value = plainLabel(common::compactNumber(total), bar);
+            value->setObjectName(QStringLiteral("assetValue"));
+            style::apply(value, style::TextStyle::Caption, style::Level::Secondary);
+            row->addWidget(value);
+            QLabel *dot = plainLabel(QStringLiteral("\u00B7"), bar);
+            style::apply(dot, style::TextStyle::Caption, style::Level::Tertiary);
+            row->addWidget(dot);
+        }
+        m_summary = plainLabel(common::formatNumber(static_cast<qint64>(data.assets->size())) + QStringLiteral(" items"), bar);
+        m_summary->setObjectName(QStringLiteral("assetCount"));
+        style::apply(m_summary, style::TextStyle::Caption, style::Level::Tertiary);
+        row->addWidget(m_summary);
+    }
+    bar->installEventFilter(this);
+    outer->addWidget(bar);
+    m_filterBarWidth = 0;
+    setAdaptiveFilterLabels(bar, false);
+}
+
+} // namespace views

@@ -1,0 +1,96 @@
+#pragma once
+
+#include <memory>
+
+#include <QWidget>
+
+#include "common/Observation.h"
+#include "records/CharacterRecords.h"
+#include "views/assets/AssetBrowserModel.h"
+#include "views/kit/ScreenParts.h"
+
+class QLabel;
+class QListView;
+class QStackedWidget;
+class QTimer;
+
+namespace app {
+class AppState;
+}
+
+namespace views {
+
+class AssetRowsModel;
+class RefreshControl;
+class SearchRow;
+
+// A character's asset browser: a search row, a filter bar (region, sort, station,
+// container) as chips or as menus, and either the location sections with their item
+// trees or the flat search results. Everything shown comes from AssetBrowserModel;
+// this widget lays it out and feeds it. The derived lists are rebuilt whenever
+// AppState replaces the character's assets (not only when their number changes) and
+// regrouped when the prices are replaced.
+class AssetsView final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(AssetsView)
+
+public:
+    explicit AssetsView(app::AppState &state, bool useCompactFilters = false, QWidget *parent = nullptr);
+    ~AssetsView() override;
+
+    void setCharacter(const records::EVECharacter &character);
+
+    [[nodiscard]] const AssetBrowserModel &model() const { return m_model; }
+    [[nodiscard]] QStackedWidget *content() const { return m_content; }
+    [[nodiscard]] QListView *list() const { return m_list; }
+    [[nodiscard]] SearchRow *searchRow() const { return m_search; }
+    [[nodiscard]] QWidget *filterBar() const { return m_filterBar; }
+    [[nodiscard]] RefreshControl *refreshControl() const { return m_refresh; }
+    [[nodiscard]] int filterBarWidth() const { return m_filterBarWidth; }
+
+    // The choices the filter menus make.
+    void chooseRegion(std::optional<QString> region);
+    void chooseStation(std::optional<QString> station);
+    void chooseSortMode(records::AssetStationSortMode mode);
+    void chooseContainer(qint64 containerID);
+    void toggleExpanded(qint64 itemID);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    [[nodiscard]] AssetSources sources() const;
+    QCoro::Task<> loadOnAppear();
+    void rebuildAndPrefetchIcons();
+    void regroup();
+    void searchEdited(const QString &text);
+    void renderPage();
+    void renderFilterBar();
+    void renderList();
+    void rowClicked(const QModelIndex &index);
+
+    app::AppState &m_state;
+    bool m_useCompactFilters;
+    records::EVECharacter m_character;
+    AssetBrowserModel m_model;
+    RefreshControl *m_refresh;
+    SearchRow *m_search;
+    QWidget *m_filterDivider;
+    QWidget *m_filterBar;
+    QLabel *m_summary = nullptr;
+    int m_filterBarWidth = 0;
+    QStackedWidget *m_content;
+    QListView *m_list;
+    AssetRowsModel *m_rows;
+    QTimer *m_searchDelay;
+    QueuedCall m_rebuild;
+    QueuedCall m_regroup;
+    common::ChangeListener m_assetsListener;
+    common::ChangeListener m_pricesListener;
+    std::unique_ptr<common::Observer> m_pageObserver;
+    std::unique_ptr<common::Observer> m_iconObserver;
+};
+
+} // namespace views

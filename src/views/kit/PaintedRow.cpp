@@ -1,0 +1,185 @@
+#include "views/kit/PaintedRow.h"
+
+#include <algorithm>
+
+#include <QPainter>
+#include <QPainterPath>
+
+#include "views/kit/Icons.h"
+
+namespace views {
+
+namespace {
+
+constexpr int SidePadding = 10;
+constexpr int SlotSide = 16;
+constexpr int LineSpacing = 2;
+
+QFont lineFont(const RowLine &line, const QFont &base)
+{
+    return style::font(line.textStyle, base, line.weight);
+}
+
+int lineHeight(const RowLine &line, const QFont &base)
+{
+    return QFontMetrics(lineFont(line, base)).height();
+}
+
+int linesHeight(const std::vector<RowLine> &lines, const QFont &base)
+{
+    int height = 0;
+    for (const RowLine &line : lines)
+        height += lineHeight(line, base);
+    return height + LineSpacing * std::max<int>(0, static_cast<int>(lines.size()) - 1);
+}
+
+int lineWidth(const RowLine &line, const QFont &base)
+{
+    const QFontMetrics metrics(lineFont(line, base));
+    int width = 0;
+    for (const TextPart &part : line.parts)
+        width += metrics.horizontalAdvance(part.text);
+    return width + line.spacing * std::max<int>(0, static_cast<int>(line.parts.size()) - 1);
+}
+
+// Draws a line's parts from `x`, cutting the part that reaches `right` short with "…".
+void drawLine(QPainter *painter, const RowLine &line, const QFont &base, const QPalette &palette, int x, int top,
+              int right, Qt::Alignment align)
+{
+    painter->setFont(lineFont(line, base));
+    const QFontMetrics metrics(painter->font());
+    if (align & Qt::AlignRight)
+        x = right - lineWidth(line, base);
+    for (const TextPart &part : line.parts) {
+        if (x >= right)
+            break;
+        const int width = metrics.horizontalAdvance(part.text);
+        const QString shown = x + width > right ? metrics.elidedText(part.text, Qt::ElideRight, right - x) : part.text;
+        painter->setPen(toneColour(part.tone, palette));
+        painter->drawText(QRect(x, top, right - x, metrics.height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                          shown);
+        x += metrics.horizontalAdvance(shown) + line.spacing;
+    }
+}
+
+int leadingWidth(const PaintedRow &row)
+{
+    if (row.dot)
+        return 8;
+    if (row.picture)
+        return row.pictureSize;
+    if (!row.symbol.isEmpty())
+        return row.symbolSize;
+    return 0;
+}
+
+} // namespace
+
+PaintedRowDelegate::PaintedRowDelegate(std::function<PaintedRow(const QModelIndex &)> rowOf, QObject *parent)
+    : QStyledItemDelegate(parent)
+    , m_rowOf(std::move(rowOf))
+{
+}
+
+QRect PaintedRowDelegate::disclosureRect(const PaintedRow &row, const QRect &rowRect)
+{
+    const int x = rowRect.left() + SidePadding + row.indent;
+    return QRect(x, rowRect.center().y() - SlotSide / 2, SlotSide, SlotSide);
+}
+
+QSize PaintedRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    const PaintedRow row = m_rowOf(index);
+    const QFont &base = option.font;
+    int height = std::max(linesHeight(row.lines, base), linesHeight(row.trailing, base));
+    if (row.picture)
+        height = std::max(height, row.pictureSize);
+    if (!row.symbol.isEmpty())
+        height = std::max(height, row.symbolSize);
+    return {200, height + 2 * row.verticalPadding};
+}
+
+void PaintedRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    const PaintedRow row = m_rowOf(index);
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setRenderHint(QPainter::SmoothPixmapTransform);
+    const QRect rect = option.rect;
+    const QPalette &palette = option.palette;
+    const QFont &base = option.font;
+
+    if (row.centred) {
+        int top = rect.top() + row.verticalPadding;
+        for (const RowLine &line : row.lines) {
+            const int width = std::min(lineWidth(line, base), rect.width() - 2 * SidePadding);
+            const int x = rect.left() + (rect.width() - width) / 2;
+            drawLine(painter, line, base, palette, x, top, x + width, Qt::AlignLeft);
+            top += lineHeight(line, base) + LineSpacing;
+        }
+        painter->restore();
+        return;
+    }
+
+    int x = rect.left() + SidePadding + row.indent;
+    if (row.disclosure || row.disclosureSlot) {
+        if (row.disclosure) {
+            const QRect slot = disclosureRect(row, rect);
+            const QPixmap chevron = icons::tinted(QStringLiteral("chevron.right"), 10,
+                                                  toneColour(Tone::Secondary, palette), painter->device()->devicePixelRatioF());
+            painter->save();
+            painter->translate(slot.center());
+            if (*row.disclosure)
+                painter->rotate(90);
+            painter->drawPixmap(QRectF(-5, -5, 10, 10), chevron, QRectF(chevron.rect()));
+            painter->restore();
+        }
+        x += SlotSide + 4;
+    }
+
+    const int lead = leadingWidth(row);
+    if (row.dot) {
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(toneColour(*row.dot, palette));
+        painter->drawEllipse(QRectF(x, rect.top() + row.verticalPadding + 5, 8, 8));
+    } else if (row.picture) {
+        const QRectF square(x, rect.center().y() - row.pictureSize / 2.0, row.pictureSize, row.pictureSize);
+        if (row.picture->isNull()) {
+            painter->setPen(Qt::NoPen);
+            painter->setBrush(style::withAlpha(palette.color(QPalette::Mid), 0.25));
+            painter->drawRoundedRect(square, 3, 3);
+        } else {
+            painter->drawImage(square, *row.picture);
+        }
+    } else if (!row.symbol.isEmpty()) {
+        const QPixmap symbol = icons::tinted(row.symbol, row.symbolSize, toneColour(row.symbolTone, palette),
+                                             painter->device()->devicePixelRatioF());
+        painter->drawPixmap(QRectF(x, rect.center().y() - row.symbolSize / 2.0, row.symbolSize, row.symbolSize), symbol,
+                            QRectF(symbol.rect()));
+    }
+    if (lead > 0)
+        x += lead + row.spacing;
+
+    const int right = rect.right() - SidePadding;
+    int trailingWidth = 0;
+    for (const RowLine &line : row.trailing)
+        trailingWidth = std::max(trailingWidth, lineWidth(line, base));
+    const int textRight = std::max(x, right - (trailingWidth > 0 ? trailingWidth + 12 : 0));
+
+    const bool topAligned = row.dot.has_value();
+    const int linesTotal = linesHeight(row.lines, base);
+    int top = topAligned ? rect.top() + row.verticalPadding : rect.center().y() - linesTotal / 2;
+    for (const RowLine &line : row.lines) {
+        drawLine(painter, line, base, palette, x, top, textRight, Qt::AlignLeft);
+        top += lineHeight(line, base) + LineSpacing;
+    }
+    const int trailingTotal = linesHeight(row.trailing, base);
+    top = topAligned ? rect.top() + row.verticalPadding : rect.center().y() - trailingTotal / 2;
+    for (const RowLine &line : row.trailing) {
+        drawLine(painter, line, base, palette, textRight, top, right, Qt::AlignRight);
+        top += lineHeight(line, base) + LineSpacing;
+    }
+    painter->restore();
+}
+
+} // namespace views

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include <QFont>
+#include <QImage>
+#include <QStyledItemDelegate>
+
+#include "views/kit/Tone.h"
+#include "views/kit/Style.h"
+
+namespace views {
+
+// One line of a painted row: its parts side by side, in one text style.
+struct RowLine
+{
+    std::vector<TextPart> parts;
+    style::TextStyle textStyle = style::TextStyle::Caption;
+    QFont::Weight weight = QFont::Normal;
+    int spacing = 6;
+};
+
+// What a list row shows, worked out by the screen's pure layer and painted as plain
+// text (never rich text): an indentation, an optional disclosure chevron, a leading
+// symbol, picture or status dot, lines of text, and right-aligned trailing lines.
+struct PaintedRow
+{
+    int indent = 0;                   // pixels before the disclosure slot
+    bool disclosureSlot = false;      // reserve the 16 px slot even without a chevron
+    std::optional<bool> disclosure;   // a chevron, turned down when true
+    QString symbol;                   // a symbol drawn in `symbolTone`
+    Tone symbolTone = Tone::Secondary;
+    int symbolSize = 20;
+    std::optional<QImage> picture;    // an item picture (null image: placeholder)
+    int pictureSize = 24;
+    std::optional<Tone> dot;          // an 8 px status dot at the top
+    std::vector<RowLine> lines;
+    std::vector<RowLine> trailing;
+    int spacing = 10;                 // between leading visual and text
+    int verticalPadding = 4;
+    bool centred = false;             // one centred message in place of a row
+};
+
+// Paints the PaintedRow a model gives for each index through `rowOf`.
+class PaintedRowDelegate final : public QStyledItemDelegate
+{
+    Q_OBJECT
+
+public:
+    explicit PaintedRowDelegate(std::function<PaintedRow(const QModelIndex &)> rowOf, QObject *parent = nullptr);
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    [[nodiscard]] QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+
+    // The disclosure chevron's rectangle inside a row's rectangle.
+    [[nodiscard]] static QRect disclosureRect(const PaintedRow &row, const QRect &rowRect);
+
+private:
+    std::function<PaintedRow(const QModelIndex &)> m_rowOf;
+};
+
+} // namespace views

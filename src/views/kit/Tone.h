@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QColor>
+#include <QPalette>
+#include <QString>
+
+namespace views {
+
+// The colour a piece of derived text is drawn in, chosen by the pure layer and
+// turned into a colour of the current palette only when drawn.
+enum class Tone { Primary, Secondary, Tertiary, Green, Red, Blue, Yellow };
+
+[[nodiscard]] QColor toneColour(Tone tone, const QPalette &palette);
+// "blue", "yellow", "green", "red" name their tone; any other name gives `fallback`.
+[[nodiscard]] Tone toneNamed(const QString &name, Tone fallback);
+
+// One piece of a detail line.
+struct TextPart
+{
+    QString text;
+    Tone tone = Tone::Secondary;
+
+    friend bool operator==(const TextPart &, const TextPart &) = default;
+};
+
+} // namespace views

@@ -1,0 +1,298 @@
+#include "views/wallet/WalletView.h"
+
+#include <QAbstractListModel>
+#include <QButtonGroup>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListView>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "app/AppState.h"
+#include "common/Observation.h"
+#include "views/kit/CardView.h"
+#include "views/kit/PaintedRow.h"
+#include "views/kit/PlainText.h"
+#include "views/kit/RefreshControl.h"
+#include "views/kit/ScreenParts.h"
+#include "views/kit/Style.h"
+
+namespace views {
+
+namespace {
+
+enum Page { LoadingPage, EmptyPage, ListPage };
+
+QCoro::Task<> loadWallet(app::AppState &state, records::EVECharacter character, bool withInfo)
+{
+    auto journal = state.loadWalletJournal(character);
+    auto transactions = state.loadWalletTransactions(character);
+    std::optional<QCoro::Task<>> info;
+    if (withInfo)
+        info.emplace(state.loadInfo(character));
+    co_await std::move(journal);
+    co_await std::move(transactions);
+    if (info)
+        co_await std::move(*info);
+}
+
+QCoro::Task<> loadMore(app::AppState &state, records::EVECharacter character, WalletTab tab)
+{
+    if (tab == WalletTab::Journal) {
+        auto more = state.loadMoreWalletJournal(character);
+        co_await std::move(more);
+    } else {
+        auto more = state.loadMoreWalletTransactions(character);
+        co_await std::move(more);
+    }
+}
+
+} // namespace
+
+// The shown rows and, while more are stored, one load-more row at the end.
+class WalletListModel final : public QAbstractListModel
+{
+public:
+    using QAbstractListModel::QAbstractListModel;
+
+    void setRows(std::vector<WalletRowData> rows, bool hasMore)
+    {
+        beginResetModel();
+        m_rows = std::move(rows);
+        m_hasMore = hasMore;
+        endResetModel();
+    }
+    [[nodiscard]] bool isMoreRow(int row) const { return m_hasMore && row == static_cast<int>(m_rows.size()); }
+    [[nodiscard]] int rowCount(const QModelIndex &parent = {}) const override
+    {
+        return parent.isValid() ? 0 : static_cast<int>(m_rows.size()) + (m_hasMore ? 1 : 0);
+    }
+    [[nodiscard]] QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (role == Qt::DisplayRole && !isMoreRow(index.row()))
+            return m_rows[static_cast<std::size_t>(index.row())].title;
+        return {};
+    }
+    [[nodiscard]] PaintedRow paintedRow(const QModelIndex &index) const
+    {
+        PaintedRow painted;
+        if (isMoreRow(index.row())) {
+            painted.verticalPadding = 12;
+            return painted;
+        }
+        const WalletRowData &row = m_rows[static_cast<std::size_t>(index.row())];
+        painted.symbol = row.symbol;
+        painted.symbolTone = row.tone;
+        painted.spacing = 12;
+        painted.verticalPadding = 6;
+        painted.lines = {RowLine{{{row.title, Tone::Primary}}, style::TextStyle::Body, QFont::Medium},
+                         RowLine{row.detail, style::TextStyle::Caption, QFont::Normal, 6}};
+        painted.trailing = {RowLine{{{row.amount, row.tone}}, style::TextStyle::Subheadline, QFont::Medium}};
+        return painted;
+    }
+
+private:
+    std::vector<WalletRowData> m_rows;
+    bool m_hasMore = false;
+};
+
+WalletView::WalletView(app::AppState &state, QWidget *parent)
+    : QWidget(parent)
+    , m_state(state)
+    , m_balance(new QLabel(this))
+    , m_tabs(new QButtonGroup(this))
+    , m_refresh(new RefreshControl(
+          state,
+          [](const app::AppState &state, qint64 id) {
+              return state.isLoadingWallet.get().value(id, false) || state.isLoadingTransactions.get().value(id, false);
+          },
+          [](app::AppState &state, records::EVECharacter character) {
+              return loadWallet(state, std::move(character), true);
+          },
+          this))
+    , m_content(new QStackedWidget(this))
+    , m_list(new QListView(this))
+    , m_model(new WalletListModel(this))
+{
+    setObjectName(QStringLiteral("walletView"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    layout->addLayout(toolbarRow(m_refresh));
+
+    auto *header = new QVBoxLayout;
+    header->setContentsMargins(12, 8, 12, 8);
+    header->setSpacing(12);
+    auto *balanceBlock = new QVBoxLayout;
+    balanceBlock->setSpacing(4);
+    m_balance->setObjectName(QStringLiteral("walletBalance"));
+    m_balance->setTextFormat(Qt::PlainText);
+    m_balance->setAlignment(Qt::AlignCenter);
+    balanceBlock->addWidget(m_balance);
+    QLabel *caption = plainLabel(QStringLiteral("Wallet Balance"), this);
+    caption->setAlignment(Qt::AlignCenter);
+    style::apply(caption, style::TextStyle::Caption, style::Level::Secondary);
+    balanceBlock->addWidget(caption);
+    header->addLayout(balanceBlock);
+
+    auto *segments = new QHBoxLayout;
+    segments->setSpacing(0);
+    segments->addStretch(1);
+    for (const WalletTab tab : {WalletTab::Journal, WalletTab::Transactions}) {
+        auto *button = new QToolButton(this);
+        button->setText(rawValue(tab));
+        button->setCheckable(true);
+        button->setChecked(tab == m_tab);
+        button->setMinimumWidth(120);
+        m_tabs->addButton(button, static_cast<int>(tab));
+        segments->addWidget(button);
+    }
+    segments->addStretch(1);
+    header->addLayout(segments);
+    layout->addLayout(header);
+    connect(m_tabs, &QButtonGroup::idClicked, this, [this](int id) { setTab(static_cast<WalletTab>(id)); });
+
+    auto *loading = loadingPage(QString(), m_content);
+    m_loadingText = loading->findChild<QLabel *>(QStringLiteral("loadingText"));
+    m_content->addWidget(loading);
+    m_emptyText = plainLabel(QString(), m_content);
+    m_emptyText->setAlignment(Qt::AlignCenter);
+    style::apply(m_emptyText, style::TextStyle::Body, style::Level::Secondary);
+    m_content->addWidget(m_emptyText);
+    m_list->setModel(m_model);
+    m_list->setItemDelegate(new PaintedRowDelegate([this](const QModelIndex &i) { return m_model->paintedRow(i); }, m_list));
+    m_list->setSelectionMode(QAbstractItemView::NoSelection);
+    m_list->setUniformItemSizes(false);
+    m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_content->addWidget(m_list);
+    layout->addWidget(m_content, 1);
+    connect(m_list->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { loadMoreIfShown(); });
+
+    m_observer = std::make_unique<common::Observer>([this] { render(); });
+}
+
+WalletView::~WalletView() = default;
+
+QToolButton *WalletView::tabButton(WalletTab tab) const
+{
+    return qobject_cast<QToolButton *>(m_tabs->button(static_cast<int>(tab)));
+}
+
+void WalletView::setCharacter(const records::EVECharacter &character)
+{
+    const bool other = character.id != m_character.id;
+    m_character = character;
+    m_refresh->setCharacter(character);
+    m_observer->renderNow();
+    if (other && isVisible())
+        showEvent(nullptr);
+}
+
+void WalletView::setTab(WalletTab tab)
+{
+    m_tab = tab;
+    tabButton(tab)->setChecked(true);
+    m_moreShown = false;
+    m_observer->renderNow();
+}
+
+void WalletView::showEvent(QShowEvent *event)
+{
+    if (event)
+        QWidget::showEvent(event);
+    if (m_character.id == 0)
+        return;
+    // A journal already held means nothing is loaded, not even missing transactions.
+    if (!m_state.walletJournal.get().value(m_character.id).empty())
+        return;
+    const bool withInfo = !m_state.charInfo.get().contains(m_character.id);
+    runDetached(loadWallet(m_state, m_character, withInfo), &m_state);
+}
+
+void WalletView::render()
+{
+    const qint64 id = m_character.id;
+    const auto &infos = m_state.charInfo.get();
+    const auto info = infos.constFind(id);
+    const std::optional<double> balance = info == infos.cend() ? std::nullopt : std::optional(info->walletBalance);
+    QFont big = style::font(style::TextStyle::Title, QFont::DemiBold);
+    big.setPointSizeF(36);
+    m_balance->setFont(big);
+    m_balance->setText(balanceText(balance));
+    style::setForeground(m_balance, !balance           ? style::foreground(style::Level::Secondary)
+                                    : *balance < 0 ? style::named(style::Named::Red)
+                                                   : style::foreground(style::Level::Primary));
+
+    const bool journal = m_tab == WalletTab::Journal;
+    std::vector<WalletRowData> rows;
+    bool loading = false;
+    bool hasMore = false;
+    bool loadingMore = false;
+    if (journal) {
+        const auto &entries = m_state.walletJournal.get().value(id);
+        rows.reserve(entries.size());
+        for (const auto &entry : entries)
+            rows.push_back(journalRow(entry));
+        loading = m_state.isLoadingWallet.get().value(id, false);
+        hasMore = m_state.walletJournalHasMore.get().value(id, false);
+        loadingMore = m_state.isLoadingMoreWallet.get().value(id, false);
+    } else {
+        const auto &transactions = m_state.walletTransactions.get().value(id);
+        rows.reserve(transactions.size());
+        for (const auto &transaction : transactions)
+            rows.push_back(transactionRow(transaction));
+        loading = m_state.isLoadingTransactions.get().value(id, false);
+        hasMore = m_state.walletTransactionsHasMore.get().value(id, false);
+        loadingMore = m_state.isLoadingMoreTransactions.get().value(id, false);
+    }
+
+    if (rows.empty()) {
+        m_loadingText->setText(journal ? QStringLiteral("Loading journal\u2026") : QStringLiteral("Loading transactions\u2026"));
+        m_emptyText->setText(journal ? QStringLiteral("No journal entries found.") : QStringLiteral("No transactions found."));
+        m_content->setCurrentIndex(loading ? LoadingPage : EmptyPage);
+        m_model->setRows({}, false);
+        m_moreRow = nullptr;
+        return;
+    }
+    const int position = m_list->verticalScrollBar()->value();
+    m_model->setRows(std::move(rows), hasMore);
+    m_moreRow = nullptr;
+    if (hasMore) {
+        const QModelIndex last = m_model->index(m_model->rowCount() - 1);
+        auto *more = new QWidget;
+        auto *moreLayout = new QHBoxLayout(more);
+        moreLayout->setContentsMargins(0, 4, 0, 4);
+        auto *spinner = new BusySpinner(16, more);
+        spinner->setVisible(loadingMore);
+        moreLayout->addStretch(1);
+        moreLayout->addWidget(spinner);
+        moreLayout->addStretch(1);
+        m_list->setIndexWidget(last, more);
+        m_moreRow = more;
+    }
+    m_content->setCurrentIndex(ListPage);
+    m_list->verticalScrollBar()->setValue(position);
+    m_moreShown = false;
+    loadMoreIfShown();
+}
+
+void WalletView::loadMoreIfShown()
+{
+    const int rows = m_model->rowCount();
+    const bool visible = rows > 0 && m_model->isMoreRow(rows - 1) && isVisible() &&
+                         m_list->visualRect(m_model->index(rows - 1)).intersects(m_list->viewport()->rect());
+    if (visible && !m_moreShown) {
+        // Outside the render that noticed it, so the loader's reads subscribe nothing.
+        QTimer::singleShot(0, &m_state, [state = &m_state, character = m_character, tab = m_tab] {
+            runDetached(loadMore(*state, character, tab), state);
+        });
+    }
+    m_moreShown = visible;
+}
+
+} // namespace views

@@ -1,0 +1,139 @@
+#include "views/contracts/ContractsView.h"
+
+#include <QLabel>
+#include <QListView>
+#include <QStackedWidget>
+
+#include "views/contracts/ContractDetailSheet.h"
+#include "views/kit/ScreenParts.h"
+#include "views/wallet/DataScreenFixture.h"
+
+using screentest::DataScreenTest;
+
+namespace {
+
+records::EVEContract contract(qint64 id, const char *type, const char *status, const char *issuer)
+{
+    records::EVEContract c;
+    c.id = id;
+    c.type = QString::fromLatin1(type);
+    c.status = QString::fromLatin1(status);
+    c.title = QStringLiteral("Deal %1").arg(id);
+    c.issuerName = QString::fromLatin1(issuer);
+    c.issuerID = 5;
+    c.availability = QStringLiteral("public");
+    c.dateIssued = screentest::Now;
+    c.dateExpired = screentest::Now.addDays(3);
+    return c;
+}
+
+QStringList labelTexts(const QWidget &root)
+{
+    QStringList texts;
+    for (const QLabel *label : root.findChildren<QLabel *>())
+        texts << label->text();
+    return texts;
+}
+
+} // namespace
+
+TEST_F(DataScreenTest, ContractsFollowStatusChangesAndFilters)
+{
+    state->contracts.set({{pilot.id, {contract(1, "courier", "outstanding", "Kara"),
+                                      contract(2, "auction", "outstanding", "All")}}});
+    views::ContractsView view(*state);
+    view.setCharacter(pilot);
+    view.resize(1000, 700);
+    view.show();
+    settle();
+    EXPECT_EQ(view.content()->currentIndex(), 2);
+    EXPECT_EQ(view.countLabel()->text(), QStringLiteral("2 of 2"));
+
+    view.chooseFilter(views::ContractsView::Filter::Status, QStringLiteral("Outstanding"));
+    EXPECT_EQ(view.filters().filtered.size(), 2u);
+    // A refresh that finishes a contract without changing the count shows at once.
+    state->contracts.set({{pilot.id, {contract(1, "courier", "finished", "Kara"),
+                                      contract(2, "auction", "outstanding", "All")}}});
+    settle();
+    EXPECT_EQ(view.filters().filtered.size(), 1u);
+    EXPECT_EQ(view.countLabel()->text(), QStringLiteral("1 of 2"));
+
+    view.chooseFilter(views::ContractsView::Filter::Status, std::nullopt);
+    view.chooseFilter(views::ContractsView::Filter::Issuer, QStringLiteral("All"));
+    ASSERT_EQ(view.filters().filtered.size(), 1u) << "an issuer named All is a real choice";
+    EXPECT_EQ(view.filters().filtered[0].id, 2);
+
+    view.chooseFilter(views::ContractsView::Filter::Issuer, QStringLiteral("Nobody"));
+    EXPECT_EQ(view.list()->model()->index(0, 0).data().toString(),
+              QStringLiteral("No contracts match the current filters"));
+    view.openContract(0);
+    EXPECT_FALSE(view.detailContract()) << "the message row opens nothing";
+}
+
+TEST_F(DataScreenTest, ContractSheetLoadsItemsAgainAfterAFailedLoad)
+{
+    records::EVEContract exchange = contract(7, "item_exchange", "outstanding", "Kara");
+    exchange.title = QStringLiteral("<b>x</b><img src='/etc/passwd'>");
+    exchange.price = 100;
+    int itemLoads = 0;
+    views::ContractDetailLoaders loaders = views::characterContractLoaders(*state, pilot);
+    const auto realItems = loaders.items;
+    loaders.items = [&itemLoads, realItems](qint64 id) {
+        ++itemLoads;
+        return realItems(id);
+    };
+    for (int opening = 1; opening <= 2; ++opening) {
+        views::ContractDetailSheet sheet(*state, exchange, views::ContractSource{pilot}, loaders);
+        sheet.show();
+        // Without a sign-in the loader gives up: no entry, and the mark is gone again.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return labelTexts(*sheet.itemsSection()).contains(
+                                              QStringLiteral("Items unavailable.")); }, 2000));
+        EXPECT_TRUE(state->loadingContractItems.get().isEmpty());
+        EXPECT_EQ(itemLoads, opening) << "each opening asks again";
+        EXPECT_EQ(sheet.bidsSection(), nullptr);
+        const QStringList texts = labelTexts(sheet);
+        EXPECT_TRUE(texts.contains(QStringLiteral("<b>x</b><img src='/etc/passwd'>")));
+        EXPECT_TRUE(texts.contains(QStringLiteral("You Will Pay")));
+        for (const QLabel *label : sheet.findChildren<QLabel *>())
+            EXPECT_NE(label->textFormat(), Qt::RichText);
+        sheet.close();
+    }
+
+    records::EVEContractItem ore;
+    ore.recordID = 1;
+    ore.typeName = QStringLiteral("Veldspar");
+    ore.quantity = 1000000;
+    ore.isIncluded = true;
+    state->contractItems.set({{exchange.id, {ore}}});
+    exchange.issuerID = pilot.id;
+    views::ContractDetailSheet mine(*state, exchange, views::ContractSource{pilot}, loaders);
+    mine.show();
+    settle();
+    const QStringList texts = labelTexts(*mine.itemsSection());
+    EXPECT_TRUE(texts.contains(QStringLiteral("You Will Give")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("1,000,000")));
+    EXPECT_EQ(itemLoads, 3);
+}
+
+TEST_F(DataScreenTest, AuctionSheetShowsBidsAsStored)
+{
+    records::EVEContract auction = contract(9, "auction", "outstanding", "Kara");
+    records::EVEContractBid high;
+    high.bidID = 1;
+    high.bidderName = QStringLiteral("High");
+    high.amount = 7.5e6;
+    records::EVEContractBid low = high;
+    low.bidID = 2;
+    low.bidderName = QStringLiteral("Low");
+    low.amount = 5e6;
+    state->contractItems.set({{auction.id, {}}});
+    state->contractBids.set({{auction.id, {high, low}}});
+    views::ContractDetailSheet sheet(*state, auction, views::ContractSource{pilot},
+                                     views::characterContractLoaders(*state, pilot));
+    sheet.show();
+    settle();
+    EXPECT_TRUE(labelTexts(*sheet.itemsSection()).contains(QStringLiteral("No items.")));
+    const QStringList bids = labelTexts(*sheet.bidsSection());
+    EXPECT_LT(bids.indexOf(QStringLiteral("High")), bids.indexOf(QStringLiteral("Low")));
+    EXPECT_TRUE(bids.contains(QStringLiteral("7,500,000.00 ISK")));
+}

@@ -1,0 +1,84 @@
+#include "views/wallet/WalletView.h"
+
+#include <QLabel>
+#include <QListView>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QToolButton>
+
+#include "views/kit/RefreshControl.h"
+#include "views/shell/CharacterDetailView.h"
+#include "views/assets/AssetsView.h"
+#include "views/contracts/ContractsView.h"
+#include "views/wallet/DataScreenFixture.h"
+
+using screentest::DataScreenTest;
+
+namespace {
+
+std::vector<records::EVEWalletJournalEntry> journal(int count)
+{
+    std::vector<records::EVEWalletJournalEntry> entries;
+    for (int i = 0; i < count; ++i) {
+        records::EVEWalletJournalEntry e;
+        e.id = 1000 - i;
+        e.refType = QStringLiteral("bounty_prizes");
+        e.amount = 1000.0 * i;
+        e.date = screentest::Now.addSecs(-60 * i);
+        entries.push_back(e);
+    }
+    return entries;
+}
+
+} // namespace
+
+TEST_F(DataScreenTest, WalletShowsBalanceStatesAndTabs)
+{
+    views::WalletView view(*state);
+    view.setCharacter(pilot);
+    view.resize(900, 700);
+    view.show();
+    settle();
+    EXPECT_EQ(view.balanceLabel()->text(), QStringLiteral("-"));
+    EXPECT_EQ(view.content()->currentIndex(), 1) << "nothing held and nothing loading: the empty text";
+
+    state->isLoadingWallet.set({{pilot.id, true}});
+    settle();
+    EXPECT_EQ(view.content()->currentIndex(), 0);
+    EXPECT_FALSE(view.refreshControl()->button()->isVisible()) << "the toolbar shows the spinner";
+
+    records::EVECharacterInfo info;
+    info.walletBalance = -1234567.891;
+    state->charInfo.set({{pilot.id, info}});
+    state->walletJournal.set({{pilot.id, journal(50)}});
+    state->walletJournalHasMore.set({{pilot.id, true}});
+    settle();
+    EXPECT_EQ(view.balanceLabel()->text(), QStringLiteral("-1,234,567.89 ISK"));
+    EXPECT_EQ(view.content()->currentIndex(), 2) << "rows stay while a load runs";
+    EXPECT_EQ(view.list()->model()->rowCount(), 51) << "fifty rows and the load-more row";
+
+    view.tabButton(views::WalletTab::Transactions)->click();
+    settle();
+    EXPECT_EQ(view.tab(), views::WalletTab::Transactions);
+    EXPECT_EQ(view.content()->currentIndex(), 1);
+    EXPECT_TRUE(state->walletTransactions.get().isEmpty()) << "switching tabs loads nothing";
+
+    view.setTab(views::WalletTab::Journal);
+    state->walletJournalHasMore.set({{pilot.id, false}});
+    settle();
+    EXPECT_EQ(view.list()->model()->rowCount(), 50) << "no load-more row once everything is shown";
+}
+
+TEST_F(DataScreenTest, CharacterStripShowsTheWalletContractsAndAssetsScreens)
+{
+    views::CharacterDetailView detail(*state);
+    detail.setCharacter(pilot);
+    settle();
+    QTabWidget *tabs = detail.tabs();
+    EXPECT_EQ(tabs->widget(5), detail.wallet());
+    EXPECT_EQ(tabs->widget(6), detail.contracts());
+    EXPECT_EQ(tabs->widget(11), detail.assets());
+    EXPECT_NE(detail.wallet(), nullptr);
+    EXPECT_NE(detail.contracts(), nullptr);
+    EXPECT_NE(detail.assets(), nullptr);
+}
