@@ -1,3 +1,6 @@
+#include "views/wallet/DataScreenFixture.h"
+
+using screentest::DataScreenTest;
 
 TEST_F(DataScreenTest, CooldownFollowsTheMonotonicClockNotTheWallClock)
 {
