@@ -9,15 +9,23 @@
 #include "../esi/ESIServiceTestSupport.h"
 
 using namespace app;
-using synctest::Me;
+using synctest::CharacterID;
 using testsupport::FakeResponse;
 
 namespace {
 
-class IndustryPlanetsLoaderTest : public synctest::SyncFixture
+class IndustryPlanetsLoaderTest : public synctest::SyncTest
 {
 protected:
-    QString route(const char *rest) const { return QStringLiteral("/latest/characters/%1%2").arg(Me).arg(QLatin1String(rest)); }
+    void SetUp() override
+    {
+        SyncTest::SetUp();
+        start();
+    }
+
+    QString route(const char *rest) const { return synctest::characterPath(QLatin1String(rest)); }
+
+    const records::EVECharacter me = character();
 };
 
 QByteArray job(qint64 id, qint64 facility, qint64 station, const char *start, const char *end, const char *product = nullptr)
@@ -48,7 +56,7 @@ TEST_F(IndustryPlanetsLoaderTest, IndustryJobsAreReadNamedAndSortedByEnd)
     server.get(QStringLiteral("/latest/universe/stations/64000000/"), FakeResponse::error(404));
 
     esitest::run(state->loadIndustryJobs(me));
-    const auto jobs = state->industryJobs.get().value(Me);
+    const auto jobs = state->industryJobs.get().value(CharacterID);
     std::vector<qint64> ids;
     for (const auto &j : jobs)
         ids.push_back(j.id);
@@ -68,18 +76,18 @@ TEST_F(IndustryPlanetsLoaderTest, IndustryJobsAreReadNamedAndSortedByEnd)
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_FALSE(requests[0].queryValue(QStringLiteral("include_completed")));
     EXPECT_EQ(server.requestsTo(QStringLiteral("/latest/universe/structures/1035466617946/")).size(), 1u);
-    const auto snapshot = state->snapshots().loadAs(QStringLiteral("industry"), Me, [](const nlohmann::json &payload) {
+    const auto snapshot = state->snapshots().loadAs(QStringLiteral("industry"), CharacterID, [](const nlohmann::json &payload) {
         return records::recordsFromJson<records::EVEIndustryJob>(payload);
     });
     ASSERT_TRUE(snapshot);
     EXPECT_EQ(snapshot->size(), 4u);
-    EXPECT_FALSE(state->isLoadingIndustry.get().value(Me));
+    EXPECT_FALSE(state->isLoadingIndustry.get().value(CharacterID));
 
     // A failed list keeps the jobs and counts the error.
     server.get(route("/industry/jobs/"), FakeResponse::error(500));
     esitest::run(state->loadIndustryJobs(me));
-    EXPECT_EQ(state->industryJobs.get().value(Me).size(), 4u);
-    EXPECT_EQ(state->characterFailureCounts.get().value(Me), 1);
+    EXPECT_EQ(state->industryJobs.get().value(CharacterID).size(), 4u);
+    EXPECT_EQ(state->characterFailureCounts.get().value(CharacterID), 1);
 }
 
 TEST_F(IndustryPlanetsLoaderTest, ColoniesAreStoredWithTheLayoutsThatCouldBeFetched)
@@ -106,21 +114,21 @@ TEST_F(IndustryPlanetsLoaderTest, ColoniesAreStoredWithTheLayoutsThatCouldBeFetc
     server.get(route("/planets/3/"), FakeResponse::json(layout("2026-05-01T14:00:00Z")));
     server.get(route("/planets/4/"), FakeResponse::json(layout(nullptr)));
     // An earlier load had a layout for planet 2; a failed request drops it.
-    state->planetLayouts.set({{Me, {{2, records::EVEPlanetLayout{}}}}});
+    state->planetLayouts.set({{CharacterID, {{2, records::EVEPlanetLayout{}}}}});
 
     esitest::run(state->loadPlanets(me));
-    const auto colonies = state->planets.get().value(Me);
+    const auto colonies = state->planets.get().value(CharacterID);
     std::vector<qint64> order;
     for (const auto &c : colonies)
         order.push_back(c.id);
     EXPECT_EQ(order, (std::vector<qint64>{3, 1, 2, 4})); // 2 h, 5 h, then those without an extractor in API order
-    const auto layouts = state->planetLayouts.get().value(Me);
+    const auto layouts = state->planetLayouts.get().value(CharacterID);
     EXPECT_EQ(layouts.size(), 3);
     EXPECT_FALSE(layouts.contains(2));
-    EXPECT_FALSE(state->characterErrors.get().contains(Me));
-    EXPECT_EQ(state->characterFailureCounts.get().value(Me), 0);
+    EXPECT_FALSE(state->characterErrors.get().contains(CharacterID));
+    EXPECT_EQ(state->characterFailureCounts.get().value(CharacterID), 0);
 
-    const auto snapshot = state->snapshots().loadAs(QStringLiteral("planets"), Me,
+    const auto snapshot = state->snapshots().loadAs(QStringLiteral("planets"), CharacterID,
                                                     [](const nlohmann::json &p) { return records::PlanetsSnapshot::fromJson(p); });
     ASSERT_TRUE(snapshot);
     EXPECT_EQ(snapshot->colonies.size(), 4u);
