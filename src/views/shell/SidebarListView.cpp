@@ -223,7 +223,7 @@ QMenu *SidebarListView::contextMenuFor(int rowIndex, QWidget *parent)
         auto *menu = new QMenu(parent);
         const records::EVECorporation record = *corporation;
         menu->addAction(icons::icon(QStringLiteral("arrow.clockwise")), QStringLiteral("Refresh"), this,
-                        [this, record] { detach(m_state.refreshCorporationData(record)); });
+                        [this, record] { detach(m_state.refreshCorporation(record)); });
         return menu;
     }
     return nullptr;
