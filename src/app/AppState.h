@@ -39,6 +39,7 @@ class Settings;
 } // namespace platform
 
 namespace esi {
+struct EVEToken;
 class ESIService;
 class EVESSOService;
 class TokenStore;
@@ -76,6 +77,13 @@ struct DailyGoalProgress
 {
     qint64 completed = 0;
     qint64 elapsed = 0;
+};
+
+// How a corporation record refresh ended: the failure of a sign-in or request, or
+// nothing for a refresh that stored a record or stopped because there was none to store.
+struct CorporationRecordOutcome
+{
+    std::exception_ptr error;
 };
 
 struct PromotionProgress
@@ -320,9 +328,43 @@ public:
     std::chrono::milliseconds promotionPause{1000};
 
     // --- corporations
+    // Looks at every signed-in character that may read its roles, one after another.
     QCoro::Task<> discoverCorporations();
+    // Reads the character's corporation, roles and public record and stores the record.
+    // A game-run corporation, a member without roles or a sign-in without the roles
+    // scope store nothing and return no error; a failed sign-in or request comes back
+    // as its error (never thrown) and stores nothing either.
+    QCoro::Task<CorporationRecordOutcome> refreshCorporationRecord(records::EVECharacter character, esi::EVEToken token);
+    // Keeps the better-informed record of a corporation, orders the list by name and
+    // writes the corporations snapshot.
+    void upsertCorporation(records::EVECorporation record);
+    // The five data kinds at once; the sidebar marks the corporation busy meanwhile.
     QCoro::Task<> refreshCorporationData(records::EVECorporation corporation);
+    // The record first (when its director can still sign in), then the data.
+    QCoro::Task<> refreshCorporation(records::EVECorporation corporation);
+    [[nodiscard]] bool isCorporationBusy(ID corporationID) const;
+    [[nodiscard]] bool isCorporationRegistered(ID corporationID) const;
     QCoro::Task<> addCorporation();
+
+    // --- corporation loaders, read with the director's sign-in; errors are the director's
+    QCoro::Task<> loadCorpWallet(records::EVECorporation corporation);
+    // A division's journal and transactions: once per run, and silent on failure.
+    QCoro::Task<> loadCorpWalletJournal(records::EVECorporation corporation, qint64 division);
+    QCoro::Task<> loadCorpWalletTransactions(records::EVECorporation corporation, qint64 division);
+    QCoro::Task<> loadCorpAssets(records::EVECorporation corporation);
+    QCoro::Task<> loadCorpContracts(records::EVECorporation corporation);
+    QCoro::Task<> loadCorpContractItems(records::EVECorporation corporation, ID contractID);
+    QCoro::Task<> loadCorpContractBids(records::EVECorporation corporation, ID contractID);
+    QCoro::Task<> loadCorpIndustry(records::EVECorporation corporation);
+    QCoro::Task<> loadCorpMarketOrders(records::EVECorporation corporation);
+    // Exit steps: the flag goes down with a notification even when it was down.
+    void finishLoadingCorpWallet(ID corporationID);
+    void finishLoadingCorpAssets(ID corporationID);
+    void finishLoadingCorpContracts(ID corporationID);
+    void finishLoadingCorpOrders(ID corporationID);
+    void finishLoadingCorpIndustry(ID corporationID);
+    // The key of a division's journal or transaction load: "<corporation>-<division>".
+    [[nodiscard]] static QString corpDivisionKey(ID corporationID, qint64 division);
 
     // --- wealth history and demo mode
     void recordWealthSnapshot();

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "sync/RecordBuilders.h"
-#include "common/Dates.h"
 #include "esi/ESIService.h"
 #include "esi/EVESSOService.h"
 #include "esi/EVEToken.h"
@@ -11,6 +10,7 @@
 #include "staticdata/SDEService.h"
 #include "storage/NameResolver.h"
 #include "storage/PersistentStore.h"
+#include "sync/ContractNaming.h"
 #include "sync/KnownPlaceNames.h"
 #include "sync/LoaderFrame.h"
 
@@ -61,58 +61,22 @@ QCoro::Task<LoadResult> fetchContractList(AppState *state, LoadContext context)
     // What the character issued for the corporation is the corporation's contract.
     std::erase_if(kept, [id](const esi::ESIContractRaw &c) { return c.for_corporation && c.issuer_id == id; });
 
-    QSet<qint64> nameIDs;
-    QSet<qint64> stationIDs;
-    QSet<qint64> structureIDs;
-    const auto addParty = [&nameIDs](qint64 party) {
-        if (party > 0)
-            nameIDs.insert(party);
-    };
-    const auto addLocation = [&](const std::optional<qint64> &location) {
-        if (!location || *location <= 0)
-            return;
-        (*location < locations::FirstStructure ? stationIDs : structureIDs).insert(*location);
-    };
-    for (const esi::ESIContractRaw &contract : kept) {
-        addParty(contract.issuer_id);
-        addParty(contract.issuer_corporation_id.value_or(0));
-        addParty(contract.assignee_id);
-        addParty(contract.acceptor_id);
-        addLocation(contract.start_location_id);
-        addLocation(contract.end_location_id);
-    }
-
-    NameTable names;
+    auto naming = nameContracts(state, kept, context.accessToken);
+    ContractNames named = co_await std::move(naming);
     {
-        const auto &stationMap = state->sde().tables().stationMap();
-        for (const qint64 stationID : std::as_const(stationIDs)) {
-            if (const auto known = stationMap.constFind(stationID); known != stationMap.cend())
-                names.insert(stationID, known->name);
-            else
-                nameIDs.insert(stationID);
-        }
-    }
-    {
-        const QList<qint64> nameList(nameIDs.cbegin(), nameIDs.cend());
-        auto resolving = state->nameResolver().resolveNames(nameList);
-        const NameTable resolved = co_await std::move(resolving);
-        names.insert(resolved);
-    }
-    NameTable structureNames;
-    {
-        const QList<qint64> structureList(structureIDs.cbegin(), structureIDs.cend());
-        auto resolving = state->nameResolver().resolveStructures(structureList, context.accessToken);
-        const auto resolved = co_await std::move(resolving);
-        for (auto it = resolved.cbegin(); it != resolved.cend(); ++it)
-            structureNames.insert(it.key(), it->name);
+        QList<qint64> stationList;
+        QList<qint64> structureList;
+        for (const esi::ESIContractRaw &contract : kept)
+            for (const std::optional<qint64> &location : {contract.start_location_id, contract.end_location_id})
+                if (location && *location > 0)
+                    (*location < locations::FirstStructure ? stationList : structureList).append(*location);
         NameTable knownNames;
         for (const records::EVEContract &stored : state->persistentStore().contracts(id)) {
             knownNames.insert(stored.startLocationID, stored.startLocationName);
             knownNames.insert(stored.endLocationID, stored.endLocationName);
         }
-        const QList<qint64> stationList(stationIDs.cbegin(), stationIDs.cend());
-        syncing::keepKnownPlaceNames(names, stationList, knownNames, state->nameResolver());
-        syncing::keepKnownPlaceNames(structureNames, structureList, knownNames, state->nameResolver());
+        syncing::keepKnownPlaceNames(named.names, stationList, knownNames, state->nameResolver());
+        syncing::keepKnownPlaceNames(named.structureNames, structureList, knownNames, state->nameResolver());
     }
 
     std::vector<ContractRecord> records;
@@ -122,7 +86,7 @@ QCoro::Task<LoadResult> fetchContractList(AppState *state, LoadContext context)
         // A contract whose dates cannot be read is not written, yet it is listed: a
         // stored copy of it is neither updated nor pruned.
         listed.insert(raw.contract_id);
-        if (std::optional<records::EVEContract> contract = makeContract(raw, names, names, structureNames))
+        if (std::optional<records::EVEContract> contract = makeContract(raw, named.names, named.names, named.structureNames))
             records.push_back(contractRecord(std::move(*contract)));
     }
 
@@ -173,11 +137,6 @@ QCoro::Task<std::optional<QString>> detailToken(AppState *state, ID characterID,
     co_return token.accessToken;
 }
 
-QDateTime distantPast()
-{
-    return QDateTime(QDate(1, 1, 1), QTime(0, 0), Qt::UTC);
-}
-
 } // namespace
 
 QCoro::Task<> AppState::loadContracts(records::EVECharacter character)
@@ -217,24 +176,7 @@ QCoro::Task<> AppState::loadContractItems(records::EVECharacter character, ID co
     if (!isOwnerCurrent(id, generation))
         co_return;
 
-    const auto &typeInfo = m_sde->tables().typeInfo();
-    std::vector<records::EVEContractItem> items;
-    items.reserve(raw.size());
-    for (const esi::ESIContractItemRaw &line : raw) {
-        records::EVEContractItem item;
-        item.recordID = line.record_id;
-        item.typeID = line.type_id;
-        if (const auto type = typeInfo.constFind(line.type_id); type != typeInfo.cend()) {
-            item.typeName = type->name;
-            item.groupName = type->group;
-        } else {
-            item.typeName = QStringLiteral("Unknown Item");
-        }
-        item.quantity = line.quantity;
-        item.isBlueprintCopy = line.raw_quantity && *line.raw_quantity < 0;
-        item.isIncluded = line.is_included;
-        items.push_back(std::move(item));
-    }
+    std::vector<records::EVEContractItem> items = makeContractItems(raw, m_sde->tables().typeInfo());
     contractItems.mutate([&](PerID<std::vector<records::EVEContractItem>> &all) { all.insert(contractID, std::move(items)); });
 }
 
@@ -272,19 +214,7 @@ QCoro::Task<> AppState::loadContractBids(records::EVECharacter character, ID con
     if (!isOwnerCurrent(id, generation))
         co_return;
 
-    std::stable_sort(raw.begin(), raw.end(),
-                     [](const esi::ESIContractBidRaw &a, const esi::ESIContractBidRaw &b) { return a.amount > b.amount; });
-    std::vector<records::EVEContractBid> bids;
-    bids.reserve(raw.size());
-    for (const esi::ESIContractBidRaw &line : raw) {
-        records::EVEContractBid bid;
-        bid.bidID = line.bid_id;
-        bid.bidderID = line.bidder_id;
-        bid.bidderName = names.value(line.bidder_id, QStringLiteral("Unknown"));
-        bid.amount = line.amount;
-        bid.dateBid = common::iso8601Standard(QStringView(line.date_bid)).value_or(distantPast());
-        bids.push_back(std::move(bid));
-    }
+    std::vector<records::EVEContractBid> bids = makeContractBids(std::move(raw), names);
     contractBids.mutate([&](PerID<std::vector<records::EVEContractBid>> &all) { all.insert(contractID, std::move(bids)); });
 }
 

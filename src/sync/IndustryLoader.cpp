@@ -5,8 +5,7 @@
 #include <QPointer>
 
 #include "records/SnapshotRecords.h"
-#include "common/Dates.h"
-#include "common/StrictJson.h"
+#include "sync/RecordBuilders.h"
 #include "esi/ESIService.h"
 #include "staticdata/SDEService.h"
 #include "storage/NameResolver.h"
@@ -17,63 +16,6 @@
 namespace app {
 
 namespace {
-
-constexpr qint64 FirstStation = 60'000'000;
-constexpr qint64 LastStation = 64'000'000; // included: industry reads the range wider than assets do
-constexpr qint64 FirstStructure = 1'000'000'000'000;
-
-QString industryLocationName(qint64 locationID, const QHash<qint64, QString> &stationNames,
-                             const QHash<qint64, QString> &structureNames)
-{
-    if (locationID >= FirstStation && locationID <= LastStation)
-        return stationNames.value(locationID, QStringLiteral("Unknown Station"));
-    if (locationID < FirstStructure)
-        return QStringLiteral("Unknown Location");
-    return structureNames.value(locationID, QStringLiteral("Unknown Structure"));
-}
-
-// An answer whose dates cannot be read fails the load, as every other kind's does:
-// leaving such jobs out would store an empty list over good data when all are unreadable.
-QDateTime requiredDate(const QString &text)
-{
-    const std::optional<QDateTime> date = common::parseESIDate(text);
-    if (!date)
-        throw common::json::JsonError("Cannot parse date: " + text.left(80).toStdString());
-    return *date;
-}
-
-records::EVEIndustryJob makeJob(const esi::ESIIndustryJobRaw &raw, const QHash<qint64, staticdata::TypeInfo> &typeInfo,
-                                const QHash<qint64, QString> &stationNames, const QHash<qint64, QString> &structureNames)
-{
-    const QDateTime start = requiredDate(raw.start_date);
-    const QDateTime end = requiredDate(raw.end_date);
-
-    records::EVEIndustryJob job;
-    job.id = raw.job_id;
-    job.activityID = raw.activity_id;
-    job.blueprintTypeID = raw.blueprint_type_id;
-    const auto blueprint = typeInfo.constFind(raw.blueprint_type_id);
-    job.blueprintTypeName = blueprint != typeInfo.cend() ? blueprint->name : QStringLiteral("Unknown Blueprint");
-    job.productTypeID = raw.product_type_id;
-    if (raw.product_type_id)
-        if (const auto product = typeInfo.constFind(*raw.product_type_id); product != typeInfo.cend())
-            job.productTypeName = product->name;
-    job.facilityID = raw.facility_id;
-    job.stationID = raw.station_id;
-    const qint64 locationID = raw.facility_id != 0 ? raw.facility_id : raw.station_id;
-    job.locationName = industryLocationName(locationID, stationNames, structureNames);
-    job.runs = raw.runs;
-    job.licensedRuns = raw.licensed_runs;
-    job.successfulRuns = raw.successful_runs;
-    job.probability = raw.probability;
-    job.cost = raw.cost;
-    job.startDate = start;
-    job.endDate = end;
-    job.pauseDate = common::parseESIDate(raw.pause_date);
-    job.duration = raw.duration;
-    job.status = raw.status;
-    return job;
-}
 
 QCoro::Task<LoadResult> loadIndustryBody(QPointer<AppState> state, LoadContext context)
 {
@@ -92,9 +34,9 @@ QCoro::Task<LoadResult> loadIndustryBody(QPointer<AppState> state, LoadContext c
     QList<qint64> stationIDs;
     QList<qint64> structureIDs;
     for (const qint64 locationID : locationIDs) {
-        if (locationID >= FirstStation && locationID <= LastStation)
+        if (locationID >= locations::FirstStation && locationID <= locations::LastStation)
             stationIDs.push_back(locationID);
-        else if (locationID >= FirstStructure)
+        else if (locationID >= locations::FirstStructure)
             structureIDs.push_back(locationID);
     }
 
@@ -136,7 +78,7 @@ QCoro::Task<LoadResult> loadIndustryBody(QPointer<AppState> state, LoadContext c
     std::vector<records::EVEIndustryJob> jobs;
     jobs.reserve(raws.size());
     for (const auto &raw : raws)
-        jobs.push_back(makeJob(raw, typeInfo, stationNames, structureNames));
+        jobs.push_back(makeIndustryJob(raw, typeInfo, stationNames, structureNames));
     std::stable_sort(jobs.begin(), jobs.end(),
                      [](const records::EVEIndustryJob &a, const records::EVEIndustryJob &b) { return a.endDate < b.endDate; });
 

@@ -1,5 +1,9 @@
 #include "sync/RecordBuilders.h"
 
+#include "common/StrictJson.h"
+
+#include <algorithm>
+
 #include <QSet>
 
 #include "common/Dates.h"
@@ -128,6 +132,89 @@ RootLocation rootLocation(const esi::ESIAssetRaw &asset, const AssetsByID &asset
         id = holder->location_id;
     }
     return {id, classifyLocation(id)};
+}
+
+std::vector<records::EVEContractItem> makeContractItems(const std::vector<esi::ESIContractItemRaw> &raw,
+                                                        const QHash<qint64, staticdata::TypeInfo> &typeInfo)
+{
+    std::vector<records::EVEContractItem> items;
+    items.reserve(raw.size());
+    for (const esi::ESIContractItemRaw &line : raw) {
+        records::EVEContractItem item;
+        item.recordID = line.record_id;
+        item.typeID = line.type_id;
+        if (const auto type = typeInfo.constFind(line.type_id); type != typeInfo.cend()) {
+            item.typeName = type->name;
+            item.groupName = type->group;
+        } else {
+            item.typeName = QStringLiteral("Unknown Item");
+        }
+        item.quantity = line.quantity;
+        item.isBlueprintCopy = line.raw_quantity && *line.raw_quantity < 0;
+        item.isIncluded = line.is_included;
+        items.push_back(std::move(item));
+    }
+    return items;
+}
+
+std::vector<records::EVEContractBid> makeContractBids(std::vector<esi::ESIContractBidRaw> raw, const NameTable &names)
+{
+    std::stable_sort(raw.begin(), raw.end(),
+                     [](const esi::ESIContractBidRaw &a, const esi::ESIContractBidRaw &b) { return a.amount > b.amount; });
+    const QDateTime distantPast(QDate(1, 1, 1), QTime(0, 0), Qt::UTC);
+    std::vector<records::EVEContractBid> bids;
+    bids.reserve(raw.size());
+    for (const esi::ESIContractBidRaw &line : raw) {
+        records::EVEContractBid bid;
+        bid.bidID = line.bid_id;
+        bid.bidderID = line.bidder_id;
+        bid.bidderName = names.value(line.bidder_id, QStringLiteral("Unknown"));
+        bid.amount = line.amount;
+        bid.dateBid = common::iso8601Standard(QStringView(line.date_bid)).value_or(distantPast);
+        bids.push_back(std::move(bid));
+    }
+    return bids;
+}
+
+records::EVEIndustryJob makeIndustryJob(const esi::ESIIndustryJobRaw &raw, const QHash<qint64, staticdata::TypeInfo> &typeInfo,
+                                        const NameTable &stationNames, const NameTable &structureNames)
+{
+    // An answer whose dates cannot be read fails the load, as every other kind's does:
+    // leaving such jobs out would store an empty list over good data when all are unreadable.
+    const auto requiredDate = [](const QString &text) {
+        const std::optional<QDateTime> date = common::parseESIDate(text);
+        if (!date)
+            throw common::json::JsonError("Cannot parse date: " + text.left(80).toStdString());
+        return *date;
+    };
+    const QDateTime start = requiredDate(raw.start_date);
+    const QDateTime end = requiredDate(raw.end_date);
+
+    records::EVEIndustryJob job;
+    job.id = raw.job_id;
+    job.activityID = raw.activity_id;
+    job.blueprintTypeID = raw.blueprint_type_id;
+    const auto blueprint = typeInfo.constFind(raw.blueprint_type_id);
+    job.blueprintTypeName = blueprint != typeInfo.cend() ? blueprint->name : QStringLiteral("Unknown Blueprint");
+    job.productTypeID = raw.product_type_id;
+    if (raw.product_type_id)
+        if (const auto product = typeInfo.constFind(*raw.product_type_id); product != typeInfo.cend())
+            job.productTypeName = product->name;
+    job.facilityID = raw.facility_id;
+    job.stationID = raw.station_id;
+    const qint64 locationID = raw.facility_id != 0 ? raw.facility_id : raw.station_id;
+    job.locationName = industryLocationName(locationID, stationNames, structureNames);
+    job.runs = raw.runs;
+    job.licensedRuns = raw.licensed_runs;
+    job.successfulRuns = raw.successful_runs;
+    job.probability = raw.probability;
+    job.cost = raw.cost;
+    job.startDate = start;
+    job.endDate = end;
+    job.pauseDate = common::parseESIDate(raw.pause_date);
+    job.duration = raw.duration;
+    job.status = raw.status;
+    return job;
 }
 
 } // namespace app

@@ -6,8 +6,12 @@
 #include <QHash>
 #include <QString>
 
+#include "records/ContractDetailRecords.h"
 #include "records/ContractRecords.h"
+#include "records/IndustryRecords.h"
 #include "esi/WireRecordsAssets.h"
+#include "esi/WireRecordsIndustry.h"
+#include "staticdata/SDETables.h"
 
 namespace app {
 
@@ -70,5 +74,23 @@ using AssetsByID = QHash<qint64, const esi::ESIAssetRaw *>;
 // Walks the container chain up from `asset`. Every ID is followed at most once, so a
 // chain that loops ends too.
 [[nodiscard]] RootLocation rootLocation(const esi::ESIAssetRaw &asset, const AssetsByID &assetsByID);
+
+// A contract's items as the sheet shows them: named from the static data ("Unknown
+// Item"), a negative raw quantity marking a blueprint copy.
+[[nodiscard]] std::vector<records::EVEContractItem> makeContractItems(const std::vector<esi::ESIContractItemRaw> &raw,
+                                                                      const QHash<qint64, staticdata::TypeInfo> &typeInfo);
+
+// A contract's bids, highest first (equal amounts in API order), bidders named from
+// `names` ("Unknown"); a bid date that cannot be read becomes 0001-01-01.
+[[nodiscard]] std::vector<records::EVEContractBid> makeContractBids(std::vector<esi::ESIContractBidRaw> raw,
+                                                                    const NameTable &names);
+
+// An industry job of a character or corporation (`locationID` is the character's
+// station or the corporation's location), or nothing when its start or end date cannot
+// be read. Located by the facility, else by `locationID`.
+[[nodiscard]] records::EVEIndustryJob makeIndustryJob(const esi::ESIIndustryJobRaw &raw,
+                                                                     const QHash<qint64, staticdata::TypeInfo> &typeInfo,
+                                                                     const NameTable &stationNames,
+                                                                     const NameTable &structureNames);
 
 } // namespace app

@@ -5,11 +5,11 @@
 
 #include "sync/RecordBuilders.h"
 #include "storage/PersistentStore.h"
-#include "sync/SyncTestState.h"
+#include "sync/SyncFixture.h"
 
 using synctest::characterPath;
 using synctest::CharacterID;
-using synctest::SyncTestState;
+using synctest::SyncTest;
 using testsupport::FakeResponse;
 
 namespace {
@@ -91,7 +91,7 @@ TEST(RootLocation, FollowsContainersAndClassifiesWhereTheChainBreaks)
     }
 }
 
-TEST_F(SyncTestState, AssetsAreNamedByWhereTheyUltimatelyLie)
+TEST_F(SyncTest, AssetsAreNamedByWhereTheyUltimatelyLie)
 {
     app::AppState &app = start();
     loadStaticData(AssetRows);
@@ -161,7 +161,7 @@ TEST_F(SyncTestState, AssetsAreNamedByWhereTheyUltimatelyLie)
     EXPECT_FALSE(app.isLoadingAssets.get().value(CharacterID, true));
 }
 
-TEST_F(SyncTestState, AssetsSurviveAFailedNameRequestAndAnEmptyListClearsThem)
+TEST_F(SyncTest, AssetsSurviveAFailedNameRequestAndAnEmptyListClearsThem)
 {
     app::AppState &app = start();
     loadStaticData(AssetRows);

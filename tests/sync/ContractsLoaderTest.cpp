@@ -6,11 +6,11 @@
 
 #include "sync/RecordBuilders.h"
 #include "storage/PersistentStore.h"
-#include "sync/SyncTestState.h"
+#include "sync/SyncFixture.h"
 
 using synctest::characterPath;
 using synctest::CharacterID;
-using synctest::SyncTestState;
+using synctest::SyncTest;
 using testsupport::FakeResponse;
 using ContractRecord = storage::PersistentStore::ContractRecord;
 
@@ -176,7 +176,7 @@ TEST(IndustryLocationName, CountsTheUpperStationBound)
     EXPECT_EQ(app::industryLocationName(1000000000001, stations, structures), QStringLiteral("Unknown Structure"));
 }
 
-TEST_F(SyncTestState, ContractsMergeIntoTheStoredHistory)
+TEST_F(SyncTest, ContractsMergeIntoTheStoredHistory)
 {
     app::AppState &app = start();
     loadStaticData(R"(
@@ -238,7 +238,7 @@ INSERT INTO staStations VALUES (60003760, 'Jita IV - Moon 4 - Caldari Navy Assem
             << "a station the static data knows is not looked up";
 }
 
-TEST_F(SyncTestState, StoredContractsShowWithoutASignInAndAfterAFailure)
+TEST_F(SyncTest, StoredContractsShowWithoutASignInAndAfterAFailure)
 {
     app::AppState &app = start(false);
     app.persistentStore().upsertContracts({storedContract(1, "outstanding", "kept")}, CharacterID);
@@ -257,7 +257,7 @@ TEST_F(SyncTestState, StoredContractsShowWithoutASignInAndAfterAFailure)
     EXPECT_FALSE(signedIn.isLoadingContracts.get().value(CharacterID, true));
 }
 
-TEST_F(SyncTestState, ContractItemsAndBidsLoadOncePerContract)
+TEST_F(SyncTest, ContractItemsAndBidsLoadOncePerContract)
 {
     app::AppState &app = start();
     loadStaticData(R"(

@@ -1,7 +1,7 @@
 #include "records/SnapshotRecords.h"
 
 #include "storage/PersistentStore.h"
-#include "SyncTestFixture.h"
+#include "sync/SyncFixture.h"
 
 using namespace app;
 using synctest::CharacterID;

@@ -9,15 +9,23 @@
 #include "../esi/ESIServiceTestSupport.h"
 
 using namespace app;
-using synctest::Me;
+using synctest::CharacterID;
 using testsupport::FakeResponse;
 
 namespace {
 
-class IndustryPlanetsLoaderTest : public synctest::SyncFixture
+class IndustryPlanetsLoaderTest : public synctest::SyncTest
 {
 protected:
-    QString route(const char *rest) const { return QStringLiteral("/latest/characters/%1%2").arg(Me).arg(QLatin1String(rest)); }
+    void SetUp() override
+    {
+        SyncTest::SetUp();
+        start();
+    }
+
+    QString route(const char *rest) const { return synctest::characterPath(QLatin1String(rest)); }
+
+    const records::EVECharacter me = character();
 };
 
 QByteArray job(qint64 id, qint64 facility, qint64 station, const char *start, const char *end, const char *product = nullptr)
@@ -47,7 +55,7 @@ TEST_F(IndustryPlanetsLoaderTest, IndustryJobsAreReadNamedAndSortedByEnd)
     server.get(QStringLiteral("/latest/universe/stations/64000000/"), FakeResponse::error(404));
 
     esitest::run(state->loadIndustryJobs(me));
-    const auto jobs = state->industryJobs.get().value(Me);
+    const auto jobs = state->industryJobs.get().value(CharacterID);
     std::vector<qint64> ids;
     for (const auto &j : jobs)
         ids.push_back(j.id);
@@ -67,12 +75,12 @@ TEST_F(IndustryPlanetsLoaderTest, IndustryJobsAreReadNamedAndSortedByEnd)
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_FALSE(requests[0].queryValue(QStringLiteral("include_completed")));
     EXPECT_EQ(server.requestsTo(QStringLiteral("/latest/universe/structures/1035466617946/")).size(), 1u);
-    const auto snapshot = state->snapshots().loadAs(QStringLiteral("industry"), Me, [](const nlohmann::json &payload) {
+    const auto snapshot = state->snapshots().loadAs(QStringLiteral("industry"), CharacterID, [](const nlohmann::json &payload) {
         return records::recordsFromJson<records::EVEIndustryJob>(payload);
     });
     ASSERT_TRUE(snapshot);
     EXPECT_EQ(snapshot->size(), 4u);
-    EXPECT_FALSE(state->isLoadingIndustry.get().value(Me));
+    EXPECT_FALSE(state->isLoadingIndustry.get().value(CharacterID));
 
     // A failed list keeps the jobs and counts the error; so does a list whose dates
     // cannot be read (a space for the T and no zone), rather than storing it without them.
@@ -81,9 +89,9 @@ TEST_F(IndustryPlanetsLoaderTest, IndustryJobsAreReadNamedAndSortedByEnd)
     for (int n = 0; n < failing.size(); ++n) {
         server.get(route("/industry/jobs/"), FakeResponse::json(failing[n], n == 0 ? 500 : 200));
         esitest::run(state->loadIndustryJobs(me));
-        EXPECT_EQ(state->industryJobs.get().value(Me).size(), 4u) << n;
-        EXPECT_EQ(state->characterFailureCounts.get().value(Me), n + 1);
-        const auto stored = state->snapshots().loadAs(QStringLiteral("industry"), Me, [](const nlohmann::json &payload) {
+        EXPECT_EQ(state->industryJobs.get().value(CharacterID).size(), 4u) << n;
+        EXPECT_EQ(state->characterFailureCounts.get().value(CharacterID), n + 1);
+        const auto stored = state->snapshots().loadAs(QStringLiteral("industry"), CharacterID, [](const nlohmann::json &payload) {
             return records::recordsFromJson<records::EVEIndustryJob>(payload);
         });
         ASSERT_TRUE(stored);
@@ -120,22 +128,22 @@ TEST_F(IndustryPlanetsLoaderTest, ColoniesAreStoredWithTheLayoutsThatCouldBeFetc
     earlier.planetType = QStringLiteral("barren");
     earlier.lastUpdate = QDateTime(QDate(2026, 4, 30), QTime(10, 0), Qt::UTC);
     earlier.nextExtractorExpiry = QDateTime(QDate(2026, 5, 1), QTime(15, 0), Qt::UTC);
-    state->planets.set({{Me, {earlier}}});
-    state->planetLayouts.set({{Me, {{2, records::EVEPlanetLayout{}}}}});
+    state->planets.set({{CharacterID, {earlier}}});
+    state->planetLayouts.set({{CharacterID, {{2, records::EVEPlanetLayout{}}}}});
 
     esitest::run(state->loadPlanets(me));
-    const auto colonies = state->planets.get().value(Me);
+    const auto colonies = state->planets.get().value(CharacterID);
     std::vector<qint64> order;
     for (const auto &c : colonies)
         order.push_back(c.id);
     EXPECT_EQ(order, (std::vector<qint64>{3, 2, 1, 4})); // 2 h, 3 h, 5 h, then those without an extractor in API order
-    const auto layouts = state->planetLayouts.get().value(Me);
+    const auto layouts = state->planetLayouts.get().value(CharacterID);
     EXPECT_EQ(layouts.size(), 4);
     EXPECT_TRUE(layouts.contains(2));
-    EXPECT_FALSE(state->characterErrors.get().contains(Me));
-    EXPECT_EQ(state->characterFailureCounts.get().value(Me), 0);
+    EXPECT_FALSE(state->characterErrors.get().contains(CharacterID));
+    EXPECT_EQ(state->characterFailureCounts.get().value(CharacterID), 0);
 
-    const auto snapshot = state->snapshots().loadAs(QStringLiteral("planets"), Me,
+    const auto snapshot = state->snapshots().loadAs(QStringLiteral("planets"), CharacterID,
                                                     [](const nlohmann::json &p) { return records::PlanetsSnapshot::fromJson(p); });
     ASSERT_TRUE(snapshot);
     EXPECT_EQ(snapshot->colonies.size(), 4u);
@@ -144,9 +152,9 @@ TEST_F(IndustryPlanetsLoaderTest, ColoniesAreStoredWithTheLayoutsThatCouldBeFetc
     // A list whose dates cannot be read fails and leaves the colonies as they were.
     server.get(route("/planets/"), FakeResponse::json(summary(1).replace(QStringLiteral("2026-05-01T10:00:00Z"), QStringLiteral("yesterday")).prepend(u'[').append(u']').toUtf8()));
     esitest::run(state->loadPlanets(me));
-    EXPECT_EQ(state->planets.get().value(Me).size(), 4u);
-    EXPECT_EQ(state->planetLayouts.get().value(Me).size(), 4);
-    EXPECT_EQ(state->characterFailureCounts.get().value(Me), 1);
+    EXPECT_EQ(state->planets.get().value(CharacterID).size(), 4u);
+    EXPECT_EQ(state->planetLayouts.get().value(CharacterID).size(), 4);
+    EXPECT_EQ(state->characterFailureCounts.get().value(CharacterID), 1);
 }
 
 // A place whose lookup fails for a passing reason keeps the name the jobs already had;
@@ -158,7 +166,7 @@ TEST_F(IndustryPlanetsLoaderTest, AJobKeepsItsKnownPlaceUnlessTheLookupIsRefused
     earlier.id = 1;
     earlier.facilityID = structure;
     earlier.locationName = QStringLiteral("Keepstar One");
-    state->industryJobs.set({{Me, {earlier}}});
+    state->industryJobs.set({{CharacterID, {earlier}}});
     server.get(route("/industry/jobs/"),
                FakeResponse::json("[" + job(1, structure, 60003760, "2026-05-01T10:00:00Z", "2026-05-03T00:00:00Z") + "]"));
     const struct {
@@ -173,7 +181,7 @@ TEST_F(IndustryPlanetsLoaderTest, AJobKeepsItsKnownPlaceUnlessTheLookupIsRefused
         SCOPED_TRACE(c.why);
         server.get(QStringLiteral("/latest/universe/structures/%1/").arg(structure), c.lookup);
         esitest::run(state->loadIndustryJobs(me));
-        ASSERT_EQ(state->industryJobs.get().value(Me).size(), 1u);
-        EXPECT_EQ(state->industryJobs.get().value(Me).front().locationName, c.name);
+        ASSERT_EQ(state->industryJobs.get().value(CharacterID).size(), 1u);
+        EXPECT_EQ(state->industryJobs.get().value(CharacterID).front().locationName, c.name);
     }
 }

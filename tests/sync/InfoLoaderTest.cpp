@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "SyncTestFixture.h"
+#include "sync/SyncFixture.h"
 
 using namespace app;
 using synctest::CharacterID;

@@ -18,8 +18,8 @@ using testsupport::FakeServer;
 
 namespace {
 
-using synctest::Me;
-using synctest::SyncFixture;
+using synctest::CharacterID;
+using synctest::SyncTest;
 using synctest::waitUntil;
 
 QString hashOf(qint64 id)
@@ -27,7 +27,7 @@ QString hashOf(qint64 id)
     return QString::number(id, 16).rightJustified(40, QLatin1Char('0'));
 }
 
-// A killmail of `Me` (a loss when `loss`), killed one minute later per ID.
+// A killmail of the character (a loss when `loss`), killed one minute later per ID.
 QByteArray killmailJson(qint64 id, bool loss = true)
 {
     const QDateTime time = QDateTime(QDate(2026, 4, 1), QTime(0, 0), Qt::UTC).addSecs(60 * id);
@@ -37,8 +37,8 @@ QByteArray killmailJson(qint64 id, bool loss = true)
         "attackers":[{"character_id":%4,"damage_done":10,"final_blow":true,"security_status":0}]})")
         .arg(id)
         .arg(time.toString(Qt::ISODate))
-        .arg(loss ? Me : 7)
-        .arg(loss ? 7 : Me)
+        .arg(loss ? CharacterID : 7)
+        .arg(loss ? 7 : CharacterID)
         .toUtf8();
 }
 
@@ -68,12 +68,16 @@ std::vector<qint64> stubIDs(const std::vector<records::EVEKillmailStub> &list)
     return ids;
 }
 
-class KillmailSyncTest : public SyncFixture
+class KillmailSyncTest : public SyncTest
 {
 protected:
+    records::EVECharacter me;
+
     void SetUp() override
     {
-        SyncFixture::SetUp();
+        SyncTest::SetUp();
+        start();
+        me = character();
         state->assetMarketPrices.set({{587, 1000.0}, {34, 5.0}});
         server.post(QStringLiteral("/latest/universe/names/"), FakeResponse::json("[]"));
     }
@@ -90,7 +94,7 @@ protected:
         for (const qint64 id : ids)
             body += QStringLiteral(R"({"killmail_id":%1,"killmail_hash":"%2"},)").arg(id).arg(hashOf(id)).toUtf8();
         body.chop(ids.isEmpty() ? 0 : 1);
-        server.pagedGet(QStringLiteral("/latest/characters/%1/killmails/recent/").arg(Me), QList<QByteArray>{body + "]"});
+        server.pagedGet(QStringLiteral("/latest/characters/%1/killmails/recent/").arg(CharacterID), QList<QByteArray>{body + "]"});
     }
 
     qint64 scalar(const char *sql)
@@ -101,7 +105,7 @@ protected:
         return statement->int64(0);
     }
 
-    [[nodiscard]] std::vector<qint64> storedStubIDs() const { return stubIDs(state->persistentStore().killmailStubs(Me)); }
+    [[nodiscard]] std::vector<qint64> storedStubIDs() const { return stubIDs(state->persistentStore().killmailStubs(CharacterID)); }
 };
 
 } // namespace
@@ -112,8 +116,8 @@ TEST_F(KillmailSyncTest, FetchesOnlyKillmailsAboveTheStoredMaximumAndKeepsFailed
     serveDetails({100});
     esitest::run(state->promoteStub(stub(100), me));
     ASSERT_EQ(scalar("SELECT COUNT(*) FROM killmails"), 1);
-    state->persistentStore().insertKillmailStubs({stub(103)}, Me);
-    state->killmails.mutate([](auto &all) { all.remove(Me); });
+    state->persistentStore().insertKillmailStubs({stub(103)}, CharacterID);
+    state->killmails.mutate([](auto &all) { all.remove(CharacterID); });
     server.clearLog();
 
     serveRecent({104, 103, 102, 101, 100, 99});
@@ -129,14 +133,14 @@ TEST_F(KillmailSyncTest, FetchesOnlyKillmailsAboveTheStoredMaximumAndKeepsFailed
             EXPECT_FALSE(request.hasHeader("Authorization"));
         }
     }
-    EXPECT_EQ(killmailIDs(state->killmails.get().value(Me)), (std::vector<qint64>{104, 103, 101, 100}));
+    EXPECT_EQ(killmailIDs(state->killmails.get().value(CharacterID)), (std::vector<qint64>{104, 103, 101, 100}));
     // The failed detail waits as a stub; the one that was fetched lost its stub.
     EXPECT_EQ(storedStubIDs(), std::vector<qint64>{102});
-    EXPECT_EQ(stubIDs(state->killmailStubs.get().value(Me)), std::vector<qint64>{102});
+    EXPECT_EQ(stubIDs(state->killmailStubs.get().value(CharacterID)), std::vector<qint64>{102});
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM killmails"), 4);
-    EXPECT_FALSE(state->isLoadingKillmails.get().value(Me));
-    EXPECT_FALSE(state->characterErrors.get().contains(Me));
-    const records::EVEKillmail newest = state->killmails.get().value(Me).front();
+    EXPECT_FALSE(state->isLoadingKillmails.get().value(CharacterID));
+    EXPECT_FALSE(state->characterErrors.get().contains(CharacterID));
+    const records::EVEKillmail newest = state->killmails.get().value(CharacterID).front();
     EXPECT_TRUE(newest.isLoss);
     EXPECT_DOUBLE_EQ(newest.estimatedValueISK, 1000 + 10 * 5.0);
 
@@ -155,7 +159,7 @@ TEST_F(KillmailSyncTest, FetchesOnlyKillmailsAboveTheStoredMaximumAndKeepsFailed
     ASSERT_TRUE(waitUntil([this] { return state->pendingPromotions.get().isEmpty(); }));
     EXPECT_TRUE(server.requestsTo(detailPath(104)).empty());
     EXPECT_TRUE(storedStubIDs().empty());
-    EXPECT_EQ(killmailIDs(state->killmails.get().value(Me)), (std::vector<qint64>{104, 103, 102, 101, 100}));
+    EXPECT_EQ(killmailIDs(state->killmails.get().value(CharacterID)), (std::vector<qint64>{104, 103, 102, 101, 100}));
 }
 
 // On a fresh install the first refresh starts the price load before the killmail
@@ -211,36 +215,36 @@ TEST_F(KillmailSyncTest, AFirstLoadShowsStoredKillmailsAndAFailedListIsReported)
 {
     serveDetails({5});
     esitest::run(state->promoteStub(stub(5), me));
-    state->killmails.mutate([](auto &all) { all.remove(Me); });
-    server.get(QStringLiteral("/latest/characters/%1/killmails/recent/").arg(Me), FakeResponse::error(500));
+    state->killmails.mutate([](auto &all) { all.remove(CharacterID); });
+    server.get(QStringLiteral("/latest/characters/%1/killmails/recent/").arg(CharacterID), FakeResponse::error(500));
 
     esitest::run(state->loadKillmails(me));
-    EXPECT_EQ(killmailIDs(state->killmails.get().value(Me)), std::vector<qint64>{5});
-    EXPECT_EQ(state->characterFailureCounts.get().value(Me), 1);
-    EXPECT_FALSE(state->isLoadingKillmails.get().value(Me));
+    EXPECT_EQ(killmailIDs(state->killmails.get().value(CharacterID)), std::vector<qint64>{5});
+    EXPECT_EQ(state->characterFailureCounts.get().value(CharacterID), 1);
+    EXPECT_FALSE(state->isLoadingKillmails.get().value(CharacterID));
 
     // Revoked: the stored list still shows, nothing is asked, nothing is counted.
     server.clearLog();
-    state->killmails.mutate([](auto &all) { all.remove(Me); });
-    state->revokedCharacterIDs.set({Me});
+    state->killmails.mutate([](auto &all) { all.remove(CharacterID); });
+    state->revokedCharacterIDs.set({CharacterID});
     esitest::run(state->loadKillmails(me));
-    EXPECT_EQ(killmailIDs(state->killmails.get().value(Me)), std::vector<qint64>{5});
+    EXPECT_EQ(killmailIDs(state->killmails.get().value(CharacterID)), std::vector<qint64>{5});
     EXPECT_EQ(server.requestCount(), 0);
-    EXPECT_EQ(state->characterFailureCounts.get().value(Me), 1);
+    EXPECT_EQ(state->characterFailureCounts.get().value(CharacterID), 1);
 }
 
 TEST_F(KillmailSyncTest, TheKillboardIsScannedOncePerCharacter)
 {
-    state->killmails.set({{Me, {}}});
+    state->killmails.set({{CharacterID, {}}});
     serveDetails({50});
     esitest::run(state->promoteStub(stub(50), me));
-    server.get(QStringLiteral("/api/losses/characterID/%1/page/1/").arg(Me),
+    server.get(QStringLiteral("/api/losses/characterID/%1/page/1/").arg(CharacterID),
                FakeResponse::json(QStringLiteral(R"([{"killmail_id":50,"zkb":{"hash":"%1"}},
                    {"killmail_id":2,"zkb":{"hash":"%2","totalValue":250.5}},
                    {"killmail_id":1,"zkb":{"hash":"%3"}}])")
                                       .arg(hashOf(50), hashOf(2), hashOf(1))
                                       .toUtf8()));
-    server.get(QStringLiteral("/api/characterID/%1/finalblow-only/page/1/").arg(Me),
+    server.get(QStringLiteral("/api/characterID/%1/finalblow-only/page/1/").arg(CharacterID),
                FakeResponse::json(QStringLiteral(R"([{"killmail_id":3,"zkb":{"hash":"%1"}},
                    {"killmail_id":2,"zkb":{"hash":"%2"}}])")
                                       .arg(hashOf(3), hashOf(2))
@@ -251,15 +255,15 @@ TEST_F(KillmailSyncTest, TheKillboardIsScannedOncePerCharacter)
 
     esitest::run(state->scanZKillboardIfNeeded(me));
     ASSERT_TRUE(waitUntil([this] { return state->pendingPromotions.get().isEmpty(); }));
-    const auto stubs = state->persistentStore().killmailStubs(Me);
+    const auto stubs = state->persistentStore().killmailStubs(CharacterID);
     ASSERT_EQ(stubIDs(stubs), (std::vector<qint64>{3, 2, 1}));
     EXPECT_FALSE(stubs[0].isLoss);
     EXPECT_TRUE(stubs[1].isLoss); // a loss that is also a final blow stays one loss
     EXPECT_EQ(stubs[1].value, 250.5);
     EXPECT_FALSE(stubs[2].value);
-    EXPECT_EQ(stubIDs(state->killmailStubs.get().value(Me)), (std::vector<qint64>{3, 2, 1}));
+    EXPECT_EQ(stubIDs(state->killmailStubs.get().value(CharacterID)), (std::vector<qint64>{3, 2, 1}));
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM zkill_scan_state"), 1);
-    EXPECT_FALSE(state->isZKillScanning.get().value(Me));
+    EXPECT_FALSE(state->isZKillScanning.get().value(CharacterID));
     EXPECT_EQ(server.requestsTo(detailPath(1)).size(), 1u); // the promotion tried them
 
     server.clearLog();
@@ -269,17 +273,17 @@ TEST_F(KillmailSyncTest, TheKillboardIsScannedOncePerCharacter)
 
 TEST_F(KillmailSyncTest, AFailedFinalBlowListKeepsTheLossesAndScansAgain)
 {
-    const QString losses = QStringLiteral("/api/losses/characterID/%1/page/1/").arg(Me);
-    const QString finals = QStringLiteral("/api/characterID/%1/finalblow-only/page/1/").arg(Me);
+    const QString losses = QStringLiteral("/api/losses/characterID/%1/page/1/").arg(CharacterID);
+    const QString finals = QStringLiteral("/api/characterID/%1/finalblow-only/page/1/").arg(CharacterID);
     server.get(losses, FakeResponse::json(QStringLiteral(R"([{"killmail_id":8,"zkb":{"hash":"%1"}}])").arg(hashOf(8)).toUtf8()));
     server.get(finals, FakeResponse::error(500));
     server.get(detailPath(8), FakeResponse::error(404));
 
     esitest::run(state->scanZKillboardIfNeeded(me));
     EXPECT_EQ(storedStubIDs(), std::vector<qint64>{8});
-    EXPECT_EQ(state->characterFailureCounts.get().value(Me), 1);
+    EXPECT_EQ(state->characterFailureCounts.get().value(CharacterID), 1);
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM zkill_scan_state"), 0);
-    EXPECT_FALSE(state->isZKillScanning.get().value(Me));
+    EXPECT_FALSE(state->isZKillScanning.get().value(CharacterID));
     EXPECT_TRUE(state->pendingPromotions.get().isEmpty()); // no promotion after a failed scan
     EXPECT_TRUE(server.requestsTo(detailPath(8)).empty());
 
@@ -313,21 +317,21 @@ TEST_F(KillmailSyncTest, PromotionWorksInBatchesAndReportsProgress)
             const bool fails = std::find(c.failing.begin(), c.failing.end(), id) != c.failing.end();
             server.get(detailPath(id), fails ? FakeResponse::error(500) : FakeResponse::json(killmailJson(id, false)));
         }
-        state->persistentStore().insertKillmailStubs(stubs, Me);
-        state->killmailStubs.set({{Me, state->persistentStore().killmailStubs(Me)}});
+        state->persistentStore().insertKillmailStubs(stubs, CharacterID);
+        state->killmailStubs.set({{CharacterID, state->persistentStore().killmailStubs(CharacterID)}});
 
         std::vector<std::pair<qint64, qint64>> seen;
         const common::ChangeListener listener(state->historicalPromotionProgress, [&] {
-            if (const auto p = state->historicalPromotionProgress.get().constFind(Me);
+            if (const auto p = state->historicalPromotionProgress.get().constFind(CharacterID);
                 p != state->historicalPromotionProgress.get().cend())
                 seen.emplace_back(p->done, p->total);
         });
         state->startStubPromotion(me);
         ASSERT_TRUE(waitUntil([this] { return state->pendingPromotions.get().isEmpty(); }));
         EXPECT_EQ(seen, c.progress);
-        EXPECT_FALSE(state->historicalPromotionProgress.get().contains(Me));
+        EXPECT_FALSE(state->historicalPromotionProgress.get().contains(CharacterID));
         EXPECT_EQ(storedStubIDs(), std::vector<qint64>(c.failing.rbegin(), c.failing.rend()));
-        const auto &promoted = state->killmails.get().value(Me);
+        const auto &promoted = state->killmails.get().value(CharacterID);
         EXPECT_EQ(promoted.size(), static_cast<std::size_t>(c.stubs) - c.failing.size());
         for (const records::EVEKillmail &k : promoted) {
             EXPECT_FALSE(k.isLoss); // the stubs said loss; the killmail knows better
@@ -345,10 +349,10 @@ TEST_F(KillmailSyncTest, RemovingTheCharacterDuringAPauseEndsThePromotionAndStor
         stubs.push_back(stub(id));
         server.get(detailPath(id), FakeResponse::json(killmailJson(id)));
     }
-    state->persistentStore().insertKillmailStubs(stubs, Me);
-    state->killmailStubs.set({{Me, state->persistentStore().killmailStubs(Me)}});
+    state->persistentStore().insertKillmailStubs(stubs, CharacterID);
+    state->killmailStubs.set({{CharacterID, state->persistentStore().killmailStubs(CharacterID)}});
     state->startStubPromotion(me);
-    ASSERT_TRUE(waitUntil([this] { return state->historicalPromotionProgress.get().value(Me).done == 33; }));
+    ASSERT_TRUE(waitUntil([this] { return state->historicalPromotionProgress.get().value(CharacterID).done == 33; }));
 
     state->removeCharacter(me);
     EXPECT_TRUE(state->pendingPromotions.get().isEmpty());
@@ -357,8 +361,8 @@ TEST_F(KillmailSyncTest, RemovingTheCharacterDuringAPauseEndsThePromotionAndStor
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
     EXPECT_EQ(server.requestCount(), 0);
-    EXPECT_FALSE(state->historicalPromotionProgress.get().contains(Me));
-    EXPECT_FALSE(state->killmailStubs.get().contains(Me));
+    EXPECT_FALSE(state->historicalPromotionProgress.get().contains(CharacterID));
+    EXPECT_FALSE(state->killmailStubs.get().contains(CharacterID));
 }
 
 TEST_F(KillmailSyncTest, SinglePromotion)
@@ -370,7 +374,7 @@ TEST_F(KillmailSyncTest, SinglePromotion)
     EXPECT_EQ(server.requestCount(), 0);
 
     // A failing request: none, the stub stays.
-    state->persistentStore().insertKillmailStubs({stub(9, false, 0.0)}, Me);
+    state->persistentStore().insertKillmailStubs({stub(9, false, 0.0)}, CharacterID);
     server.get(detailPath(9), FakeResponse::error(500));
     EXPECT_FALSE(esitest::run(state->promoteStub(stub(9, false, 0.0), me)));
     EXPECT_EQ(storedStubIDs(), std::vector<qint64>{9});
@@ -381,7 +385,7 @@ TEST_F(KillmailSyncTest, SinglePromotion)
     ASSERT_TRUE(promoted);
     EXPECT_DOUBLE_EQ(promoted->estimatedValueISK, 1050.0);
     EXPECT_TRUE(storedStubIDs().empty());
-    EXPECT_EQ(killmailIDs(state->killmails.get().value(Me)), std::vector<qint64>{9});
+    EXPECT_EQ(killmailIDs(state->killmails.get().value(CharacterID)), std::vector<qint64>{9});
 
     // Already present: returned without a request.
     server.clearLog();
@@ -391,19 +395,19 @@ TEST_F(KillmailSyncTest, SinglePromotion)
 
 TEST_F(KillmailSyncTest, StubsAreDeletedOnlyAfterTheirKillmailsWereStored)
 {
-    state->persistentStore().insertKillmailStubs({stub(11)}, Me);
+    state->persistentStore().insertKillmailStubs({stub(11)}, CharacterID);
     serveDetails({11});
     // A store that cannot write: the killmail shows for now, the stub keeps it for later.
     ASSERT_TRUE(state->persistentStore().database()->exec("DROP TABLE killmails;"));
     const auto promoted = esitest::run(state->promoteStub(stub(11), me));
     ASSERT_TRUE(promoted);
-    EXPECT_EQ(killmailIDs(state->killmails.get().value(Me)), std::vector<qint64>{11});
+    EXPECT_EQ(killmailIDs(state->killmails.get().value(CharacterID)), std::vector<qint64>{11});
     EXPECT_EQ(storedStubIDs(), std::vector<qint64>{11});
 }
 
 TEST_F(KillmailSyncTest, ACharacterRemovedDuringALoadGetsNothingBack)
 {
-    const QString recent = QStringLiteral("/latest/characters/%1/killmails/recent/").arg(Me);
+    const QString recent = QStringLiteral("/latest/characters/%1/killmails/recent/").arg(CharacterID);
     server.get(recent, FakeResponse::json(QStringLiteral(R"([{"killmail_id":3,"killmail_hash":"%1"}])").arg(hashOf(3)).toUtf8())
                            .withDelay(std::chrono::milliseconds(300)));
     server.get(detailPath(3), FakeResponse::error(500));
@@ -413,10 +417,10 @@ TEST_F(KillmailSyncTest, ACharacterRemovedDuringALoadGetsNothingBack)
     EXPECT_FALSE(QCoro::waitFor(std::move(loading)).error);
 
     EXPECT_TRUE(server.requestsTo(detailPath(3)).empty());
-    EXPECT_FALSE(state->killmails.get().contains(Me));
-    EXPECT_FALSE(state->killmailStubs.get().contains(Me));
-    EXPECT_FALSE(state->isLoadingKillmails.get().contains(Me));
-    EXPECT_FALSE(state->characterFailureCounts.get().contains(Me));
+    EXPECT_FALSE(state->killmails.get().contains(CharacterID));
+    EXPECT_FALSE(state->killmailStubs.get().contains(CharacterID));
+    EXPECT_FALSE(state->isLoadingKillmails.get().contains(CharacterID));
+    EXPECT_FALSE(state->characterFailureCounts.get().contains(CharacterID));
     EXPECT_TRUE(storedStubIDs().empty());
     EXPECT_TRUE(state->pendingPromotions.get().isEmpty());
 }
@@ -426,26 +430,26 @@ TEST_F(KillmailSyncTest, AnEndingOldPromotionLeavesANewerRunOfTheCharacterAlone)
     const QString names = QStringLiteral("/latest/universe/names/");
     server.get(detailPath(1), FakeResponse::json(killmailJson(1)).withDelay(std::chrono::milliseconds(100)));
     server.get(detailPath(2), FakeResponse::json(killmailJson(2)).withDelay(std::chrono::milliseconds(2000)));
-    state->killmailStubs.set({{Me, {stub(1)}}});
+    state->killmailStubs.set({{CharacterID, {stub(1)}}});
     state->startStubPromotion(me);
     ASSERT_TRUE(server.waitForRequests(1, detailPath(1)));
 
     // Removed and signed in again while the old batch still fetches; a new run starts.
     state->removeCharacter(me);
-    state->killmailStubs.set({{Me, {stub(2)}}});
+    state->killmailStubs.set({{CharacterID, {stub(2)}}});
     state->startStubPromotion(me);
     ASSERT_EQ(state->pendingPromotions.get().size(), 1);
-    const common::CancelToken newer = state->pendingPromotions.get().value(Me);
+    const common::CancelToken newer = state->pendingPromotions.get().value(CharacterID);
 
     // The old run gets its killmail, stores nothing and ends.
     ASSERT_TRUE(waitUntil([&] { return !server.requestsTo(names).empty(); }));
     for (int turn = 0; turn < 20; ++turn)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    ASSERT_TRUE(state->pendingPromotions.get().contains(Me));
-    EXPECT_TRUE(state->pendingPromotions.get().value(Me) == newer);
-    EXPECT_TRUE(state->historicalPromotionProgress.get().contains(Me));
-    EXPECT_FALSE(state->killmails.get().contains(Me));
+    ASSERT_TRUE(state->pendingPromotions.get().contains(CharacterID));
+    EXPECT_TRUE(state->pendingPromotions.get().value(CharacterID) == newer);
+    EXPECT_TRUE(state->historicalPromotionProgress.get().contains(CharacterID));
+    EXPECT_FALSE(state->killmails.get().contains(CharacterID));
 
     ASSERT_TRUE(waitUntil([this] { return state->pendingPromotions.get().isEmpty(); }));
-    EXPECT_EQ(killmailIDs(state->killmails.get().value(Me)), std::vector<qint64>{2});
+    EXPECT_EQ(killmailIDs(state->killmails.get().value(CharacterID)), std::vector<qint64>{2});
 }

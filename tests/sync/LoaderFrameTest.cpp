@@ -1,7 +1,7 @@
 #include "sync/LoaderFrame.h"
 
 #include "esi/ESIError.h"
-#include "SyncTestFixture.h"
+#include "sync/SyncFixture.h"
 
 using namespace app;
 using namespace std::chrono_literals;

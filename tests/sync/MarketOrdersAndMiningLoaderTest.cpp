@@ -7,12 +7,12 @@
 #include "records/SnapshotRecords.h"
 #include "storage/PersistentStore.h"
 #include "storage/SnapshotStore.h"
-#include "sync/SyncTestState.h"
+#include "sync/SyncFixture.h"
 
 using namespace std::chrono_literals;
 using synctest::characterPath;
 using synctest::CharacterID;
-using synctest::SyncTestState;
+using synctest::SyncTest;
 using testsupport::FakeResponse;
 
 namespace {
@@ -42,7 +42,7 @@ INSERT INTO staStations VALUES (60003760, 'Jita IV - Moon 4 - Caldari Navy Assem
 
 } // namespace
 
-TEST_F(SyncTestState, MarketOrdersJoinOpenAndHistoryNewestFirst)
+TEST_F(SyncTest, MarketOrdersJoinOpenAndHistoryNewestFirst)
 {
     app::AppState &app = start();
     loadStaticData(PlaceRows);
@@ -100,7 +100,7 @@ TEST_F(SyncTestState, MarketOrdersJoinOpenAndHistoryNewestFirst)
     EXPECT_EQ(app.characterFailureCounts.get().value(CharacterID), 1);
 }
 
-TEST_F(SyncTestState, MiningLedgerMergesIntoTheStoredDays)
+TEST_F(SyncTest, MiningLedgerMergesIntoTheStoredDays)
 {
     app::AppState &app = start();
     loadStaticData(PlaceRows);
@@ -153,7 +153,7 @@ TEST_F(SyncTestState, MiningLedgerMergesIntoTheStoredDays)
     EXPECT_FALSE(app.isLoadingMining.get().value(CharacterID, true));
 }
 
-TEST_F(SyncTestState, ACharacterRemovedDuringALoadGetsNothingBack)
+TEST_F(SyncTest, ACharacterRemovedDuringALoadGetsNothingBack)
 {
     start();
     const struct {

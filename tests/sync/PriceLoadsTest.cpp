@@ -7,10 +7,10 @@
 #include "common/Observation.h"
 #include "storage/SnapshotStore.h"
 #include "support/StaticDataFiles.h"
-#include "sync/SyncTestState.h"
+#include "sync/SyncFixture.h"
 
 using namespace std::chrono_literals;
-using synctest::SyncTestState;
+using synctest::SyncTest;
 using testsupport::FakeResponse;
 
 namespace {
@@ -57,7 +57,7 @@ INSERT INTO invTypeMaterials VALUES (1230, 34, 400), (1228, 34, 10), (1224, 34, 
 
 } // namespace
 
-TEST_F(SyncTestState, MiningPricesValueOreThroughItsMaterials)
+TEST_F(SyncTest, MiningPricesValueOreThroughItsMaterials)
 {
     app::AppState &app = start();
     loadStaticData(OreRows);
@@ -94,7 +94,7 @@ TEST_F(SyncTestState, MiningPricesValueOreThroughItsMaterials)
     EXPECT_EQ(snapshot->mining, prices);
 }
 
-TEST_F(SyncTestState, MiningPricesSkipWhatIsPricedAndDropASecondLoad)
+TEST_F(SyncTest, MiningPricesSkipWhatIsPricedAndDropASecondLoad)
 {
     app::AppState &app = start();
     loadStaticData(OreRows);
@@ -124,7 +124,7 @@ TEST_F(SyncTestState, MiningPricesSkipWhatIsPricedAndDropASecondLoad)
     EXPECT_FALSE(app.isLoadingMiningPrices.get());
 }
 
-TEST_F(SyncTestState, CustomCapitalPricesReplaceOrAddHullPrices)
+TEST_F(SyncTest, CustomCapitalPricesReplaceOrAddHullPrices)
 {
     app::AppState &app = start();
     loadStaticData(R"(
@@ -171,7 +171,7 @@ INSERT INTO invTypes VALUES (11567, 'Avatar', 30, 1, 1, 1), (671, 'Erebus', 30, 
     EXPECT_FALSE(app.isLoadingAssetPrices.get());
 }
 
-TEST_F(SyncTestState, AFailedOrEmptyPriceAnswerKeepsThePreviousPrices)
+TEST_F(SyncTest, AFailedOrEmptyPriceAnswerKeepsThePreviousPrices)
 {
     app::AppState &app = start();
     const QHash<qint64, double> before{{34, 5.0}};
@@ -201,7 +201,7 @@ TEST_F(SyncTestState, AFailedOrEmptyPriceAnswerKeepsThePreviousPrices)
     }
 }
 
-TEST_F(SyncTestState, CallersThatNeedPricesJoinTheRunningLoad)
+TEST_F(SyncTest, CallersThatNeedPricesJoinTheRunningLoad)
 {
     app::AppState &app = start();
     server.get(PricesPath, FakeResponse::json(R"([{"type_id":34,"adjusted_price":5}])").withDelay(300ms));
@@ -229,7 +229,7 @@ TEST_F(SyncTestState, CallersThatNeedPricesJoinTheRunningLoad)
     EXPECT_EQ(server.requestsTo(PricesPath).size(), 2u) << "demo mode loads nothing";
 }
 
-TEST_F(SyncTestState, TheAggregateSourceServesBothLoads)
+TEST_F(SyncTest, TheAggregateSourceServesBothLoads)
 {
     QSettings(QStringLiteral("Quillmere"), QStringLiteral("Quillmere")).setValue(QStringLiteral("priceSource"), QStringLiteral("fuzzwork"));
     app::AppState &app = start();

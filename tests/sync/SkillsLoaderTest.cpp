@@ -1,6 +1,6 @@
 #include "records/SnapshotRecords.h"
 
-#include "SyncTestFixture.h"
+#include "sync/SyncFixture.h"
 
 using namespace app;
 using synctest::CharacterID;

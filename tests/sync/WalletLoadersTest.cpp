@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "SyncTestFixture.h"
+#include "sync/SyncFixture.h"
 
 using namespace app;
 using namespace std::chrono_literals;

@@ -14,6 +14,7 @@
 #include "app/AppState.h"
 #include "common/Observation.h"
 #include "staticdata/SDEService.h"
+#include "views/corporation/CorpDetailView.h"
 #include "views/shell/CharacterDetailView.h"
 #include "views/shell/SDEDownloadSheet.h"
 #include "views/kit/EmptyStatePanel.h"
@@ -66,7 +67,7 @@ ContentView::ContentView(app::AppState &state, QWidget *parent, std::unique_ptr<
     , m_empty(new EmptyStatePanel(QStringLiteral("person.fill"), QStringLiteral("No Character Selected"),
                                   QStringLiteral("Select a character from the sidebar."), m_detail))
     , m_characterDetail(new CharacterDetailView(state, m_detail))
-    , m_corporationPage(notAvailablePage(QStringLiteral("The corporation view"), m_detail))
+    , m_corporationPage(new CorpDetailView(state, m_detail))
     , m_globalStatsPage(notAvailablePage(QStringLiteral("Global Stats"), m_detail))
     , m_timer(new QTimer(this))
     , m_startup(new StartupSequence(services ? std::move(services) : appStartupServices(state), this))
@@ -168,7 +169,9 @@ void ContentView::route()
         if (!m_characterDetail->character() || m_characterDetail->character()->id != c->id)
             m_characterDetail->setCharacter(*c);
         m_detail->setCurrentWidget(m_characterDetail);
-    } else if (m_selection->corporationRecord()) {
+    } else if (const records::EVECorporation *corporation = m_selection->corporationRecord()) {
+        if (!m_corporationPage->corporation() || m_corporationPage->corporation()->id != corporation->id)
+            m_corporationPage->setCorporation(*corporation);
         m_detail->setCurrentWidget(m_corporationPage);
     } else {
         m_detail->setCurrentWidget(m_globalStatsPage);

@@ -26,6 +26,7 @@ class Observer;
 namespace views {
 
 class CharacterDetailView;
+class CorpDetailView;
 class EmptyStatePanel;
 class SidebarListView;
 
@@ -60,6 +61,7 @@ public:
     [[nodiscard]] SidebarListView *sidebar() const { return m_sidebar; }
     [[nodiscard]] QStackedWidget *detail() const { return m_detail; }
     [[nodiscard]] CharacterDetailView *characterDetail() const { return m_characterDetail; }
+    [[nodiscard]] CorpDetailView *corporationDetail() const { return m_corporationPage; }
     [[nodiscard]] EmptyStatePanel *emptyPanel() const { return m_empty; }
     [[nodiscard]] StartupSequence &startupSequence() const { return *m_startup; }
     [[nodiscard]] QTimer *autoRefreshTimer() const { return m_timer; }
@@ -82,7 +84,7 @@ private:
     QStackedWidget *m_detail;
     EmptyStatePanel *m_empty;
     CharacterDetailView *m_characterDetail;
-    QWidget *m_corporationPage;
+    CorpDetailView *m_corporationPage;
     QWidget *m_globalStatsPage;
     QTimer *m_timer;
     StartupSequence *m_startup;

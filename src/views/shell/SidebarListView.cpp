@@ -133,12 +133,10 @@ void SidebarListView::buildAddMenu()
     auto *menu = new QMenu(m_add);
     menu->addAction(icons::icon(QStringLiteral("person.badge.plus")), QStringLiteral("Add Character"), this,
                     [this] { detach(m_state.addCharacter()); });
-    // Registering a corporation is not built yet: offered, the command would do nothing.
     QAction *addCorporation = menu->addAction(icons::icon(QStringLiteral("building.2")),
                                               QStringLiteral("Add Corporation\u2026"), this,
                                               [this] { detach(m_state.addCorporation()); });
     addCorporation->setObjectName(QStringLiteral("addCorporation"));
-    addCorporation->setEnabled(false);
     m_add->setMenu(menu);
     m_add->setIcon(icons::icon(QStringLiteral("plus")));
     m_refreshAll->setIcon(icons::icon(QStringLiteral("arrow.clockwise")));
@@ -229,11 +227,9 @@ QMenu *SidebarListView::contextMenuFor(int rowIndex, QWidget *parent)
     if (const records::EVECorporation *corporation = row->selection->corporationRecord()) {
         auto *menu = new QMenu(parent);
         const records::EVECorporation record = *corporation;
-        // Loading a corporation's data is not built yet: offered, the command would do nothing.
         QAction *refresh = menu->addAction(icons::icon(QStringLiteral("arrow.clockwise")), QStringLiteral("Refresh"),
-                                           this, [this, record] { detach(m_state.refreshCorporationData(record)); });
+                                           this, [this, record] { detach(m_state.refreshCorporation(record)); });
         refresh->setObjectName(QStringLiteral("refreshCorporation"));
-        refresh->setEnabled(false);
         return menu;
     }
     return nullptr;

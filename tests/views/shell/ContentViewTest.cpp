@@ -174,7 +174,7 @@ TEST_F(ContentViewTest, SidebarSectionsAndCommandsFollowTheState)
     EXPECT_FALSE(view->sidebar()->addButton()->isEnabled());
 }
 
-TEST_F(ContentViewTest, CorporationCommandsThatDoNothingYetAreNotOffered)
+TEST_F(ContentViewTest, CorporationCommandsAreOffered)
 {
     state->characters.set({pilot(1, "Alpha", 500)});
     state->corporations.set({corporation(500, "Alpha Corp", 1)});
@@ -187,14 +187,14 @@ TEST_F(ContentViewTest, CorporationCommandsThatDoNothingYetAreNotOffered)
     EXPECT_TRUE(addCharacter->isEnabled());
     const auto *addCorporation = add->findChild<QAction *>(QStringLiteral("addCorporation"));
     ASSERT_TRUE(addCorporation);
-    EXPECT_FALSE(addCorporation->isEnabled());
+    EXPECT_TRUE(addCorporation->isEnabled());
 
     const int corporationRow = view->sidebar()->model().rowOf(SidebarSelection::corporation(corporation(500, "Alpha Corp", 1)));
     std::unique_ptr<QMenu> corporationMenu(view->sidebar()->contextMenuFor(corporationRow, nullptr));
     ASSERT_TRUE(corporationMenu);
     const auto *refreshCorporation = corporationMenu->findChild<QAction *>(QStringLiteral("refreshCorporation"));
     ASSERT_TRUE(refreshCorporation);
-    EXPECT_FALSE(refreshCorporation->isEnabled());
+    EXPECT_TRUE(refreshCorporation->isEnabled());
 
     std::unique_ptr<QMenu> characterMenu(view->sidebar()->contextMenuFor(0, nullptr));
     ASSERT_TRUE(characterMenu);

@@ -1,0 +1,173 @@
+#include "views/corporation/CorpListData.h"
+
+#include <algorithm>
+
+#include "common/NumberText.h"
+#include "views/corporation/CorpAssetViewData.h"
+
+namespace views {
+
+namespace {
+
+const QString All = QStringLiteral("All");
+
+QStringList distinctSorted(QStringList values)
+{
+    values.removeDuplicates();
+    std::stable_sort(values.begin(), values.end(), codePointLess);
+    return values;
+}
+
+QString wordsOf(const QString &key)
+{
+    QStringList words = key.split(QLatin1Char('_'), Qt::SkipEmptyParts);
+    for (QString &word : words)
+        word[0] = word[0].toUpper();
+    return words.join(QLatin1Char(' '));
+}
+
+} // namespace
+
+QString formatBalance(double balance, const QLocale &locale)
+{
+    return common::formatNumber(balance, 2, locale) + QStringLiteral(" ISK");
+}
+
+std::optional<records::EVECorpWalletDivision> currentDivision(const std::vector<records::EVECorpWalletDivision> &divisions,
+                                                              qint64 selected)
+{
+    const auto found = std::find_if(divisions.cbegin(), divisions.cend(),
+                                    [selected](const records::EVECorpWalletDivision &d) { return d.division == selected; });
+    if (found != divisions.cend())
+        return *found;
+    if (!divisions.empty())
+        return divisions.front();
+    return std::nullopt;
+}
+
+QString contractTypeDisplayName(const QString &type)
+{
+    return wordsOf(type);
+}
+
+QString contractStatusDisplayName(const QString &status)
+{
+    return wordsOf(status);
+}
+
+CorpContractOptions contractOptions(const std::vector<records::EVEContract> &contracts)
+{
+    QStringList types;
+    QStringList statuses;
+    QStringList issuers;
+    QStringList assignees;
+    for (const records::EVEContract &contract : contracts) {
+        types.append(contractTypeDisplayName(contract.type));
+        statuses.append(contractStatusDisplayName(contract.status));
+        issuers.append(contract.issuerName);
+        if (!contract.assigneeName.isEmpty())
+            assignees.append(contract.assigneeName);
+    }
+    return {QStringList{All} + distinctSorted(types), QStringList{All} + distinctSorted(statuses),
+            QStringList{All} + distinctSorted(issuers), QStringList{All} + distinctSorted(assignees)};
+}
+
+bool contractMatches(const records::EVEContract &contract, const CorpContractFilters &filters)
+{
+    if (filters.type != All && contractTypeDisplayName(contract.type) != filters.type)
+        return false;
+    if (filters.status != All && contractStatusDisplayName(contract.status) != filters.status)
+        return false;
+    if (filters.issuer != All && contract.issuerName != filters.issuer)
+        return false;
+    if (filters.assignee != All && contract.assigneeName != filters.assignee)
+        return false;
+    if (filters.search.isEmpty())
+        return true;
+    return contract.title.contains(filters.search, Qt::CaseInsensitive)
+        || contract.issuerName.contains(filters.search, Qt::CaseInsensitive)
+        || contract.assigneeName.contains(filters.search, Qt::CaseInsensitive);
+}
+
+std::vector<records::EVEContract> filteredContracts(const std::vector<records::EVEContract> &contracts,
+                                                    const CorpContractFilters &filters)
+{
+    std::vector<records::EVEContract> shown;
+    std::copy_if(contracts.cbegin(), contracts.cend(), std::back_inserter(shown),
+                 [&filters](const records::EVEContract &c) { return contractMatches(c, filters); });
+    return shown;
+}
+
+std::vector<std::pair<qint64, QString>> activityOptions(const std::vector<records::EVEIndustryJob> &jobs)
+{
+    std::vector<std::pair<qint64, QString>> options;
+    for (const records::EVEIndustryJob &job : jobs)
+        if (std::none_of(options.cbegin(), options.cend(), [&job](const auto &o) { return o.first == job.activityID; }))
+            options.emplace_back(job.activityID, job.activityName());
+    std::stable_sort(options.begin(), options.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    return options;
+}
+
+QString activityFilterLabel(const std::vector<records::EVEIndustryJob> &jobs, qint64 activity)
+{
+    for (const auto &[id, name] : activityOptions(jobs))
+        if (id == activity && activity != 0)
+            return name;
+    return QStringLiteral("All Activities");
+}
+
+bool jobMatches(const records::EVEIndustryJob &job, qint64 activity, const QString &search)
+{
+    if (activity != 0 && job.activityID != activity)
+        return false;
+    if (search.isEmpty())
+        return true;
+    return job.productTypeName.value_or(job.blueprintTypeName).contains(search, Qt::CaseInsensitive)
+        || job.locationName.contains(search, Qt::CaseInsensitive);
+}
+
+QString orderSideTitle(OrderSide side)
+{
+    switch (side) {
+    case OrderSide::Sell:
+        return QStringLiteral("Sell");
+    case OrderSide::Buy:
+        return QStringLiteral("Buy");
+    case OrderSide::All:
+        break;
+    }
+    return QStringLiteral("All");
+}
+
+QStringList availableOrderStates(const std::vector<records::EVEMarketOrder> &orders)
+{
+    QStringList states;
+    for (const records::EVEMarketOrder &order : orders)
+        states.append(order.stateDisplayName());
+    return QStringList{All} + distinctSorted(states);
+}
+
+QString orderStateFilterLabel(const QString &state)
+{
+    return state == All ? QStringLiteral("All States") : state;
+}
+
+bool orderMatches(const records::EVEMarketOrder &order, OrderSide side, const QString &state, const QString &search)
+{
+    if ((side == OrderSide::Sell && order.isBuyOrder) || (side == OrderSide::Buy && !order.isBuyOrder))
+        return false;
+    if (state != All && order.stateDisplayName() != state)
+        return false;
+    if (search.isEmpty())
+        return true;
+    const QString needle = search.toLower();
+    return order.typeName.toLower().contains(needle) || order.locationName.toLower().contains(needle)
+        || order.regionName.toLower().contains(needle);
+}
+
+QString countOfTotal(qsizetype shown, qsizetype total)
+{
+    return common::formatNumber(static_cast<qint64>(shown)) + QStringLiteral(" of ") + common::formatNumber(static_cast<qint64>(total));
+}
+
+} // namespace views

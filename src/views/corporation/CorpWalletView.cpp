@@ -1,0 +1,185 @@
+#include "views/corporation/CorpWalletView.h"
+
+#include <QButtonGroup>
+#include <QLabel>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "app/AppState.h"
+#include "common/Observation.h"
+#include "views/corporation/CorpListData.h"
+#include "views/corporation/CorpRows.h"
+#include "views/kit/EmptyStatePanel.h"
+#include "views/kit/PlainText.h"
+
+namespace views {
+
+CorpWalletView::CorpWalletView(app::AppState &state, QWidget *parent)
+    : QWidget(parent)
+    , m_state(state)
+    , m_stack(new QStackedWidget(this))
+    , m_placeholder(new EmptyStatePanel(QStringLiteral("creditcard"), QStringLiteral("No Wallet Data"), QString(), m_stack))
+    , m_division(filterMenuButton(QStringLiteral("tray.2"), this))
+    , m_balance(plainLabel(QString(), this))
+    , m_modes(new QButtonGroup(this))
+    , m_list(new CorpRowList(this))
+    , m_empty(plainLabel(QString(), this))
+{
+    auto *content = new QWidget(m_stack);
+    auto *layout = new QVBoxLayout(content);
+    auto *header = new QVBoxLayout;
+    header->setSpacing(12);
+    header->setContentsMargins(0, 8, 0, 8);
+    header->addWidget(m_division, 0, Qt::AlignHCenter);
+    QFont big = m_balance->font();
+    big.setPointSize(36);
+    big.setWeight(QFont::DemiBold);
+    m_balance->setFont(big);
+    m_balance->setAlignment(Qt::AlignHCenter);
+    auto *balanceBlock = new QVBoxLayout;
+    balanceBlock->setSpacing(4);
+    balanceBlock->addWidget(m_balance);
+    auto *caption = plainLabel(QStringLiteral("Division Balance"), content);
+    caption->setAlignment(Qt::AlignHCenter);
+    caption->setEnabled(false);
+    balanceBlock->addWidget(caption);
+    header->addLayout(balanceBlock);
+    auto *modes = new QHBoxLayout;
+    modes->addStretch();
+    int id = 0;
+    for (const char *title : {"Journal", "Transactions"}) {
+        auto *button = new QToolButton(content);
+        button->setText(QLatin1String(title));
+        button->setCheckable(true);
+        m_modes->addButton(button, id++);
+        modes->addWidget(button);
+    }
+    m_modes->button(0)->setChecked(true);
+    modes->addStretch();
+    header->addLayout(modes);
+    layout->addLayout(header);
+    layout->addWidget(m_list, 1);
+    m_empty->setAlignment(Qt::AlignCenter);
+    m_empty->setEnabled(false);
+    layout->addWidget(m_empty, 1);
+    m_stack->addWidget(m_placeholder);
+    m_stack->addWidget(content);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(m_stack);
+
+    connect(m_modes, &QButtonGroup::idClicked, this, [this](int mode) { setMode(mode == 0 ? Mode::Journal : Mode::Transactions); });
+    m_observer = std::make_unique<common::Observer>([this] { render(); });
+}
+
+CorpWalletView::~CorpWalletView() = default;
+
+void CorpWalletView::setCorporation(const records::EVECorporation &corporation)
+{
+    const bool changed = !m_corporation || m_corporation->id != corporation.id;
+    m_corporation = corporation;
+    if (changed) {
+        QCoro::connect(m_state.loadCorpWallet(corporation), this, [] {});
+        // Keyed by corporation and division: another corporation's lists load too.
+        loadDivision();
+    }
+    m_observer->renderNow();
+}
+
+void CorpWalletView::setSelectedDivision(qint64 division)
+{
+    m_selectedDivision = division;
+    loadDivision();
+    m_observer->renderNow();
+}
+
+void CorpWalletView::setMode(Mode mode)
+{
+    m_mode = mode;
+    m_modes->button(mode == Mode::Journal ? 0 : 1)->setChecked(true);
+    m_observer->renderNow();
+}
+
+void CorpWalletView::loadDivision()
+{
+    if (!m_corporation)
+        return;
+    const records::EVECorporation corporation = *m_corporation;
+    const qint64 division = m_selectedDivision;
+    auto loading = [](app::AppState *state, records::EVECorporation corp, qint64 div) -> QCoro::Task<> {
+        auto journal = state->loadCorpWalletJournal(corp, div);
+        co_await std::move(journal);
+        auto transactions = state->loadCorpWalletTransactions(corp, div);
+        co_await std::move(transactions);
+    };
+    QCoro::connect(loading(&m_state, corporation, division), this, [] {});
+}
+
+bool CorpWalletView::showsPlaceholder() const
+{
+    return m_stack->currentWidget() == m_placeholder;
+}
+
+QString CorpWalletView::balanceText() const
+{
+    return m_balance->text();
+}
+
+QString CorpWalletView::emptyListText() const
+{
+    return m_empty->isVisibleTo(this) ? m_empty->text() : QString();
+}
+
+void CorpWalletView::render()
+{
+    if (!m_corporation) {
+        m_stack->setCurrentWidget(m_placeholder);
+        return;
+    }
+    const app::ID id = m_corporation->id;
+    const std::vector<records::EVECorpWalletDivision> divisions = m_state.corpWalletDivisions.get().value(id);
+    if (divisions.empty()) {
+        m_stack->setCurrentWidget(m_placeholder);
+        return;
+    }
+    m_stack->setCurrentWidget(m_stack->widget(1));
+    const std::optional<records::EVECorpWalletDivision> current = currentDivision(divisions, m_selectedDivision);
+    QStringList titles;
+    QStringList values;
+    for (const records::EVECorpWalletDivision &division : divisions) {
+        titles.append(division.name + QStringLiteral(" - ") + formatBalance(division.balance));
+        values.append(QString::number(division.division));
+    }
+    setFilterMenu(m_division, current ? current->name : QStringLiteral("Division %1").arg(m_selectedDivision), titles, values,
+                  [this](const QString &value) { setSelectedDivision(value.toLongLong()); });
+    m_negative = current && current->balance < 0;
+    m_balance->setText(current ? formatBalance(current->balance) : QString());
+    QPalette palette = m_balance->palette();
+    palette.setColor(QPalette::WindowText, m_negative ? QColor(Qt::red) : this->palette().color(QPalette::WindowText));
+    m_balance->setPalette(palette);
+
+    std::vector<CorpRow> rows;
+    QString empty;
+    if (m_mode == Mode::Journal) {
+        for (const records::EVEWalletJournalEntry &entry : m_state.corpWalletJournal.get().value(id).value(m_selectedDivision))
+            rows.push_back({entry.description.isEmpty() ? entry.refType : entry.description,
+                            QLocale().toString(entry.date.toLocalTime(), QLocale::ShortFormat), entry.formattedAmount(),
+                            entry.amount.value_or(0) < 0});
+        empty = QStringLiteral("No journal entries found.");
+    } else {
+        for (const records::EVEWalletTransaction &transaction : m_state.corpWalletTransactions.get().value(id).value(m_selectedDivision))
+            rows.push_back({transaction.typeName,
+                            QStringLiteral("%1 × %2 · %3")
+                                .arg(transaction.quantity)
+                                .arg(transaction.formattedUnitPrice(), QLocale().toString(transaction.date.toLocalTime(), QLocale::ShortFormat)),
+                            transaction.formattedTotal(), transaction.isBuy});
+        empty = QStringLiteral("No transactions found.");
+    }
+    m_list->setRows(rows);
+    m_list->setVisible(!rows.empty());
+    m_empty->setText(empty);
+    m_empty->setVisible(rows.empty());
+}
+
+} // namespace views

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include <QWidget>
+
+#include "records/CharacterRecords.h"
+
+class QButtonGroup;
+class QLabel;
+class QStackedWidget;
+class QToolButton;
+
+namespace app {
+class AppState;
+}
+
+namespace common {
+class Observer;
+}
+
+namespace views {
+
+class CorpRowList;
+class EmptyStatePanel;
+
+// The corporation's wallet: the chosen division's balance and its journal or
+// transactions. A corporation given to the view loads its divisions and the chosen
+// division's lists (loads already held or running are not repeated).
+class CorpWalletView final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(CorpWalletView)
+
+public:
+    enum class Mode { Journal, Transactions };
+
+    explicit CorpWalletView(app::AppState &state, QWidget *parent = nullptr);
+    ~CorpWalletView() override;
+
+    void setCorporation(const records::EVECorporation &corporation);
+    void setSelectedDivision(qint64 division);
+    [[nodiscard]] qint64 selectedDivision() const { return m_selectedDivision; }
+    void setMode(Mode mode);
+    [[nodiscard]] Mode mode() const { return m_mode; }
+
+    [[nodiscard]] bool showsPlaceholder() const;
+    [[nodiscard]] QString balanceText() const;
+    [[nodiscard]] bool balanceIsNegative() const { return m_negative; }
+    [[nodiscard]] QToolButton *divisionMenu() const { return m_division; }
+    [[nodiscard]] CorpRowList *list() const { return m_list; }
+    [[nodiscard]] QString emptyListText() const;
+
+private:
+    void render();
+    void loadDivision();
+
+    app::AppState &m_state;
+    std::optional<records::EVECorporation> m_corporation;
+    qint64 m_selectedDivision = 1;
+    Mode m_mode = Mode::Journal;
+    bool m_negative = false;
+    QStackedWidget *m_stack;
+    EmptyStatePanel *m_placeholder;
+    QToolButton *m_division;
+    QLabel *m_balance;
+    QButtonGroup *m_modes;
+    CorpRowList *m_list;
+    QLabel *m_empty;
+    std::unique_ptr<common::Observer> m_observer;
+};
+
+} // namespace views
