@@ -663,6 +663,7 @@ TEST_F(SignInTest, OverlappingSignInsKeepTheProgressUntilTheLastEnds)
     esitest::run(std::move(second));
     EXPECT_FALSE(state->isAddingCharacter.get());
     EXPECT_EQ(state->characters.get().size(), 1u) << "the same pilot twice stays one entry";
+}
 
 namespace {
 

@@ -283,7 +283,7 @@ TEST_F(CorporationLoadersTest, ContractsJobsAndOrdersAreMappedAndOrdered)
                 FakeResponse::json(R"([{"id":7,"name":"Issuer","category":"character"},{"id":98000001,"name":"Corp","category":"corporation"}])"));
     server.pagedGet(corpPath(QStringLiteral("/industry/jobs/")), QList<QByteArray>{R"([
         {"job_id":1,"activity_id":1,"blueprint_id":1,"blueprint_location_id":1,"blueprint_type_id":999,"duration":60,"end_date":"2026-05-03T00:00:00Z","facility_id":0,"installer_id":1,"location_id":60003760,"output_location_id":1,"runs":1,"start_date":"2026-05-01T00:00:00Z","status":"active"},
-        {"job_id":2,"activity_id":1,"blueprint_id":1,"blueprint_location_id":1,"blueprint_type_id":999,"duration":60,"end_date":"bad","facility_id":0,"installer_id":1,"location_id":60003760,"output_location_id":1,"runs":1,"start_date":"2026-05-01T00:00:00Z","status":"active"},
+        {"job_id":2,"activity_id":1,"blueprint_id":1,"blueprint_location_id":1,"blueprint_type_id":999,"duration":60,"end_date":"2026-05-04T00:00:00Z","facility_id":0,"installer_id":1,"location_id":60003760,"output_location_id":1,"runs":1,"start_date":"2026-05-01T00:00:00Z","status":"active"},
         {"job_id":3,"activity_id":8,"blueprint_id":1,"blueprint_location_id":1,"blueprint_type_id":587,"duration":60,"end_date":"2026-05-02T00:00:00Z","facility_id":64000001,"installer_id":1,"location_id":60003760,"output_location_id":1,"runs":1,"start_date":"2026-05-01T00:00:00Z","status":"active"}])"});
     server.pagedGet(corpPath(QStringLiteral("/orders/")), QList<QByteArray>{R"([
         {"order_id":1,"type_id":34,"location_id":60003760,"region_id":10000002,"volume_total":5,"volume_remain":5,"price":1,"issued":"2026-05-01T00:00:00Z","duration":90,"range":"station"},
@@ -299,12 +299,18 @@ TEST_F(CorporationLoadersTest, ContractsJobsAndOrdersAreMappedAndOrdered)
     EXPECT_EQ(contracts[0].issuerName, QStringLiteral("Issuer"));
 
     const auto jobs = state->corpIndustryJobs.get().value(CorpID);
-    ASSERT_EQ(jobs.size(), 2u) << "an unreadable end date drops the job";
+    ASSERT_EQ(jobs.size(), 3u);
     EXPECT_EQ(jobs[0].id, 3);
     EXPECT_EQ(jobs[0].locationName, QStringLiteral("Unknown Location"));
     EXPECT_EQ(jobs[1].locationName, QStringLiteral("Jita IV - Moon 4")) << "named by its location without a facility";
     EXPECT_EQ(jobs[1].blueprintTypeName, QStringLiteral("Unknown Blueprint"));
     EXPECT_FALSE(server.requestsTo(corpPath(QStringLiteral("/industry/jobs/"))).front().queryValue(QStringLiteral("include_completed")));
+
+    // A list whose dates cannot be read fails the load and keeps what was stored.
+    server.pagedGet(corpPath(QStringLiteral("/industry/jobs/")), QList<QByteArray>{R"([
+        {"job_id":4,"activity_id":1,"blueprint_id":1,"blueprint_location_id":1,"blueprint_type_id":999,"duration":60,"end_date":"bad","facility_id":0,"installer_id":1,"location_id":60003760,"output_location_id":1,"runs":1,"start_date":"2026-05-01T00:00:00Z","status":"active"}])"});
+    run(state->refreshCorporationData(corp));
+    EXPECT_EQ(state->corpIndustryJobs.get().value(CorpID).size(), 3u);
 
     const auto orders = state->corpMarketOrders.get().value(CorpID);
     ASSERT_EQ(orders.size(), 2u);

@@ -181,7 +181,7 @@ TEST_F(KillmailSyncTest, KillmailsBuiltDuringARunningPriceLoadWaitForItsPrices)
          }},
         {"the background promotion", 9,
          [](AppState &s, const records::EVECharacter &c) {
-             s.killmailStubs.mutate([](auto &all) { all.insert(Me, std::vector<records::EVEKillmailStub>{stub(9)}); });
+             s.killmailStubs.mutate([](auto &all) { all.insert(CharacterID, std::vector<records::EVEKillmailStub>{stub(9)}); });
              return s.promoteHistoricalStubs(c);
          }},
     };
@@ -200,11 +200,11 @@ TEST_F(KillmailSyncTest, KillmailsBuiltDuringARunningPriceLoadWaitForItsPrices)
         esitest::run(std::move(building));
         esitest::run(std::move(pricing));
 
-        const auto shown = state->killmails.get().value(Me);
+        const auto shown = state->killmails.get().value(CharacterID);
         const auto found = std::find_if(shown.begin(), shown.end(), [&c](const records::EVEKillmail &k) { return k.id == c.killmailID; });
         ASSERT_NE(found, shown.end());
         EXPECT_DOUBLE_EQ(found->estimatedValueISK, 1000 + 10 * 5.0);
-        const auto stored = storage::PersistentStore::decodeKillmails(state->persistentStore().killmailPayloads(Me));
+        const auto stored = storage::PersistentStore::decodeKillmails(state->persistentStore().killmailPayloads(CharacterID));
         const auto kept = std::find_if(stored.begin(), stored.end(), [&c](const records::EVEKillmail &k) { return k.id == c.killmailID; });
         ASSERT_NE(kept, stored.end());
         EXPECT_DOUBLE_EQ(kept->estimatedValueISK, 1000 + 10 * 5.0);

@@ -208,4 +208,19 @@ protected:
     bool browserAnswers = false;
 };
 
+// The same, started at once with CharacterID signed in, for tests that need nothing
+// set up before the start.
+class StartedSyncTest : public SyncTest
+{
+protected:
+    void SetUp() override
+    {
+        SyncTest::SetUp();
+        start();
+        me = character();
+    }
+
+    records::EVECharacter me;
+};
+
 } // namespace synctest

@@ -98,16 +98,6 @@ std::vector<records::EVEContract> filteredContracts(const std::vector<records::E
     return shown;
 }
 
-std::vector<std::pair<qint64, QString>> activityOptions(const std::vector<records::EVEIndustryJob> &jobs)
-{
-    std::vector<std::pair<qint64, QString>> options;
-    for (const records::EVEIndustryJob &job : jobs)
-        if (std::none_of(options.cbegin(), options.cend(), [&job](const auto &o) { return o.first == job.activityID; }))
-            options.emplace_back(job.activityID, job.activityName());
-    std::stable_sort(options.begin(), options.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
-    return options;
-}
-
 QString activityFilterLabel(const std::vector<records::EVEIndustryJob> &jobs, qint64 activity)
 {
     for (const auto &[id, name] : activityOptions(jobs))

@@ -12,6 +12,7 @@
 #include "records/ContractRecords.h"
 #include "records/IndustryRecords.h"
 #include "records/MarketOrderRecords.h"
+#include "views/industry/IndustryList.h"
 
 // The derived values of the corporation's wallet, contract, industry and order lists:
 // option lists, filters, labels and counts, as plain functions.
@@ -53,8 +54,6 @@ struct CorpContractOptions
 [[nodiscard]] std::vector<records::EVEContract> filteredContracts(const std::vector<records::EVEContract> &contracts,
                                                                   const CorpContractFilters &filters);
 
-// Activities present, by ID, each named after its first job.
-[[nodiscard]] std::vector<std::pair<qint64, QString>> activityOptions(const std::vector<records::EVEIndustryJob> &jobs);
 [[nodiscard]] QString activityFilterLabel(const std::vector<records::EVEIndustryJob> &jobs, qint64 activity);
 [[nodiscard]] bool jobMatches(const records::EVEIndustryJob &job, qint64 activity, const QString &search);
 

@@ -24,7 +24,7 @@ CharacterListScreen::CharacterListScreen(app::AppState &state, Config config, QW
     , m_state(state)
     , m_config(std::move(config))
     , m_now(state.clock().now())
-    , m_refresh(new RefreshControl(state, m_config.loader, m_config.loading, this))
+    , m_refresh(new ListRefreshControl(state, m_config.loader, m_config.loading, this))
     , m_stack(new QStackedWidget(this))
     , m_tick(new QTimer(this))
 {

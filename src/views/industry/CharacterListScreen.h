@@ -41,8 +41,8 @@ public:
         QString emptySymbol;
         QString emptyTitle;
         QString emptyDescription;
-        RefreshControl::Loader loader;
-        RefreshControl::LoadingTest loading;
+        ListRefreshControl::Loader loader;
+        ListRefreshControl::LoadingTest loading;
         bool hasClock = false;
     };
 
@@ -50,7 +50,7 @@ public:
 
     void setCharacter(const records::EVECharacter &character);
     [[nodiscard]] const records::EVECharacter &character() const { return m_character; }
-    [[nodiscard]] RefreshControl *refreshControl() const { return m_refresh; }
+    [[nodiscard]] ListRefreshControl *refreshControl() const { return m_refresh; }
     [[nodiscard]] ListDisplay display() const { return m_display; }
     [[nodiscard]] const QDateTime &now() const { return m_now; }
     // Moves the screen's clock as its timer would.
@@ -93,7 +93,7 @@ private:
     records::EVECharacter m_character;
     QDateTime m_now;
     ListDisplay m_display = ListDisplay::Empty;
-    RefreshControl *m_refresh;
+    ListRefreshControl *m_refresh;
     QStackedWidget *m_stack;
     QWidget *m_content = nullptr;
     QStackedWidget *m_rowStack = nullptr;

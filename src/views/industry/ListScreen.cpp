@@ -11,15 +11,6 @@ ListDisplay listDisplay(bool loading, bool holdsData)
     return loading ? ListDisplay::Loading : ListDisplay::Empty;
 }
 
-RefreshButtonState refreshButtonState(bool loading, bool canRefresh, qint64 secondsRemaining)
-{
-    RefreshButtonState state;
-    state.busy = loading;
-    state.title = canRefresh ? QStringLiteral("Refresh") : QStringLiteral("Wait %1s").arg(secondsRemaining);
-    state.enabled = canRefresh;
-    return state;
-}
-
 QString countsText(qint64 shown, qint64 total)
 {
     return common::formatNumber(shown) + QStringLiteral(" of ") + common::formatNumber(total);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include "views/kit/RefreshControl.h"
 
 // What the character's industry, colony and mining screens share: which of their
 // three states shows, and what their refresh button reads. Plain functions, so tests
@@ -10,15 +11,6 @@ namespace views {
 // Loading only while nothing is held; once something is, the list stays through reloads.
 enum class ListDisplay { Loading, Empty, List };
 [[nodiscard]] ListDisplay listDisplay(bool loading, bool holdsData);
-
-// The toolbar item: a spinner while the character's load runs, else the button.
-struct RefreshButtonState
-{
-    bool busy = false;
-    QString title;
-    bool enabled = false;
-};
-[[nodiscard]] RefreshButtonState refreshButtonState(bool loading, bool canRefresh, qint64 secondsRemaining);
 
 // "<shown> of <total>", both grouped.
 [[nodiscard]] QString countsText(qint64 shown, qint64 total);

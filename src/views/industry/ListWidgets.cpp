@@ -27,12 +27,12 @@
 
 namespace views {
 
-void startLoad(app::AppState &state, const RefreshControl::Loader &loader, const records::EVECharacter &character)
+void startLoad(app::AppState &state, const ListRefreshControl::Loader &loader, const records::EVECharacter &character)
 {
     QCoro::connect(loader(state, character), &state, [] {});
 }
 
-RefreshControl::RefreshControl(app::AppState &state, Loader loader, LoadingTest loading, QWidget *parent)
+ListRefreshControl::ListRefreshControl(app::AppState &state, Loader loader, LoadingTest loading, QWidget *parent)
     : QWidget(parent)
     , m_state(state)
     , m_loader(std::move(loader))
@@ -49,21 +49,21 @@ RefreshControl::RefreshControl(app::AppState &state, Loader loader, LoadingTest 
     m_button->setAutoRaise(true);
     layout->addWidget(m_button);
     layout->addWidget(m_spinner);
-    connect(m_button, &QToolButton::clicked, this, &RefreshControl::refresh);
+    connect(m_button, &QToolButton::clicked, this, &ListRefreshControl::refresh);
     m_cooldownEnd->setSingleShot(true);
     connect(m_cooldownEnd, &QTimer::timeout, this, [this] { m_observer->renderNow(); });
     m_observer = std::make_unique<common::Observer>([this] { render(); });
 }
 
-RefreshControl::~RefreshControl() = default;
+ListRefreshControl::~ListRefreshControl() = default;
 
-void RefreshControl::setCharacter(const records::EVECharacter &character)
+void ListRefreshControl::setCharacter(const records::EVECharacter &character)
 {
     m_character = character;
     m_observer->renderNow();
 }
 
-void RefreshControl::render()
+void ListRefreshControl::render()
 {
     const auto shown = refreshButtonState(m_loading(m_state, m_character.id), m_state.canManualRefresh(m_character),
                                           m_state.manualRefreshSecondsRemaining(m_character));
@@ -80,7 +80,7 @@ void RefreshControl::render()
     m_cooldownEnd->start(std::chrono::seconds(std::clamp<qint64>(seconds, 1, 60)));
 }
 
-void RefreshControl::refresh()
+void ListRefreshControl::refresh()
 {
     if (m_character.id == 0)
         return;
@@ -184,21 +184,6 @@ void FilterHeader::setCounts(const QString &text)
 void FilterHeader::paintEvent(QPaintEvent *)
 {
     paintPanel(this, 0);
-}
-
-QWidget *loadingPage(const QString &text, QWidget *parent)
-{
-    auto *page = new QWidget(parent);
-    auto *layout = new QVBoxLayout(page);
-    layout->addStretch(1);
-    auto *spinner = new BusySpinner(24, page);
-    layout->addWidget(spinner, 0, Qt::AlignHCenter);
-    auto *label = new QLabel(text, page);
-    label->setTextFormat(Qt::PlainText);
-    style::apply(label, style::TextStyle::Body, style::Level::Secondary);
-    layout->addWidget(label, 0, Qt::AlignHCenter);
-    layout->addStretch(1);
-    return page;
 }
 
 QWidget *messagePage(const QString &text, QWidget *parent)

@@ -11,6 +11,7 @@
 
 #include "records/CharacterRecords.h"
 #include "views/kit/Style.h"
+#include "views/kit/ScreenParts.h"
 
 class QLabel;
 class QLineEdit;
@@ -38,17 +39,17 @@ class FilterChip;
 // disabled during the manual-refresh cooldown. Pressing it records the refresh and
 // starts the load, which runs to its end even if the screen goes away. The button
 // looks again when the cooldown ends, since nothing else changes then.
-class RefreshControl final : public QWidget
+class ListRefreshControl final : public QWidget
 {
     Q_OBJECT
-    Q_DISABLE_COPY_MOVE(RefreshControl)
+    Q_DISABLE_COPY_MOVE(ListRefreshControl)
 
 public:
     using Loader = std::function<QCoro::Task<>(app::AppState &, records::EVECharacter)>;
     using LoadingTest = std::function<bool(const app::AppState &, qint64 characterID)>;
 
-    RefreshControl(app::AppState &state, Loader loader, LoadingTest loading, QWidget *parent = nullptr);
-    ~RefreshControl() override;
+    ListRefreshControl(app::AppState &state, Loader loader, LoadingTest loading, QWidget *parent = nullptr);
+    ~ListRefreshControl() override;
 
     void setCharacter(const records::EVECharacter &character);
     [[nodiscard]] QToolButton *button() const { return m_button; }
@@ -70,7 +71,7 @@ private:
 
 // Starts a loader as a task nobody waits for; the state is its context, so it runs to
 // its end whatever happens to the screen that started it.
-void startLoad(app::AppState &state, const RefreshControl::Loader &loader, const records::EVECharacter &character);
+void startLoad(app::AppState &state, const ListRefreshControl::Loader &loader, const records::EVECharacter &character);
 
 // The band above a filtered list: a search line (magnifier, field, a clear button
 // while there is text), a divider and the filter line: one chip in the compact form,
@@ -113,8 +114,6 @@ private:
     QLabel *m_counts = nullptr;
 };
 
-// The busy page of a list screen: a spinner over its text, centred.
-[[nodiscard]] QWidget *loadingPage(const QString &text, QWidget *parent = nullptr);
 // A quiet centred message, as a filtered list shows when nothing passes.
 [[nodiscard]] QWidget *messagePage(const QString &text, QWidget *parent = nullptr);
 

@@ -14,6 +14,7 @@
 #include "views/kit/CardView.h"
 #include "views/kit/EmptyStatePanel.h"
 #include "views/kit/FilterControls.h"
+#include "views/kit/ScreenParts.h"
 #include "views/kit/ListParts.h"
 #include "views/kit/RefreshControl.h"
 #include "views/kit/Style.h"
@@ -119,7 +120,7 @@ QWidget *CombatView::buildContent()
     m_results->addWidget(m_list);
     layout->addWidget(m_results, 1);
 
-    connect(m_search, &SearchRow::searchChanged, this, [this](const QString &text) {
+    connect(m_search, &SearchRow::textChanged, this, [this](const QString &text) {
         m_query = text;
         m_observer->renderNow();
     });

@@ -12,24 +12,6 @@
 
 namespace views {
 
-SearchRow::SearchRow(const QString &placeholder, QWidget *parent)
-    : QWidget(parent)
-    , m_field(new QLineEdit(this))
-{
-    auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(12, 8, 12, 8);
-    layout->setSpacing(8);
-    m_field->setObjectName(QStringLiteral("searchField"));
-    m_field->setPlaceholderText(placeholder);
-    m_field->setFrame(false);
-    m_field->setClearButtonEnabled(true);
-    m_field->addAction(icons::icon(QStringLiteral("magnifyingglass")), QLineEdit::LeadingPosition);
-    // Transparent over the bar's own background.
-    m_field->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; }"));
-    layout->addWidget(m_field, 1);
-    connect(m_field, &QLineEdit::textChanged, this, &SearchRow::searchChanged);
-}
-
 SegmentedControl::SegmentedControl(const QString &label, const QStringList &titles, int selected, QWidget *parent)
     : QWidget(parent)
     , m_titles(titles)

@@ -14,23 +14,6 @@
 
 namespace views {
 
-QWidget *loadingPage(const QString &text, QWidget *parent)
-{
-    auto *page = new QWidget(parent);
-    auto *layout = new QVBoxLayout(page);
-    layout->addStretch(1);
-    auto *bar = new QProgressBar(page);
-    bar->setRange(0, 0);
-    bar->setTextVisible(false);
-    bar->setMaximumWidth(160);
-    layout->addWidget(bar, 0, Qt::AlignHCenter);
-    auto *label = new QLabel(text, page);
-    style::apply(label, style::TextStyle::Body, style::Level::Secondary);
-    layout->addWidget(label, 0, Qt::AlignHCenter);
-    layout->addStretch(1);
-    return page;
-}
-
 QStackedWidget *dataTabFrame(QWidget *tab, QWidget *refreshControl, const QString &loadingText, QWidget *emptyPanel)
 {
     auto *layout = new QVBoxLayout(tab);

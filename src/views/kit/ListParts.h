@@ -5,6 +5,7 @@
 #include <QString>
 
 #include "views/kit/Style.h"
+#include "views/kit/ScreenParts.h"
 
 class QListView;
 class QStackedWidget;
@@ -17,8 +18,6 @@ class QWidget;
 // bar lies on, a list without selection, and the painting helpers of their rows.
 namespace views {
 
-// A busy bar with the text under it, centred between two stretches.
-[[nodiscard]] QWidget *loadingPage(const QString &text, QWidget *parent);
 // The frame of a per-character data tab: the refresh control at the top right over
 // the pages the tab switches between, the loading page and `emptyPanel` first; the
 // tab adds its content page.

@@ -17,6 +17,7 @@
 #include "views/kit/EmptyStatePanel.h"
 #include "views/kit/FilterBar.h"
 #include "views/kit/FilterControls.h"
+#include "views/kit/ScreenParts.h"
 #include "views/kit/Icons.h"
 #include "views/kit/ImageLoader.h"
 #include "views/kit/ListParts.h"
@@ -124,7 +125,7 @@ QWidget *MarketOrdersView::buildContent()
     m_results->addWidget(m_list);
     layout->addWidget(m_results, 1);
 
-    connect(m_search, &SearchRow::searchChanged, this, [this](const QString &text) {
+    connect(m_search, &SearchRow::textChanged, this, [this](const QString &text) {
         m_query = text;
         m_observer->renderNow();
     });

@@ -116,19 +116,4 @@ void startSkillsLoad(app::AppState &state, const records::EVECharacter &characte
     QCoro::connect(state.loadSkills(character), &state, [] {});
 }
 
-QWidget *loadingPage(const QString &text, QWidget *parent)
-{
-    auto *page = new QWidget(parent);
-    auto *layout = new QVBoxLayout(page);
-    layout->addStretch(1);
-    auto *spinner = new BusySpinner(24, page);
-    layout->addWidget(spinner, 0, Qt::AlignHCenter);
-    auto *label = new QLabel(text, page);
-    label->setTextFormat(Qt::PlainText);
-    style::apply(label, style::TextStyle::Callout, style::Level::Secondary);
-    layout->addWidget(label, 0, Qt::AlignHCenter);
-    layout->addStretch(1);
-    return page;
-}
-
 } // namespace views::skills

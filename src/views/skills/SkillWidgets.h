@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include "records/CharacterRecords.h"
+#include "views/kit/ScreenParts.h"
 
 class QLabel;
 class QStackedWidget;
@@ -81,7 +82,5 @@ private:
 // context, so the load runs to its end whatever happens to the view.
 void startSkillsLoad(app::AppState &state, const records::EVECharacter &character);
 
-// A spinner above a text, centred: the content while a first load runs.
-[[nodiscard]] QWidget *loadingPage(const QString &text, QWidget *parent = nullptr);
 
 } // namespace views::skills

@@ -14,7 +14,7 @@
 #include "views/killmails/KillmailDetailView.h"
 #include "views/orders/MarketOrdersView.h"
 
-using synctest::Me;
+constexpr qint64 Me = synctest::CharacterID;
 
 namespace {
 
@@ -103,7 +103,7 @@ void settle()
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
-using CombatShots = synctest::SyncFixture;
+using CombatShots = synctest::StartedSyncTest;
 
 } // namespace
 

@@ -17,7 +17,7 @@
 
 using namespace views::killmails;
 using testsupport::FakeResponse;
-using synctest::Me;
+constexpr qint64 Me = synctest::CharacterID;
 
 namespace {
 
@@ -48,12 +48,12 @@ QString detailPath(qint64 id)
     return QStringLiteral("/latest/killmails/%1/%2/").arg(id).arg(Hash);
 }
 
-class CombatViewTest : public synctest::SyncFixture
+class CombatViewTest : public synctest::StartedSyncTest
 {
 protected:
     void SetUp() override
     {
-        SyncFixture::SetUp();
+        StartedSyncTest::SetUp();
         state->assetMarketPrices.set({{587, 1000.0}});
         server.post(QStringLiteral("/latest/universe/names/"), FakeResponse::json("[]"));
     }
@@ -66,7 +66,7 @@ protected:
                 "victim":{"character_id":7,"damage_taken":10,"ship_type_id":587,"items":[]},
                 "attackers":[{"character_id":%2,"damage_done":10,"final_blow":true,"security_status":0}]})")
                 .arg(id)
-                .arg(synctest::Me)
+                .arg(synctest::CharacterID)
                 .toUtf8());
         response.delay = delay;
         server.get(detailPath(id), response);

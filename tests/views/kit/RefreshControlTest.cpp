@@ -8,7 +8,7 @@
 #include "sync/SyncFixture.h"
 #include "views/kit/CardView.h"
 
-using synctest::Me;
+constexpr qint64 Me = synctest::CharacterID;
 
 TEST(RefreshButtonState, SpinnerRefreshOrWait)
 {
@@ -28,7 +28,7 @@ TEST(RefreshButtonState, SpinnerRefreshOrWait)
         EXPECT_EQ(views::refreshButtonState(c.loading, c.can, c.seconds), c.state);
 }
 
-using RefreshControlTest = synctest::SyncFixture;
+using RefreshControlTest = synctest::StartedSyncTest;
 
 TEST_F(RefreshControlTest, ReadsRefreshAgainWhenTheCooldownEndsWithNothingElseChanging)
 {

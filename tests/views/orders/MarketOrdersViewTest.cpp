@@ -12,7 +12,7 @@
 #include "views/orders/MarketOrderRow.h"
 
 using namespace views::orders;
-using synctest::Me;
+constexpr qint64 Me = synctest::CharacterID;
 
 namespace {
 
@@ -33,7 +33,7 @@ records::EVEMarketOrder order(qint64 id, const char *state, bool buy)
     return o;
 }
 
-using MarketOrdersViewTest = synctest::SyncFixture;
+using MarketOrdersViewTest = synctest::StartedSyncTest;
 
 } // namespace
 
