@@ -1,0 +1,43 @@
+#include "views/global/GlobalOwners.h"
+
+#include <cmath>
+
+#include "app/AppState.h"
+
+namespace global {
+
+records::EVECharacter corporationOwnerEntry(const records::EVECorporation &corporation)
+{
+    records::EVECharacter owner;
+    owner.id = corporation.id;
+    owner.name = corporation.name;
+    owner.allianceID = corporation.allianceID;
+    owner.allianceName = corporation.allianceName;
+    owner.isCorporation = true;
+    return owner;
+}
+
+std::vector<records::EVECharacter> includedCorporationsAsCharacters(const AppState &state)
+{
+    std::vector<records::EVECharacter> owners;
+    for (const records::EVECorporation &corporation : state.includedGlobalCorporations())
+        owners.push_back(corporationOwnerEntry(corporation));
+    return owners;
+}
+
+std::vector<records::EVECharacter> charactersAndIncludedCorporations(const AppState &state)
+{
+    std::vector<records::EVECharacter> owners = state.characters.get();
+    for (records::EVECharacter &corporation : includedCorporationsAsCharacters(state))
+        owners.push_back(std::move(corporation));
+    return owners;
+}
+
+QColor ownerColor(std::size_t position)
+{
+    constexpr double goldenTurn = 0.6180339887498949;
+    const double turns = static_cast<double>(position) * goldenTurn;
+    return QColor::fromHsvF(static_cast<float>(turns - std::floor(turns)), 0.65f, 0.88f);
+}
+
+} // namespace global
