@@ -17,7 +17,7 @@ records::EVECharacter corporationOwnerEntry(const records::EVECorporation &corpo
     return owner;
 }
 
-std::vector<records::EVECharacter> includedCorporationsAsCharacters(const AppState &state)
+std::vector<records::EVECharacter> includedCorporationsAsCharacters(const app::AppState &state)
 {
     std::vector<records::EVECharacter> owners;
     for (const records::EVECorporation &corporation : state.includedGlobalCorporations())
@@ -25,7 +25,7 @@ std::vector<records::EVECharacter> includedCorporationsAsCharacters(const AppSta
     return owners;
 }
 
-std::vector<records::EVECharacter> charactersAndIncludedCorporations(const AppState &state)
+std::vector<records::EVECharacter> charactersAndIncludedCorporations(const app::AppState &state)
 {
     std::vector<records::EVECharacter> owners = state.characters.get();
     for (records::EVECharacter &corporation : includedCorporationsAsCharacters(state))

@@ -7,7 +7,9 @@
 
 #include "records/CharacterRecords.h"
 
+namespace app {
 class AppState;
+}
 
 namespace global {
 
@@ -17,10 +19,10 @@ namespace global {
 
 // The corporations the player counts in the global statistics, as owner entries, in the
 // order the corporations are stored.
-[[nodiscard]] std::vector<records::EVECharacter> includedCorporationsAsCharacters(const AppState &state);
+[[nodiscard]] std::vector<records::EVECharacter> includedCorporationsAsCharacters(const app::AppState &state);
 
 // Characters first, then the included corporations.
-[[nodiscard]] std::vector<records::EVECharacter> charactersAndIncludedCorporations(const AppState &state);
+[[nodiscard]] std::vector<records::EVECharacter> charactersAndIncludedCorporations(const app::AppState &state);
 
 // The owner at `position` in a list gets a hue a golden-ratio turn from the one before, so
 // neighbours never look alike however many owners there are; the first one is red.
