@@ -132,6 +132,12 @@ ContractDetailLoaders characterContractLoaders(app::AppState &state, records::EV
             [&state, character](qint64 id) { return state.loadContractBids(character, id); }};
 }
 
+ContractDetailLoaders corporationContractLoaders(app::AppState &state, records::EVECorporation corporation)
+{
+    return {[&state, corporation](qint64 id) { return state.loadCorpContractItems(corporation, id); },
+            [&state, corporation](qint64 id) { return state.loadCorpContractBids(corporation, id); }};
+}
+
 ContractDetailSheet::ContractDetailSheet(app::AppState &state, records::EVEContract contract, ContractSource source,
                                          ContractDetailLoaders loaders, QWidget *parent)
     : QDialog(parent)

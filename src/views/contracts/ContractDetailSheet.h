@@ -31,6 +31,9 @@ struct ContractDetailLoaders
     std::function<QCoro::Task<>(qint64 contractID)> bids;
 };
 [[nodiscard]] ContractDetailLoaders characterContractLoaders(app::AppState &state, records::EVECharacter character);
+// A corporation's contracts load through its director's sign-in, never a character's.
+[[nodiscard]] ContractDetailLoaders corporationContractLoaders(app::AppState &state,
+                                                               records::EVECorporation corporation);
 
 // One contract in full: header, information grid, what the viewer pays or receives,
 // the items of item exchanges and auctions, and the bids of auctions. Opening it loads
