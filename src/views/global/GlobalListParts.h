@@ -1,0 +1,84 @@
+#pragma once
+
+#include <algorithm>
+#include <memory>
+#include <numeric>
+#include <vector>
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include "records/CharacterRecords.h"
+
+// Pieces the merged lists of the global tabs share: the owner carried by every pair,
+// the pair identity, the stable "newest first" order, the option lists of the text
+// filters and the owner filter's label. No widgets.
+namespace global {
+
+// One owner shared by all of its pairs: a merged list holds many pairs per owner.
+using OwnerRef = std::shared_ptr<const records::EVECharacter>;
+[[nodiscard]] OwnerRef ownerRef(const records::EVECharacter &owner);
+
+// "<owner id>-<item id>", both in decimal.
+[[nodiscard]] QString pairId(qint64 ownerID, qint64 itemID);
+
+// The filters' value that narrows nothing.
+inline const QString AllOption = QStringLiteral("All");
+
+// "All" followed by the distinct texts in the code-point text order.
+[[nodiscard]] QStringList optionList(const std::vector<QString> &texts);
+
+// The owner filter's title: "All Characters" for 0 and for an id no owner has.
+[[nodiscard]] QString ownerFilterLabel(const std::vector<records::EVECharacter> &owners, qint64 ownerFilter);
+
+// The full filter row shows symbols only while measured and narrower than this.
+inline constexpr int IconOnlyBelowWidth = 820;
+[[nodiscard]] bool filterLabelsIconOnly(int measuredWidth);
+
+// Whether the lower-cased query (as typed, not trimmed) occurs in `text` lower-cased.
+[[nodiscard]] bool lowerContains(const QString &text, const QString &lowerQuery);
+
+// Reorders `items` by a whole-number key (milliseconds of a date), larger first and
+// stable: equal keys keep the gathered order. Keys are read once per item.
+template<typename T, typename KeyOf>
+void sortLaterFirst(std::vector<T> &items, KeyOf keyOf)
+{
+    std::vector<qint64> keys;
+    keys.reserve(items.size());
+    for (const T &item : items)
+        keys.push_back(keyOf(item));
+    std::vector<std::size_t> order(items.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::stable_sort(order.begin(), order.end(), [&keys](std::size_t a, std::size_t b) { return keys[a] > keys[b]; });
+    std::vector<T> sorted;
+    sorted.reserve(items.size());
+    for (const std::size_t index : order)
+        sorted.push_back(std::move(items[index]));
+    items = std::move(sorted);
+}
+
+// The owners that have no entry at all in `stored`: never loaded. An entry holding an
+// empty list counts as loaded.
+template<typename Map>
+[[nodiscard]] std::vector<records::EVECharacter> ownersWithoutEntry(const std::vector<records::EVECharacter> &owners,
+                                                                    const Map &stored)
+{
+    std::vector<records::EVECharacter> missing;
+    for (const auto &owner : owners)
+        if (!stored.contains(owner.id))
+            missing.push_back(owner);
+    return missing;
+}
+
+// Whether any of the owners has its flag raised; a missing flag counts as lowered.
+template<typename Flags>
+[[nodiscard]] bool anyOwnerFlagged(const std::vector<records::EVECharacter> &owners, const Flags &flags)
+{
+    return std::any_of(owners.begin(), owners.end(), [&flags](const auto &owner) { return flags.value(owner.id, false); });
+}
+
+// The key of an instant for sortLaterFirst; an invalid date counts as the earliest.
+[[nodiscard]] qint64 instantKey(const QDateTime &when);
+
+} // namespace global

@@ -1,0 +1,236 @@
+#include "views/global/GlobalMiningTab.h"
+
+#include <QHBoxLayout>
+#include <QListView>
+#include <QPointer>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "app/AppState.h"
+#include "common/AwaitAll.h"
+#include "common/Observation.h"
+#include "platform/Clock.h"
+#include "views/global/GlobalTabParts.h"
+#include "views/kit/CardView.h"
+#include "views/kit/EmptyStatePanel.h"
+#include "views/kit/Icons.h"
+#include "views/kit/ScreenParts.h"
+#include "views/kit/Style.h"
+#include "views/mining/MiningSummaryView.h"
+#include "views/mining/MiningTimeFilterMenu.h"
+
+namespace global {
+
+namespace {
+
+constexpr std::size_t HeaderLine = static_cast<std::size_t>(-1);
+
+views::PaintedRow dayHeader(const QString &label)
+{
+    views::PaintedRow row;
+    row.verticalPadding = 6;
+    row.lines.push_back(views::RowLine{{{label, views::Tone::Secondary}}, views::style::TextStyle::Caption, QFont::DemiBold});
+    return row;
+}
+
+std::vector<QCoro::Task<>> ledgerLoads(app::AppState &state, const std::vector<records::EVECharacter> &characters)
+{
+    std::vector<QCoro::Task<>> loads;
+    for (const auto &character : characters)
+        loads.push_back(state.loadMiningLedger(character));
+    return loads;
+}
+
+} // namespace
+
+GlobalMiningTab::GlobalMiningTab(app::AppState &state, QWidget *parent)
+    : QWidget(parent)
+    , m_state(state)
+    , m_refresh(new QToolButton(this))
+    , m_mode(new QToolButton(this))
+    , m_menu(new views::MiningTimeFilterMenu(state.clock().now(), this))
+    , m_spinner(new views::BusySpinner(14, this))
+    , m_pages(new QStackedWidget(this))
+    , m_noData(new views::EmptyStatePanel(QStringLiteral("hammer"), QStringLiteral("No Mining Data"), QString(), m_pages))
+    , m_noEntries(new views::EmptyStatePanel(QStringLiteral("calendar.badge.exclamationmark"),
+                                             QStringLiteral("No Entries In Range"),
+                                             QStringLiteral("No mining activity for the selected time range."), m_pages))
+    , m_summary(new views::MiningSummaryView(m_pages))
+    , m_model(new PaintedListModel(this))
+    , m_ledger(paintedList(QStringLiteral("globalMiningLedger"), m_model, m_pages))
+{
+    setObjectName(QStringLiteral("globalMiningTab"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_refresh->setObjectName(QStringLiteral("miningRefresh"));
+    m_refresh->setText(QStringLiteral("Refresh"));
+    m_refresh->setIcon(views::icons::icon(QStringLiteral("arrow.clockwise")));
+    m_refresh->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_refresh->setAutoRaise(true);
+    layout->addLayout(views::toolbarRow(m_refresh));
+
+    auto *bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("miningBar"));
+    auto *row = new QHBoxLayout(bar);
+    row->setContentsMargins(12, 8, 12, 8);
+    row->setSpacing(10);
+    m_mode->setObjectName(QStringLiteral("miningMode"));
+    m_mode->setCheckable(true);
+    m_mode->setChecked(m_showSummary);
+    m_mode->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_mode->setFont(views::style::font(views::style::TextStyle::Subheadline));
+    row->addWidget(m_mode);
+    QFrame *rule = views::divider(Qt::Vertical, bar);
+    rule->setFixedHeight(16);
+    row->addWidget(rule);
+    row->addWidget(m_menu);
+    row->addStretch(1);
+    row->addWidget(m_spinner);
+    layout->addWidget(bar);
+    layout->addWidget(views::divider(Qt::Horizontal, this));
+
+    m_pages->addWidget(m_noData);
+    m_pages->addWidget(m_noEntries);
+    m_pages->addWidget(m_summary);
+    m_pages->addWidget(m_ledger);
+    layout->addWidget(m_pages, 1);
+
+    connect(m_mode, &QToolButton::clicked, this, [this] { setShowSummary(!m_showSummary); });
+    connect(m_menu, &views::MiningTimeFilterMenu::rangeChanged, this, &GlobalMiningTab::setRange);
+    connect(m_refresh, &QToolButton::clicked, this, &GlobalMiningTab::refreshAll);
+    m_observer = std::make_unique<common::Observer>([this] { render(); });
+}
+
+GlobalMiningTab::~GlobalMiningTab() = default;
+
+void GlobalMiningTab::setShowSummary(bool show)
+{
+    m_showSummary = show;
+    m_mode->setChecked(show);
+    if (m_trigger && m_trigger->setShowSummary(show))
+        requestPrices();
+    m_observer->renderNow();
+}
+
+void GlobalMiningTab::setRange(const records::MiningTimeRange &range)
+{
+    m_range = range;
+    m_menu->setRange(range);
+    m_observer->renderNow();
+}
+
+void GlobalMiningTab::refreshAll()
+{
+    std::vector<QCoro::Task<>> loads;
+    {
+        common::ObservationScope look;
+        loads = ledgerLoads(m_state, m_state.characters.get());
+    }
+    // Not tied to the tab: the reloads finish even when it goes away.
+    views::runDetached(common::awaitAll(std::move(loads)), &m_state);
+}
+
+bool GlobalMiningTab::showsSpinner() const
+{
+    return !m_spinner->isHidden();
+}
+
+void GlobalMiningTab::requestPrices()
+{
+    QSet<qint64> types;
+    {
+        common::ObservationScope look;
+        types = entryTypeIDs(allEntries(m_state.characters.get(), m_state.miningLedger.get()));
+    }
+    if (!types.isEmpty())
+        views::runDetached(m_state.loadMiningPrices(std::move(types)), &m_state);
+}
+
+void GlobalMiningTab::render()
+{
+    if (!isVisible())
+        return; // showing renders afresh
+    const auto &characters = m_state.characters.get();
+    const bool loading = anyOwnerFlagged(characters, m_state.isLoadingMining.get());
+    const auto all = allEntries(characters, m_state.miningLedger.get());
+    const auto count = static_cast<qsizetype>(all.size());
+    if (!m_trigger)
+        m_trigger.emplace(m_showSummary, count);
+    else if (m_trigger->setEntryCount(count))
+        requestPrices();
+
+    const bool summary = m_showSummary;
+    m_mode->setText(summary ? QStringLiteral("Ledger") : QStringLiteral("Summary"));
+    m_mode->setIcon(views::icons::icon(summary ? QStringLiteral("list.bullet") : QStringLiteral("chart.bar.fill")));
+    m_spinner->setVisible(loading);
+    m_refresh->setEnabled(!loading);
+
+    const auto filtered = filteredEntries(all, m_range, m_state.clock().now());
+    m_contributors = contributors(characters, filtered);
+    m_content = miningContent(!all.empty(), loading, !filtered.empty(), summary);
+    switch (m_content) {
+    case MiningContent::NoData:
+        m_pages->setCurrentWidget(m_noData);
+        break;
+    case MiningContent::NoEntriesInRange:
+        m_pages->setCurrentWidget(m_noEntries);
+        break;
+    case MiningContent::Summary:
+        m_summary->setData(summaryEntries(filtered), m_state.miningMarketPrices.get(),
+                           m_state.isLoadingMiningPrices.get(), m_contributors);
+        m_pages->setCurrentWidget(m_summary);
+        break;
+    case MiningContent::Ledger:
+        m_days = dayGroups(filtered, QTimeZone::systemTimeZone(), QLocale());
+        m_ledgerRows.clear();
+        for (std::size_t day = 0; day < m_days.size(); ++day) {
+            m_ledgerRows.emplace_back(day, HeaderLine);
+            for (std::size_t line = 0; line < m_days[day].entries.size(); ++line)
+                m_ledgerRows.emplace_back(day, line);
+        }
+        m_model->setRows(static_cast<int>(m_ledgerRows.size()), [this](int index) {
+            const auto [day, line] = m_ledgerRows.at(static_cast<std::size_t>(index));
+            if (line == HeaderLine)
+                return dayHeader(m_days[day].label);
+            const TaggedEntry &pair = m_days[day].entries[line];
+            return globalMiningRow(*pair.character, pair.entry);
+        });
+        m_pages->setCurrentWidget(m_ledger);
+        break;
+    }
+}
+
+void GlobalMiningTab::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    m_observer->renderNow();
+    views::runDetached(loadLedgersAndPrices(++m_appearance), &m_state);
+}
+
+void GlobalMiningTab::hideEvent(QHideEvent *event)
+{
+    ++m_appearance;
+    QWidget::hideEvent(event);
+}
+
+QCoro::Task<> GlobalMiningTab::loadLedgersAndPrices(quint64 appearance)
+{
+    const QPointer<GlobalMiningTab> self(this);
+    app::AppState &state = m_state;
+    std::vector<QCoro::Task<>> loads;
+    {
+        common::ObservationScope look;
+        loads = ledgerLoads(state, ownersWithoutEntry(state.characters.get(), state.miningLedger.get()));
+    }
+    auto all = common::awaitAll(std::move(loads));
+    co_await std::move(all);
+    // The ledgers are stored whatever became of the tab; the price step belongs to this
+    // showing of it, so a tab destroyed or hidden meanwhile is left alone.
+    if (!self || self->m_appearance != appearance)
+        co_return;
+    self->requestPrices();
+}
+
+} // namespace global

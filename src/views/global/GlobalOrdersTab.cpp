@@ -1,0 +1,246 @@
+#include "views/global/GlobalOrdersTab.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListView>
+#include <QMenu>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include "app/AppState.h"
+#include "common/AwaitAll.h"
+#include "common/Observation.h"
+#include "platform/Clock.h"
+#include "views/global/GlobalOwners.h"
+#include "views/global/GlobalTabParts.h"
+#include "views/kit/CardView.h"
+#include "views/kit/EmptyStatePanel.h"
+#include "views/kit/FilterBar.h"
+#include "views/kit/FilterControls.h"
+#include "views/kit/ImageLoader.h"
+#include "views/kit/ListParts.h"
+#include "views/kit/PlainText.h"
+#include "views/kit/ScreenParts.h"
+#include "views/kit/Style.h"
+#include "views/orders/MarketOrderRow.h"
+
+namespace global {
+
+using views::orders::OrderSide;
+
+namespace {
+
+QFrame *shortDivider(QWidget *parent)
+{
+    QFrame *bar = views::divider(Qt::Vertical, parent);
+    bar->setFixedHeight(16);
+    return bar;
+}
+
+} // namespace
+
+GlobalOrdersTab::GlobalOrdersTab(app::AppState &state, QWidget *parent)
+    : QWidget(parent)
+    , m_state(state)
+    , m_compact(views::DefaultUseCompactFilterBars)
+    , m_spinner(new views::BusySpinner(14, this))
+{
+    setObjectName(QStringLiteral("globalOrdersTab"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addLayout(views::toolbarRow(m_spinner));
+
+    QVBoxLayout *headerLayout = nullptr;
+    QWidget *header = views::secondaryBand(this, &headerLayout);
+    m_search = new views::SearchRow(QStringLiteral("Search orders…"), header);
+    headerLayout->addWidget(m_search);
+    headerLayout->addWidget(views::divider(Qt::Horizontal, header));
+
+    m_fullRow = new MeasuredRow(header);
+    m_fullRow->setContentsMargins(12, 6, 12, 6);
+    auto *row = new QHBoxLayout(m_fullRow);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(12);
+    m_ownerButton = new views::FilterMenuButton(QStringLiteral("person"), m_fullRow);
+    m_ownerButton->setObjectName(QStringLiteral("ownerMenu"));
+    row->addWidget(m_ownerButton);
+    row->addWidget(shortDivider(m_fullRow));
+    QStringList sides;
+    for (const OrderSide side : views::orders::AllOrderSides)
+        sides << views::orders::orderSideTitle(side);
+    m_sideControl = new views::SegmentedControl(QStringLiteral("Type"), sides, 0, m_fullRow);
+    row->addWidget(m_sideControl);
+    row->addWidget(shortDivider(m_fullRow));
+    m_stateButton = new views::FilterMenuButton(QStringLiteral("tag"), m_fullRow);
+    m_stateButton->setObjectName(QStringLiteral("stateMenu"));
+    row->addWidget(m_stateButton);
+    row->addStretch(1);
+    m_count = new QLabel(m_fullRow);
+    m_count->setObjectName(QStringLiteral("ordersCount"));
+    views::style::apply(m_count, views::style::TextStyle::Caption, views::style::Level::Tertiary);
+    row->addWidget(m_count);
+    headerLayout->addWidget(m_fullRow);
+
+    auto *chips = new views::FilterChipBar(header);
+    m_chips = chips;
+    m_ownerChip = new views::FilterChip(QStringLiteral("person"), {}, false, chips);
+    m_sideChip = new views::FilterChip(QStringLiteral("arrow.up.arrow.down"), {}, false, chips);
+    m_stateChip = new views::FilterChip(QStringLiteral("tag"), {}, false, chips);
+    chips->addChip(m_ownerChip);
+    chips->addChip(m_sideChip);
+    chips->addChip(m_stateChip);
+    headerLayout->addWidget(chips);
+    layout->addWidget(header);
+    layout->addWidget(views::divider(Qt::Horizontal, this));
+
+    m_pages = new QStackedWidget(this);
+    m_list = views::plainListView(QStringLiteral("globalOrdersList"), m_pages);
+    m_model = new views::orders::MarketOrderListModel(m_list);
+    m_list->setModel(m_model);
+    const platform::Clock *clock = &m_state.clock();
+    m_list->setItemDelegate(new views::orders::MarketOrderRowDelegate(&views::ImageLoader::of(m_state),
+                                                                      [clock] { return clock->now(); }, m_list));
+    m_pages->addWidget(m_list);
+    m_noOrders = new views::EmptyStatePanel(QStringLiteral("chart.line.uptrend.xyaxis"), QStringLiteral("No Market Orders"),
+                                            QString(), m_pages);
+    m_pages->addWidget(m_noOrders);
+    m_noResults = new views::EmptyStatePanel(QStringLiteral("chart.line.uptrend.xyaxis"), QStringLiteral("No Results"),
+                                             QString(), m_pages);
+    m_pages->addWidget(m_noResults);
+    layout->addWidget(m_pages, 1);
+
+    fillWhenOpened(m_ownerButton->menu(), [this](QMenu *menu) { fillOwnerMenu(menu); });
+    fillWhenOpened(m_ownerChip->chipMenu(), [this](QMenu *menu) { fillOwnerMenu(menu); });
+    fillWhenOpened(m_sideChip->chipMenu(), [this](QMenu *menu) { fillSideMenu(menu); });
+    fillWhenOpened(m_stateButton->menu(), [this](QMenu *menu) { fillStateMenu(menu); });
+    fillWhenOpened(m_stateChip->chipMenu(), [this](QMenu *menu) { fillStateMenu(menu); });
+    connect(m_search, &views::SearchRow::textChanged, this, [this](const QString &text) {
+        m_filter.search = text;
+        refilter();
+    });
+    connect(m_sideControl, &views::SegmentedControl::selectedChanged, this,
+            [this](int index) { setSide(views::orders::AllOrderSides.at(static_cast<std::size_t>(index))); });
+    connect(m_fullRow, &MeasuredRow::widthChanged, this, [this](int width) {
+        setMenuButtonsIconOnly({m_ownerButton, m_stateButton}, filterLabelsIconOnly(width));
+    });
+    m_observer = std::make_unique<common::Observer>([this] { render(); });
+}
+
+GlobalOrdersTab::~GlobalOrdersTab() = default;
+
+void GlobalOrdersTab::setUseCompactFilters(bool compact)
+{
+    m_compact = compact;
+    refilter();
+}
+
+void GlobalOrdersTab::chooseOwner(qint64 id)
+{
+    // The states offered depend on the owner, so a new owner starts from all states.
+    m_ownerFilter = id;
+    m_filter.state = AllOption;
+    refilter();
+}
+
+void GlobalOrdersTab::setSide(OrderSide side)
+{
+    m_filter.side = side;
+    refilter();
+}
+
+void GlobalOrdersTab::setStateFilter(const QString &state)
+{
+    m_filter.state = state;
+    refilter();
+}
+
+bool GlobalOrdersTab::showsSpinner() const
+{
+    return !m_spinner->isHidden();
+}
+
+void GlobalOrdersTab::fillOwnerMenu(QMenu *menu)
+{
+    connect(menu->addAction(QStringLiteral("All Characters")), &QAction::triggered, this, [this] { chooseOwner(0); });
+    menu->addSeparator();
+    for (const auto &owner : m_owners)
+        connect(menu->addAction(views::plainMenuText(owner.name)), &QAction::triggered, this,
+                [this, id = owner.id] { chooseOwner(id); });
+}
+
+void GlobalOrdersTab::fillSideMenu(QMenu *menu)
+{
+    for (const OrderSide side : views::orders::AllOrderSides)
+        connect(menu->addAction(views::orders::orderSideTitle(side)), &QAction::triggered, this,
+                [this, side] { setSide(side); });
+}
+
+void GlobalOrdersTab::fillStateMenu(QMenu *menu)
+{
+    for (const QString &state : m_states)
+        connect(menu->addAction(views::plainMenuText(views::orders::stateTitle(state))), &QAction::triggered, this,
+                [this, state] { setStateFilter(state); });
+}
+
+void GlobalOrdersTab::render()
+{
+    if (!isVisible())
+        return; // showing renders afresh
+    m_owners = charactersAndIncludedCorporations(m_state);
+    m_loading = anyOwnerFlagged(m_owners, m_state.isLoadingMarketOrders.get());
+    m_all = allOrders(m_owners, m_state.marketOrders.get(), m_state.includedGlobalCorporations(),
+                      m_state.corpMarketOrders.get());
+    m_spinner->setVisible(m_loading);
+    refilter();
+}
+
+void GlobalOrdersTab::refilter()
+{
+    const auto ownerFiltered = ownerFilteredOrders(m_all, m_ownerFilter);
+    m_states = availableStates(ownerFiltered);
+    m_shown = filteredOrders(ownerFiltered, m_filter);
+
+    std::vector<views::orders::MarketOrderListRow> rows;
+    rows.reserve(m_shown.size());
+    for (const auto &pair : m_shown)
+        rows.push_back({pair.order, *pair.character});
+    m_model->setRows(std::move(rows));
+    m_content = ordersContent(!m_shown.empty(), m_loading, !m_all.empty());
+    m_pages->setCurrentWidget(m_content == OrdersContent::List       ? static_cast<QWidget *>(m_list)
+                              : m_content == OrdersContent::NoOrders ? m_noOrders
+                                                                     : m_noResults);
+
+    const QString ownerLabel = ownerFilterLabel(m_owners, m_ownerFilter);
+    const QString sideLabel = views::orders::orderSideTitle(m_filter.side);
+    const QString stateLabel = views::orders::stateTitle(m_filter.state);
+    m_fullRow->setVisible(!m_compact);
+    m_chips->setVisible(m_compact);
+    m_ownerButton->setTitle(ownerLabel);
+    m_sideControl->setSelected(static_cast<int>(m_filter.side));
+    m_stateButton->setTitle(stateLabel);
+    m_count->setVisible(!m_shown.empty());
+    m_count->setText(views::orders::orderCountText(m_shown.size()));
+    m_ownerChip->setTitle(ownerLabel);
+    m_ownerChip->setActive(m_ownerFilter != 0);
+    m_sideChip->setTitle(sideLabel);
+    m_sideChip->setActive(m_filter.side != OrderSide::All);
+    m_stateChip->setTitle(stateLabel);
+    m_stateChip->setActive(m_filter.state != AllOption);
+}
+
+void GlobalOrdersTab::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    m_observer->renderNow();
+    std::vector<QCoro::Task<>> loads;
+    {
+        common::ObservationScope look;
+        for (const auto &owner : ownersWithoutEntry(charactersAndIncludedCorporations(m_state), m_state.marketOrders.get()))
+            if (!owner.isCorporation.value_or(false))
+                loads.push_back(m_state.loadMarketOrders(owner));
+    }
+    views::runDetached(common::awaitAll(std::move(loads)), &m_state);
+}
+
+} // namespace global

@@ -1,0 +1,87 @@
+#include "views/global/GlobalTabParts.h"
+
+#include <QListView>
+#include <QMenu>
+#include <QResizeEvent>
+#include <QToolButton>
+
+#include "views/kit/ListParts.h"
+#include "views/kit/Style.h"
+
+namespace global {
+
+PaintedListModel::PaintedListModel(QObject *parent)
+    : QAbstractListModel(parent)
+{
+}
+
+void PaintedListModel::setRows(int count, std::function<views::PaintedRow(int)> rowAt)
+{
+    beginResetModel();
+    m_count = count;
+    m_rowAt = std::move(rowAt);
+    endResetModel();
+}
+
+views::PaintedRow PaintedListModel::paintedRow(const QModelIndex &index) const
+{
+    if (!index.isValid() || index.row() >= m_count || !m_rowAt)
+        return {};
+    return m_rowAt(index.row());
+}
+
+int PaintedListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : m_count;
+}
+
+QVariant PaintedListModel::data(const QModelIndex &index, int role) const
+{
+    if (role != Qt::DisplayRole)
+        return {};
+    const views::PaintedRow row = paintedRow(index);
+    if (row.lines.empty() || row.lines.front().parts.empty())
+        return QString();
+    return row.lines.front().parts.front().text;
+}
+
+QListView *paintedList(const QString &objectName, PaintedListModel *model, QWidget *parent)
+{
+    QListView *list = views::plainListView(objectName, parent);
+    model->setParent(list);
+    list->setModel(model);
+    list->setItemDelegate(
+        new views::PaintedRowDelegate([model](const QModelIndex &index) { return model->paintedRow(index); }, list));
+    return list;
+}
+
+MeasuredRow::MeasuredRow(QWidget *parent)
+    : QWidget(parent)
+{
+}
+
+void MeasuredRow::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (event->size().width() != event->oldSize().width())
+        emit widthChanged(contentsRect().width());
+}
+
+void setMenuButtonsIconOnly(const std::vector<QToolButton *> &buttons, bool iconOnly)
+{
+    const int big = static_cast<int>(views::style::pointSize(views::style::TextStyle::Title2) * 1.4);
+    for (QToolButton *button : buttons) {
+        button->setToolButtonStyle(iconOnly ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
+        button->setIconSize(iconOnly ? QSize(big, big) : QSize(16, 16));
+    }
+}
+
+void fillWhenOpened(QMenu *menu, std::function<void(QMenu *)> fill)
+{
+    QObject::connect(menu, &QMenu::aboutToShow, menu, [menu, fill = std::move(fill)] {
+        menu->clear();
+        fill(menu);
+    });
+}
+
+} // namespace global

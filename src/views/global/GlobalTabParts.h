@@ -1,0 +1,70 @@
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include <QAbstractListModel>
+#include <QWidget>
+
+#include "views/kit/PaintedRow.h"
+
+class QListView;
+class QMenu;
+class QToolButton;
+
+// Widgets the global tabs of the merged lists share: a list model whose rows are
+// painted on demand from the tab's merged list, the filter row that reports its width,
+// and menus filled afresh each time they open.
+namespace global {
+
+// A list of `count` rows, each worked out by `rowAt` only when it is drawn or
+// measured: a merged list may hold hundreds of thousands of pairs.
+class PaintedListModel final : public QAbstractListModel
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(PaintedListModel)
+
+public:
+    explicit PaintedListModel(QObject *parent = nullptr);
+
+    void setRows(int count, std::function<views::PaintedRow(int)> rowAt);
+    [[nodiscard]] views::PaintedRow paintedRow(const QModelIndex &index) const;
+
+    [[nodiscard]] int rowCount(const QModelIndex &parent = {}) const override;
+    // The display role is the first text of the first line, for tests and accessibility.
+    [[nodiscard]] QVariant data(const QModelIndex &index, int role) const override;
+
+private:
+    int m_count = 0;
+    std::function<views::PaintedRow(int)> m_rowAt;
+};
+
+// A list view without selection painting the model's rows.
+[[nodiscard]] QListView *paintedList(const QString &objectName, PaintedListModel *model, QWidget *parent);
+
+// The full filter row: reports each change of its width inside its own contents
+// margins, which stand for the padding around the row.
+class MeasuredRow final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(MeasuredRow)
+
+public:
+    explicit MeasuredRow(QWidget *parent = nullptr);
+
+signals:
+    void widthChanged(int width);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+};
+
+// The menu buttons of the full filter row show their symbols alone, larger, while the
+// row is narrow.
+void setMenuButtonsIconOnly(const std::vector<QToolButton *> &buttons, bool iconOnly);
+
+// Clears and fills `menu` each time it is about to open, so it always offers the
+// choices of the moment and no action is deleted while it is being triggered.
+void fillWhenOpened(QMenu *menu, std::function<void(QMenu *)> fill);
+
+} // namespace global

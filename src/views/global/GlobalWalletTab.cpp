@@ -1,0 +1,154 @@
+#include "views/global/GlobalWalletTab.h"
+
+#include <QLabel>
+#include <QListView>
+#include <QVBoxLayout>
+
+#include "app/AppState.h"
+#include "common/AwaitAll.h"
+#include "common/Observation.h"
+#include "views/global/GlobalTabParts.h"
+#include "views/kit/CardView.h"
+#include "views/kit/FilterControls.h"
+#include "views/kit/ListParts.h"
+#include "views/kit/ScreenParts.h"
+#include "views/kit/Style.h"
+
+namespace global {
+
+namespace {
+
+// The one quiet row an empty list shows in place of entries.
+views::PaintedRow messageRow(const QString &text)
+{
+    views::PaintedRow row;
+    row.centred = true;
+    row.lines.push_back(views::RowLine{{{text, views::Tone::Secondary}}, views::style::TextStyle::Body});
+    return row;
+}
+
+} // namespace
+
+GlobalWalletTab::GlobalWalletTab(app::AppState &state, QWidget *parent)
+    : QWidget(parent)
+    , m_state(state)
+    , m_spinner(new views::BusySpinner(14, this))
+    , m_balanceBlock(new QWidget(this))
+    , m_balance(new QLabel(m_balanceBlock))
+    , m_segments(new views::SegmentedControl(QString(), {QStringLiteral("Journal"), QStringLiteral("Transactions")}, 0,
+                                             this))
+    , m_model(new PaintedListModel(this))
+    , m_view(paintedList(QStringLiteral("globalWalletList"), m_model, this))
+{
+    setObjectName(QStringLiteral("globalWalletTab"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addLayout(views::toolbarRow(m_spinner));
+
+    QVBoxLayout *headerLayout = nullptr;
+    QWidget *header = views::secondaryBand(this, &headerLayout);
+    headerLayout->setContentsMargins(12, 10, 12, 10);
+    headerLayout->setSpacing(10);
+    auto *block = new QVBoxLayout(m_balanceBlock);
+    block->setContentsMargins(0, 0, 0, 0);
+    block->setSpacing(2);
+    m_balance->setObjectName(QStringLiteral("combinedBalance"));
+    m_balance->setTextFormat(Qt::PlainText);
+    m_balance->setAlignment(Qt::AlignCenter);
+    QFont big = views::style::font(views::style::TextStyle::Title, QFont::DemiBold);
+    big.setPointSizeF(24);
+    m_balance->setFont(big);
+    block->addWidget(m_balance);
+    auto *caption = new QLabel(QStringLiteral("Combined Wallet Balance"), m_balanceBlock);
+    caption->setAlignment(Qt::AlignCenter);
+    views::style::apply(caption, views::style::TextStyle::Caption, views::style::Level::Secondary);
+    block->addWidget(caption);
+    m_balanceBlock->setParent(header);
+    headerLayout->addWidget(m_balanceBlock);
+    m_segments->setParent(header);
+    headerLayout->addWidget(m_segments, 0, Qt::AlignHCenter);
+    layout->addWidget(header);
+    layout->addWidget(views::divider(Qt::Horizontal, this));
+    layout->addWidget(m_view, 1);
+
+    connect(m_segments, &views::SegmentedControl::selectedChanged, this,
+            [this](int index) { setList(index == 0 ? WalletList::Journal : WalletList::Transactions); });
+    m_observer = std::make_unique<common::Observer>([this] { render(); });
+}
+
+GlobalWalletTab::~GlobalWalletTab() = default;
+
+void GlobalWalletTab::setList(WalletList list)
+{
+    m_list = list;
+    m_segments->setSelected(list == WalletList::Journal ? 0 : 1);
+    m_observer->renderNow();
+}
+
+bool GlobalWalletTab::showsSpinner() const
+{
+    return !m_spinner->isHidden();
+}
+
+void GlobalWalletTab::render()
+{
+    if (!isVisible())
+        return; // showing renders afresh
+    const auto &characters = m_state.characters.get();
+    const bool loading = anyOwnerFlagged(characters, m_state.isLoadingWallet.get())
+                         || anyOwnerFlagged(characters, m_state.isLoadingTransactions.get());
+    m_spinner->setVisible(loading);
+
+    const auto balance = totalBalance(characters, m_state.charInfo.get(), m_state.includedGlobalCorporations(),
+                                      m_state.corpWalletDivisions.get());
+    m_balanceBlock->setVisible(balance.has_value());
+    if (balance) {
+        m_balance->setText(combinedBalanceText(*balance));
+        views::setLabelColour(m_balance, *balance < 0 ? views::style::named(views::style::Named::Red)
+                                                      : views::style::foreground(views::style::Level::Primary));
+    }
+
+    if (m_list == WalletList::Journal) {
+        m_journal = allJournal(characters, m_state.walletJournal.get());
+        if (m_journal.empty()) {
+            m_model->setRows(1, [text = emptyWalletText(m_list, loading)](int) { return messageRow(text); });
+            return;
+        }
+        m_model->setRows(static_cast<int>(m_journal.size()), [this](int row) {
+            const auto &pair = m_journal.at(static_cast<std::size_t>(row));
+            return globalJournalRow(*pair.character, pair.entry);
+        });
+        return;
+    }
+    m_transactions = allTransactions(characters, m_state.walletTransactions.get());
+    if (m_transactions.empty()) {
+        m_model->setRows(1, [text = emptyWalletText(m_list, loading)](int) { return messageRow(text); });
+        return;
+    }
+    m_model->setRows(static_cast<int>(m_transactions.size()), [this](int row) {
+        const auto &pair = m_transactions.at(static_cast<std::size_t>(row));
+        return globalTransactionRow(*pair.character, pair.entry);
+    });
+}
+
+void GlobalWalletTab::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    m_observer->renderNow();
+    std::vector<QCoro::Task<>> loads;
+    {
+        common::ObservationScope look;
+        for (const auto &character : m_state.characters.get()) {
+            if (!m_state.walletJournal.get().contains(character.id))
+                loads.push_back(m_state.loadWalletJournal(character));
+            if (!m_state.walletTransactions.get().contains(character.id))
+                loads.push_back(m_state.loadWalletTransactions(character));
+            if (!m_state.charInfo.get().contains(character.id))
+                loads.push_back(m_state.loadInfo(character));
+        }
+    }
+    views::runDetached(common::awaitAll(std::move(loads)), &m_state);
+}
+
+} // namespace global

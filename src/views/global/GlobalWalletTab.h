@@ -1,0 +1,69 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include <QWidget>
+
+#include "views/global/GlobalWalletRows.h"
+
+class QLabel;
+class QListView;
+
+namespace app {
+class AppState;
+}
+
+namespace common {
+class Observer;
+}
+
+namespace views {
+class BusySpinner;
+class SegmentedControl;
+} // namespace views
+
+namespace global {
+
+class PaintedListModel;
+
+// The "Wallet" tab of the global statistics: the combined balance of the characters
+// and the included corporations over the merged journal or transactions of every
+// character, newest first. Showing it loads each character's missing journal,
+// transactions and information.
+class GlobalWalletTab final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(GlobalWalletTab)
+
+public:
+    explicit GlobalWalletTab(app::AppState &state, QWidget *parent = nullptr);
+    ~GlobalWalletTab() override;
+
+    void setList(WalletList list);
+    [[nodiscard]] WalletList list() const { return m_list; }
+    [[nodiscard]] QLabel *balanceLabel() const { return m_balance; }
+    [[nodiscard]] QWidget *balanceBlock() const { return m_balanceBlock; }
+    [[nodiscard]] PaintedListModel *model() const { return m_model; }
+    [[nodiscard]] bool showsSpinner() const;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void render();
+
+    app::AppState &m_state;
+    WalletList m_list = WalletList::Journal;
+    std::vector<TaggedJournal> m_journal;
+    std::vector<TaggedTransaction> m_transactions;
+    views::BusySpinner *m_spinner;
+    QWidget *m_balanceBlock;
+    QLabel *m_balance;
+    views::SegmentedControl *m_segments;
+    PaintedListModel *m_model;
+    QListView *m_view;
+    std::unique_ptr<common::Observer> m_observer;
+};
+
+} // namespace global

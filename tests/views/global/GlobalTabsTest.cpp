@@ -1,0 +1,341 @@
+// The global statistics tabs of the merged lists, driven through their widgets on an
+// application state without sign-ins: loaders return at once and touch no network.
+#include <QLabel>
+#include <QListView>
+#include <QMenu>
+#include <QTableView>
+#include <QHeaderView>
+
+#include <gtest/gtest.h>
+
+#include "../wallet/DataScreenFixture.h"
+#include "common/Observation.h"
+#include "platform/Hosts.h"
+#include "platform/Settings.h"
+#include "support/FakeImages.h"
+#include "support/FakeServer.h"
+#include "views/contracts/ContractDetailSheet.h"
+#include "views/global/GlobalContractsFilter.h"
+#include "views/global/GlobalContractsTab.h"
+#include "views/global/GlobalMiningTab.h"
+#include "views/global/GlobalOrdersTab.h"
+#include "views/global/GlobalTabParts.h"
+#include "views/global/GlobalTrainingTab.h"
+#include "views/global/GlobalWalletTab.h"
+#include "views/kit/ScreenParts.h"
+
+using namespace global;
+
+namespace {
+
+class GlobalTabs : public screentest::DataScreenTest
+{
+protected:
+    void SetUp() override
+    {
+        DataScreenTest::SetUp();
+        // Portraits and prices come from the fake services, never from the internet.
+        for (const auto host : {platform::Host::Api, platform::Host::Images, platform::Host::Prices})
+            platform::Settings().setValue(platform::hostSettingKey(host), server.baseUrl().toString());
+        second.id = 2112000002;
+        second.name = QStringLiteral("Brin Okoro");
+        corporation.id = 98000001;
+        corporation.name = QStringLiteral("Ore & Sons");
+        state->characters.set({pilot, second});
+    }
+
+    void includeCorporation()
+    {
+        state->corporations.set({corporation});
+        state->setIncludeCorpsInGlobalStats(true);
+        state->setCorporationIncluded(corporation.id, true);
+    }
+
+    static QStringList menuTexts(QMenu *menu)
+    {
+        emit menu->aboutToShow();
+        QStringList texts;
+        for (const QAction *action : menu->actions())
+            if (!action->isSeparator())
+                texts << action->text();
+        return texts;
+    }
+
+    static void trigger(QMenu *menu, const QString &text)
+    {
+        emit menu->aboutToShow();
+        for (QAction *action : menu->actions())
+            if (action->text() == text) {
+                action->trigger();
+                return;
+            }
+        ADD_FAILURE() << "no menu entry " << text.toStdString();
+    }
+
+    testsupport::FakeServer server;
+    records::EVECharacter second;
+    records::EVECorporation corporation;
+};
+
+records::EVEMarketOrder order(qint64 id, const char *state, bool buy)
+{
+    records::EVEMarketOrder o;
+    o.id = id;
+    o.state = QString::fromUtf8(state);
+    o.isBuyOrder = buy;
+    o.typeName = QStringLiteral("Tritanium");
+    o.issued = screentest::Now.addSecs(-id);
+    o.volumeTotal = o.volumeRemain = 10;
+    o.price = 5;
+    return o;
+}
+
+records::EVEContract contract(qint64 id, qint64 issuerID, const char *issuer)
+{
+    records::EVEContract c;
+    c.id = id;
+    c.type = QStringLiteral("item_exchange");
+    c.status = QStringLiteral("outstanding");
+    c.issuerID = issuerID;
+    c.issuerName = QString::fromUtf8(issuer);
+    c.price = 1000;
+    c.dateIssued = screentest::Now.addSecs(-id);
+    c.dateExpired = screentest::Now.addDays(3);
+    return c;
+}
+
+} // namespace
+
+TEST_F(GlobalTabs, TrainingLoadsOnlyNeverLoadedQueuesAndSortsByHeaderClicks)
+{
+    state->skillQueue.set({{pilot.id, {}}});
+    records::EVESkillsData sp;
+    sp.totalSP = 5000000;
+    state->skillsData.set({{second.id, sp}});
+    GlobalTrainingTab tab(*state);
+    tab.resize(900, 500);
+    QStringList loaded;
+    const common::ChangeListener listener(state->isLoadingSkills, [&] {
+        for (auto it = state->isLoadingSkills.get().cbegin(); it != state->isLoadingSkills.get().cend(); ++it)
+            if (it.value())
+                loaded << QString::number(it.key());
+    });
+    tab.show();
+    settle();
+    EXPECT_EQ(loaded, QStringList{QString::number(second.id)}) << "a stored empty queue counts as loaded";
+
+    const auto names = [&tab] {
+        QStringList out;
+        for (const auto &row : tab.model()->rows())
+            out << row.characterName;
+        return out;
+    };
+    EXPECT_EQ(names(), (QStringList{"Brin Okoro", "Aria Solenne"})) << "most skill points first";
+    EXPECT_EQ(tab.table()->horizontalHeader()->sortIndicatorSection(), static_cast<int>(TrainingColumn::TotalSP));
+    emit tab.table()->horizontalHeader()->sectionClicked(static_cast<int>(TrainingColumn::Character));
+    EXPECT_EQ(names(), (QStringList{"Aria Solenne", "Brin Okoro"}));
+    EXPECT_EQ(tab.table()->horizontalHeader()->sortIndicatorOrder(), Qt::AscendingOrder);
+    EXPECT_EQ(tab.model()->index(0, static_cast<int>(TrainingColumn::Remaining)).data().toString(), QStringLiteral("Idle"));
+
+    state->characters.set({});
+    settle();
+    EXPECT_TRUE(tab.showsNoCharacters());
+}
+
+TEST_F(GlobalTabs, OrdersOwnerChoiceResetsTheStateAndKeepsTheSide)
+{
+    includeCorporation();
+    state->marketOrders.set({{pilot.id, {order(1, "active", false), order(2, "expired", true)}}, {second.id, {}}});
+    state->corpMarketOrders.set({{corporation.id, {order(3, "cancelled", false)}}});
+    GlobalOrdersTab tab(*state);
+    tab.resize(1000, 600);
+    tab.show();
+    settle();
+    EXPECT_EQ(tab.shownOrders().size(), 3u);
+    EXPECT_EQ(tab.countLabel()->text(), QStringLiteral("3 orders"));
+    EXPECT_EQ(menuTexts(tab.ownerButton()->menu()),
+              (QStringList{"All Characters", "Aria Solenne", "Brin Okoro", "Ore && Sons"}));
+    EXPECT_EQ(menuTexts(tab.stateButton()->menu()), (QStringList{"All States", "Active", "Cancelled", "Expired"}));
+
+    tab.setSide(views::orders::OrderSide::Sell);
+    trigger(tab.stateButton()->menu(), QStringLiteral("Cancelled"));
+    EXPECT_EQ(tab.shownOrders().size(), 1u);
+    trigger(tab.ownerButton()->menu(), QStringLiteral("Aria Solenne"));
+    EXPECT_EQ(tab.filter().state, QStringLiteral("All"));
+    EXPECT_EQ(tab.filter().side, views::orders::OrderSide::Sell);
+    EXPECT_EQ(tab.stateButton()->text(), QStringLiteral("All States"));
+    EXPECT_EQ(menuTexts(tab.stateButton()->menu()), (QStringList{"All States", "Active", "Expired"}));
+
+    tab.setSide(views::orders::OrderSide::Buy);
+    tab.searchRow()->field()->setText(QStringLiteral("nothing like it"));
+    EXPECT_EQ(tab.content(), OrdersContent::NoResults);
+    EXPECT_FALSE(tab.countLabel()->isVisibleTo(&tab));
+
+    emit tab.fullRow()->widthChanged(819);
+    EXPECT_EQ(tab.ownerButton()->toolButtonStyle(), Qt::ToolButtonIconOnly);
+    emit tab.fullRow()->widthChanged(820);
+    EXPECT_EQ(tab.ownerButton()->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
+}
+
+TEST_F(GlobalTabs, OrdersLoadOnlyCharactersWithoutStoredOrders)
+{
+    includeCorporation();
+    state->marketOrders.set({{pilot.id, {}}});
+    GlobalOrdersTab tab(*state);
+    QStringList loaded;
+    const common::ChangeListener listener(state->isLoadingMarketOrders, [&] {
+        for (auto it = state->isLoadingMarketOrders.get().cbegin(); it != state->isLoadingMarketOrders.get().cend(); ++it)
+            if (it.value())
+                loaded << QString::number(it.key());
+    });
+    tab.show();
+    settle();
+    EXPECT_EQ(loaded, QStringList{QString::number(second.id)});
+    EXPECT_EQ(tab.content(), OrdersContent::NoOrders);
+}
+
+TEST_F(GlobalTabs, WalletBalanceAndEmptyRows)
+{
+    GlobalWalletTab tab(*state);
+    tab.resize(800, 600);
+    state->characters.set({});
+    tab.show();
+    settle();
+    EXPECT_FALSE(tab.balanceBlock()->isVisibleTo(&tab));
+    EXPECT_EQ(tab.model()->index(0).data().toString(), QStringLiteral("No journal entries."));
+
+    state->characters.set({pilot});
+    records::EVECharacterInfo info;
+    info.walletBalance = -1500;
+    state->charInfo.set({{pilot.id, info}});
+    state->walletTransactions.set({{pilot.id, {}}});
+    state->isLoadingWallet.set({{pilot.id, true}});
+    tab.setList(WalletList::Transactions);
+    settle();
+    EXPECT_TRUE(tab.balanceBlock()->isVisibleTo(&tab));
+    EXPECT_EQ(tab.balanceLabel()->text(), QStringLiteral("-1,500.00 ISK"));
+    EXPECT_EQ(tab.model()->index(0).data().toString(), QStringLiteral("Loading…")) << "a journal load is enough";
+}
+
+TEST_F(GlobalTabs, ContractSheetSourceIsTheIncludedCorporation)
+{
+    records::EVECharacter corpOwner;
+    corpOwner.id = corporation.id;
+    corpOwner.name = corporation.name;
+    corpOwner.isCorporation = true;
+    records::EVECharacter lookalike = pilot;
+    lookalike.id = corporation.id;
+    const struct {
+        const char *why;
+        records::EVECharacter owner;
+        std::vector<records::EVECorporation> included;
+        bool corporationSource;
+    } cases[] = {
+        {"a character", pilot, {corporation}, false},
+        {"an included corporation", corpOwner, {corporation}, true},
+        {"a corporation no longer included", corpOwner, {}, false},
+        {"a character sharing the id is still a character", lookalike, {corporation}, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        const views::ContractSource source = contractSheetSource(c.owner, c.included);
+        EXPECT_EQ(source.isCorporation(), c.corporationSource);
+        EXPECT_EQ(source.viewerID(), c.owner.id);
+    }
+}
+
+TEST_F(GlobalTabs, ACorporationContractOpensAsTheCorporations)
+{
+    includeCorporation();
+    // Put up by a director on the corporation's behalf: only the corporation as the
+    // viewer reads it as its own sale.
+    auto sale = contract(7, 90000001, "Director");
+    sale.forCorporation = true;
+    state->contracts.set({{pilot.id, {}}, {second.id, {}}});
+    state->corpContracts.set({{corporation.id, {sale}}});
+    GlobalContractsTab tab(*state);
+    tab.resize(1000, 600);
+    tab.show();
+    settle();
+    ASSERT_EQ(tab.shownContracts().size(), 1u);
+    const QModelIndex first = tab.list()->model()->index(0, 0);
+    emit tab.list()->doubleClicked(first);
+    settle();
+    ASSERT_TRUE(tab.detailSheet());
+    QStringList texts;
+    for (const auto *label : tab.detailSheet()->findChildren<QLabel *>())
+        texts << label->text();
+    EXPECT_TRUE(texts.contains(QStringLiteral("You Will Receive")));
+    EXPECT_FALSE(texts.contains(QStringLiteral("You Will Pay")));
+    tab.detailSheet()->reject();
+    settle();
+    EXPECT_FALSE(tab.detail().has_value());
+}
+
+TEST_F(GlobalTabs, ContractsCharacterChoiceResetsFiltersAndHidesCorporations)
+{
+    includeCorporation();
+    state->contracts.set({{pilot.id, {contract(1, pilot.id, "Aria Solenne")}}, {second.id, {contract(2, 5, "Zed")}}});
+    state->corpContracts.set({{corporation.id, {contract(3, 5, "Zed")}}});
+    GlobalContractsTab tab(*state);
+    tab.resize(1000, 600);
+    tab.show();
+    settle();
+    GlobalContractsFilter *header = tab.filterHeader();
+    EXPECT_EQ(header->countLabel()->text(), QStringLiteral("3 of 3"));
+    EXPECT_EQ(menuTexts(header->button(ContractFilterKind::Issuer)->menu()),
+              (QStringList{"All Issuers", "Aria Solenne", "Zed"}));
+    EXPECT_EQ(menuTexts(header->characterButton()->menu()), (QStringList{"All Characters", "Aria Solenne", "Brin Okoro"}))
+        << "corporations are never offered";
+
+    trigger(header->button(ContractFilterKind::Issuer)->menu(), QStringLiteral("Zed"));
+    header->searchRow()->field()->setText(QStringLiteral("o"));
+    EXPECT_EQ(tab.shownContracts().size(), 2u);
+    EXPECT_EQ(header->countLabel()->text(), QStringLiteral("2 of 3"));
+    trigger(header->characterButton()->menu(), QStringLiteral("Aria Solenne"));
+    EXPECT_EQ(tab.filters().issuer, QStringLiteral("All"));
+    EXPECT_EQ(tab.filters().search, QStringLiteral("o"));
+    EXPECT_EQ(header->button(ContractFilterKind::Issuer)->text(), QStringLiteral("All Issuers"));
+    EXPECT_EQ(tab.shownContracts().size(), 1u);
+
+    header->searchRow()->field()->setText(QStringLiteral("nothing"));
+    EXPECT_EQ(tab.content(), ContractsContent::NoResults);
+    EXPECT_FALSE(header->countLabel()->isVisibleTo(&tab));
+}
+
+TEST_F(GlobalTabs, MiningModesAndPlaceholders)
+{
+    GlobalMiningTab tab(*state);
+    tab.resize(1000, 700);
+    state->miningMarketPrices.set({{1230, 5.0}});
+    state->miningLedger.set({{pilot.id, {}}, {second.id, {}}});
+    tab.show();
+    settle();
+    EXPECT_EQ(tab.content(), MiningContent::NoData);
+    EXPECT_EQ(tab.modeButton()->text(), QStringLiteral("Ledger"));
+
+    records::EVEMiningEntry line;
+    line.date = QDateTime(screentest::Now.date().addDays(-40), QTime(0, 0), Qt::UTC);
+    line.typeID = 1230;
+    line.typeName = QStringLiteral("Veldspar");
+    line.solarSystemName = QStringLiteral("Jita");
+    line.quantity = 100;
+    state->miningLedger.set({{pilot.id, {line}}, {second.id, {}}});
+    settle();
+    EXPECT_EQ(tab.content(), MiningContent::Summary);
+    ASSERT_EQ(tab.contributorList().size(), 1u);
+    tab.setRange(records::MiningTimeRange::Kind::Last7Days);
+    EXPECT_EQ(tab.content(), MiningContent::NoEntriesInRange);
+    tab.setRange(records::MiningTimeRange::Kind::AllTime);
+    tab.setShowSummary(false);
+    EXPECT_EQ(tab.content(), MiningContent::Ledger);
+    EXPECT_EQ(tab.modeButton()->text(), QStringLiteral("Summary"));
+    ASSERT_EQ(tab.ledgerModel()->rowCount(), 2) << "a day header and its line";
+    EXPECT_EQ(tab.ledgerModel()->index(1).data().toString(), QStringLiteral("Veldspar"));
+
+    int reloads = 0;
+    const common::ChangeListener listener(state->isLoadingMining, [&] { ++reloads; });
+    tab.refreshButton()->click();
+    settle();
+    EXPECT_GE(reloads, 4) << "both ledgers, loaded or not, go up and down";
+}
