@@ -3,7 +3,12 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "views/global/GlobalContractsTab.h"
+#include "views/global/GlobalMiningTab.h"
+#include "views/global/GlobalOrdersTab.h"
 #include "views/global/GlobalTrackerTab.h"
+#include "views/global/GlobalTrainingTab.h"
+#include "views/global/GlobalWalletTab.h"
 #include "views/global/GlobalWealthTab.h"
 #include "views/kit/EmptyStatePanel.h"
 #include "views/kit/Icons.h"
@@ -42,6 +47,16 @@ GlobalStatsView::GlobalStatsView(app::AppState &state, QWidget *parent)
             tab = new GlobalWealthTab(state);
         else if (entry.label == QLatin1String("Tracker"))
             tab = new GlobalTrackerTab(state);
+        else if (entry.label == QLatin1String("Training"))
+            tab = new GlobalTrainingTab(state);
+        else if (entry.label == QLatin1String("Orders"))
+            tab = new GlobalOrdersTab(state);
+        else if (entry.label == QLatin1String("Wallet"))
+            tab = new GlobalWalletTab(state);
+        else if (entry.label == QLatin1String("Contracts"))
+            tab = new GlobalContractsTab(state);
+        else if (entry.label == QLatin1String("Mining"))
+            tab = new GlobalMiningTab(state);
         else
             tab = views::notAvailablePage(entry.label);
         m_tabs->addTab(tab, views::icons::icon(entry.symbol), entry.label);
