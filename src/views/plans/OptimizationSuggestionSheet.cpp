@@ -202,11 +202,14 @@ OptimizationSuggestionSheet::OptimizationSuggestionSheet(OptimizationSnapshot sn
                                        style::Level::Primary, this)));
     totals->addWidget(separatorLine(Qt::Horizontal, this));
     const double saving = m_snapshot.currentSeconds - result.totalSeconds;
-    m_saved = styled(planning::formatShortDuration(timeSaved(m_snapshot.currentSeconds, result.totalSeconds)),
-                     style::TextStyle::Body, style::Level::Secondary, this, QFont::DemiBold);
+    // Coloured by hand: a label styled with a level would take its level's colour
+    // back whenever the palette changes.
+    m_saved = plainLabel(planning::formatShortDuration(timeSaved(m_snapshot.currentSeconds, result.totalSeconds)),
+                         this);
+    m_saved->setFont(style::font(style::TextStyle::Body, QFont::DemiBold));
     m_saved->setObjectName(QStringLiteral("timeSaved"));
-    if (saving > 0)
-        style::setForeground(m_saved, style::named(style::Named::Green));
+    style::setForeground(m_saved, saving > 0 ? style::named(style::Named::Green)
+                                             : style::foreground(style::Level::Secondary));
     totals->addLayout(totalsRow(styled(QStringLiteral("Time saved"), style::TextStyle::Body, style::Level::Primary,
                                        this, QFont::DemiBold),
                                 m_saved));
@@ -224,9 +227,10 @@ OptimizationSuggestionSheet::OptimizationSuggestionSheet(OptimizationSnapshot sn
     layout->addLayout(totals);
     layout->addWidget(separatorLine(Qt::Horizontal, this));
 
-    m_staleNote = styled(QStringLiteral("The plan changed while it was being optimised, so this suggestion no longer "
-                                        "fits it. Optimise again to get one for the plan as it is now."),
-                         style::TextStyle::Caption, style::Level::Secondary, this);
+    m_staleNote = plainLabel(QStringLiteral("The plan changed while it was being optimised, so this suggestion no "
+                                            "longer fits it. Optimise again to get one for the plan as it is now."),
+                             this);
+    m_staleNote->setFont(style::font(style::TextStyle::Caption));
     m_staleNote->setWordWrap(true);
     m_staleNote->setContentsMargins(24, 10, 24, 0);
     style::setForeground(m_staleNote, style::named(style::Named::Orange));

@@ -179,7 +179,9 @@ QSize PlanStepsDelegate::sizeHint(const QStyleOptionViewItem &option, const QMod
 {
     const auto *model = static_cast<const PlanStepsModel *>(index.model());
     const bool banner = model->item(index.row()).type == StepsListItem::Type::Banner;
-    return {option.rect.width(), banner ? BannerHeight : StepHeight};
+    // No width of its own: the rows take the list's width and never scroll sideways.
+    Q_UNUSED(option);
+    return {1, banner ? BannerHeight : StepHeight};
 }
 
 void PlanStepsDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
@@ -338,6 +340,7 @@ PlanStepsPane::PlanStepsPane(QWidget *parent)
     m_list->setAcceptDrops(true);
     m_list->setDropIndicatorShown(true);
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
 
     QAction *clear = m_bannerMenu->addAction(icons::icon(QStringLiteral("trash")), QStringLiteral("Clear all remap points"));

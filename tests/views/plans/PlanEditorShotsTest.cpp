@@ -34,14 +34,14 @@ TEST_F(PlanEditorShots, DISABLED_Save)
     const auto tables = testsupport::skillTablesFixture();
     std::vector<records::SkillPlanEntry> entries;
     planning::LevelTable known{{SpaceshipCommand, 3}, {Gunnery, 1}};
-    for (const auto &[skill, level] : Steps{{CaldariDestroyer, 4}, {SmallHybridTurret, 4}, {CPUManagement, 5},
-                                            {AfterburnerX, 3}, {PowerGridManagement, 4}})
+    for (const auto &[skill, level] : Steps{{CaldariDestroyer, 5}, {SmallHybridTurret, 5}, {CPUManagement, 5},
+                                            {AfterburnerX, 5}, {PowerGridManagement, 5}, {Navigation, 5}})
         planning::appendWithPrerequisites(skill, level, entries, known, tables.prerequisites);
     plan.entries = entries;
     plan.name = QStringLiteral("Kestrel to Cormorant");
     plan.initialMapping = records::AttributeSet{17, 17, 17, 27, 21};
     plan.remapPoints = {{QUuid::createUuid(), entries[6].id, records::AttributeSet{17, 27, 21, 17, 17}, false},
-                        {QUuid::createUuid(), entries[12].id, records::AttributeSet{21, 17, 17, 27, 17}, true}};
+                        {QUuid::createUuid(), entries[8].id, records::AttributeSet{21, 17, 17, 27, 17}, true}};
     state->plansStore().save(plan);
     auto attributes = state->charAttrs.get();
     attributes[Pilot].perception = 23;
@@ -58,6 +58,7 @@ TEST_F(PlanEditorShots, DISABLED_Save)
 
     QSignalSpy finished(editor, &PlanEditorController::optimizationFinished);
     editor->clearRemaps();
+    editor->setBonusRemapThresholdDays(0);
     editor->runOptimization();
     ASSERT_TRUE(finished.wait(60000));
     settle();

@@ -1,6 +1,7 @@
 #include "views/plans/PlanEditorView.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,6 +20,7 @@
 #include "views/plans/PlanEditorFixture.h"
 #include "views/plans/PlanStepsPane.h"
 #include "views/plans/SkillBrowserPane.h"
+#include "views/shell/WindowManager.h"
 
 using namespace plantest;
 using namespace views::plans;
@@ -201,4 +203,20 @@ TEST_F(PlanEditorViewTest, SheetWithoutARangeForASegment)
     EXPECT_EQ(sheet.savedLabel()->text(), QStringLiteral("—"));
     sheet.applyButton()->click();
     EXPECT_EQ(applied, 1);
+}
+
+TEST_F(PlanEditorViewTest, TheWindowManagerOpensTheEditor)
+{
+    views::WindowManager windows(*state);
+    windows.openPlanEditor(plan.id);
+    QCoreApplication::processEvents();
+    PlanEditorView *view = nullptr;
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (auto *candidate = top->findChild<PlanEditorView *>(); candidate && candidate->controller().planID() == plan.id)
+            view = candidate;
+    }
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->page(), PlanEditorView::Page::Editor);
+    EXPECT_EQ(view->nameField()->text(), plan.name);
+    view->window()->close();
 }
