@@ -14,6 +14,7 @@
 #include "platform/Hosts.h"
 #include "views/shell/ContentView.h"
 #include "views/kit/PlainText.h"
+#include "views/plans/PlanEditorView.h"
 #include "views/shell/SignInWaitDialog.h"
 #include "views/settings/SettingsView.h"
 
@@ -87,10 +88,8 @@ void WindowManager::openPlanEditor(const QUuid &planID)
         window->setObjectName(QStringLiteral("plan-editor"));
         window->setWindowTitle(QStringLiteral("Skill Plan"));
         window->setAttribute(Qt::WA_DeleteOnClose);
-        auto *placeholder = plainLabel(QStringLiteral("Skill plans are not available yet."), window);
-        placeholder->setAlignment(Qt::AlignCenter);
-        window->setCentralWidget(placeholder);
-        window->resize(900, 640);
+        window->setCentralWidget(new plans::PlanEditorView(m_state, planID, window));
+        window->resize(1080, 720);
         installMenus(window);
         editor = window;
     }

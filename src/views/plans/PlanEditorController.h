@@ -1,0 +1,127 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QUuid>
+
+#include "planning/PlanEditing.h"
+#include "records/CharacterRecords.h"
+#include "records/PlanRecords.h"
+#include "views/plans/OptimizationSheetTexts.h"
+
+namespace app {
+class AppState;
+}
+
+namespace views::plans {
+
+// The plan editor's state and operations, without a widget: the working copy of the
+// plan, the view state of the window (name draft, browser search, expanded groups,
+// selection, attribute assumptions) and every edit. Each edit replaces the working
+// copy and saves it at once; the store is read only when the plan is loaded, so the
+// last writer wins. Emits `changed` after every change of its own state; what it
+// reads of AppState is observed by the view that renders it.
+class PlanEditorController final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(PlanEditorController)
+
+public:
+    // Where the static-data tables come from; by default AppState's static data.
+    using TablesSource = std::function<planning::SkillTables()>;
+
+    PlanEditorController(app::AppState &state, std::optional<QUuid> planID, TablesSource tables = {},
+                         QObject *parent = nullptr);
+    ~PlanEditorController() override;
+
+    // The load: takes the plan from the store, then loads the character's skills,
+    // attributes and implants when any is missing, then revalidates a copied plan.
+    void load();
+    void loadPlan();
+
+    [[nodiscard]] const std::optional<QUuid> &planID() const { return m_planID; }
+    [[nodiscard]] const std::optional<records::SkillPlan> &workingPlan() const { return m_workingPlan; }
+    // The plan's character among AppState's characters (observed).
+    [[nodiscard]] std::optional<records::EVECharacter> character() const;
+    [[nodiscard]] planning::SkillTables tables() const;
+    // What AppState holds of the plan's character (observed).
+    [[nodiscard]] planning::CharacterInputs characterInputs() const;
+    // The evaluation of the working plan under the assumptions; empty without a plan.
+    [[nodiscard]] planning::PlanEvaluationContext context() const;
+    // Whether the character has queue items to import (observed).
+    [[nodiscard]] bool hasQueue() const;
+
+    // --- view state
+    [[nodiscard]] const QString &nameDraft() const { return m_nameDraft; }
+    void setNameDraft(const QString &draft);
+    [[nodiscard]] const QString &browserSearch() const { return m_browserSearch; }
+    void setBrowserSearch(const QString &search);
+    [[nodiscard]] const QSet<QString> &expandedGroups() const { return m_expandedGroups; }
+    void setGroupExpanded(const QString &group, bool expanded);
+    [[nodiscard]] const QSet<QUuid> &selectedEntries() const { return m_selectedEntries; }
+    void setSelectedEntries(QSet<QUuid> selection);
+    [[nodiscard]] const planning::EditorAssumptions &assumptions() const { return m_assumptions; }
+    void setAssumptions(const planning::EditorAssumptions &assumptions);
+    [[nodiscard]] qint64 bonusRemapThresholdDays() const { return m_thresholdDays; }
+    void setBonusRemapThresholdDays(qint64 days);
+
+    // --- edits
+    void addSkill(qint64 typeID, qint64 level);
+    void deleteEntries(const QList<qsizetype> &offsets);
+    void moveEntries(const QList<qsizetype> &offsets, qsizetype destination);
+    void clearRemaps();
+    void commitRename();
+    void revalidatePendingPrerequisites(qint64 characterID);
+    void importQueue();
+    // The plan text of the working plan; empty when no step has a name.
+    [[nodiscard]] QString planText() const;
+    // Puts the plan text on the clipboard; leaves it alone when the text is empty.
+    void copyPlanToClipboard() const;
+    // Appends the skills of a plan text; nothing for blank text.
+    void pastePlanText(const QString &text);
+    void pastePlanFromClipboard();
+
+    // --- optimisation
+    [[nodiscard]] bool isOptimizing() const { return m_isOptimizing; }
+    // Runs the optimiser on another thread; its result becomes the snapshot, shown by
+    // the suggestion sheet. The result reaches only a controller that still lives.
+    void runOptimization();
+    [[nodiscard]] const std::optional<OptimizationSnapshot> &optimizationSnapshot() const { return m_snapshot; }
+    void dismissOptimization();
+    // Applies the snapshot's order and remaps to the working plan when it still is
+    // the plan that was optimised.
+    ApplyOutcome applyOptimization(const OptimizationSnapshot &snapshot);
+    // Seconds until the yearly remap is available: 0 without a date or in the past.
+    [[nodiscard]] double secondsUntilAnnualRemap() const;
+
+signals:
+    void changed();
+    // The optimiser has finished (with or without a suggestion).
+    void optimizationFinished();
+
+private:
+    void commit(records::SkillPlan plan);
+    void finishOptimization(const records::SkillPlan &source, std::optional<planning::MultiSegmentResult> result,
+                            const planning::CharacterInputs &inputs, const planning::AttributeSet &bonus,
+                            const planning::SkillTables &tables);
+
+    app::AppState &m_state;
+    std::optional<QUuid> m_planID;
+    TablesSource m_tables;
+    std::optional<records::SkillPlan> m_workingPlan;
+    QString m_nameDraft;
+    QString m_browserSearch;
+    QSet<QString> m_expandedGroups;
+    QSet<QUuid> m_selectedEntries;
+    planning::EditorAssumptions m_assumptions;
+    qint64 m_thresholdDays = 7;
+    bool m_isOptimizing = false;
+    std::optional<OptimizationSnapshot> m_snapshot;
+};
+
+} // namespace views::plans

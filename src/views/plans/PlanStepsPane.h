@@ -1,0 +1,129 @@
+#pragma once
+
+#include <vector>
+
+#include <QAbstractListModel>
+#include <QHash>
+#include <QSet>
+#include <QStyledItemDelegate>
+#include <QUuid>
+#include <QWidget>
+
+#include "views/plans/PlanStepsRows.h"
+
+class QListView;
+class QStackedWidget;
+
+namespace views {
+class EmptyStatePanel;
+}
+
+namespace views::plans {
+
+// The steps list: remap markers and steps as rows. Markers cannot be selected or
+// dragged; dropping steps reports the move in plan positions and changes nothing
+// itself, since the editor decides whether the move is allowed.
+class PlanStepsModel final : public QAbstractListModel
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(PlanStepsModel)
+
+public:
+    static constexpr const char *MimeType = "application/x-quillmere-plan-steps";
+
+    explicit PlanStepsModel(QObject *parent = nullptr);
+
+    void setItems(std::vector<StepsListItem> items, QHash<qint64, QString> skillNames);
+    [[nodiscard]] const StepsListItem &item(int row) const { return m_items[static_cast<std::size_t>(row)]; }
+    [[nodiscard]] QString skillName(qint64 typeID) const;
+    // The list row of a step; -1 when the plan has no such step.
+    [[nodiscard]] int rowOfEntry(const QUuid &entryID) const;
+
+    [[nodiscard]] int rowCount(const QModelIndex &parent = {}) const override;
+    [[nodiscard]] QVariant data(const QModelIndex &index, int role) const override;
+    [[nodiscard]] Qt::ItemFlags flags(const QModelIndex &index) const override;
+    [[nodiscard]] Qt::DropActions supportedDropActions() const override { return Qt::MoveAction; }
+    [[nodiscard]] QStringList mimeTypes() const override;
+    [[nodiscard]] QMimeData *mimeData(const QModelIndexList &indexes) const override;
+    bool dropMimeData(const QMimeData *data, Qt::DropAction action, int row, int column,
+                      const QModelIndex &parent) override;
+
+    // The plan position a drop at list row `row` stands for: the step at or after that
+    // row (its marker belongs to it), else the end.
+    [[nodiscard]] qsizetype destinationForRow(int row) const;
+
+signals:
+    void moveRequested(const QList<qsizetype> &offsets, qsizetype destination);
+
+private:
+    std::vector<StepsListItem> m_items;
+    QHash<qint64, QString> m_skillNames;
+    qsizetype m_entryCount = 0;
+};
+
+// Paints markers and step rows and turns clicks on a row's remove control or a
+// marker's menu into requests.
+class PlanStepsDelegate final : public QStyledItemDelegate
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(PlanStepsDelegate)
+
+public:
+    explicit PlanStepsDelegate(QObject *parent = nullptr);
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    [[nodiscard]] QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+                     const QModelIndex &index) override;
+    [[nodiscard]] bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+                                 const QModelIndex &index) override;
+
+    // Where a row's control sits within the row's rectangle.
+    [[nodiscard]] static QRect controlRect(const QRect &row);
+
+signals:
+    void deleteClicked(qsizetype entryIndex);
+    void bannerMenuClicked(const QPoint &globalPosition);
+};
+
+// The editor's list of plan steps in training order with their remap markers; an
+// "Empty Plan" state without steps.
+class PlanStepsPane final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(PlanStepsPane)
+
+public:
+    explicit PlanStepsPane(QWidget *parent = nullptr);
+
+    void setContent(const records::SkillPlan &plan, const std::vector<records::PlanEvaluatedEntry> &rows,
+                    const std::vector<bool> &deletableMask, const QSet<QUuid> &selection,
+                    QHash<qint64, QString> skillNames);
+
+    // For tests.
+    [[nodiscard]] PlanStepsModel *model() const { return m_model; }
+    [[nodiscard]] QListView *list() const { return m_list; }
+    [[nodiscard]] bool showsEmptyState() const;
+    [[nodiscard]] EmptyStatePanel *emptyState() const { return m_empty; }
+    // The remove control of the step at a plan position, as a click on it would.
+    void requestDelete(qsizetype entryIndex);
+    // The menu a marker opens.
+    [[nodiscard]] QMenu *bannerMenu() const { return m_bannerMenu; }
+    [[nodiscard]] QMenu *stepMenu(qsizetype entryIndex);
+
+signals:
+    void deleteRequested(const QList<qsizetype> &offsets);
+    void moveRequested(const QList<qsizetype> &offsets, qsizetype destination);
+    void clearRemapsRequested();
+    void selectionEdited(const QSet<QUuid> &selection);
+
+private:
+    QStackedWidget *m_stack;
+    EmptyStatePanel *m_empty;
+    QListView *m_list;
+    PlanStepsModel *m_model;
+    QMenu *m_bannerMenu;
+    bool m_updating = false;
+};
+
+} // namespace views::plans

@@ -1,0 +1,69 @@
+// Pictures of the plan editor and its suggestion sheet for review, written only on request:
+//   QUILLMERE_SHOTS_DIR=<folder> test_views --gtest_also_run_disabled_tests --gtest_filter='PlanEditorShots.*'
+#include <QSignalSpy>
+
+#include "planning/PlanPrerequisites.h"
+#include "views/plans/OptimizationSuggestionSheet.h"
+#include "views/plans/PlanEditorFixture.h"
+#include "views/plans/PlanEditorView.h"
+
+using namespace plantest;
+using namespace views::plans;
+
+namespace {
+
+class PlanEditorShots : public PlanEditorFixture
+{
+};
+
+void settle()
+{
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents();
+}
+
+} // namespace
+
+TEST_F(PlanEditorShots, DISABLED_Save)
+{
+    const QString folder = qEnvironmentVariable("QUILLMERE_SHOTS_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "QUILLMERE_SHOTS_DIR not set";
+    QDir().mkpath(folder);
+
+    const auto tables = testsupport::skillTablesFixture();
+    std::vector<records::SkillPlanEntry> entries;
+    planning::LevelTable known{{SpaceshipCommand, 3}, {Gunnery, 1}};
+    for (const auto &[skill, level] : Steps{{CaldariDestroyer, 5}, {SmallHybridTurret, 5}, {CPUManagement, 5},
+                                            {AfterburnerX, 5}, {PowerGridManagement, 5}, {Navigation, 5}})
+        planning::appendWithPrerequisites(skill, level, entries, known, tables.prerequisites);
+    plan.entries = entries;
+    plan.name = QStringLiteral("Kestrel to Cormorant");
+    plan.initialMapping = records::AttributeSet{17, 17, 17, 27, 21};
+    plan.remapPoints = {{QUuid::createUuid(), entries[6].id, records::AttributeSet{17, 27, 21, 17, 17}, false},
+                        {QUuid::createUuid(), entries[8].id, records::AttributeSet{21, 17, 17, 27, 17}, true}};
+    state->plansStore().save(plan);
+    auto attributes = state->charAttrs.get();
+    attributes[Pilot].perception = 23;
+    state->charAttrs.set(attributes);
+
+    auto *editor = new PlanEditorController(*state, plan.id, [] { return testsupport::skillTablesFixture(); });
+    PlanEditorView view(*state, editor);
+    view.resize(1100, 720);
+    view.show();
+    editor->setGroupExpanded(QStringLiteral("Spaceship Command"), true);
+    editor->setGroupExpanded(QStringLiteral("Gunnery"), true);
+    settle();
+    view.grab().save(folder + QStringLiteral("/plan-editor.png"));
+
+    QSignalSpy finished(editor, &PlanEditorController::optimizationFinished);
+    editor->clearRemaps();
+    editor->setBonusRemapThresholdDays(0);
+    editor->runOptimization();
+    ASSERT_TRUE(finished.wait(60000));
+    settle();
+    ASSERT_TRUE(view.sheet());
+    view.sheet()->resize(560, 640);
+    settle();
+    view.sheet()->grab().save(folder + QStringLiteral("/optimization-sheet.png"));
+}
