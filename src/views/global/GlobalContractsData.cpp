@@ -23,7 +23,13 @@ std::vector<TaggedContract> allContracts(const std::vector<records::EVECharacter
                                          const std::vector<records::EVECorporation> &corporations,
                                          const ContractsByOwner &corpContracts)
 {
+    std::size_t count = 0;
+    for (const auto &list : contracts)
+        count += list.size();
+    for (const auto &list : corpContracts)
+        count += list.size();
     std::vector<TaggedContract> pairs;
+    pairs.reserve(count);
     for (const auto &character : characters)
         appendContracts(pairs, ownerRef(character), contracts);
     for (const auto &corporation : corporations)
@@ -76,6 +82,7 @@ std::vector<TaggedContract> filteredContracts(const std::vector<TaggedContract> 
 {
     const QString query = filters.search.toLower();
     std::vector<TaggedContract> kept;
+    kept.reserve(characterFiltered.size());
     for (const auto &pair : characterFiltered)
         if (contractMatches(pair, filters, query))
             kept.push_back(pair);

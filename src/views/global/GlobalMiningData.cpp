@@ -16,7 +16,11 @@ QString TaggedEntry::id() const
 std::vector<TaggedEntry> allEntries(const std::vector<records::EVECharacter> &characters,
                                     const LedgersByCharacter &ledgers)
 {
+    std::size_t count = 0;
+    for (const auto &ledger : ledgers)
+        count += ledger.size();
     std::vector<TaggedEntry> pairs;
+    pairs.reserve(count);
     for (const auto &character : characters) {
         const auto found = ledgers.constFind(character.id);
         if (found == ledgers.cend())

@@ -21,7 +21,13 @@ std::vector<TaggedOrder> allOrders(const std::vector<records::EVECharacter> &own
                                    const std::vector<records::EVECorporation> &corporations,
                                    const OrdersByOwner &corpMarketOrders)
 {
+    std::size_t count = 0;
+    for (const auto &list : marketOrders)
+        count += list.size();
+    for (const auto &list : corpMarketOrders)
+        count += list.size();
     std::vector<TaggedOrder> pairs;
+    pairs.reserve(count);
     for (const auto &owner : owners)
         appendOrders(pairs, ownerRef(owner), marketOrders);
     for (const auto &corporation : corporations)
@@ -67,6 +73,7 @@ std::vector<TaggedOrder> filteredOrders(const std::vector<TaggedOrder> &ownerFil
 {
     const QString query = filter.search.toLower();
     std::vector<TaggedOrder> kept;
+    kept.reserve(ownerFiltered.size());
     for (const auto &pair : ownerFiltered)
         if (orderMatches(pair, filter, query))
             kept.push_back(pair);
