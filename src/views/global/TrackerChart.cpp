@@ -185,6 +185,8 @@ void TrackerChart::setSelection(std::optional<qint64> date, const TrackerSelecti
 
 void TrackerChart::fillReadout(qint64 date, const TrackerSelection &selection)
 {
+    // Hidden while refilled: children added to a shown widget would stay hidden.
+    m_readout->hide();
     // Every item is a widget: a row is one too, so deleting it takes its parts along.
     while (QLayoutItem *item = m_readoutLayout->takeAt(0)) {
         delete item->widget();

@@ -173,6 +173,10 @@ TEST_F(GlobalStatsViewTest, HoveringSnapsToADataDateWithoutReadingTheHistory)
     EXPECT_EQ(*tab.selectedDate(), tab.figures().dates[7]);
     EXPECT_EQ(chart->readout()->findChildren<QLabel *>(QString(), Qt::FindDirectChildrenOnly).size(), 2)
         << "the date and the further owners; the rows hold their own";
+    int shownRows = 0;
+    for (const QLabel *label : chart->readout()->findChildren<QLabel *>())
+        shownRows += label->text().endsWith(QStringLiteral(" assets")) && label->isVisibleTo(chart) ? 1 : 0;
+    EXPECT_EQ(shownRows, 5);
 
     // Leaving the plot clears the selection; a range change would not.
     QTest::mouseMove(chart->viewport(), QPoint(1, 1));
