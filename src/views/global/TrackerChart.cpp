@@ -9,6 +9,7 @@
 #include <QFrame>
 #include <QGraphicsDropShadowEffect>
 #include <QGraphicsLineItem>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineSeries>
@@ -52,8 +53,10 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         QPainterPath path;
         path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
-        painter.fillPath(path, palette().color(QPalette::Window));
-        painter.setPen(QPen(style::withAlpha(style::foreground(style::Level::Primary, palette()), 0.18), 1));
+        // The application's palette: the chart's own is made transparent for its plot.
+        const QPalette window = QGuiApplication::palette();
+        painter.fillPath(path, window.color(QPalette::Window));
+        painter.setPen(QPen(style::withAlpha(style::foreground(style::Level::Primary, window), 0.18), 1));
         painter.drawPath(path);
     }
 };
@@ -182,9 +185,11 @@ void TrackerChart::setSelection(std::optional<qint64> date, const TrackerSelecti
 
 void TrackerChart::fillReadout(qint64 date, const TrackerSelection &selection)
 {
+    // Hidden while refilled: children added to a shown widget would stay hidden.
+    m_readout->hide();
+    // Every item is a widget: a row is one too, so deleting it takes its parts along.
     while (QLayoutItem *item = m_readoutLayout->takeAt(0)) {
         delete item->widget();
-        delete item->layout();
         delete item;
     }
     const QDate day = QDateTime::fromMSecsSinceEpoch(date).toLocalTime().date();
@@ -196,19 +201,21 @@ void TrackerChart::fillReadout(qint64 date, const TrackerSelection &selection)
         const std::optional<double> value = line.valueAt(date);
         if (!value)
             continue;
-        auto *row = new QHBoxLayout;
-        row->setSpacing(6);
-        row->addWidget(new ColourSwatch(ColourSwatch::Shape::Bar, QSize(12, 3),
-                                        style::withAlpha(line.color, line.dashed ? 0.6 : 1.0), m_readout));
-        auto *label = views::plainLabel(line.label, m_readout);
+        auto *row = new QWidget(m_readout);
+        auto *rowLayout = new QHBoxLayout(row);
+        rowLayout->setContentsMargins(0, 0, 0, 0);
+        rowLayout->setSpacing(6);
+        rowLayout->addWidget(new ColourSwatch(ColourSwatch::Shape::Bar, QSize(12, 3),
+                                              style::withAlpha(line.color, line.dashed ? 0.6 : 1.0), row));
+        auto *label = views::plainLabel(line.label, row);
         label->setFont(caption2);
-        row->addWidget(label);
-        row->addSpacing(10);
-        row->addStretch(1);
-        auto *amount = views::plainLabel(common::formatAxisAmount(*value), m_readout);
+        rowLayout->addWidget(label);
+        rowLayout->addSpacing(10);
+        rowLayout->addStretch(1);
+        auto *amount = views::plainLabel(common::formatAxisAmount(*value), row);
         amount->setFont(views::monospacedFont(style::TextStyle::Caption2));
-        row->addWidget(amount);
-        m_readoutLayout->addLayout(row);
+        rowLayout->addWidget(amount);
+        m_readoutLayout->addWidget(row);
     }
     if (selection.hiddenOwnerCount > 0) {
         auto *more = views::plainLabel(QStringLiteral("+%1 more").arg(selection.hiddenOwnerCount), m_readout);

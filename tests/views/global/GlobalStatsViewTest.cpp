@@ -167,6 +167,17 @@ TEST_F(GlobalStatsViewTest, HoveringSnapsToADataDateWithoutReadingTheHistory)
     EXPECT_TRUE(texts.contains(QStringLiteral("Owner 6 assets")));
     EXPECT_EQ(tab.historyReads(), reads) << "the pointer reads nothing";
 
+    // Another date replaces the read-out's rows.
+    QTest::mouseMove(chart->viewport(), chart->positionOf(tab.figures().dates[7], 1e9));
+    settle();
+    EXPECT_EQ(*tab.selectedDate(), tab.figures().dates[7]);
+    EXPECT_EQ(chart->readout()->findChildren<QLabel *>(QString(), Qt::FindDirectChildrenOnly).size(), 2)
+        << "the date and the further owners; the rows hold their own";
+    int shownRows = 0;
+    for (const QLabel *label : chart->readout()->findChildren<QLabel *>())
+        shownRows += label->text().endsWith(QStringLiteral(" assets")) && label->isVisibleTo(chart) ? 1 : 0;
+    EXPECT_EQ(shownRows, 5);
+
     // Leaving the plot clears the selection; a range change would not.
     QTest::mouseMove(chart->viewport(), QPoint(1, 1));
     settle();

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QLocale>
 #include <QSettings>
@@ -39,6 +41,18 @@ inline records::EVECorporation corporation(qint64 id, const char *name)
     c.id = id;
     c.name = QString::fromUtf8(name);
     return c;
+}
+
+// Runs the event loop until `condition` holds, for at most ten seconds.
+inline bool waitUntil(const std::function<bool()> &condition)
+{
+    QDeadlineTimer deadline(10000);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
 }
 
 inline void settle()
