@@ -15,7 +15,8 @@ using planning::RequirementLevels;
 namespace {
 
 // Skills 1 (B), 2 (A), 3 (C); a module 100 needing A at 1, a module 101 needing A at
-// 2, a module 102 needing A at 4 and C at 3, a ship 200 needing C at 1.
+// 2, a module 102 needing A at 4 and C at 3, a module 103 needing A at 5, a ship
+// 200 needing C at 2.
 const planning::PrerequisiteTable Prerequisites{
     {2, {{1, 1}}},
     {3, {{1, 2}}},
@@ -23,7 +24,7 @@ const planning::PrerequisiteTable Prerequisites{
     {101, {{2, 2}}},
     {102, {{2, 4}, {3, 3}}},
     {103, {{2, 5}}},
-    {200, {{3, 1}}},
+    {200, {{3, 2}}},
 };
 
 const QHash<QString, qint64> Names{{QStringLiteral("module a1"), 100}, {QStringLiteral("module a2"), 101},
@@ -65,9 +66,9 @@ TEST(FittingImport, StepsFollowRequirementsAndTheLevelOption)
         {"level-1 requirements train to 4 at every depth", {QStringLiteral("Module A1")},
          RequirementLevels::LevelOneToFour, {{3, 5}}, "B1 B2 B3 B4 A1 A2 A3 A4"},
         {"as required", {QStringLiteral("Module A1")}, RequirementLevels::AsRequired, {{3, 5}}, "B1 A1"},
-        {"the ship's own requirements come first", {}, RequirementLevels::AsRequired, {}, "B1 B2 C1"},
+        {"the ship's own requirements come first", {}, RequirementLevels::AsRequired, {}, "B1 B2 C1 C2"},
         {"a level-3 requirement stays 3", {QStringLiteral("Module A4C3")}, RequirementLevels::LevelOneToFour,
-         {{2, 4}, {1, 5}}, "C2 C3"},
+         {{2, 4}, {1, 5}}, "C1 C2 C3"},
         {"a trained level 2 still leads to 3 and 4", {QStringLiteral("Module A1")},
          RequirementLevels::LevelOneToFour, {{2, 2}, {1, 5}, {3, 5}}, "A3 A4"},
         {"nothing when trained past a level-1 requirement", {QStringLiteral("Module A1")},

@@ -328,8 +328,12 @@ void PlansView::beginDelete(const records::SkillPlan &plan)
     QPushButton *remove = alert->addButton(QStringLiteral("Delete"), QMessageBox::DestructiveRole);
     remove->setObjectName(QStringLiteral("deleteConfirm"));
     alert->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole)->setObjectName(QStringLiteral("deleteCancel"));
-    connect(remove, &QPushButton::clicked, this, &PlansView::confirmDelete);
-    connect(alert, &QDialog::finished, this, [this] { m_deleteTarget.reset(); });
+    // The box closes itself on any button; Delete deletes, every other way out keeps.
+    connect(alert, &QDialog::finished, this, [this, alert, remove] {
+        if (alert->clickedButton() == remove)
+            confirmDelete();
+        m_deleteTarget.reset();
+    });
     m_deleteAlert = alert;
     alert->open();
 }

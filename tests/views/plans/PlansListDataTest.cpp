@@ -53,7 +53,7 @@ TEST(PlansListData, FilteredPlans)
          {QStringLiteral("Untitled Plan"), QStringLiteral("Frigates"), QStringLiteral("Capital_Prep")}},
         {"any letter case", QStringLiteral("PLAN"), {QStringLiteral("Untitled Plan")}},
         {"not trimmed: one blank finds names with a blank", QStringLiteral(" "), {QStringLiteral("Untitled Plan")}},
-        {"a substring anywhere", QStringLiteral("ap_"), {QStringLiteral("Capital_Prep")}},
+        {"a substring anywhere", QStringLiteral("L_p"), {QStringLiteral("Capital_Prep")}},
         {"no match", QStringLiteral("zzz"), {}},
     };
     for (const auto &c : cases) {
