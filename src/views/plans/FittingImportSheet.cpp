@@ -86,7 +86,9 @@ FittingImportSheet::FittingImportSheet(bool levelOneToFour, QWidget *parent)
         styledLabel(QStringLiteral("Fitting"), style::TextStyle::Caption, style::Level::Secondary, editor));
     m_text->setObjectName(QStringLiteral("fittingText"));
     m_text->setFont(monospacedFont(style::TextStyle::Body));
-    m_text->setMinimumHeight(240);
+    // As tall as the fixed sheet leaves once the header, options and buttons are laid
+    // out at this platform's control sizes; a taller minimum would overlap them.
+    m_text->setMinimumHeight(180);
     m_text->setLineWrapMode(QPlainTextEdit::NoWrap);
     // Return in the editor is a line break, so it never triggers Import there.
     m_text->setTabChangesFocus(true);
