@@ -48,6 +48,7 @@ int main(int argc, char **argv)
     environment.openUrl = platform::desktopUrlOpener();
     app::AppState state(std::move(environment));
     views::WindowManager windows(state);
+    QObject::connect(&state, &app::AppState::planEditorRequested, &windows, &views::WindowManager::openPlanEditor);
 
     QObject::connect(&server, &platform::CallbackServer::urlReceived, &windows, [&](const QUrl &url) {
         if (url == ActivateUrl)

@@ -12,6 +12,7 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <QUuid>
 
 #include <QCoro/QCoroTask>
 
@@ -386,6 +387,13 @@ public:
     // The number of loads the last reload after leaving runs together: the prices,
     // then two per character.
     [[nodiscard]] int rejoinLoadCount() const { return m_rejoinLoads; }
+
+    // Asks for the editor window of a plan; the window manager opens it or brings the
+    // open one forward.
+    void openPlanEditor(const QUuid &planID) { emit planEditorRequested(planID); }
+
+signals:
+    void planEditorRequested(const QUuid &planID);
 
 private:
     void pruneTokens();

@@ -11,7 +11,7 @@ namespace {
 constexpr qint64 MaxLevel = 5;
 
 void appendSkill(qint64 typeID, qint64 level, std::vector<SkillPlanEntry> &entries, LevelTable &known,
-                 const PrerequisiteTable &prerequisites, QSet<qint64> &path)
+                 const PrerequisiteTable &prerequisites, QSet<qint64> &path, RequirementLevels levels)
 {
     // A level beyond the game's last would append level-5 steps over and over.
     level = std::min(level, MaxLevel);
@@ -27,7 +27,8 @@ void appendSkill(qint64 typeID, qint64 level, std::vector<SkillPlanEntry> &entri
         return;
     path.insert(typeID);
     for (const auto &requirement : prerequisites.value(typeID))
-        appendSkill(requirement.typeID, requirement.level, entries, known, prerequisites, path);
+        appendSkill(requirement.typeID, requiredLevel(requirement.level, levels), entries, known, prerequisites, path,
+                    levels);
     path.remove(typeID);
 
     for (qint64 n = have + 1; n <= level; ++n) {
@@ -38,11 +39,16 @@ void appendSkill(qint64 typeID, qint64 level, std::vector<SkillPlanEntry> &entri
 
 } // namespace
 
+qint64 requiredLevel(qint64 level, RequirementLevels levels)
+{
+    return levels == RequirementLevels::LevelOneToFour && level == 1 ? 4 : level;
+}
+
 void appendWithPrerequisites(qint64 typeID, qint64 level, std::vector<SkillPlanEntry> &entries, LevelTable &known,
-                             const PrerequisiteTable &prerequisites)
+                             const PrerequisiteTable &prerequisites, RequirementLevels levels)
 {
     QSet<qint64> path;
-    appendSkill(typeID, level, entries, known, prerequisites, path);
+    appendSkill(typeID, level, entries, known, prerequisites, path, levels);
 }
 
 LevelTable knownLevels(const LevelTable &trainedLevels, const std::vector<SkillPlanEntry> &entries)

@@ -9,13 +9,23 @@ namespace planning {
 // The prerequisite walks that every way of adding to a plan shares (adding a skill,
 // importing a fitting or a pasted plan, rebuilding a copied plan).
 
+// How the levels a requirement names are planned: as named, or with support skills
+// required at level 1 trained on to level 4, as most pilots do (a fitting import's
+// choice).
+enum class RequirementLevels { AsRequired, LevelOneToFour };
+
+// The level planned for a requirement of `level`.
+[[nodiscard]] qint64 requiredLevel(qint64 level, RequirementLevels levels);
+
 // Appends to `entries` the levels of `typeID` above what `known` holds, up to `level`
 // (at most 5), each after the requirements it still lacks (depth first, in the table's
 // order), and raises `known` as it goes, so a requirement shared by several skills is
 // added once. Each new step takes a new random ID. A requirement cycle in the table
 // (corrupt or changed static data) is cut where a skill would require itself.
+// `levels` applies to the requirements at every depth, not to `level` itself.
 void appendWithPrerequisites(qint64 typeID, qint64 level, std::vector<SkillPlanEntry> &entries, LevelTable &known,
-                             const PrerequisiteTable &prerequisites);
+                             const PrerequisiteTable &prerequisites,
+                             RequirementLevels levels = RequirementLevels::AsRequired);
 
 // `trainedLevels` raised to the highest level each skill reaches in `entries`.
 [[nodiscard]] LevelTable knownLevels(const LevelTable &trainedLevels, const std::vector<SkillPlanEntry> &entries);

@@ -136,23 +136,56 @@ struct RangeBest
     double seconds = Infinity;
 };
 
+// The index of every legal mapping by the extra points of its first four attributes
+// (willpower takes the rest); -1 where those leave willpower outside 0 to 10.
+const std::vector<int> &mappingIndex()
+{
+    static const std::vector<int> index = [] {
+        constexpr int Values = Optimizer::MaxExtraPoints + 1;
+        std::vector<int> out(Values * Values * Values * Values, -1);
+        const MappingTable &table = mappingTable();
+        for (std::size_t q = 0; q < table.extras.size(); ++q) {
+            const auto &e = table.extras[q];
+            out[static_cast<std::size_t>(((e[0] * Values + e[1]) * Values + e[2]) * Values + e[3])] =
+                static_cast<int>(q);
+        }
+        return out;
+    }();
+    return index;
+}
+
 // Searches the legal mappings for the least time of `sums` under mapping + bonus,
 // first in enumeration order among equal times. Each pair's time depends only on
 // the two attributes it reads, so it is tabled once for their 11 × 11 values and a
 // mapping costs one lookup and addition per pair. `hint` (a good mapping, such as
 // that of a neighbouring range) is tried first so that most mappings are dropped
 // after a term or two; it changes nothing in the answer.
+//
+// The mappings are walked as the tree of their extra points, charisma's first, and a
+// subtree is left out when a lower bound of its times already exceeds the best time
+// found: each pair's least time over the points its free attributes can still get.
+// Rounded addition never decreases when a term grows, so the bound summed in the
+// same order as a time is never above that time, and what is left out could not
+// have been chosen.
 RangeBest searchMappings(const PairSums &sums, const AttributeSet &bonus, int hint)
 {
     if (sums.empty())
         return {-1, 0.0};
     const MappingTable &table = mappingTable();
     constexpr int Values = Optimizer::MaxExtraPoints + 1;
+    constexpr int Budget = Optimizer::SharedPoints;
     struct Term
     {
         int primary;
         int secondary;
         std::array<double, Values * Values> seconds;
+        // Least time with the primary at a and the secondary at most b points.
+        std::array<double, Values * Values> leastUpToSecondary;
+        // Least time with the secondary at b and the primary at most a points.
+        std::array<double, Values * Values> leastUpToPrimary;
+        // Least time with both free and at most r points between them (distinct
+        // attributes), or the one attribute they share at most min(r, 10).
+        std::array<double, Budget + 1> leastFree;
     };
     std::vector<Term> terms(sums.size());
     for (std::size_t g = 0; g < sums.size(); ++g) {
@@ -173,6 +206,27 @@ RangeBest searchMappings(const PairSums &sums, const AttributeSet &bonus, int hi
                 term.seconds[static_cast<std::size_t>(a * Values + b)] = rate > 0 ? points / rate * 60.0 : Infinity;
             }
         }
+        for (int a = 0; a < Values; ++a) {
+            for (int b = 0; b < Values; ++b) {
+                const auto at = static_cast<std::size_t>(a * Values + b);
+                const double here = term.seconds[at];
+                term.leastUpToSecondary[at] = b == 0 ? here : std::min(term.leastUpToSecondary[at - 1], here);
+                term.leastUpToPrimary[at] = a == 0 ? here : std::min(term.leastUpToPrimary[at - Values], here);
+            }
+        }
+        for (int r = 0; r <= Budget; ++r) {
+            double least = Infinity;
+            if (term.primary >= 0 && term.primary == term.secondary) {
+                for (int a = 0; a <= std::min(r, Values - 1); ++a)
+                    least = std::min(least, term.seconds[static_cast<std::size_t>(a * Values + a)]);
+            } else {
+                for (int a = 0; a <= std::min(r, Values - 1); ++a) {
+                    const int b = std::min(r - a, Values - 1);
+                    least = std::min(least, term.leastUpToSecondary[static_cast<std::size_t>(a * Values + b)]);
+                }
+            }
+            term.leastFree[static_cast<std::size_t>(r)] = least;
+        }
     }
 
     RangeBest best;
@@ -191,10 +245,50 @@ RangeBest searchMappings(const PairSums &sums, const AttributeSet &bonus, int hi
     };
     if (hint >= 0)
         consider(hint);
-    for (int q = 0; q < MappingCount; ++q) {
-        if (q != hint)
-            consider(q);
-    }
+
+    // The extra points fixed so far (attributes below `fixed`) and what they leave.
+    std::array<int, 4> extra{};
+    // A pair whose attribute selects nothing reads it at 0 points, as if fixed.
+    const auto lowerBound = [&](int fixed, int left) {
+        const int cap = std::min(left, Values - 1);
+        double bound = 0;
+        for (const Term &term : terms) {
+            const bool primaryFixed = term.primary < fixed;
+            const bool secondaryFixed = term.secondary < fixed;
+            const int a = term.primary < 0 ? 0 : primaryFixed ? extra[static_cast<std::size_t>(term.primary)] : cap;
+            const int b =
+                term.secondary < 0 ? 0 : secondaryFixed ? extra[static_cast<std::size_t>(term.secondary)] : cap;
+            const auto at = static_cast<std::size_t>(a * Values + b);
+            if (primaryFixed && secondaryFixed)
+                bound += term.seconds[at];
+            else if (primaryFixed)
+                bound += term.leastUpToSecondary[at];
+            else if (secondaryFixed)
+                bound += term.leastUpToPrimary[at];
+            else
+                bound += term.leastFree[static_cast<std::size_t>(left)];
+        }
+        return bound;
+    };
+    const std::vector<int> &index = mappingIndex();
+    const auto walk = [&](const auto &self, int fixed, int left, int key) -> void {
+        if (fixed == 4) {
+            const int q = left <= Optimizer::MaxExtraPoints ? index[static_cast<std::size_t>(key)] : -1;
+            if (q >= 0 && q != hint)
+                consider(q);
+            return;
+        }
+        for (int points = 0; points <= std::min(left, Values - 1); ++points) {
+            extra[static_cast<std::size_t>(fixed)] = points;
+            // Willpower can take at most 10 of what the first four leave.
+            if (fixed == 3 && left - points > Optimizer::MaxExtraPoints)
+                continue;
+            if (fixed < 3 && lowerBound(fixed + 1, left - points) > best.seconds)
+                continue;
+            self(self, fixed + 1, left - points, key * Values + points);
+        }
+    };
+    walk(walk, 0, Budget, 0);
     return best;
 }
 
@@ -226,6 +320,8 @@ public:
                 m_prefix[p][i + 1] = saturatingAdd(m_prefix[p][i], add);
             }
         }
+        for (const AttrPair &pair : m_pairs)
+            m_fastest.push_back(fastestRate(pair, bonus));
         const qint64 cells = (m_n + 1) * (m_n + 1);
         if (cells <= DenseLimit)
             m_dense.assign(static_cast<std::size_t>(cells), RangeBest{-2, 0.0});
@@ -270,7 +366,59 @@ public:
         return secondsOf(sums(start, end), mappingWithBonus);
     }
 
+    // A time that no mapping beats for start..<end, far cheaper than the best: each
+    // pair at the fastest rate any legal mapping gives it alone. Its terms are never
+    // above those of any mapping's time and are added in the same order, and rounded
+    // addition never decreases when a term grows, so it is never above the best.
+    [[nodiscard]] double floor(qint64 start, qint64 end) const
+    {
+        double total = 0;
+        for (std::size_t p = 0; p < m_pairs.size(); ++p) {
+            const qint64 sp = saturatingSub(m_prefix[p][static_cast<std::size_t>(end)],
+                                            m_prefix[p][static_cast<std::size_t>(start)]);
+            if (sp > 0)
+                m_floorSums.push_back({m_pairs[p], sp});
+        }
+        sortSums(m_floorSums);
+        for (const auto &sum : m_floorSums) {
+            const double rate = m_fastest[static_cast<std::size_t>(
+                std::find(m_pairs.begin(), m_pairs.end(), sum.pair) - m_pairs.begin())];
+            total += rate > 0 ? static_cast<double>(sum.skillPoints) / rate * 60.0 : Infinity;
+        }
+        m_floorSums.clear();
+        return total;
+    }
+
+    // Whether `before` plus the best time of start..<end could come under `limit`; when
+    // not, the best need not be searched.
+    [[nodiscard]] bool mayBeat(double before, qint64 start, qint64 end, double limit) const
+    {
+        return before + floor(start, end) < limit;
+    }
+
 private:
+    // The highest rate of a pair under any legal mapping plus the bonus, computed as
+    // the mapping search computes rates.
+    static double fastestRate(const AttrPair &pair, const AttributeSet &bonus)
+    {
+        const int primary = attributeIndex(pair.primary);
+        const int secondary = attributeIndex(pair.secondary);
+        double fastest = -Infinity;
+        for (qint64 a = 0; a <= Optimizer::MaxExtraPoints; ++a) {
+            for (qint64 b = 0; b <= Optimizer::MaxExtraPoints; ++b) {
+                if (primary >= 0 && primary == secondary ? a != b : a + b > Optimizer::SharedPoints)
+                    continue;
+                const double p =
+                    primary < 0 ? 0.0 : static_cast<double>(Optimizer::MinAttribute + a + fieldAt(bonus, primary));
+                const double s = secondary < 0
+                    ? 0.0
+                    : static_cast<double>(Optimizer::MinAttribute + b + fieldAt(bonus, secondary));
+                fastest = std::max(fastest, p + 0.5 * s);
+            }
+        }
+        return fastest;
+    }
+
     static constexpr qint64 DenseLimit = 4'000'000;
 
     // The best mapping of a range one step shorter, when already known.
@@ -289,6 +437,8 @@ private:
     AttributeSet m_bonus;
     std::vector<AttrPair> m_pairs;
     std::vector<std::vector<qint64>> m_prefix;
+    std::vector<double> m_fastest; // per pair
+    mutable PairSums m_floorSums;
     std::vector<RangeBest> m_dense; // mapping -2: not yet computed
     std::unordered_map<qint64, RangeBest> m_sparse;
 };
@@ -430,7 +580,7 @@ public:
                 double least = Infinity;
                 for (qint64 next = start + 1; next <= n - (r - 1); ++next) {
                     const double rest = m_suffix[static_cast<std::size_t>(r - 1)][static_cast<std::size_t>(next)];
-                    if (rest == Infinity)
+                    if (rest == Infinity || !(m_work.floor(start, next) + rest < least))
                         continue;
                     least = std::min(least, m_work.best(start, next).seconds + rest);
                 }
@@ -472,6 +622,8 @@ private:
             // Segments still to cover next..<n once `next` is placed.
             const qint64 segmentsFromNext = m_k - placed;
             for (qint64 next = last + 1; next <= n - (m_k - placed); ++next) {
+                if (m_best && !m_work.mayBeat(costSoFar, last, next, m_best->cost))
+                    continue;
                 const double total = costSoFar + m_work.best(last, next).seconds;
                 if (m_best && total >= m_best->cost)
                     continue;
@@ -491,6 +643,8 @@ private:
             }
             return;
         }
+        if (m_best && !m_work.mayBeat(costSoFar, last, n, m_best->cost))
+            return;
         const double lastSeconds = m_work.best(last, n).seconds;
         if (m_best && costSoFar + lastSeconds >= m_best->cost)
             return;
@@ -643,7 +797,7 @@ std::optional<MultiSegmentResult> MultiSegmentRemapOptimizer::optimize(
             Cell cell;
             for (qint64 i = k - 1; i <= j - 1; ++i) {
                 const double before = table[static_cast<std::size_t>(k - 1)][static_cast<std::size_t>(i)].cost;
-                if (before == Infinity)
+                if (before == Infinity || !work.mayBeat(before, i, j, cell.cost))
                     continue;
                 const double cost = before + work.best(i, j).seconds;
                 if (cost < cell.cost)

@@ -111,6 +111,10 @@ const Table &table()
         {QStringLiteral("arrow.triangle.2.circlepath"), {QStringLiteral("media-playlist-repeat"), QStringLiteral("view-refresh")}},
         {QStringLiteral("moon.zzz"), {QStringLiteral("system-suspend"), QStringLiteral("player-time")}},
         {QStringLiteral("bolt.fill"), {QStringLiteral("battery-charging"), QStringLiteral("run-build")}},
+        // plan commands
+        {QStringLiteral("wrench.and.screwdriver"), {QStringLiteral("tools"), QStringLiteral("configure")}},
+        {QStringLiteral("pencil"), {QStringLiteral("document-edit"), QStringLiteral("edit-rename")}},
+        {QStringLiteral("character.cursor.ibeam"), {QStringLiteral("edit-rename"), QStringLiteral("insert-text")}},
         {QStringLiteral("dollarsign.circle"), {QStringLiteral("format-currency"), QStringLiteral("view-currency-list")}},
     };
     return names;

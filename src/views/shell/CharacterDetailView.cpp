@@ -15,6 +15,7 @@
 #include "views/orders/MarketOrdersView.h"
 #include "views/overview/OverviewTab.h"
 #include "views/planets/PlanetaryIndustryView.h"
+#include "views/plans/PlansView.h"
 #include "views/assets/AssetsView.h"
 #include "views/contracts/ContractsView.h"
 #include "views/wallet/WalletView.h"
@@ -73,6 +74,8 @@ QWidget *CharacterDetailView::dataScreen(const QString &label)
         return m_contracts = new ContractsView(m_state, DefaultUseCompactFilterBars, m_tabs);
     if (label == QLatin1String("Assets"))
         return m_assets = new AssetsView(m_state, DefaultUseCompactFilterBars, m_tabs);
+    if (label == QLatin1String("Plans"))
+        return m_plans = new plans::PlansView(m_state, m_tabs);
     return nullptr;
 }
 
@@ -113,6 +116,7 @@ void CharacterDetailView::handOver()
     m_wallet->setCharacter(live);
     m_contracts->setCharacter(live);
     m_assets->setCharacter(live);
+    m_plans->setCharacter(live);
 }
 
 } // namespace views

@@ -30,6 +30,9 @@ class CombatView;
 namespace orders {
 class MarketOrdersView;
 }
+namespace plans {
+class PlansView;
+}
 namespace skills {
 class SkillQueueView;
 class SkillsView;
@@ -83,6 +86,7 @@ public:
     [[nodiscard]] WalletView *wallet() const { return m_wallet; }
     [[nodiscard]] ContractsView *contracts() const { return m_contracts; }
     [[nodiscard]] AssetsView *assets() const { return m_assets; }
+    [[nodiscard]] plans::PlansView *plansTab() const { return m_plans; }
 
 private:
     void charactersChanged();
@@ -104,6 +108,7 @@ private:
     WalletView *m_wallet = nullptr;
     ContractsView *m_contracts = nullptr;
     AssetsView *m_assets = nullptr;
+    plans::PlansView *m_plans = nullptr;
     bool m_handOverQueued = false;
     common::ChangeListener m_charactersListener;
 };
