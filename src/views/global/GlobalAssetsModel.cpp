@@ -62,6 +62,16 @@ GatheredAssets gatherAssets(const std::vector<records::EVECharacter> &owners,
                             const app::PerID<std::vector<records::EVEAsset>> &corporationAssets)
 {
     GatheredAssets gathered;
+    const auto heldCount = [](const app::PerID<std::vector<records::EVEAsset>> &lists, qint64 id) {
+        const auto held = lists.constFind(id);
+        return held == lists.cend() ? std::size_t(0) : held->size();
+    };
+    std::size_t count = 0;
+    for (const records::EVECharacter &owner : owners)
+        count += heldCount(assets, owner.id);
+    for (const records::EVECorporation &corporation : corporations)
+        count += heldCount(corporationAssets, corporation.id);
+    gathered.items.reserve(count);
     for (const records::EVECharacter &owner : owners) {
         const auto held = assets.constFind(owner.id);
         if (held == assets.cend())
