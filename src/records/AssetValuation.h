@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include <QHash>
@@ -13,5 +14,8 @@ namespace records {
 // price is the original's), and a type without a positive price adds nothing, so
 // a bad price can never subtract. Containers and their contents count alike.
 [[nodiscard]] double assetValue(const std::vector<EVEAsset> &assets, const QHash<qint64, double> &prices);
+
+// One item under the same rule: none for a copy or a type without a positive price.
+[[nodiscard]] std::optional<double> itemValue(const EVEAsset &asset, const QHash<qint64, double> &prices);
 
 } // namespace records

@@ -3,14 +3,16 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "views/global/GlobalAssetsTab.h"
 #include "views/global/GlobalContractsTab.h"
+#include "views/global/GlobalIndustryTab.h"
 #include "views/global/GlobalMiningTab.h"
 #include "views/global/GlobalOrdersTab.h"
+#include "views/global/GlobalPlanetaryTab.h"
 #include "views/global/GlobalTrackerTab.h"
 #include "views/global/GlobalTrainingTab.h"
 #include "views/global/GlobalWalletTab.h"
 #include "views/global/GlobalWealthTab.h"
-#include "views/kit/EmptyStatePanel.h"
 #include "views/kit/Icons.h"
 
 namespace global {
@@ -55,10 +57,14 @@ GlobalStatsView::GlobalStatsView(app::AppState &state, QWidget *parent)
             tab = new GlobalWalletTab(state);
         else if (entry.label == QLatin1String("Contracts"))
             tab = new GlobalContractsTab(state);
+        else if (entry.label == QLatin1String("Industry"))
+            tab = new GlobalIndustryTab(state);
         else if (entry.label == QLatin1String("Mining"))
             tab = new GlobalMiningTab(state);
+        else if (entry.label == QLatin1String("PI"))
+            tab = new GlobalPlanetaryTab(state);
         else
-            tab = views::notAvailablePage(entry.label);
+            tab = new GlobalAssetsTab(state);
         m_tabs->addTab(tab, views::icons::icon(entry.symbol), entry.label);
     }
     m_tabs->setCurrentIndex(0);

@@ -1,0 +1,488 @@
+#include "views/global/GlobalAssetsTab.h"
+
+#include <QAbstractListModel>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QListView>
+#include <QMenu>
+#include <QPointer>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "app/AppState.h"
+#include "common/AwaitAll.h"
+#include "common/NumberText.h"
+#include "common/Observation.h"
+#include "staticdata/SDEService.h"
+#include "storage/TypeIconCache.h"
+#include "views/global/GlobalIndustryData.h"
+#include "views/global/GlobalIndustryListFrame.h"
+#include "views/global/GlobalOwners.h"
+#include "views/kit/CardView.h"
+#include "views/kit/EmptyStatePanel.h"
+#include "views/kit/FilterBar.h"
+#include "views/kit/ListParts.h"
+#include "views/kit/PaintedRow.h"
+#include "views/kit/PlainText.h"
+#include "views/kit/TypeIconView.h"
+
+namespace global {
+
+namespace {
+
+enum Page { EmptyPage, ListPage };
+constexpr int CompactBelow = 820;
+constexpr int SearchDelayMs = 80;
+
+views::PaintedRow sectionHeaderRow(const GlobalAssetsModel::Section &section, const QHash<QString, double> &totals)
+{
+    views::PaintedRow row;
+    row.lines.push_back({{{section.key, views::Tone::Primary}}, views::style::TextStyle::Caption, QFont::DemiBold});
+    row.lines.push_back({{{section.region, views::Tone::Secondary}}, views::style::TextStyle::Caption2});
+    const auto total = totals.constFind(section.key);
+    if (total != totals.cend())
+        row.trailing.push_back({{{common::compactNumber(*total), views::Tone::Tertiary}}, views::style::TextStyle::Caption2});
+    row.verticalPadding = 6;
+    return row;
+}
+
+views::PaintedRow assetRow(const TaggedAsset &item, const AssetRowText &text)
+{
+    views::PaintedRow row;
+    row.indent = 8;
+    views::RowLine name{{{text.name, views::Tone::Primary}}, views::style::TextStyle::Body, QFont::Medium};
+    if (text.blueprintCopy)
+        name.parts.push_back({QStringLiteral("BPC"), views::Tone::Blue});
+    row.lines.push_back(std::move(name));
+    // TODO(lead): the owner's CharacterBadge (portrait or logo) in place of the plain name.
+    views::RowLine owner{{{item.character.name, views::Tone::Secondary}}, views::style::TextStyle::Caption2};
+    if (text.place) {
+        owner.parts.push_back({QStringLiteral("\u00B7"), views::Tone::Tertiary});
+        owner.parts.push_back({*text.place, views::Tone::Secondary});
+    }
+    row.lines.push_back(std::move(owner));
+    if (text.quantity)
+        row.trailing.push_back({{{*text.quantity, views::Tone::Secondary}}, views::style::TextStyle::Callout});
+    if (text.value) {
+        if (text.valueProminent)
+            row.trailing.push_back({{{*text.value, views::Tone::Secondary}}, views::style::TextStyle::Callout});
+        else
+            row.trailing.push_back({{{*text.value, views::Tone::Tertiary}}, views::style::TextStyle::Caption2});
+    }
+    row.verticalPadding = 2;
+    return row;
+}
+
+// The loads side by side; touches nothing of the tab, which may be gone by the end.
+QCoro::Task<> loadAssetsOf(app::AppState &state, std::vector<records::EVECharacter> owners)
+{
+    std::vector<QCoro::Task<>> children;
+    for (records::EVECharacter &owner : owners)
+        children.push_back(state.loadAssets(std::move(owner)));
+    auto all = common::awaitAll(std::move(children));
+    co_await std::move(all);
+}
+
+} // namespace
+
+// The list's entries: section headers with their rows, or the flat search results.
+// Holds positions into the tab's model, so it is refilled after every change of it.
+class GlobalAssetRowsModel final : public QAbstractListModel
+{
+public:
+    struct Entry
+    {
+        int section = -1; // a header when >= 0
+        int item = -1;
+    };
+
+    GlobalAssetRowsModel(app::AppState &state, const GlobalAssetsModel &model, QObject *parent)
+        : QAbstractListModel(parent)
+        , m_state(state)
+        , m_model(model)
+    {
+    }
+
+    void fill()
+    {
+        beginResetModel();
+        m_entries.clear();
+        if (!m_model.search.isEmpty()) {
+            for (const int item : m_model.searchResults())
+                m_entries.push_back({-1, item});
+        } else {
+            const auto &sections = m_model.sections();
+            for (std::size_t s = 0; s < sections.size(); ++s) {
+                m_entries.push_back({int(s), -1});
+                for (const int item : sections[s].items)
+                    m_entries.push_back({-1, item});
+            }
+        }
+        endResetModel();
+    }
+
+    [[nodiscard]] int rowCount(const QModelIndex &parent = {}) const override
+    {
+        return parent.isValid() ? 0 : int(m_entries.size());
+    }
+
+    [[nodiscard]] QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (role != Qt::DisplayRole || !index.isValid())
+            return {};
+        const Entry &e = m_entries[std::size_t(index.row())];
+        if (e.section >= 0)
+            return m_model.sections()[std::size_t(e.section)].key;
+        const records::EVEAsset &asset = m_model.item(e.item).asset;
+        return asset.customName.value_or(asset.typeName);
+    }
+
+    [[nodiscard]] views::PaintedRow paintedRow(const QModelIndex &index) const
+    {
+        const Entry &e = m_entries[std::size_t(index.row())];
+        if (e.section >= 0)
+            return sectionHeaderRow(m_model.sections()[std::size_t(e.section)], m_model.locationTotals());
+        const TaggedAsset &item = m_model.item(e.item);
+        // Rows read the prices afresh on every paint.
+        views::PaintedRow row = assetRow(item, assetRowText(item.asset, m_model.parentOf(e.item),
+                                                            m_state.assetMarketPrices.get()));
+        const auto &blueprints = m_state.sde().tables().blueprintTypeIDs();
+        const auto variant = views::typeIconVariant(item.asset.typeID, item.asset.isBlueprintCopy,
+                                                    [&blueprints](qint64 typeID) { return blueprints.contains(typeID); });
+        row.picture = m_state.typeIconCache().image(item.asset.typeID, variant);
+        return row;
+    }
+
+private:
+    app::AppState &m_state;
+    const GlobalAssetsModel &m_model;
+    std::vector<Entry> m_entries;
+};
+
+GlobalAssetsTab::GlobalAssetsTab(app::AppState &state, QWidget *parent)
+    : QWidget(parent)
+    , m_state(state)
+    , m_compactFilters(views::DefaultUseCompactFilterBars)
+    , m_search(new views::SearchRow(QStringLiteral("Search items…")))
+    , m_spinner(new views::BusySpinner(14))
+    , m_filterDivider(views::separatorLine(Qt::Horizontal))
+    , m_filterBar(new QWidget)
+    , m_content(new QStackedWidget(this))
+    , m_list(views::plainListView(QStringLiteral("globalAssetsList"), m_content))
+    , m_rows(new GlobalAssetRowsModel(state, m_model, this))
+    , m_searchDelay(new QTimer(this))
+    , m_rebuild(this, [this] { rebuildAndPrefetchIcons(); })
+    , m_regroup(this, [this] { regroup(); })
+{
+    setObjectName(QStringLiteral("globalAssetsTab"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    QWidget *header = searchHeader(this, m_search, m_spinner);
+    auto *headerLayout = static_cast<QVBoxLayout *>(header->layout());
+    m_filterDivider->setParent(header);
+    headerLayout->addWidget(m_filterDivider);
+    auto *barLayout = new QHBoxLayout(m_filterBar);
+    barLayout->setContentsMargins(0, 0, 0, 0);
+    m_filterBar->setParent(header);
+    headerLayout->addWidget(m_filterBar);
+    layout->addWidget(header);
+    layout->addWidget(views::separatorLine(Qt::Horizontal, this));
+
+    m_content->addWidget(new views::EmptyStatePanel(QStringLiteral("shippingbox"), QStringLiteral("No Assets"),
+                                                    QString(), m_content));
+    m_list->setModel(m_rows);
+    m_list->setItemDelegate(
+        new views::PaintedRowDelegate([this](const QModelIndex &i) { return m_rows->paintedRow(i); }, m_list));
+    m_content->addWidget(m_list);
+    layout->addWidget(m_content, 1);
+
+    m_searchDelay->setSingleShot(true);
+    m_searchDelay->setInterval(SearchDelayMs);
+    connect(m_searchDelay, &QTimer::timeout, this, [this] {
+        m_model.runSearch(m_state.sde().tables().typeInfo());
+        renderList();
+    });
+    connect(m_search, &views::SearchRow::textChanged, this, &GlobalAssetsTab::searchEdited);
+
+    // Any replacement of what is gathered re-derives, not only a change of its length:
+    // a reload that moves, renames or swaps items must show. Hidden, the tab waits for
+    // the rebuild of its next showing.
+    m_dataObserver = std::make_unique<common::Observer>([this] {
+        (void)m_state.assets.get();
+        (void)m_state.corpAssets.get();
+        (void)m_state.characters.get();
+        (void)m_state.includedGlobalCorporations();
+        (void)m_state.sde().tables();
+        if (isVisible())
+            m_rebuild.request();
+    });
+    // New prices re-total the sections, so headers and rows agree.
+    m_pricesObserver = std::make_unique<common::Observer>([this] {
+        (void)m_state.assetMarketPrices.get();
+        if (isVisible())
+            m_regroup.request();
+    });
+    m_pageObserver = std::make_unique<common::Observer>([this] { renderPage(); });
+    m_iconObserver = std::make_unique<common::Observer>([this] {
+        (void)m_state.typeIconCache().memory();
+        (void)m_state.typeIconCache().negative();
+        m_list->viewport()->update();
+    });
+    renderFilterBar();
+}
+
+GlobalAssetsTab::~GlobalAssetsTab() = default;
+
+void GlobalAssetsTab::setCompactFilters(bool compact)
+{
+    m_compactFilters = compact;
+    renderFilterBar();
+}
+
+bool GlobalAssetsTab::showsPlaceholder() const
+{
+    return m_content->currentIndex() == EmptyPage;
+}
+
+void GlobalAssetsTab::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    views::runDetached(loadWhenShown(++m_showing), this);
+}
+
+void GlobalAssetsTab::hideEvent(QHideEvent *event)
+{
+    // Ends the showing's task after its loads: no price load or rebuild for a hidden tab.
+    ++m_showing;
+    QWidget::hideEvent(event);
+}
+
+QCoro::Task<> GlobalAssetsTab::loadWhenShown(quint64 showing)
+{
+    QPointer<GlobalAssetsTab> self(this);
+    app::AppState &state = m_state;
+    std::vector<records::EVECharacter> missing;
+    {
+        // A look, not a subscription.
+        common::ObservationScope scope;
+        missing = ownersToLoad(charactersAndIncludedCorporations(state), state.assets.get());
+    }
+    if (!missing.empty()) {
+        auto loading = loadAssetsOf(state, std::move(missing));
+        co_await std::move(loading);
+        if (!self || m_showing != showing)
+            co_return;
+    }
+    if (state.assetMarketPrices.get().isEmpty()) {
+        auto prices = state.loadMarketPrices();
+        co_await std::move(prices);
+        if (!self || m_showing != showing)
+            co_return;
+    }
+    rebuildAndPrefetchIcons();
+}
+
+void GlobalAssetsTab::rebuild()
+{
+    m_owners = charactersAndIncludedCorporations(m_state);
+    m_model.rebuild(gatherAssets(m_owners, m_state.assets.get(), m_state.includedGlobalCorporations(),
+                                 m_state.corpAssets.get()),
+                    m_state.assetMarketPrices.get(), m_state.sde().tables().typeInfo());
+    renderFilterBar();
+    renderList();
+}
+
+void GlobalAssetsTab::rebuildAndPrefetchIcons()
+{
+    rebuild();
+    QList<std::pair<qint64, storage::TypeIconCache::Variant>> icons;
+    const auto &blueprints = m_state.sde().tables().blueprintTypeIDs();
+    const views::BlueprintTest isBlueprint = [&blueprints](qint64 typeID) { return blueprints.contains(typeID); };
+    for (const TaggedAsset &item : m_model.items())
+        icons.append({item.asset.typeID, views::typeIconVariant(item.asset.typeID, item.asset.isBlueprintCopy, isBlueprint)});
+    if (!icons.isEmpty())
+        m_state.typeIconCache().prefetch(icons);
+}
+
+void GlobalAssetsTab::regroup()
+{
+    m_model.regroup(m_state.assetMarketPrices.get(), m_state.sde().tables().typeInfo());
+    renderFilterBar();
+    renderList();
+}
+
+void GlobalAssetsTab::apply(Recompute recompute)
+{
+    switch (recompute) {
+    case Recompute::None:
+        break;
+    case Recompute::Regroup:
+        regroup();
+        break;
+    case Recompute::Rebuild:
+        rebuild();
+        break;
+    }
+}
+
+void GlobalAssetsTab::chooseOwner(qint64 ownerID)
+{
+    apply(m_model.chooseOwner(ownerID));
+}
+
+void GlobalAssetsTab::chooseRegion(const QString &region)
+{
+    apply(m_model.chooseRegion(region));
+}
+
+void GlobalAssetsTab::chooseStation(const QString &station)
+{
+    apply(m_model.chooseStation(station));
+}
+
+void GlobalAssetsTab::chooseSortMode(records::AssetStationSortMode mode)
+{
+    apply(m_model.chooseSortMode(mode));
+}
+
+void GlobalAssetsTab::chooseContainer(qint64 containerID)
+{
+    apply(m_model.chooseContainer(containerID));
+}
+
+void GlobalAssetsTab::searchEdited(const QString &text)
+{
+    m_model.search = text;
+    m_searchDelay->stop();
+    m_filterDivider->setVisible(text.isEmpty());
+    m_filterBar->setVisible(text.isEmpty());
+    if (text.isEmpty()) {
+        m_model.runSearch(m_state.sde().tables().typeInfo());
+        renderList();
+        return;
+    }
+    m_searchDelay->start();
+}
+
+void GlobalAssetsTab::renderPage()
+{
+    const auto owners = charactersAndIncludedCorporations(m_state);
+    const bool loading = anyOwnerLoading(owners, m_state.isLoadingAssets.get());
+    m_spinner->setVisible(loading);
+    const bool any = hasGatheredAssets(owners, m_state.assets.get(), m_state.includedGlobalCorporations(),
+                                       m_state.corpAssets.get());
+    m_content->setCurrentIndex(any || loading ? ListPage : EmptyPage);
+}
+
+void GlobalAssetsTab::renderList()
+{
+    m_rows->fill();
+}
+
+bool GlobalAssetsTab::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Resize && !m_compactFilters) {
+        auto *bar = qobject_cast<QWidget *>(watched);
+        if (bar && bar->parentWidget() == m_filterBar) {
+            m_filterBarWidth = bar->width();
+            views::setAdaptiveFilterLabels(bar, m_filterBarWidth > 0 && m_filterBarWidth < CompactBelow);
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void GlobalAssetsTab::renderFilterBar()
+{
+    // The old bar may be running the menu that triggered this: take it out now, free it later.
+    for (QWidget *old : m_filterBar->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+        old->hide();
+        old->setParent(nullptr);
+        old->deleteLater();
+    }
+    const GlobalAssetsModel &model = m_model;
+
+    const auto fillOwners = [this](QMenu *menu) {
+        menu->addAction(QStringLiteral("All Characters"), this, [this] { chooseOwner(0); });
+        menu->addSeparator();
+        for (const records::EVECharacter &owner : m_owners)
+            menu->addAction(views::plainMenuText(owner.name), this, [this, id = owner.id] { chooseOwner(id); });
+    };
+    const auto fillRegions = [this](QMenu *menu) {
+        for (const QString &region : m_model.availableRegions()) {
+            const QString title = region == GlobalAssetsModel::All ? QStringLiteral("All Regions") : region;
+            menu->addAction(views::plainMenuText(title), this, [this, region] { chooseRegion(region); });
+        }
+    };
+    const auto fillStations = [this](QMenu *menu) {
+        for (const QString &station : m_model.availableStations()) {
+            const QString title = station == GlobalAssetsModel::All ? QStringLiteral("All Stations") : station;
+            menu->addAction(views::plainMenuText(title), this, [this, station] { chooseStation(station); });
+        }
+    };
+    const auto fillSort = [this](QMenu *menu) {
+        for (const auto mode : records::AllAssetStationSortModes)
+            menu->addAction(records::label(mode), this, [this, mode] { chooseSortMode(mode); });
+    };
+    const auto fillContainers = [this](QMenu *menu) {
+        menu->addAction(QStringLiteral("All Containers"), this, [this] { chooseContainer(0); });
+        if (!m_model.availableContainers().empty())
+            menu->addSeparator();
+        for (const auto &choice : m_model.availableContainers())
+            menu->addAction(views::plainMenuText(choice.label), this, [this, id = choice.id] { chooseContainer(id); });
+    };
+    const QString ownerTitle = ownerFilterTitle(m_owners, model.characterFilter);
+    const QString sortSymbol = records::symbol(model.sortMode);
+
+    auto *outer = static_cast<QHBoxLayout *>(m_filterBar->layout());
+    if (m_compactFilters) {
+        auto *chips = new views::FilterChipBar(m_filterBar);
+        chips->setObjectName(QStringLiteral("filterChips"));
+        const auto chip = [chips](const QString &symbol, const QString &title, bool active, const auto &fill) {
+            auto *c = new views::FilterChip(symbol, title, active);
+            fill(c->chipMenu());
+            chips->addChip(c);
+        };
+        chip(QStringLiteral("person"), ownerTitle, model.characterFilter != 0, fillOwners);
+        chip(QStringLiteral("map"), model.regionTitle(), model.regionFilter != GlobalAssetsModel::All, fillRegions);
+        chip(QStringLiteral("building.2"), model.stationTitle(), model.stationFilter != GlobalAssetsModel::All,
+             fillStations);
+        chip(sortSymbol, model.sortTitle(), false, fillSort);
+        if (!model.availableContainers().empty())
+            chip(QStringLiteral("shippingbox"), model.containerTitle(), model.containerFilter != 0, fillContainers);
+        outer->addWidget(chips);
+        return;
+    }
+
+    auto *bar = new QWidget(m_filterBar);
+    bar->setObjectName(QStringLiteral("filterMenus"));
+    auto *row = new QHBoxLayout(bar);
+    row->setContentsMargins(12, 6, 12, 6);
+    row->setSpacing(12);
+    const auto menu = [bar, row](const QString &symbol, const QString &title, const auto &fill) {
+        auto *button = new views::FilterMenuButton(symbol, bar);
+        button->setTitle(title);
+        fill(button->menu());
+        row->addWidget(button);
+        return button;
+    };
+    menu(QStringLiteral("person"), ownerTitle, fillOwners);
+    row->addWidget(views::separatorLine(Qt::Vertical, bar, 16));
+    menu(QStringLiteral("map"), model.regionTitle(), fillRegions);
+    row->addWidget(views::separatorLine(Qt::Vertical, bar, 16));
+    menu(QStringLiteral("building.2"), model.stationTitle(), fillStations);
+    row->addWidget(views::separatorLine(Qt::Vertical, bar, 16));
+    menu(sortSymbol, model.sortTitle(), fillSort);
+    row->addWidget(views::separatorLine(Qt::Vertical, bar, 16));
+    menu(QStringLiteral("shippingbox"), model.containerTitle(), fillContainers)
+        ->setEnabled(!model.availableContainers().empty());
+    row->addStretch(1);
+    bar->installEventFilter(this);
+    outer->addWidget(bar);
+    m_filterBarWidth = 0;
+    views::setAdaptiveFilterLabels(bar, false);
+}
+
+} // namespace global

@@ -1,0 +1,105 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include <QWidget>
+
+#include <QCoro/QCoroTask>
+
+#include "records/CharacterRecords.h"
+#include "views/global/GlobalAssetsModel.h"
+#include "views/kit/ScreenParts.h"
+
+class QListView;
+class QStackedWidget;
+class QTimer;
+
+namespace app {
+class AppState;
+}
+namespace common {
+class Observer;
+}
+namespace views {
+class BusySpinner;
+}
+
+namespace global {
+
+class GlobalAssetRowsModel;
+
+// The assets of every character and included corporation as location sections, with
+// owner, region, station, sort and container filters (chips or menus) and a search
+// that runs 80 ms after the last keystroke. Everything shown comes from
+// GlobalAssetsModel. It re-derives whenever AppState replaces the assets, the
+// corporation assets or the owners (not only when the number of items changes), and
+// re-totals its sections when the prices change.
+class GlobalAssetsTab final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(GlobalAssetsTab)
+
+public:
+    explicit GlobalAssetsTab(app::AppState &state, QWidget *parent = nullptr);
+    ~GlobalAssetsTab() override;
+
+    void setCompactFilters(bool compact);
+
+    [[nodiscard]] const GlobalAssetsModel &model() const { return m_model; }
+    [[nodiscard]] const std::vector<records::EVECharacter> &owners() const { return m_owners; }
+    [[nodiscard]] views::SearchRow *searchRow() const { return m_search; }
+    [[nodiscard]] QWidget *filterBar() const { return m_filterBar; }
+    [[nodiscard]] QStackedWidget *content() const { return m_content; }
+    [[nodiscard]] QListView *list() const { return m_list; }
+    [[nodiscard]] views::BusySpinner *spinner() const { return m_spinner; }
+    [[nodiscard]] int filterBarWidth() const { return m_filterBarWidth; }
+    // Whether the "No Assets" placeholder shows.
+    [[nodiscard]] bool showsPlaceholder() const;
+
+    // The menus' choices.
+    void chooseOwner(qint64 ownerID);
+    void chooseRegion(const QString &region);
+    void chooseStation(const QString &station);
+    void chooseSortMode(records::AssetStationSortMode mode);
+    void chooseContainer(qint64 containerID);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QCoro::Task<> loadWhenShown(quint64 showing);
+    void rebuild();
+    void rebuildAndPrefetchIcons();
+    void regroup();
+    void apply(Recompute recompute);
+    void searchEdited(const QString &text);
+    void renderPage();
+    void renderFilterBar();
+    void renderList();
+
+    app::AppState &m_state;
+    bool m_compactFilters;
+    std::vector<records::EVECharacter> m_owners;
+    GlobalAssetsModel m_model;
+    quint64 m_showing = 0;
+    views::SearchRow *m_search;
+    views::BusySpinner *m_spinner;
+    QWidget *m_filterDivider;
+    QWidget *m_filterBar;
+    int m_filterBarWidth = 0;
+    QStackedWidget *m_content;
+    QListView *m_list;
+    GlobalAssetRowsModel *m_rows;
+    QTimer *m_searchDelay;
+    views::QueuedCall m_rebuild;
+    views::QueuedCall m_regroup;
+    std::unique_ptr<common::Observer> m_dataObserver;
+    std::unique_ptr<common::Observer> m_pricesObserver;
+    std::unique_ptr<common::Observer> m_pageObserver;
+    std::unique_ptr<common::Observer> m_iconObserver;
+};
+
+} // namespace global

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <vector>
+
+#include <QString>
+
+#include "app/AppState.h"
+#include "records/CharacterRecords.h"
+#include "records/IndustryRecords.h"
+#include "views/industry/IndustryList.h"
+
+// The global industry tab's derived lists, and the owner menu's wording that every
+// owner-filtered tab of the overview shares. Plain functions over plain data, so a
+// test calls them without a screen.
+namespace global {
+
+// The owner menu's title: "All Characters" for 0 and for an owner no longer listed
+// (the filter itself stays until the player picks again).
+[[nodiscard]] QString ownerFilterTitle(const std::vector<records::EVECharacter> &owners, qint64 filter);
+
+// Whether any of the owners is being loaded; a corporation never is under these flags.
+[[nodiscard]] bool anyOwnerLoading(const std::vector<records::EVECharacter> &owners, const app::Flags &loading);
+
+// The owners a tab coming on screen loads: those with no entry at all (an empty list
+// counts as loaded), in owner order.
+template<typename T>
+[[nodiscard]] std::vector<records::EVECharacter> ownersToLoad(const std::vector<records::EVECharacter> &owners,
+                                                              const app::PerID<T> &held)
+{
+    std::vector<records::EVECharacter> missing;
+    for (const records::EVECharacter &owner : owners) {
+        if (!held.contains(owner.id))
+            missing.push_back(owner);
+    }
+    return missing;
+}
+
+struct TaggedJob
+{
+    records::EVECharacter character;
+    records::EVEIndustryJob job;
+
+    // "<owner id>-<job id>".
+    [[nodiscard]] QString id() const;
+};
+
+// Soonest end first, so ended jobs head the list; equal ends keep their order.
+void sortByEndDate(std::vector<TaggedJob> &jobs);
+
+// The owners' jobs (characters, then corporation entries, which have none here), then
+// the included corporations' jobs under fresh corporation entries, each owner's in
+// stored order; sorted by end date.
+[[nodiscard]] std::vector<TaggedJob> gatherJobs(const std::vector<records::EVECharacter> &owners,
+                                                const app::PerID<std::vector<records::EVEIndustryJob>> &jobs,
+                                                const std::vector<records::EVECorporation> &corporations,
+                                                const app::PerID<std::vector<records::EVEIndustryJob>> &corporationJobs);
+
+// The activities of the jobs the owner filter lets through (0: every owner), ascending
+// by ID; activities 9 and 11 are two entries both called "Reactions".
+[[nodiscard]] std::vector<views::ActivityOption> ownerActivities(const std::vector<TaggedJob> &all, qint64 ownerFilter);
+
+// The jobs of the owner (0: any) and activity (0: any) whose blueprint, product,
+// location or owner name holds the search (lower-cased, not trimmed), in list order.
+[[nodiscard]] std::vector<TaggedJob> filterTaggedJobs(const std::vector<TaggedJob> &all, qint64 ownerFilter,
+                                                      qint64 activityFilter, const QString &search);
+
+// "No Industry Jobs" when nothing is gathered, else "No Results".
+[[nodiscard]] QString industryPlaceholderTitle(bool anyGathered);
+
+} // namespace global

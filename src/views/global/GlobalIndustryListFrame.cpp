@@ -1,0 +1,225 @@
+#include "views/global/GlobalIndustryListFrame.h"
+
+#include <algorithm>
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "app/AppState.h"
+#include "common/AwaitAll.h"
+#include "common/Observation.h"
+#include "platform/Clock.h"
+#include "views/global/GlobalIndustryData.h"
+#include "views/industry/ListScreen.h"
+#include "views/kit/CardView.h"
+#include "views/kit/EmptyStatePanel.h"
+#include "views/kit/PlainText.h"
+#include "views/kit/ScreenParts.h"
+#include "views/kit/Style.h"
+
+namespace global {
+
+namespace {
+
+enum Page { EmptyPage, NoResultsPage, ListPage };
+constexpr int TickMs = 30 * 1000;
+
+// The loads side by side; touches nothing of the tab, which may be gone by the end.
+QCoro::Task<> loadAll(app::AppState &state,
+                      std::function<QCoro::Task<>(app::AppState &, records::EVECharacter)> loader,
+                      std::vector<records::EVECharacter> owners)
+{
+    std::vector<QCoro::Task<>> children;
+    for (records::EVECharacter &owner : owners)
+        children.push_back(loader(state, std::move(owner)));
+    auto all = common::awaitAll(std::move(children));
+    co_await std::move(all);
+}
+
+} // namespace
+
+QWidget *searchHeader(QWidget *parent, views::SearchRow *search, views::BusySpinner *spinner)
+{
+    QWidget *header = views::tintedHeader(parent);
+    auto *line = new QHBoxLayout;
+    line->setContentsMargins(0, 0, 12, 0);
+    search->setParent(header);
+    line->addWidget(search, 1);
+    spinner->setParent(header);
+    spinner->setObjectName(QStringLiteral("loadingIndicator"));
+    line->addWidget(spinner);
+    static_cast<QVBoxLayout *>(header->layout())->addLayout(line);
+    return header;
+}
+
+GlobalIndustryListFrame::GlobalIndustryListFrame(app::AppState &state, Config config, QWidget *parent)
+    : QWidget(parent)
+    , m_state(state)
+    , m_config(std::move(config))
+    , m_now(state.clock().now())
+    , m_search(new views::SearchRow(m_config.searchPlaceholder))
+    , m_spinner(new views::BusySpinner(14))
+    , m_ownerMenu(new views::FilterMenuButton(QStringLiteral("person")))
+    , m_secondMenu(new views::FilterMenuButton(m_config.secondSymbol))
+    , m_counts(views::plainLabel(QString()))
+    , m_pages(new QStackedWidget(this))
+    , m_empty(new views::EmptyStatePanel(m_config.placeholderSymbol, m_config.emptyTitle, QString(), m_pages))
+    , m_noResults(new views::EmptyStatePanel(m_config.placeholderSymbol, QStringLiteral("No Results"), QString(), m_pages))
+    , m_tick(new QTimer(this))
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    QWidget *header = searchHeader(this, m_search, m_spinner);
+    auto *headerLayout = static_cast<QVBoxLayout *>(header->layout());
+    headerLayout->addWidget(views::separatorLine(Qt::Horizontal, header));
+    auto *menus = new QHBoxLayout;
+    menus->setContentsMargins(12, 6, 12, 6);
+    menus->setSpacing(12);
+    m_ownerMenu->setParent(header);
+    m_ownerMenu->setObjectName(QStringLiteral("ownerMenu"));
+    menus->addWidget(m_ownerMenu);
+    menus->addWidget(views::separatorLine(Qt::Vertical, header, 16));
+    m_secondMenu->setParent(header);
+    m_secondMenu->setObjectName(QStringLiteral("secondMenu"));
+    menus->addWidget(m_secondMenu);
+    menus->addStretch(1);
+    m_counts->setParent(header);
+    m_counts->setObjectName(QStringLiteral("counts"));
+    views::style::apply(m_counts, views::style::TextStyle::Caption2, views::style::Level::Tertiary);
+    menus->addWidget(m_counts);
+    headerLayout->addLayout(menus);
+    layout->addWidget(header);
+    layout->addWidget(views::separatorLine(Qt::Horizontal, this));
+
+    m_pages->addWidget(m_empty);
+    m_pages->addWidget(m_noResults);
+    auto *scroll = new QScrollArea(m_pages);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *rows = new QWidget(scroll);
+    m_rows = new QVBoxLayout(rows);
+    m_rows->setContentsMargins(16, 8, 16, 8);
+    m_rows->setSpacing(6);
+    m_rows->addStretch(1);
+    scroll->setWidget(rows);
+    m_pages->addWidget(scroll);
+    layout->addWidget(m_pages, 1);
+
+    connect(m_search, &views::SearchRow::textChanged, this, [this] { rerender(); });
+    m_tick->setInterval(TickMs);
+    connect(m_tick, &QTimer::timeout, this, [this] { advanceTo(m_state.clock().now()); });
+}
+
+GlobalIndustryListFrame::~GlobalIndustryListFrame() = default;
+
+views::EmptyStatePanel *GlobalIndustryListFrame::shownPlaceholder() const
+{
+    QWidget *page = m_pages->currentWidget();
+    return page == m_empty || page == m_noResults ? static_cast<views::EmptyStatePanel *>(page) : nullptr;
+}
+
+QString GlobalIndustryListFrame::search() const
+{
+    return m_search->field()->text();
+}
+
+void GlobalIndustryListFrame::advanceTo(const QDateTime &now)
+{
+    m_now = now;
+    tick();
+}
+
+void GlobalIndustryListFrame::chooseOwner(qint64 ownerID)
+{
+    m_ownerFilter = ownerID;
+    resetSecondFilter();
+    rerender();
+}
+
+void GlobalIndustryListFrame::rerender()
+{
+    // Built on first use: a subclass's overrides exist only once construction ended.
+    if (!m_observer)
+        m_observer = std::make_unique<common::Observer>([this] { render(); });
+    else
+        m_observer->renderNow();
+}
+
+std::function<void()> GlobalIndustryListFrame::afterMenu(std::function<void()> choose)
+{
+    return [this, choose = std::move(choose)] { QTimer::singleShot(0, this, choose); };
+}
+
+void GlobalIndustryListFrame::clearRows()
+{
+    // Everything before the closing stretch is a row of the last render.
+    while (m_rows->count() > 1) {
+        QLayoutItem *item = m_rows->takeAt(0);
+        delete item->widget();
+        delete item;
+    }
+}
+
+void GlobalIndustryListFrame::addRow(QWidget *row)
+{
+    m_rows->insertWidget(m_rows->count() - 1, row);
+}
+
+void GlobalIndustryListFrame::render()
+{
+    const std::vector<records::EVECharacter> list = owners();
+    const bool loading = std::any_of(list.begin(), list.end(), [this](const records::EVECharacter &owner) {
+        return m_config.loading(m_state, owner.id);
+    });
+    m_spinner->setVisible(loading);
+
+    m_ownerMenu->setTitle(ownerFilterTitle(list, m_ownerFilter));
+    QMenu *menu = m_ownerMenu->menu();
+    menu->clear();
+    menu->addAction(QStringLiteral("All Characters"), this, afterMenu([this] { chooseOwner(0); }));
+    menu->addSeparator();
+    for (const records::EVECharacter &owner : list)
+        menu->addAction(views::plainMenuText(owner.name), this, afterMenu([this, id = owner.id] { chooseOwner(id); }));
+
+    const Shown shown = renderContent(list);
+    m_counts->setText(views::countsText(shown.shown, shown.total));
+    if (shown.shown > 0 || loading)
+        m_pages->setCurrentIndex(ListPage);
+    else
+        m_pages->setCurrentIndex(shown.total == 0 ? EmptyPage : NoResultsPage);
+}
+
+void GlobalIndustryListFrame::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    m_now = m_state.clock().now();
+    m_tick->start();
+    rerender();
+    std::vector<records::EVECharacter> missing;
+    {
+        // A look, not a subscription: the render subscribes for itself.
+        common::ObservationScope scope;
+        for (const records::EVECharacter &owner : owners()) {
+            if (!m_config.holds(m_state, owner.id))
+                missing.push_back(owner);
+        }
+    }
+    if (!missing.empty())
+        views::runDetached(loadAll(m_state, m_config.loader, std::move(missing)), this);
+}
+
+void GlobalIndustryListFrame::hideEvent(QHideEvent *event)
+{
+    m_tick->stop();
+    QWidget::hideEvent(event);
+}
+
+} // namespace global

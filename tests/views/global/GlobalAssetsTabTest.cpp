@@ -1,0 +1,155 @@
+#include "views/global/GlobalAssetsTab.h"
+
+#include <QLineEdit>
+#include <QStackedWidget>
+#include <QToolButton>
+
+#include "views/global/GlobalTabFixture.h"
+#include "views/kit/CardView.h"
+#include "views/kit/FilterBar.h"
+
+using namespace globaltest;
+
+namespace {
+
+class GlobalAssetsTabTest : public GlobalTabFixture
+{
+protected:
+    void holdAssets(std::initializer_list<Item> mine, std::initializer_list<Item> bobs = {})
+    {
+        state->assets.set({{pilot.id, assets(mine)}, {second.id, assets(bobs)}});
+    }
+
+    std::vector<QString> keys(const global::GlobalAssetsTab &tab) { return sectionKeys(tab.model()); }
+};
+
+} // namespace
+
+// Every replacement re-derives the sections, also when the number of items stays.
+TEST_F(GlobalAssetsTabTest, RegroupsOnAnyChangeOfAssetsOwnersAndPrices)
+{
+    holdAssets({{.id = 1, .typeID = Tritanium, .typeName = "Tritanium", .location = "Jita", .quantity = 10}},
+               {{.id = 2, .typeID = Pyerite, .typeName = "Pyerite", .location = "Amarr"}});
+    global::GlobalAssetsTab tab(*state);
+    tab.resize(1000, 600);
+    tab.show();
+    ASSERT_TRUE(eventually([&] { return keys(tab) == std::vector<QString>{"Amarr", "Jita"}; }));
+
+    holdAssets({{.id = 3, .typeID = Tritanium, .typeName = "Tritanium", .location = "Dodixie", .quantity = 10}},
+               {{.id = 4, .typeID = Pyerite, .typeName = "Pyerite", .location = "Rens"}});
+    EXPECT_TRUE(eventually([&] { return keys(tab) == std::vector<QString>{"Dodixie", "Rens"}; }))
+        << "a reload with as many items as before";
+
+    state->assetMarketPrices.set({{Tritanium, 4.0}});
+    EXPECT_TRUE(eventually([&] { return tab.model().locationTotals().value("Dodixie") == 40.0; }))
+        << "section values follow the prices the rows show";
+
+    state->corpAssets.set({{corp.id, assets({{.id = 5, .typeID = Raven, .typeName = "Raven", .location = "Hek"}})}});
+    includeCorporation();
+    EXPECT_TRUE(eventually([&] { return keys(tab) == std::vector<QString>{"Dodixie", "Hek", "Rens"}; }))
+        << "a corporation included";
+    ASSERT_EQ(tab.owners().size(), 3u);
+    EXPECT_EQ(tab.owners().back().name, "Demo Industries");
+
+    state->setIncludeCorpsInGlobalStats(false);
+    EXPECT_TRUE(eventually([&] { return keys(tab) == std::vector<QString>{"Dodixie", "Rens"}; }))
+        << "and left out again";
+}
+
+TEST_F(GlobalAssetsTabTest, PlaceholderListAndLoadingIndicator)
+{
+    const struct {
+        const char *why;
+        bool characterItems;
+        bool characterLoading;
+        bool corporationLoading;
+        bool placeholder;
+        bool spinner;
+    } cases[] = {
+        {"nothing held, nothing loading", false, false, false, true, false},
+        {"a character's load runs", false, true, false, false, true},
+        {"only a corporation's load runs", false, false, true, true, false},
+        {"items held", true, false, false, false, false},
+    };
+    includeCorporation();
+    global::GlobalAssetsTab tab(*state);
+    tab.resize(1000, 600);
+    tab.show();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        if (c.characterItems)
+            holdAssets({{.id = 1, .typeID = Tritanium, .typeName = "Tritanium"}});
+        else
+            holdAssets({});
+        state->isLoadingAssets.set({{pilot.id, c.characterLoading}});
+        state->isLoadingCorpAssets.set({{corp.id, c.corporationLoading}});
+        settle();
+        EXPECT_EQ(tab.showsPlaceholder(), c.placeholder);
+        EXPECT_EQ(tab.spinner()->isVisibleTo(&tab), c.spinner);
+    }
+}
+
+TEST_F(GlobalAssetsTabTest, SearchRunsAfterTheLastKeystrokeAndClearsAtOnce)
+{
+    holdAssets({{.id = 1, .typeID = Tritanium, .typeName = "Tritanium"}, {.id = 2, .typeID = Pyerite, .typeName = "Pyerite"}});
+    global::GlobalAssetsTab tab(*state);
+    tab.resize(1000, 600);
+    tab.show();
+    ASSERT_TRUE(eventually([&] { return !tab.model().sections().empty(); }));
+
+    QLineEdit *field = tab.searchRow()->field();
+    for (const char *typed : {"t", "tr", "tri"})
+        field->setText(QString::fromLatin1(typed));
+    EXPECT_TRUE(tab.model().searchResults().empty()) << "no search runs on a keystroke";
+    EXPECT_FALSE(tab.filterBar()->isVisibleTo(&tab)) << "the filters hide while searching";
+    ASSERT_TRUE(eventually([&] { return tab.model().searchResults().size() == 1; }));
+    EXPECT_EQ(tab.model().item(tab.model().searchResults()[0]).asset.id, 1);
+
+    field->clear();
+    EXPECT_TRUE(tab.model().searchResults().empty());
+    EXPECT_TRUE(tab.filterBar()->isVisibleTo(&tab));
+}
+
+TEST_F(GlobalAssetsTabTest, MenusTheirTitlesAndLabels)
+{
+    holdAssets({{.id = 1, .typeID = Tritanium, .typeName = "Tritanium", .location = "Jita", .region = "The Forge"}},
+               {{.id = 2, .typeID = Pyerite, .typeName = "Pyerite", .location = "Amarr", .region = "Domain"}});
+    global::GlobalAssetsTab tab(*state);
+    tab.resize(1000, 600);
+    tab.show();
+    ASSERT_TRUE(eventually([&] { return keys(tab).size() == 2; }));
+
+    const auto buttonTexts = [&tab] {
+        QStringList texts;
+        for (const auto *button : tab.filterBar()->findChildren<QToolButton *>())
+            texts << button->text();
+        return texts;
+    };
+    EXPECT_EQ(buttonTexts(),
+              (QStringList{"All Characters", "All Regions", "All Stations", "Sort: Alphabetical", "All Containers"}));
+    tab.chooseRegion("Domain");
+    tab.chooseOwner(second.id);
+    settle();
+    EXPECT_EQ(buttonTexts(),
+              (QStringList{"Bob Bravo", "All Regions", "All Stations", "Sort: Alphabetical", "All Containers"}));
+    EXPECT_EQ(keys(tab), (std::vector<QString>{"Amarr"}));
+    const auto *container = tab.filterBar()->findChildren<QToolButton *>().back();
+    EXPECT_FALSE(container->isEnabled()) << "no container to choose";
+
+    const struct {
+        int width;
+        Qt::ToolButtonStyle style;
+    } widths[] = {{700, Qt::ToolButtonIconOnly}, {1000, Qt::ToolButtonTextBesideIcon}};
+    for (const auto &w : widths) {
+        tab.resize(w.width, 600);
+        settle();
+        EXPECT_EQ(tab.filterBar()->findChildren<QToolButton *>().front()->toolButtonStyle(), w.style) << w.width;
+    }
+
+    tab.setCompactFilters(true);
+    QStringList chips;
+    for (const auto *chip : tab.filterBar()->findChildren<views::FilterChip *>())
+        chips << chip->title();
+    EXPECT_EQ(chips, (QStringList{"Bob Bravo", "All Regions", "All Stations", "Sort: Alphabetical"}))
+        << "no container chip without containers";
+}

@@ -1,0 +1,111 @@
+#include "views/global/GlobalIndustryTab.h"
+
+#include <QLabel>
+#include <QMenu>
+
+#include "views/global/GlobalTabFixture.h"
+#include "views/industry/IndustryJobRow.h"
+#include "views/kit/CardView.h"
+#include "views/kit/EmptyStatePanel.h"
+#include "views/kit/ScreenParts.h"
+
+using namespace globaltest;
+
+namespace {
+
+records::EVEIndustryJob job(qint64 id, qint64 activity, const QDateTime &end, const char *blueprint)
+{
+    records::EVEIndustryJob j;
+    j.id = id;
+    j.activityID = activity;
+    j.blueprintTypeName = QString::fromUtf8(blueprint);
+    j.locationName = QStringLiteral("Jita IV - Moon 4");
+    j.status = QStringLiteral("active");
+    j.startDate = end.addSecs(-3600);
+    j.endDate = end;
+    return j;
+}
+
+class GlobalIndustryTabTest : public GlobalTabFixture
+{
+protected:
+    static std::vector<qint64> rowJobs(const global::GlobalIndustryTab &tab)
+    {
+        std::vector<qint64> ids;
+        for (const auto *row : tab.rows())
+            ids.push_back(row->job().id);
+        return ids;
+    }
+};
+
+} // namespace
+
+TEST_F(GlobalIndustryTabTest, ListsEveryOwnersJobsAndNarrowsThem)
+{
+    includeCorporation();
+    state->industryJobs.set({{pilot.id, {job(1, 1, Now.addSecs(3600), "Drake Blueprint"),
+                                         job(2, 9, Now.addSecs(-60), "Fulleride Reaction Formula")}},
+                             {second.id, {job(3, 8, Now.addSecs(7200), "Hulk Blueprint")}}});
+    state->corpIndustryJobs.set({{corp.id, {job(4, 11, Now.addSecs(-60), "Hybrid Reaction Formula")}}});
+    global::GlobalIndustryTab tab(*state);
+    tab.resize(900, 600);
+    tab.show();
+    settle();
+
+    EXPECT_EQ(rowJobs(tab), (std::vector<qint64>{2, 4, 1, 3}));
+    EXPECT_EQ(tab.counts()->text(), "4 of 4");
+    EXPECT_EQ(menuTexts(tab.ownerMenu()->menu()),
+              (QStringList{"All Characters", "-", "Aria Solenne", "Bob Bravo", "Demo Industries"}));
+    EXPECT_EQ(menuTexts(tab.secondMenu()->menu()),
+              (QStringList{"All Activities", "-", "Manufacturing", "Invention", "Reactions", "Reactions"}));
+
+    tab.chooseActivity(11);
+    EXPECT_EQ(rowJobs(tab), (std::vector<qint64>{4}));
+    EXPECT_EQ(tab.secondMenu()->text(), "Reactions");
+    tab.chooseOwner(second.id);
+    EXPECT_EQ(tab.activityFilter(), 0) << "an owner starts the activity afresh";
+    EXPECT_EQ(tab.ownerMenu()->text(), "Bob Bravo");
+    EXPECT_EQ(menuTexts(tab.secondMenu()->menu()), (QStringList{"All Activities", "-", "Invention"}));
+    EXPECT_EQ(tab.counts()->text(), "1 of 4");
+
+    tab.chooseOwner(0);
+    tab.searchRow()->field()->setText(QStringLiteral("DEMO"));
+    EXPECT_EQ(rowJobs(tab), (std::vector<qint64>{4})) << "the owner's name is searched";
+}
+
+TEST_F(GlobalIndustryTabTest, PlaceholdersAndLoadingIndicator)
+{
+    global::GlobalIndustryTab tab(*state);
+    tab.resize(900, 600);
+    tab.show();
+    settle();
+    ASSERT_TRUE(tab.shownPlaceholder());
+    EXPECT_EQ(tab.shownPlaceholder()->title(), "No Industry Jobs");
+    EXPECT_EQ(tab.counts()->text(), "0 of 0");
+    EXPECT_FALSE(tab.spinner()->isVisibleTo(&tab));
+
+    state->isLoadingIndustry.set({{second.id, true}});
+    settle();
+    EXPECT_FALSE(tab.shownPlaceholder()) << "an empty list while a character loads";
+    EXPECT_TRUE(tab.spinner()->isVisibleTo(&tab));
+    state->isLoadingIndustry.set({});
+
+    state->industryJobs.set({{pilot.id, {job(1, 1, Now, "Drake Blueprint")}}});
+    tab.searchRow()->field()->setText(QStringLiteral("zzz"));
+    settle();
+    ASSERT_TRUE(tab.shownPlaceholder());
+    EXPECT_EQ(tab.shownPlaceholder()->title(), "No Results");
+    EXPECT_EQ(tab.counts()->text(), "0 of 1");
+}
+
+TEST_F(GlobalIndustryTabTest, RowsCountDownWithTheTabsClock)
+{
+    state->industryJobs.set({{pilot.id, {job(1, 1, Now.addSecs(3600), "Drake Blueprint")}}});
+    global::GlobalIndustryTab tab(*state);
+    tab.show();
+    settle();
+    ASSERT_EQ(tab.rows().size(), 1u);
+    const QString before = tab.rows()[0]->timeLeftLabel()->text();
+    tab.advanceTo(Now.addSecs(1800));
+    EXPECT_NE(tab.rows()[0]->timeLeftLabel()->text(), before);
+}

@@ -1,0 +1,101 @@
+#include "views/global/GlobalPlanetaryTab.h"
+
+#include <QLabel>
+#include <QMenu>
+
+#include "views/global/GlobalTabFixture.h"
+#include "views/kit/EmptyStatePanel.h"
+#include "views/kit/ScreenParts.h"
+#include "views/planets/PlanetaryColonyDetailView.h"
+#include "views/planets/PlanetaryColonyRow.h"
+
+using namespace globaltest;
+
+namespace {
+
+records::EVEPlanetaryColony colony(qint64 id, const char *planet, const char *type, std::optional<qint64> expiresIn)
+{
+    records::EVEPlanetaryColony c;
+    c.id = id;
+    c.planetName = QString::fromUtf8(planet);
+    c.planetType = QString::fromUtf8(type);
+    c.systemName = QStringLiteral("Jita");
+    if (expiresIn) {
+        c.nextExtractorExpiry = QDateTime(QDate(2026, 5, 14), QTime(12, 0), Qt::UTC).addSecs(*expiresIn);
+        c.extractorInstallDate = c.nextExtractorExpiry->addSecs(-86400);
+    }
+    return c;
+}
+
+class GlobalPlanetaryTabTest : public GlobalTabFixture
+{
+protected:
+    void SetUp() override
+    {
+        GlobalTabFixture::SetUp();
+        includeCorporation();
+        state->planets.set({{pilot.id, {colony(1, "Jita IV", "barren", std::nullopt), colony(2, "Jita V", "gas", 3600)}},
+                            {second.id, {colony(3, "Jita VI", "lava", 60)}}});
+    }
+
+    static std::vector<qint64> rowColonies(const global::GlobalPlanetaryTab &tab)
+    {
+        std::vector<qint64> ids;
+        for (const auto *row : tab.rows())
+            ids.push_back(row->colony().id);
+        return ids;
+    }
+};
+
+} // namespace
+
+TEST_F(GlobalPlanetaryTabTest, CharactersOnlyNarrowedByCharacterTypeAndSearch)
+{
+    global::GlobalPlanetaryTab tab(*state);
+    tab.resize(900, 600);
+    tab.show();
+    settle();
+    EXPECT_EQ(rowColonies(tab), (std::vector<qint64>{3, 2, 1}));
+    EXPECT_EQ(menuTexts(tab.ownerMenu()->menu()), (QStringList{"All Characters", "-", "Aria Solenne", "Bob Bravo"}))
+        << "no corporation, whatever the global setting";
+    EXPECT_EQ(menuTexts(tab.secondMenu()->menu()), (QStringList{"All Planet Types", "-", "Barren", "Gas", "Lava"}));
+
+    tab.chooseType(QStringLiteral("barren"));
+    EXPECT_EQ(tab.secondMenu()->text(), "Barren");
+    EXPECT_EQ(rowColonies(tab), (std::vector<qint64>{1}));
+    tab.chooseOwner(second.id);
+    EXPECT_TRUE(tab.typeFilter().isEmpty()) << "a character starts the type afresh";
+    EXPECT_EQ(menuTexts(tab.secondMenu()->menu()), (QStringList{"All Planet Types", "-", "Lava"}));
+    EXPECT_EQ(tab.counts()->text(), "1 of 3");
+
+    tab.chooseOwner(0);
+    tab.searchRow()->field()->setText(QStringLiteral("zzz"));
+    ASSERT_TRUE(tab.shownPlaceholder());
+    EXPECT_EQ(tab.shownPlaceholder()->title(), "No Results");
+    state->planets.set({});
+    settle();
+    ASSERT_TRUE(tab.shownPlaceholder());
+    EXPECT_EQ(tab.shownPlaceholder()->title(), "No Planetary Colonies");
+}
+
+TEST_F(GlobalPlanetaryTabTest, TheSheetFollowsItsColony)
+{
+    global::GlobalPlanetaryTab tab(*state);
+    tab.resize(900, 600);
+    tab.show();
+    settle();
+    tab.openColony(QStringLiteral("%1-3").arg(second.id));
+    ASSERT_TRUE(tab.sheet());
+    EXPECT_TRUE(tab.sheet()->isVisible());
+
+    tab.chooseOwner(pilot.id);
+    settle();
+    EXPECT_FALSE(tab.sheet() && tab.sheet()->isVisible()) << "its colony left the list: no sheet";
+
+    tab.chooseOwner(0);
+    settle();
+    ASSERT_TRUE(tab.sheet());
+    tab.sheet()->reject();
+    settle();
+    EXPECT_FALSE(tab.detailItemID()) << "dismissing clears the choice";
+}
