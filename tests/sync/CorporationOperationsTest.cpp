@@ -44,6 +44,25 @@ protected:
     void serveRoles(const char *body) { server.get(RolesPath, FakeResponse::json(body)); }
     void serveDetail(const QString &body) { server.get(corpPath(QStringLiteral("/")), FakeResponse::json(body.toUtf8())); }
 
+    // A sign-in with the corporation scopes for CharacterID, a member of CorpID, whose
+    // Accountant role opens the wallet, contracts and orders of CorpID.
+    void serveRegistration()
+    {
+        const QString access = fake::makeCharacterAccessToken(CharacterID, QStringLiteral("Pilot"),
+                                                              esi::EVESSOService::scopeText(true).split(QLatin1Char(' ')));
+        server.post(QStringLiteral("/v2/oauth/token"),
+                    FakeResponse::json(QStringLiteral(R"({"access_token":"%1","expires_in":1199,"token_type":"Bearer","refresh_token":"fresh"})")
+                                           .arg(access)
+                                           .toUtf8()));
+        server.get(synctest::characterPath(QStringLiteral("/")),
+                   FakeResponse::json(QStringLiteral(R"({"name":"Pilot","corporation_id":%1,"security_status":1.5})").arg(CorpID).toUtf8()));
+        server.post(QStringLiteral("/latest/universe/names/"), FakeResponse::json("[]"));
+        server.get(corpPath(QStringLiteral("/wallets/")), FakeResponse::json(R"([{"division":1,"balance":1}])"));
+        server.pagedGet(corpPath(QStringLiteral("/contracts/")), QList<QByteArray>{"[]"});
+        server.pagedGet(corpPath(QStringLiteral("/orders/")), QList<QByteArray>{"[]"});
+        browserAnswers = true;
+    }
+
     std::exception_ptr refreshRecord(records::EVECharacter who = character())
     {
         const std::optional<esi::EVEToken> token = state->store().load(who.id);
@@ -158,19 +177,7 @@ TEST_F(CorporationOperationsTest, AReplacedRecordIsAnnounced)
 
 TEST_F(CorporationOperationsTest, RegistrationAddsTheCharacterAndLoadsItsCorporation)
 {
-    const QString access = fake::makeCharacterAccessToken(CharacterID, QStringLiteral("Pilot"),
-                                                          esi::EVESSOService::scopeText(true).split(QLatin1Char(' ')));
-    server.post(QStringLiteral("/v2/oauth/token"),
-                FakeResponse::json(QStringLiteral(R"({"access_token":"%1","expires_in":1199,"token_type":"Bearer","refresh_token":"fresh"})")
-                                       .arg(access)
-                                       .toUtf8()));
-    server.get(synctest::characterPath(QStringLiteral("/")),
-               FakeResponse::json(QStringLiteral(R"({"name":"Pilot","corporation_id":%1,"security_status":1.5})").arg(CorpID).toUtf8()));
-    server.post(QStringLiteral("/latest/universe/names/"), FakeResponse::json("[]"));
-    server.get(corpPath(QStringLiteral("/wallets/")), FakeResponse::json(R"([{"division":1,"balance":1}])"));
-    server.pagedGet(corpPath(QStringLiteral("/contracts/")), QList<QByteArray>{"[]"});
-    server.pagedGet(corpPath(QStringLiteral("/orders/")), QList<QByteArray>{"[]"});
-    browserAnswers = true;
+    serveRegistration();
     start(false);
     state->revokedCharacterIDs.set({CharacterID});
     QCoro::waitFor(state->addCorporation());
@@ -212,4 +219,32 @@ TEST_F(CorporationOperationsTest, RefreshingACorporationReadsItsRecordThenItsDat
     EXPECT_FALSE(server.requestsTo(corpPath(QStringLiteral("/wallets/"))).empty()) << "the fresh Accountant role opens the wallet";
     EXPECT_FALSE(state->isCorporationBusy(CorpID));
     EXPECT_FALSE(state->refreshingCorpInfo.get().contains(CorpID));
+}
+
+TEST_F(CorporationOperationsTest, RegistrationLoadsTheCorporationTheCharacterBelongsToNow)
+{
+    // The character left an earlier corporation whose record still names it and sorts
+    // first by name.
+    constexpr qint64 FormerID = 98000002;
+    serveRegistration();
+    start(false);
+    records::EVECorporation former;
+    former.id = FormerID;
+    former.name = QStringLiteral("Aardvark Holdings");
+    former.directorCharacterID = CharacterID;
+    former.roles.roles = {QStringLiteral("Director")};
+    state->corporations.set({former});
+
+    QCoro::waitFor(state->addCorporation());
+
+    ASSERT_EQ(state->corporations.get().size(), 2u);
+    EXPECT_EQ(state->corporations.get().front().id, FormerID) << "the former record still comes first";
+    EXPECT_FALSE(server.requestsTo(corpPath(QStringLiteral("/wallets/"))).empty());
+    EXPECT_EQ(state->corpWalletDivisions.get().value(CorpID).size(), 1u);
+    for (const char *route : {"/wallets/", "/assets/", "/contracts/", "/orders/", "/industry/jobs/"}) {
+        SCOPED_TRACE(route);
+        EXPECT_TRUE(server.requestsTo(corpPath(QString::fromLatin1(route), FormerID)).empty())
+            << "nothing is read of the former corporation with the member's sign-in";
+    }
+    EXPECT_FALSE(state->showError.get());
 }

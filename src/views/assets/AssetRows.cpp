@@ -45,9 +45,22 @@ PaintedRow locationHeaderRow(const QString &locationName, const QString &regionN
     return row;
 }
 
+namespace {
+
+std::optional<std::size_t> childCountOf(const records::AssetNode &node)
+{
+    return node.children ? std::optional<std::size_t>(node.children->size()) : std::nullopt;
+}
+
+} // namespace
+
 std::vector<TextPart> assetNodeDetail(const records::AssetNode &node)
 {
-    const records::EVEAsset &asset = node.asset;
+    return assetNodeDetail(node.asset, childCountOf(node));
+}
+
+std::vector<TextPart> assetNodeDetail(const records::EVEAsset &asset, std::optional<std::size_t> childCount)
+{
     std::vector<TextPart> parts;
     if (asset.customName)
         addPart(parts, asset.typeName, Tone::Secondary);
@@ -55,16 +68,20 @@ std::vector<TextPart> assetNodeDetail(const records::AssetNode &node)
         addPart(parts, asset.locationFlagDisplayName(), Tone::Secondary);
     if (asset.isBlueprintCopy.value_or(false))
         addPart(parts, QStringLiteral("Copy"), Tone::Blue);
-    if (node.children)
-        addPart(parts, common::formatNumber(static_cast<qint64>(node.children->size())) + QStringLiteral(" items"),
-                Tone::Tertiary);
+    if (childCount)
+        addPart(parts, common::formatNumber(static_cast<qint64>(*childCount)) + QStringLiteral(" items"), Tone::Tertiary);
     return parts;
 }
 
 PaintedRow assetTreeRow(const records::AssetNode &node, int depth, std::optional<bool> isExpanded,
                         const QHash<qint64, double> &prices)
 {
-    const records::EVEAsset &asset = node.asset;
+    return assetTreeRow(node.asset, childCountOf(node), depth, isExpanded, prices);
+}
+
+PaintedRow assetTreeRow(const records::EVEAsset &asset, std::optional<std::size_t> childCount, int depth,
+                        std::optional<bool> isExpanded, const QHash<qint64, double> &prices)
+{
     PaintedRow row;
     row.indent = depth > 0 ? depth * IndentPerLevel : 0;
     row.disclosureSlot = true;
@@ -73,8 +90,8 @@ PaintedRow assetTreeRow(const records::AssetNode &node, int depth, std::optional
     row.verticalPadding = 3;
     row.lines = {RowLine{{{asset.customName.value_or(asset.typeName), Tone::Primary}},
                          style::TextStyle::Body,
-                         node.children ? QFont::DemiBold : QFont::Medium}};
-    const std::vector<TextPart> detail = assetNodeDetail(node);
+                         childCount ? QFont::DemiBold : QFont::Medium}};
+    const std::vector<TextPart> detail = assetNodeDetail(asset, childCount);
     if (!detail.empty())
         row.lines.push_back(RowLine{detail, style::TextStyle::Caption});
     row.trailing = trailingLines(asset, prices);

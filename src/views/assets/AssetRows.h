@@ -19,6 +19,9 @@ namespace views {
 // A tree row: indented 18 px per level, a chevron when the node can open.
 [[nodiscard]] PaintedRow assetTreeRow(const records::AssetNode &node, int depth, std::optional<bool> isExpanded,
                                       const QHash<qint64, double> &prices);
+// The same row for an item whose contents are counted elsewhere (none: not a holder).
+[[nodiscard]] PaintedRow assetTreeRow(const records::EVEAsset &asset, std::optional<std::size_t> childCount, int depth,
+                                      std::optional<bool> isExpanded, const QHash<qint64, double> &prices);
 // A search result: location, the holder (parent's name, or the flag when the parent
 // is unknown), and "Copy".
 [[nodiscard]] PaintedRow flatAssetRow(const records::EVEAsset &asset, const std::optional<records::EVEAsset> &parent,
@@ -28,5 +31,6 @@ namespace views {
 
 // The detail line of a tree node, with "·" only between shown parts.
 [[nodiscard]] std::vector<TextPart> assetNodeDetail(const records::AssetNode &node);
+[[nodiscard]] std::vector<TextPart> assetNodeDetail(const records::EVEAsset &asset, std::optional<std::size_t> childCount);
 
 } // namespace views

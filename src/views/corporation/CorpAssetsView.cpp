@@ -1,113 +1,94 @@
 #include "views/corporation/CorpAssetsView.h"
 
-#include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListView>
 #include <QStackedWidget>
 #include <QToolButton>
-#include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include "app/AppState.h"
 #include "common/NumberText.h"
 #include "common/Observation.h"
 #include "staticdata/SDEService.h"
+#include "views/assets/AssetRows.h"
 #include "views/corporation/CorpListData.h"
-#include "views/corporation/CorpRows.h"
 #include "views/corporation/CorpSearchRow.h"
 #include "views/kit/EmptyStatePanel.h"
 #include "views/kit/FilterBar.h"
-#include "views/kit/Icons.h"
-#include "views/kit/PlainText.h"
+#include "views/kit/FilterControls.h"
+#include "views/kit/ListParts.h"
+#include "views/kit/PaintedRow.h"
+#include "views/kit/ScreenParts.h"
 
 namespace views {
 
 namespace {
 
 const QString All = QStringLiteral("All");
-constexpr int PathRole = Qt::UserRole + 1;
 
-QString assetTitle(const records::EVEAsset &asset)
+// A location's section heading: its name, and its total at the right when it has one.
+PaintedRow locationRow(const CorpLocationGroup &group)
 {
-    QString title = asset.customName ? *asset.customName + QStringLiteral(" (") + asset.typeName + QLatin1Char(')') : asset.typeName;
-    if (asset.quantity > 1)
-        title += QStringLiteral(" × ") + common::formatNumber(asset.quantity);
-    return title;
+    PaintedRow row;
+    row.verticalPadding = 6;
+    row.lines = {RowLine{{{group.location, Tone::Secondary}}, style::TextStyle::Caption}};
+    if (group.total > 0)
+        row.trailing = {RowLine{{{common::compactNumber(group.total), Tone::Tertiary}}, style::TextStyle::Caption2}};
+    return row;
+}
+
+PaintedRow hangarRow(const QString &hangar)
+{
+    PaintedRow row;
+    row.verticalPadding = 2;
+    row.lines = {RowLine{{{hangar, Tone::Secondary}}, style::TextStyle::Caption, QFont::DemiBold}};
+    return row;
 }
 
 } // namespace
 
-CorpAssetsView::CorpAssetsView(app::AppState &state, QWidget *parent)
+CorpAssetsView::CorpAssetsView(app::AppState &state, bool useCompactFilters, QWidget *parent)
     : QWidget(parent)
     , m_state(state)
     , m_stack(new QStackedWidget(this))
     , m_placeholder(new EmptyStatePanel(QStringLiteral("shippingbox"), QStringLiteral("No Assets"), QString(), m_stack))
-    , m_search(new CorpSearchRow(QStringLiteral("Search items…"), this))
-    , m_filtersBlock(new QWidget(this))
-    , m_bar(new QWidget(m_filtersBlock))
-    , m_region(filterMenuButton(QStringLiteral("map"), m_bar))
-    , m_sort(filterMenuButton(QStringLiteral("textformat.abc"), m_bar))
-    , m_station(filterMenuButton(QStringLiteral("building.2"), m_bar))
-    , m_division(filterMenuButton(QStringLiteral("tray.2"), m_bar))
-    , m_container(filterMenuButton(QStringLiteral("shippingbox"), m_bar))
-    , m_containerDivider(barDivider(m_bar))
-    , m_summary(plainLabel(QString(), m_bar))
-    , m_content(new QStackedWidget(this))
-    , m_tree(new QTreeWidget(m_content))
-    , m_results(new CorpRowList(m_content))
+    , m_search(new CorpSearchRow(QStringLiteral("Search items…")))
+    , m_filtersBlock(new QWidget)
+    , m_bar(new FilterStrip(useCompactFilters, m_filtersBlock))
+    , m_region(m_bar->addFilter(QStringLiteral("map")))
+    , m_sort(m_bar->addFilter(QStringLiteral("textformat.abc")))
+    , m_station(m_bar->addFilter(QStringLiteral("building.2")))
+    , m_division(m_bar->addFilter(QStringLiteral("tray.2")))
+    , m_container(m_bar->addFilter(QStringLiteral("shippingbox")))
+    , m_containerDivider(m_bar->lastDivider())
+    , m_summary(m_bar->finish(style::TextStyle::Caption, true))
+    , m_list(paintedRowList(QStringLiteral("corpAssets"), this))
 {
-    auto *bar = new QHBoxLayout(m_bar);
-    bar->setContentsMargins(12, 6, 12, 6);
-    bar->setSpacing(12);
-    bar->addWidget(m_region);
-    bar->addWidget(barDivider(m_bar));
-    bar->addWidget(m_sort);
-    bar->addWidget(barDivider(m_bar));
-    bar->addWidget(m_station);
-    bar->addWidget(barDivider(m_bar));
-    bar->addWidget(m_division);
-    bar->addWidget(m_containerDivider);
-    bar->addWidget(m_container);
-    bar->addStretch();
-    bar->addWidget(m_summary);
-    m_summary->setEnabled(false);
     auto *filters = new QVBoxLayout(m_filtersBlock);
     filters->setContentsMargins(0, 0, 0, 0);
     filters->setSpacing(0);
-    filters->addWidget(lineDivider(m_filtersBlock));
+    filters->addWidget(separatorLine(Qt::Horizontal, m_filtersBlock));
     filters->addWidget(m_bar);
 
-    m_tree->setHeaderHidden(true);
-    m_tree->setFrameShape(QFrame::NoFrame);
-    m_tree->setTextElideMode(Qt::ElideRight);
-    m_content->addWidget(m_tree);
-    m_content->addWidget(m_results);
-
     // The header (search and filters) shows with or without assets.
-    auto *body = new QWidget(m_stack);
-    auto *bodyLayout = new QVBoxLayout(body);
-    bodyLayout->setContentsMargins(0, 0, 0, 0);
-    bodyLayout->addWidget(m_content);
+    QWidget *header = tintedHeader(this);
+    auto *headerLayout = static_cast<QVBoxLayout *>(header->layout());
+    m_search->setParent(header);
+    headerLayout->addWidget(m_search);
+    m_filtersBlock->setParent(header);
+    headerLayout->addWidget(m_filtersBlock);
     m_stack->addWidget(m_placeholder);
-    m_stack->addWidget(body);
+    m_stack->addWidget(m_list);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(m_search);
-    layout->addWidget(m_filtersBlock);
-    layout->addWidget(lineDivider(this));
+    layout->addWidget(header);
+    layout->addWidget(separatorLine(Qt::Horizontal, this));
     layout->addWidget(m_stack, 1);
 
     connect(m_search, &CorpSearchRow::textChanged, this, [this] { rerender(); });
-    const auto remember = [this](QTreeWidgetItem *item, bool expanded) {
-        const QString path = item->data(0, PathRole).toString();
-        if (expanded)
-            m_expanded.insert(path);
-        else
-            m_expanded.remove(path);
-    };
-    connect(m_tree, &QTreeWidget::itemExpanded, this, [remember](QTreeWidgetItem *item) { remember(item, true); });
-    connect(m_tree, &QTreeWidget::itemCollapsed, this, [remember](QTreeWidgetItem *item) { remember(item, false); });
+    connect(m_list, &QListView::clicked, this, [this](const QModelIndex &index) { toggleRow(index.row()); });
     m_observer = std::make_unique<common::Observer>([this] { render(); });
 }
 
@@ -138,7 +119,7 @@ bool CorpAssetsView::showsPlaceholder() const
 
 bool CorpAssetsView::showsTree() const
 {
-    return !showsPlaceholder() && m_content->currentWidget() == m_tree;
+    return !showsPlaceholder() && m_showsTree;
 }
 
 bool CorpAssetsView::filtersVisible() const
@@ -148,13 +129,19 @@ bool CorpAssetsView::filtersVisible() const
 
 QString CorpAssetsView::summaryText() const
 {
-    return m_summary->text();
+    return m_summary ? m_summary->text() : QString();
 }
 
-void CorpAssetsView::resizeEvent(QResizeEvent *event)
+void CorpAssetsView::toggleRow(int row)
 {
-    QWidget::resizeEvent(event);
-    setAdaptiveFilterLabels(m_bar, iconOnlyFilterBar(m_bar->width()));
+    if (row < 0 || static_cast<std::size_t>(row) >= m_rowHolders.size())
+        return;
+    const qint64 holder = m_rowHolders[static_cast<std::size_t>(row)];
+    if (holder == 0)
+        return;
+    if (!m_expanded.remove(holder))
+        m_expanded.insert(holder);
+    rerender();
 }
 
 void CorpAssetsView::rerender()
@@ -162,23 +149,9 @@ void CorpAssetsView::rerender()
     m_observer->renderNow();
 }
 
-void CorpAssetsView::addNodes(QTreeWidgetItem *parent, const std::vector<CorpAssetNode> &nodes)
-{
-    for (const CorpAssetNode &node : nodes) {
-        auto *item = new QTreeWidgetItem(parent, {assetTitle(node.asset)});
-        item->setToolTip(0, plainToolTip(assetTitle(node.asset)));
-        // Identity by place: an item shown twice expands on its own.
-        const QString path = parent->data(0, PathRole).toString() + QLatin1Char('/') + QString::number(node.asset.id);
-        item->setData(0, PathRole, path);
-        addNodes(item, node.children);
-        if (!node.children.empty() && m_expanded.contains(path))
-            item->setExpanded(true);
-    }
-}
-
 void CorpAssetsView::render()
 {
-    const QString search = m_search->text();
+    const QString search = m_search->field()->text();
     m_filtersBlock->setVisible(search.isEmpty());
     std::vector<records::EVEAsset> assets;
     if (m_corporation)
@@ -195,8 +168,9 @@ void CorpAssetsView::render()
     for (const records::EVEAsset &asset : assets)
         if (const auto type = typeInfo.constFind(asset.typeID); type != typeInfo.cend())
             groups.insert(asset.typeID, type->group);
-    const CorpAssetViewData data(assets, m_state.corpHangarDivisionNames.get().value(m_corporation->id),
-                                 m_state.assetMarketPrices.get(), std::move(groups));
+    const QHash<qint64, double> prices = m_state.assetMarketPrices.get();
+    const CorpAssetViewData data(assets, m_state.corpHangarDivisionNames.get().value(m_corporation->id), prices,
+                                 std::move(groups));
 
     const auto choose = [this](QString CorpAssetFilters::*field) {
         return [this, field](const QString &value) {
@@ -204,33 +178,34 @@ void CorpAssetsView::render()
             rerender();
         };
     };
+    const auto title = [](const QString &value, const QString &allTitle) { return value == All ? allTitle : value; };
     const QStringList regions = data.regionOptions();
-    QStringList regionTitles = regions;
-    regionTitles[0] = QStringLiteral("All Regions");
-    setFilterMenu(m_region, filters.region == All ? QStringLiteral("All Regions") : filters.region, regionTitles, regions,
-                  [this](const QString &value) {
-                      filters.region = value;
-                      filters.station = All;
-                      rerender();
-                  });
+    setFilterChoices(m_region, title(filters.region, QStringLiteral("All Regions")), filters.region != All,
+                     withAllTitle(regions, QStringLiteral("All Regions")), regions, [this](const QString &value) {
+                         filters.region = value;
+                         filters.station = All;
+                         rerender();
+                     });
     const bool byValue = filters.sort == CorpAssetSort::ByValue;
-    setFilterMenu(m_sort, byValue ? QStringLiteral("Sort: Most Value") : QStringLiteral("Sort: Alphabetical"),
-                  {QStringLiteral("Sort: Alphabetical"), QStringLiteral("Sort: Most Value")}, {QStringLiteral("a"), QStringLiteral("v")},
-                  [this](const QString &value) {
-                      filters.sort = value == QLatin1String("v") ? CorpAssetSort::ByValue : CorpAssetSort::Alphabetical;
-                      rerender();
-                  });
-    m_sort->setIcon(icons::icon(byValue ? QStringLiteral("dollarsign.circle") : QStringLiteral("textformat.abc")));
+    // The sort is a choice, not a narrowing: its chip is never highlighted.
+    setFilterChoices(m_sort, byValue ? QStringLiteral("Sort: Most Value") : QStringLiteral("Sort: Alphabetical"), false,
+                     {QStringLiteral("Sort: Alphabetical"), QStringLiteral("Sort: Most Value")},
+                     {QStringLiteral("a"), QStringLiteral("v")}, [this](const QString &value) {
+                         filters.sort = value == QLatin1String("v") ? CorpAssetSort::ByValue : CorpAssetSort::Alphabetical;
+                         rerender();
+                     });
+    const QString sortSymbol = byValue ? QStringLiteral("dollarsign.circle") : QStringLiteral("textformat.abc");
+    if (auto *chip = qobject_cast<FilterChip *>(m_sort))
+        chip->setSymbol(sortSymbol);
+    else if (auto *menu = qobject_cast<FilterMenuButton *>(m_sort))
+        menu->setSymbol(sortSymbol);
     const QStringList stations = data.stationOptions(filters.region);
-    QStringList stationTitles = stations;
-    stationTitles[0] = QStringLiteral("All Stations");
-    setFilterMenu(m_station, filters.station == All ? QStringLiteral("All Stations") : filters.station, stationTitles, stations,
-                  choose(&CorpAssetFilters::station));
+    setFilterChoices(m_station, title(filters.station, QStringLiteral("All Stations")), filters.station != All,
+                     withAllTitle(stations, QStringLiteral("All Stations")), stations, choose(&CorpAssetFilters::station));
     const QStringList divisions = data.divisionOptions();
-    QStringList divisionTitles = divisions;
-    divisionTitles[0] = QStringLiteral("All Divisions");
-    setFilterMenu(m_division, filters.division == All ? QStringLiteral("All Divisions") : filters.division, divisionTitles,
-                  divisions, choose(&CorpAssetFilters::division));
+    setFilterChoices(m_division, title(filters.division, QStringLiteral("All Divisions")), filters.division != All,
+                     withAllTitle(divisions, QStringLiteral("All Divisions")), divisions,
+                     choose(&CorpAssetFilters::division));
     const std::vector<CorpContainerOption> containers = data.containerOptions();
     QStringList containerTitles{QStringLiteral("All Containers")};
     QStringList containerValues{QStringLiteral("0")};
@@ -238,53 +213,53 @@ void CorpAssetsView::render()
         containerTitles.append(option.label);
         containerValues.append(QString::number(option.id));
     }
-    setFilterMenu(m_container, data.containerFilterLabel(filters.container), containerTitles, containerValues,
-                  [this](const QString &value) {
-                      filters.container = value.toLongLong();
-                      rerender();
-                  },
-                  true);
+    setFilterChoices(m_container, data.containerFilterLabel(filters.container), filters.container != 0, containerTitles,
+                     containerValues,
+                     [this](const QString &value) {
+                         filters.container = value.toLongLong();
+                         rerender();
+                     },
+                     true);
     m_container->setVisible(!containers.empty());
-    m_containerDivider->setVisible(!containers.empty());
-    const double total = data.totalValue();
-    const QString count = common::formatNumber(static_cast<qint64>(assets.size())) + QStringLiteral(" items");
-    m_summary->setText(total > 0 ? common::compactNumber(total) + QStringLiteral(" · ") + count : count);
-    setAdaptiveFilterLabels(m_bar, iconOnlyFilterBar(m_bar->width()));
+    if (m_containerDivider)
+        m_containerDivider->setVisible(!containers.empty());
+    if (m_summary) {
+        const double total = data.totalValue();
+        const QString count = common::formatNumber(static_cast<qint64>(assets.size())) + QStringLiteral(" items");
+        m_summary->setText(total > 0 ? common::compactNumber(total) + QStringLiteral(" · ") + count : count);
+    }
 
+    std::vector<PaintedRow> rows;
+    m_rowHolders.clear();
     if (!search.isEmpty()) {
-        std::vector<CorpRow> rows;
-        for (const records::EVEAsset &asset : data.searchResults(search))
-            rows.push_back({assetTitle(asset), asset.locationName, QString(), false});
-        m_results->setRows(rows);
-        m_content->setCurrentWidget(m_results);
-        return;
-    }
-    m_tree->clear();
-    for (const CorpLocationGroup &group : data.locationGroups(filters)) {
-        QString heading = group.location;
-        if (group.total > 0)
-            heading += QStringLiteral("    ") + common::compactNumber(group.total);
-        auto *section = new QTreeWidgetItem(m_tree, {heading});
-        section->setFlags(Qt::ItemIsEnabled);
-        section->setData(0, PathRole, QStringLiteral("location:") + group.location);
-        QFont bold = section->font(0);
-        bold.setBold(true);
-        section->setFont(0, bold);
-        for (const CorpHangarGroup &hangar : group.hangars) {
-            QTreeWidgetItem *holder = section;
-            if (!hangar.hangar.isEmpty()) {
-                holder = new QTreeWidgetItem(section, {hangar.hangar});
-                holder->setData(0, PathRole, section->data(0, PathRole).toString() + QStringLiteral("|") + hangar.hangar);
-                QFont small = holder->font(0);
-                small.setBold(true);
-                holder->setFont(0, small);
-                holder->setExpanded(true);
-            }
-            addNodes(holder, hangar.nodes);
+        for (const records::EVEAsset &asset : data.searchResults(search)) {
+            rows.push_back(assetTreeRow(asset, std::nullopt, 0, std::nullopt, prices));
+            m_rowHolders.push_back(0);
         }
-        section->setExpanded(true);
+        m_showsTree = false;
+    } else {
+        for (const CorpLocationGroup &group : data.locationGroups(filters)) {
+            rows.push_back(locationRow(group));
+            m_rowHolders.push_back(0);
+            for (const CorpHangarGroup &hangar : group.hangars) {
+                if (!hangar.hangar.isEmpty()) {
+                    rows.push_back(hangarRow(hangar.hangar));
+                    m_rowHolders.push_back(0);
+                }
+                for (const CorpFlatRow &line : flattenCorpAssetTree(hangar.nodes, 0, m_expanded)) {
+                    const CorpAssetNode &node = *line.node;
+                    const bool holds = !node.children.empty();
+                    rows.push_back(assetTreeRow(node.asset, holds ? std::optional(node.children.size()) : std::nullopt,
+                                                line.depth,
+                                                holds ? std::optional(m_expanded.contains(node.asset.id)) : std::nullopt,
+                                                prices));
+                    m_rowHolders.push_back(holds ? node.asset.id : 0);
+                }
+            }
+        }
+        m_showsTree = true;
     }
-    m_content->setCurrentWidget(m_tree);
+    paintedRows(m_list)->setRows(std::move(rows));
 }
 
 } // namespace views

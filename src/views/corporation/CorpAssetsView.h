@@ -9,10 +9,9 @@
 #include "views/corporation/CorpAssetViewData.h"
 
 class QLabel;
+class QListView;
 class QStackedWidget;
 class QToolButton;
-class QTreeWidget;
-class QTreeWidgetItem;
 
 namespace app {
 class AppState;
@@ -24,20 +23,21 @@ class Observer;
 
 namespace views {
 
-class CorpRowList;
-class CorpSearchRow;
+class SearchRow;
 class EmptyStatePanel;
+class FilterStrip;
 
 // The corporation's assets by location and hangar division, as a tree of holders and
 // contents, with the region, sort, station, division and container filters; a search
 // replaces the tree (and hides the filters) with the matching items of every level.
+// The filters show as compact chips or as the full bar with the total and the count.
 class CorpAssetsView final : public QWidget
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(CorpAssetsView)
 
 public:
-    explicit CorpAssetsView(app::AppState &state, QWidget *parent = nullptr);
+    explicit CorpAssetsView(app::AppState &state, bool useCompactFilters = false, QWidget *parent = nullptr);
     ~CorpAssetsView() override;
 
     void setCorporation(const records::EVECorporation &corporation);
@@ -46,39 +46,39 @@ public:
     [[nodiscard]] bool showsPlaceholder() const;
     [[nodiscard]] bool showsTree() const;
     [[nodiscard]] bool filtersVisible() const;
-    [[nodiscard]] QTreeWidget *tree() const { return m_tree; }
-    [[nodiscard]] CorpSearchRow *searchRow() const { return m_search; }
+    [[nodiscard]] QListView *list() const { return m_list; }
+    // Opens or closes the holder shown at `row`, as a click on it does.
+    void toggleRow(int row);
+    [[nodiscard]] SearchRow *searchRow() const { return m_search; }
     [[nodiscard]] QToolButton *regionMenu() const { return m_region; }
+    [[nodiscard]] QToolButton *sortMenu() const { return m_sort; }
     [[nodiscard]] QToolButton *containerMenu() const { return m_container; }
     [[nodiscard]] QString summaryText() const;
-    [[nodiscard]] QWidget *filterBar() const { return m_bar; }
-
-protected:
-    void resizeEvent(QResizeEvent *event) override;
+    [[nodiscard]] FilterStrip *filterBar() const { return m_bar; }
 
 private:
     void render();
     void rerender();
-    void addNodes(QTreeWidgetItem *parent, const std::vector<CorpAssetNode> &nodes);
 
     app::AppState &m_state;
     std::optional<records::EVECorporation> m_corporation;
     QStackedWidget *m_stack;
     EmptyStatePanel *m_placeholder;
-    CorpSearchRow *m_search;
+    SearchRow *m_search;
     QWidget *m_filtersBlock;
-    QWidget *m_bar;
+    FilterStrip *m_bar;
     QToolButton *m_region;
     QToolButton *m_sort;
     QToolButton *m_station;
     QToolButton *m_division;
     QToolButton *m_container;
-    QWidget *m_containerDivider;
-    QLabel *m_summary;
-    QStackedWidget *m_content;
-    QTreeWidget *m_tree;
-    CorpRowList *m_results;
-    QSet<QString> m_expanded;
+    QWidget *m_containerDivider = nullptr;
+    QLabel *m_summary = nullptr;
+    QListView *m_list;
+    bool m_showsTree = false;
+    // The holder each shown row opens and closes; 0 for the other rows.
+    std::vector<qint64> m_rowHolders;
+    QSet<qint64> m_expanded;
     std::unique_ptr<common::Observer> m_observer;
 };
 

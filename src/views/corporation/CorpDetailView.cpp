@@ -9,6 +9,7 @@
 #include "views/corporation/CorpAssetsView.h"
 #include "views/corporation/CorpListViews.h"
 #include "views/corporation/CorpWalletView.h"
+#include "views/kit/FilterBar.h"
 #include "views/kit/Icons.h"
 #include "views/kit/PlainText.h"
 
@@ -21,10 +22,10 @@ CorpDetailView::CorpDetailView(app::AppState &state, QWidget *parent)
     , m_subtitle(plainLabel(QString(), this))
     , m_tabs(new QTabWidget(this))
     , m_wallet(new CorpWalletView(state, this))
-    , m_industry(new CorpIndustryView(state, this))
-    , m_contracts(new CorpContractsView(state, this))
-    , m_orders(new CorpMarketOrdersView(state, this))
-    , m_assets(new CorpAssetsView(state, this))
+    , m_industry(new CorpIndustryView(state, DefaultUseCompactFilterBars, this))
+    , m_contracts(new CorpContractsView(state, DefaultUseCompactFilterBars, this))
+    , m_orders(new CorpMarketOrdersView(state, DefaultUseCompactFilterBars, this))
+    , m_assets(new CorpAssetsView(state, DefaultUseCompactFilterBars, this))
 {
     QFont titleFont = m_title->font();
     titleFont.setPointSizeF(titleFont.pointSizeF() * 1.4);

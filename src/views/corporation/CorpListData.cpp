@@ -18,14 +18,6 @@ QStringList distinctSorted(QStringList values)
     return values;
 }
 
-QString wordsOf(const QString &key)
-{
-    QStringList words = key.split(QLatin1Char('_'), Qt::SkipEmptyParts);
-    for (QString &word : words)
-        word[0] = word[0].toUpper();
-    return words.join(QLatin1Char(' '));
-}
-
 } // namespace
 
 QString formatBalance(double balance, const QLocale &locale)
@@ -45,16 +37,6 @@ std::optional<records::EVECorpWalletDivision> currentDivision(const std::vector<
     return std::nullopt;
 }
 
-QString contractTypeDisplayName(const QString &type)
-{
-    return wordsOf(type);
-}
-
-QString contractStatusDisplayName(const QString &status)
-{
-    return wordsOf(status);
-}
-
 CorpContractOptions contractOptions(const std::vector<records::EVEContract> &contracts)
 {
     QStringList types;
@@ -62,8 +44,8 @@ CorpContractOptions contractOptions(const std::vector<records::EVEContract> &con
     QStringList issuers;
     QStringList assignees;
     for (const records::EVEContract &contract : contracts) {
-        types.append(contractTypeDisplayName(contract.type));
-        statuses.append(contractStatusDisplayName(contract.status));
+        types.append(contract.typeDisplayName());
+        statuses.append(contract.statusDisplayName());
         issuers.append(contract.issuerName);
         if (!contract.assigneeName.isEmpty())
             assignees.append(contract.assigneeName);
@@ -74,9 +56,9 @@ CorpContractOptions contractOptions(const std::vector<records::EVEContract> &con
 
 bool contractMatches(const records::EVEContract &contract, const CorpContractFilters &filters)
 {
-    if (filters.type != All && contractTypeDisplayName(contract.type) != filters.type)
+    if (filters.type != All && contract.typeDisplayName() != filters.type)
         return false;
-    if (filters.status != All && contractStatusDisplayName(contract.status) != filters.status)
+    if (filters.status != All && contract.statusDisplayName() != filters.status)
         return false;
     if (filters.issuer != All && contract.issuerName != filters.issuer)
         return false;
@@ -98,14 +80,6 @@ std::vector<records::EVEContract> filteredContracts(const std::vector<records::E
     return shown;
 }
 
-QString activityFilterLabel(const std::vector<records::EVEIndustryJob> &jobs, qint64 activity)
-{
-    for (const auto &[id, name] : activityOptions(jobs))
-        if (id == activity && activity != 0)
-            return name;
-    return QStringLiteral("All Activities");
-}
-
 bool jobMatches(const records::EVEIndustryJob &job, qint64 activity, const QString &search)
 {
     if (activity != 0 && job.activityID != activity)
@@ -116,43 +90,11 @@ bool jobMatches(const records::EVEIndustryJob &job, qint64 activity, const QStri
         || job.locationName.contains(search, Qt::CaseInsensitive);
 }
 
-QString orderSideTitle(OrderSide side)
+QStringList withAllTitle(QStringList options, const QString &allTitle)
 {
-    switch (side) {
-    case OrderSide::Sell:
-        return QStringLiteral("Sell");
-    case OrderSide::Buy:
-        return QStringLiteral("Buy");
-    case OrderSide::All:
-        break;
-    }
-    return QStringLiteral("All");
-}
-
-QStringList availableOrderStates(const std::vector<records::EVEMarketOrder> &orders)
-{
-    QStringList states;
-    for (const records::EVEMarketOrder &order : orders)
-        states.append(order.stateDisplayName());
-    return QStringList{All} + distinctSorted(states);
-}
-
-QString orderStateFilterLabel(const QString &state)
-{
-    return state == All ? QStringLiteral("All States") : state;
-}
-
-bool orderMatches(const records::EVEMarketOrder &order, OrderSide side, const QString &state, const QString &search)
-{
-    if ((side == OrderSide::Sell && order.isBuyOrder) || (side == OrderSide::Buy && !order.isBuyOrder))
-        return false;
-    if (state != All && order.stateDisplayName() != state)
-        return false;
-    if (search.isEmpty())
-        return true;
-    const QString needle = search.toLower();
-    return order.typeName.toLower().contains(needle) || order.locationName.toLower().contains(needle)
-        || order.regionName.toLower().contains(needle);
+    if (!options.isEmpty())
+        options[0] = allTitle;
+    return options;
 }
 
 QString countOfTotal(qsizetype shown, qsizetype total)

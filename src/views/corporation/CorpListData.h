@@ -11,15 +11,10 @@
 #include "records/CharacterRecords.h"
 #include "records/ContractRecords.h"
 #include "records/IndustryRecords.h"
-#include "records/MarketOrderRecords.h"
-#include "views/industry/IndustryList.h"
 
-// The derived values of the corporation's wallet, contract, industry and order lists:
+// The derived values of the corporation's wallet, contract and industry lists:
 // option lists, filters, labels and counts, as plain functions.
 namespace views {
-
-// Filter bars show icons alone between these widths (0: not measured yet).
-[[nodiscard]] inline bool iconOnlyFilterBar(double width) { return width > 0 && width < 820; }
 
 // "1,234.50 ISK": grouped, exactly two fraction digits.
 [[nodiscard]] QString formatBalance(double balance, const QLocale &locale = QLocale());
@@ -27,10 +22,6 @@ namespace views {
 // The held division with the selected number, else the first one held.
 [[nodiscard]] std::optional<records::EVECorpWalletDivision>
 currentDivision(const std::vector<records::EVECorpWalletDivision> &divisions, qint64 selected);
-
-// "item_exchange" reads "Item Exchange".
-[[nodiscard]] QString contractTypeDisplayName(const QString &type);
-[[nodiscard]] QString contractStatusDisplayName(const QString &status);
 
 struct CorpContractFilters
 {
@@ -54,14 +45,10 @@ struct CorpContractOptions
 [[nodiscard]] std::vector<records::EVEContract> filteredContracts(const std::vector<records::EVEContract> &contracts,
                                                                   const CorpContractFilters &filters);
 
-[[nodiscard]] QString activityFilterLabel(const std::vector<records::EVEIndustryJob> &jobs, qint64 activity);
 [[nodiscard]] bool jobMatches(const records::EVEIndustryJob &job, qint64 activity, const QString &search);
 
-enum class OrderSide { All, Sell, Buy };
-[[nodiscard]] QString orderSideTitle(OrderSide side);
-[[nodiscard]] QStringList availableOrderStates(const std::vector<records::EVEMarketOrder> &orders);
-[[nodiscard]] QString orderStateFilterLabel(const QString &state);
-[[nodiscard]] bool orderMatches(const records::EVEMarketOrder &order, OrderSide side, const QString &state, const QString &search);
+// The options of a filter menu with its first entry, "All", shown as `allTitle`.
+[[nodiscard]] QStringList withAllTitle(QStringList options, const QString &allTitle);
 
 // "<shown> of <total>", grouped.
 [[nodiscard]] QString countOfTotal(qsizetype shown, qsizetype total);

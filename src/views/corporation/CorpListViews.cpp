@@ -1,9 +1,9 @@
 #include "views/corporation/CorpListViews.h"
 
-#include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QListWidget>
+#include <QLineEdit>
+#include <QListView>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -12,11 +12,23 @@
 #include "app/AppState.h"
 #include "common/NumberText.h"
 #include "common/Observation.h"
-#include "views/corporation/CorpRows.h"
+#include "platform/Clock.h"
+#include "views/contracts/ContractDetailSheet.h"
+#include "views/contracts/ContractRows.h"
 #include "views/corporation/CorpSearchRow.h"
+#include "views/industry/IndustryJobRow.h"
+#include "views/industry/IndustryList.h"
+#include "views/industry/ListWidgets.h"
 #include "views/kit/EmptyStatePanel.h"
 #include "views/kit/FilterBar.h"
+#include "views/kit/FilterControls.h"
+#include "views/kit/ImageLoader.h"
+#include "views/kit/ListParts.h"
+#include "views/kit/PaintedRow.h"
 #include "views/kit/PlainText.h"
+#include "views/kit/ScreenParts.h"
+#include "views/kit/Style.h"
+#include "views/orders/MarketOrderRow.h"
 
 namespace views {
 
@@ -24,43 +36,32 @@ namespace {
 
 const QString All = QStringLiteral("All");
 
-QString isk(double value)
-{
-    return common::compactNumber(value) + QStringLiteral(" ISK");
-}
-
-QStringList withAllTitle(QStringList options, const QString &allTitle)
-{
-    if (!options.isEmpty())
-        options[0] = allTitle;
-    return options;
-}
-
 } // namespace
 
-CorpListView::CorpListView(app::AppState &state, const QString &symbol, const QString &emptyTitle, const QString &prompt,
-                           QWidget *parent)
+CorpListView::CorpListView(app::AppState &state, bool useCompactFilters, const QString &symbol, const QString &emptyTitle,
+                           const QString &prompt, QWidget *parent)
     : QWidget(parent)
     , m_state(state)
-    , m_bar(new QWidget(this))
-    , m_count(plainLabel(QString(), m_bar))
-    , m_search(new CorpSearchRow(prompt, this))
-    , m_list(new CorpRowList(this))
+    , m_search(new CorpSearchRow(prompt))
+    , m_bar(new FilterStrip(useCompactFilters))
     , m_stack(new QStackedWidget(this))
     , m_placeholder(new EmptyStatePanel(symbol, emptyTitle, QString(), m_stack))
 {
-    auto *content = new QWidget(m_stack);
-    auto *layout = new QVBoxLayout(content);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(m_search);
-    layout->addWidget(lineDivider(content));
-    layout->addWidget(m_bar);
-    layout->addWidget(lineDivider(content));
-    layout->addWidget(m_list, 1);
-    m_count->setEnabled(false);
+    auto *page = new QWidget(m_stack);
+    m_pageLayout = new QVBoxLayout(page);
+    m_pageLayout->setContentsMargins(0, 0, 0, 0);
+    m_pageLayout->setSpacing(0);
+    QWidget *header = tintedHeader(page);
+    auto *headerLayout = static_cast<QVBoxLayout *>(header->layout());
+    m_search->setParent(header);
+    headerLayout->addWidget(m_search);
+    headerLayout->addWidget(separatorLine(Qt::Horizontal, header));
+    m_bar->setParent(header);
+    headerLayout->addWidget(m_bar);
+    m_pageLayout->addWidget(header);
+    m_pageLayout->addWidget(separatorLine(Qt::Horizontal, page));
     m_stack->addWidget(m_placeholder);
-    m_stack->addWidget(content);
+    m_stack->addWidget(page);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(m_stack);
@@ -69,12 +70,28 @@ CorpListView::CorpListView(app::AppState &state, const QString &symbol, const QS
 
 CorpListView::~CorpListView() = default;
 
-void CorpListView::finishSetUp()
+bool CorpListView::usesCompactFilters() const
 {
+    return m_bar->isCompact();
+}
+
+void CorpListView::finishSetUp(QWidget *rows, bool adaptiveLabels, style::TextStyle countStyle)
+{
+    m_count = m_bar->finish(countStyle, adaptiveLabels);
+    rows->setParent(m_pageLayout->parentWidget());
+    m_pageLayout->addWidget(rows, 1);
     m_observer = std::make_unique<common::Observer>([this] {
         const bool held = m_corporation && renderList();
         m_stack->setCurrentIndex(held ? 1 : 0);
     });
+}
+
+void CorpListView::setCount(const QString &text, bool shown)
+{
+    if (!m_count)
+        return;
+    m_count->setText(text);
+    m_count->setVisible(shown);
 }
 
 void CorpListView::rerender()
@@ -99,43 +116,30 @@ bool CorpListView::showsPlaceholder() const
 
 QString CorpListView::countText() const
 {
-    return m_count->isVisibleTo(this) ? m_count->text() : QString();
-}
-
-void CorpListView::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    if (m_adaptiveLabels)
-        setAdaptiveFilterLabels(m_bar, iconOnlyFilterBar(m_bar->width()));
+    return m_count && m_count->isVisibleTo(this) ? m_count->text() : QString();
 }
 
 // --- contracts
 
-CorpContractsView::CorpContractsView(app::AppState &state, QWidget *parent)
-    : CorpListView(state, QStringLiteral("doc.text"), QStringLiteral("No Contracts"), QStringLiteral("Search contracts…"), parent)
-    , m_type(filterMenuButton(QStringLiteral("doc.text"), m_bar))
-    , m_status(filterMenuButton(QStringLiteral("circle.badge.checkmark"), m_bar))
-    , m_issuer(filterMenuButton(QStringLiteral("person"), m_bar))
-    , m_assignee(filterMenuButton(QStringLiteral("person.2"), m_bar))
+CorpContractsView::CorpContractsView(app::AppState &state, bool useCompactFilters, QWidget *parent)
+    : CorpListView(state, useCompactFilters, QStringLiteral("doc.text"), QStringLiteral("No Contracts"),
+                   QStringLiteral("Search contracts…"), parent)
+    , m_type(m_bar->addFilter(QStringLiteral("doc.text")))
+    , m_status(m_bar->addFilter(QStringLiteral("circle.badge.checkmark")))
+    , m_issuer(m_bar->addFilter(QStringLiteral("person")))
+    , m_assignee(m_bar->addFilter(QStringLiteral("person.2")))
+    , m_list(paintedRowList(QStringLiteral("corpContracts"), this))
 {
-    m_adaptiveLabels = true;
-    auto *bar = new QHBoxLayout(m_bar);
-    bar->setContentsMargins(12, 6, 12, 6);
-    bar->setSpacing(12);
-    bar->addWidget(m_type);
-    bar->addWidget(barDivider(m_bar));
-    bar->addWidget(m_status);
-    bar->addWidget(barDivider(m_bar));
-    bar->addWidget(m_issuer);
-    bar->addWidget(barDivider(m_bar));
-    bar->addWidget(m_assignee);
-    bar->addStretch();
-    bar->addWidget(m_count);
-    connect(m_list, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem *item) { openDetail(m_list->row(item)); });
-    finishSetUp();
+    connect(m_list, &QListView::doubleClicked, this, [this](const QModelIndex &index) { openDetail(index.row()); });
+    finishSetUp(m_list, true, style::TextStyle::Caption);
 }
 
 CorpContractsView::~CorpContractsView() = default;
+
+ContractDetailSheet *CorpContractsView::detailSheet() const
+{
+    return m_sheet.data();
+}
 
 void CorpContractsView::startLoad(const records::EVECorporation &corporation)
 {
@@ -146,8 +150,10 @@ void CorpContractsView::openDetail(int row)
 {
     if (row < 0 || static_cast<std::size_t>(row) >= m_shown.size() || !m_corporation)
         return;
-    auto *sheet = new CorpContractSheet(m_state, m_shown[static_cast<std::size_t>(row)], *m_corporation, this);
+    auto *sheet = new ContractDetailSheet(m_state, m_shown[static_cast<std::size_t>(row)], ContractSource{*m_corporation},
+                                          corporationContractLoaders(m_state, *m_corporation), this);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->setWindowModality(Qt::WindowModal);
     m_sheet = sheet;
     sheet->open();
 }
@@ -164,55 +170,48 @@ bool CorpContractsView::renderList()
             rerender();
         };
     };
-    const auto title = [](const QString &value, const QString &allTitle) { return value == All ? allTitle : value; };
-    setFilterMenu(m_type, title(filters.type, QStringLiteral("All Types")), withAllTitle(options.types, QStringLiteral("All Types")),
-                  options.types, chooser(&CorpContractFilters::type), true);
-    setFilterMenu(m_status, title(filters.status, QStringLiteral("All Statuses")),
-                  withAllTitle(options.statuses, QStringLiteral("All Statuses")), options.statuses, chooser(&CorpContractFilters::status), true);
-    setFilterMenu(m_issuer, title(filters.issuer, QStringLiteral("All Issuers")),
-                  withAllTitle(options.issuers, QStringLiteral("All Issuers")), options.issuers, chooser(&CorpContractFilters::issuer), true);
-    setFilterMenu(m_assignee, title(filters.assignee, QStringLiteral("All Assignees")),
-                  withAllTitle(options.assignees, QStringLiteral("All Assignees")), options.assignees,
-                  chooser(&CorpContractFilters::assignee), true);
-    filters.search = m_search->text();
+    const auto show = [](QToolButton *control, const QString &value, const QString &allTitle, const QStringList &values,
+                         const std::function<void(const QString &)> &choose) {
+        setFilterChoices(control, value == All ? allTitle : value, value != All, withAllTitle(values, allTitle), values,
+                         choose);
+    };
+    show(m_type, filters.type, QStringLiteral("All Types"), options.types, chooser(&CorpContractFilters::type));
+    show(m_status, filters.status, QStringLiteral("All Statuses"), options.statuses, chooser(&CorpContractFilters::status));
+    show(m_issuer, filters.issuer, QStringLiteral("All Issuers"), options.issuers, chooser(&CorpContractFilters::issuer));
+    show(m_assignee, filters.assignee, QStringLiteral("All Assignees"), options.assignees,
+         chooser(&CorpContractFilters::assignee));
+    filters.search = m_search->field()->text();
     m_shown = filteredContracts(all, filters);
-    std::vector<CorpRow> rows;
-    for (const records::EVEContract &contract : m_shown) {
-        QString parties = contract.issuerName;
-        if (!contract.assigneeName.isEmpty())
-            parties += QStringLiteral(" → ") + contract.assigneeName;
-        rows.push_back({contract.title.isEmpty() ? contractTypeDisplayName(contract.type) : contract.title,
-                        contractTypeDisplayName(contract.type) + QStringLiteral(" · ") + contractStatusDisplayName(contract.status)
-                            + QStringLiteral(" · ") + parties,
-                        isk(contract.price + contract.reward), false});
-    }
-    m_list->setRows(rows);
-    m_count->setText(countOfTotal(static_cast<qsizetype>(m_shown.size()), static_cast<qsizetype>(all.size())));
-    m_count->setVisible(!m_shown.empty());
+    std::vector<PaintedRow> rows;
+    rows.reserve(m_shown.size());
+    for (const records::EVEContract &contract : m_shown)
+        rows.push_back(contractRow(contract));
+    paintedRows(m_list)->setRows(std::move(rows));
+    setCount(countOfTotal(static_cast<qsizetype>(m_shown.size()), static_cast<qsizetype>(all.size())), !m_shown.empty());
     return true;
 }
 
 // --- industry
 
-CorpIndustryView::CorpIndustryView(app::AppState &state, QWidget *parent)
-    : CorpListView(state, QStringLiteral("hammer"), QStringLiteral("No Industry Jobs"), QStringLiteral("Search jobs…"), parent)
-    , m_activity(filterMenuButton(QStringLiteral("wand.and.stars"), m_bar))
+CorpIndustryView::CorpIndustryView(app::AppState &state, bool useCompactFilters, QWidget *parent)
+    : CorpListView(state, useCompactFilters, QStringLiteral("hammer"), QStringLiteral("No Industry Jobs"),
+                   QStringLiteral("Search jobs…"), parent)
+    , m_activity(m_bar->addFilter(QStringLiteral("wand.and.stars")))
+    , m_rowsLayout(nullptr)
     , m_clock(new QTimer(this))
-    , m_now(QDateTime::currentDateTimeUtc())
+    , m_now(state.clock().now())
 {
-    auto *bar = new QHBoxLayout(m_bar);
-    bar->setContentsMargins(12, 6, 12, 6);
-    bar->addWidget(m_activity);
-    bar->addStretch();
-    bar->addWidget(m_count);
+    QStackedWidget *rows = rowList(QString(), m_rowsLayout, this);
+    rows->setCurrentIndex(1);
+    finishSetUp(rows, false, style::TextStyle::Caption2);
     // Progress and remaining time move on; nothing is loaded again.
     m_clock->setInterval(30000);
     connect(m_clock, &QTimer::timeout, this, [this] {
-        m_now = QDateTime::currentDateTimeUtc();
-        rerender();
+        m_now = m_state.clock().now();
+        for (IndustryJobRow *row : m_rows)
+            row->setNow(m_now);
     });
     m_clock->start();
-    finishSetUp();
 }
 
 CorpIndustryView::~CorpIndustryView() = default;
@@ -233,57 +232,57 @@ bool CorpIndustryView::renderList()
         titles.append(name);
         values.append(QString::number(id));
     }
-    setFilterMenu(m_activity, activityFilterLabel(jobs, activityFilter), titles, values,
-                  [this](const QString &value) {
-                      activityFilter = value.toLongLong();
-                      rerender();
-                  },
-                  true);
-    const QString search = m_search->text();
-    std::vector<CorpRow> rows;
+    setFilterChoices(m_activity, activityTitle(activityOptions(jobs), activityFilter), activityFilter != 0, titles, values,
+                     [this](const QString &value) {
+                         activityFilter = value.toLongLong();
+                         rerender();
+                     },
+                     true);
+    const QString search = m_search->field()->text();
+    // Everything before the closing stretch is a row of the last render.
+    while (m_rowsLayout->count() > 1) {
+        QLayoutItem *item = m_rowsLayout->takeAt(0);
+        delete item->widget();
+        delete item;
+    }
+    m_rows.clear();
     for (const records::EVEIndustryJob &job : jobs) {
         if (!jobMatches(job, activityFilter, search))
             continue;
-        rows.push_back({job.productTypeName.value_or(job.blueprintTypeName),
-                        job.activityName() + QStringLiteral(" · ") + job.locationName + QStringLiteral(" · ")
-                            + QStringLiteral("%1 runs").arg(job.runs),
-                        job.statusText(m_now), false});
+        auto *row = new IndustryJobRow(m_state, job, m_now, std::nullopt);
+        m_rowsLayout->insertWidget(m_rowsLayout->count() - 1, row);
+        m_rows.push_back(row);
     }
-    m_list->setRows(rows);
-    m_count->setText(countOfTotal(static_cast<qsizetype>(rows.size()), static_cast<qsizetype>(jobs.size())));
-    m_count->setVisible(true);
+    setCount(countOfTotal(static_cast<qsizetype>(m_rows.size()), static_cast<qsizetype>(jobs.size())), true);
     return true;
 }
 
 // --- market orders
 
-CorpMarketOrdersView::CorpMarketOrdersView(app::AppState &state, QWidget *parent)
-    : CorpListView(state, QStringLiteral("chart.line.uptrend.xyaxis"), QStringLiteral("No Market Orders"),
+CorpMarketOrdersView::CorpMarketOrdersView(app::AppState &state, bool useCompactFilters, QWidget *parent)
+    : CorpListView(state, useCompactFilters, QStringLiteral("chart.line.uptrend.xyaxis"), QStringLiteral("No Market Orders"),
                    QStringLiteral("Search orders…"), parent)
-    , m_sides(new QButtonGroup(this))
-    , m_stateMenu(filterMenuButton(QStringLiteral("tag"), m_bar))
+    , m_stateMenu(nullptr)
+    , m_list(plainListView(QStringLiteral("corpOrders"), this))
 {
-    auto *bar = new QHBoxLayout(m_bar);
-    bar->setContentsMargins(12, 6, 12, 6);
-    bar->setSpacing(12);
-    int id = 0;
-    for (const OrderSide side : {OrderSide::All, OrderSide::Sell, OrderSide::Buy}) {
-        auto *button = new QToolButton(m_bar);
-        button->setText(orderSideTitle(side));
-        button->setCheckable(true);
-        m_sides->addButton(button, id++);
-        bar->addWidget(button);
+    QStringList sides;
+    for (const orders::OrderSide side : orders::AllOrderSides)
+        sides << orders::orderSideTitle(side);
+    if (useCompactFilters) {
+        m_sideChip = m_bar->addFilter(QStringLiteral("arrow.up.arrow.down"));
+    } else {
+        m_sides = new SegmentedControl(QStringLiteral("Type"), sides, 0);
+        m_bar->addControl(m_sides);
+        connect(m_sides, &SegmentedControl::selectedChanged, this,
+                [this](int index) { chooseSide(orders::AllOrderSides.at(static_cast<std::size_t>(index))); });
     }
-    m_sides->button(0)->setChecked(true);
-    bar->addWidget(barDivider(m_bar));
-    bar->addWidget(m_stateMenu);
-    bar->addStretch();
-    bar->addWidget(m_count);
-    connect(m_sides, &QButtonGroup::idClicked, this, [this](int side) {
-        sideFilter = side == 1 ? OrderSide::Sell : side == 2 ? OrderSide::Buy : OrderSide::All;
-        rerender();
-    });
-    finishSetUp();
+    m_stateMenu = m_bar->addFilter(QStringLiteral("tag"));
+    auto *model = new orders::MarketOrderListModel(m_list);
+    m_list->setModel(model);
+    const platform::Clock *clock = &state.clock();
+    m_list->setItemDelegate(
+        new orders::MarketOrderRowDelegate(&ImageLoader::of(state), [clock] { return clock->now(); }, m_list));
+    finishSetUp(m_list, false, style::TextStyle::Caption);
 }
 
 CorpMarketOrdersView::~CorpMarketOrdersView() = default;
@@ -293,93 +292,43 @@ void CorpMarketOrdersView::startLoad(const records::EVECorporation &corporation)
     QCoro::connect(m_state.loadCorpMarketOrders(corporation), this, [] {});
 }
 
+void CorpMarketOrdersView::chooseSide(orders::OrderSide side)
+{
+    sideFilter = side;
+    rerender();
+}
+
 bool CorpMarketOrdersView::renderList()
 {
-    const std::vector<records::EVEMarketOrder> orders = m_state.corpMarketOrders.get().value(m_corporation->id);
-    if (orders.empty())
+    const std::vector<records::EVEMarketOrder> all = m_state.corpMarketOrders.get().value(m_corporation->id);
+    if (all.empty())
         return false;
-    const QStringList states = availableOrderStates(orders);
-    setFilterMenu(m_stateMenu, orderStateFilterLabel(stateFilter), withAllTitle(states, QStringLiteral("All States")), states,
-                  [this](const QString &value) {
-                      stateFilter = value;
-                      rerender();
-                  });
-    const QString search = m_search->text();
-    std::vector<CorpRow> rows;
-    for (const records::EVEMarketOrder &order : orders) {
-        if (!orderMatches(order, sideFilter, stateFilter, search))
-            continue;
-        rows.push_back({order.typeName,
-                        (order.isBuyOrder ? QStringLiteral("Buy · ") : QStringLiteral("Sell · ")) + order.locationName
-                            + QStringLiteral(" · ") + order.regionName + QStringLiteral(" · ") + order.formattedVolume(),
-                        order.formattedPrice(), false});
+    if (m_sideChip) {
+        QStringList sides;
+        QStringList values;
+        for (const orders::OrderSide side : orders::AllOrderSides) {
+            sides << orders::orderSideTitle(side);
+            values << QString::number(static_cast<int>(side));
+        }
+        setFilterChoices(m_sideChip, orders::orderSideTitle(sideFilter), sideFilter != orders::OrderSide::All, sides, values,
+                         [this](const QString &value) {
+                             chooseSide(orders::AllOrderSides.at(static_cast<std::size_t>(value.toInt())));
+                         });
     }
-    m_list->setRows(rows);
-    m_count->setText(common::formatNumber(static_cast<qint64>(rows.size())) + QStringLiteral(" orders"));
-    m_count->setVisible(!rows.empty());
+    const QStringList states = orders::stateOptions(all);
+    setFilterChoices(m_stateMenu, orders::stateTitle(stateFilter), stateFilter != orders::AllStates,
+                     withAllTitle(states, QStringLiteral("All States")), states, [this](const QString &value) {
+                         stateFilter = value;
+                         rerender();
+                     });
+    std::vector<records::EVEMarketOrder> shown = orders::filterOrders(all, sideFilter, stateFilter, m_search->field()->text());
+    setCount(orders::orderCountText(shown.size()), !shown.empty());
+    std::vector<orders::MarketOrderListRow> rows;
+    rows.reserve(shown.size());
+    for (records::EVEMarketOrder &order : shown)
+        rows.push_back({std::move(order), std::nullopt});
+    static_cast<orders::MarketOrderListModel *>(m_list->model())->setRows(std::move(rows));
     return true;
-}
-
-// --- contract sheet
-
-CorpContractSheet::CorpContractSheet(app::AppState &state, records::EVEContract contract, records::EVECorporation corporation,
-                                     QWidget *parent)
-    : QDialog(parent)
-    , m_state(state)
-    , m_contract(std::move(contract))
-    , m_items(new CorpRowList(this))
-    , m_bids(new CorpRowList(this))
-{
-    setWindowTitle(m_contract.title.isEmpty() ? contractTypeDisplayName(m_contract.type) : m_contract.title);
-    resize(520, 480);
-    auto *layout = new QVBoxLayout(this);
-    const auto line = [this, layout](const QString &label, const QString &value) {
-        auto *row = new QHBoxLayout;
-        auto *name = plainLabel(label, this);
-        name->setEnabled(false);
-        row->addWidget(name);
-        row->addStretch();
-        row->addWidget(plainLabel(value, this));
-        layout->addLayout(row);
-    };
-    line(QStringLiteral("Type"), contractTypeDisplayName(m_contract.type));
-    line(QStringLiteral("Status"), contractStatusDisplayName(m_contract.status));
-    line(QStringLiteral("Issuer"), m_contract.issuerName);
-    if (!m_contract.assigneeName.isEmpty())
-        line(QStringLiteral("Assignee"), m_contract.assigneeName);
-    if (!m_contract.startLocationName.isEmpty())
-        line(QStringLiteral("Location"), m_contract.startLocationName);
-    line(QStringLiteral("Price"), isk(m_contract.price));
-    if (m_contract.reward > 0)
-        line(QStringLiteral("Reward"), isk(m_contract.reward));
-    line(QStringLiteral("Expires"), QLocale().toString(m_contract.dateExpired.toLocalTime(), QLocale::ShortFormat));
-    layout->addWidget(plainLabel(QStringLiteral("Items"), this));
-    layout->addWidget(m_items, 1);
-    const bool auction = m_contract.type == QLatin1String("auction");
-    auto *bidsTitle = plainLabel(QStringLiteral("Bids"), this);
-    bidsTitle->setVisible(auction);
-    m_bids->setVisible(auction);
-    layout->addWidget(bidsTitle);
-    layout->addWidget(m_bids, 1);
-
-    QCoro::connect(m_state.loadCorpContractItems(corporation, m_contract.id), this, [] {});
-    if (auction)
-        QCoro::connect(m_state.loadCorpContractBids(corporation, m_contract.id), this, [] {});
-    m_observer = std::make_unique<common::Observer>([this] { render(); });
-}
-
-CorpContractSheet::~CorpContractSheet() = default;
-
-void CorpContractSheet::render()
-{
-    std::vector<CorpRow> items;
-    for (const records::EVEContractItem &item : m_state.contractItems.get().value(m_contract.id))
-        items.push_back({item.typeName, item.groupName, common::formatNumber(item.quantity), false});
-    m_items->setRows(items);
-    std::vector<CorpRow> bids;
-    for (const records::EVEContractBid &bid : m_state.contractBids.get().value(m_contract.id))
-        bids.push_back({bid.bidderName, QLocale().toString(bid.dateBid.toLocalTime(), QLocale::ShortFormat), isk(bid.amount), false});
-    m_bids->setRows(bids);
 }
 
 } // namespace views

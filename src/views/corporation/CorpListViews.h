@@ -5,19 +5,23 @@
 #include <vector>
 
 #include <QDateTime>
-#include <QDialog>
 #include <QPointer>
 #include <QWidget>
+
+#include <QCoro/QCoroTask>
 
 #include "records/CharacterRecords.h"
 #include "records/ContractRecords.h"
 #include "views/corporation/CorpListData.h"
+#include "views/kit/Style.h"
+#include "views/orders/OrderFilters.h"
 
-class QButtonGroup;
 class QLabel;
+class QListView;
 class QStackedWidget;
 class QTimer;
 class QToolButton;
+class QVBoxLayout;
 
 namespace app {
 class AppState;
@@ -29,13 +33,17 @@ class Observer;
 
 namespace views {
 
-class CorpRowList;
-class CorpSearchRow;
+class ContractDetailSheet;
+class SearchRow;
 class EmptyStatePanel;
+class FilterStrip;
+class IndustryJobRow;
+class SegmentedControl;
 
 // The lists of one corporation's contracts, industry jobs and market orders: each
 // loads on a new corporation, shows a placeholder while it holds nothing, and
-// otherwise a search row, a filter bar and the rows that pass.
+// otherwise a search row, the filters (compact chips or the full bar) and the rows
+// that pass, drawn by the rows of the character screens.
 class CorpListView : public QWidget
 {
     Q_OBJECT
@@ -44,30 +52,34 @@ class CorpListView : public QWidget
 public:
     void setCorporation(const records::EVECorporation &corporation);
     [[nodiscard]] bool showsPlaceholder() const;
-    [[nodiscard]] CorpSearchRow *searchRow() const { return m_search; }
-    [[nodiscard]] CorpRowList *list() const { return m_list; }
+    [[nodiscard]] bool usesCompactFilters() const;
+    [[nodiscard]] SearchRow *searchRow() const { return m_search; }
+    // The chip bar or the full bar.
+    [[nodiscard]] FilterStrip *filterBar() const { return m_bar; }
+    // Empty while the count is not shown (and always with compact filters).
     [[nodiscard]] QString countText() const;
 
 protected:
-    CorpListView(app::AppState &state, const QString &symbol, const QString &emptyTitle, const QString &prompt,
-                 QWidget *parent);
+    CorpListView(app::AppState &state, bool useCompactFilters, const QString &symbol, const QString &emptyTitle,
+                 const QString &prompt, QWidget *parent);
     ~CorpListView() override;
-    // Fills the bar and the rows; false when the corporation holds nothing.
+    // Fills the filters and the rows; false when the corporation holds nothing.
     virtual bool renderList() = 0;
     virtual void startLoad(const records::EVECorporation &corporation) = 0;
-    void resizeEvent(QResizeEvent *event) override;
-    void finishSetUp();
+    // Ends the set-up: the bar's closing spacer and count, then the rows below.
+    void finishSetUp(QWidget *rows, bool adaptiveLabels, style::TextStyle countStyle);
+    void setCount(const QString &text, bool shown);
     void rerender();
 
     app::AppState &m_state;
     std::optional<records::EVECorporation> m_corporation;
-    QWidget *m_bar;
-    QLabel *m_count;
-    CorpSearchRow *m_search;
-    CorpRowList *m_list;
-    bool m_adaptiveLabels = false;
+    SearchRow *m_search;
+
+    FilterStrip *m_bar;
 
 private:
+    QLabel *m_count = nullptr;
+    QVBoxLayout *m_pageLayout;
     QStackedWidget *m_stack;
     EmptyStatePanel *m_placeholder;
     std::unique_ptr<common::Observer> m_observer;
@@ -79,14 +91,17 @@ class CorpContractsView final : public CorpListView
     Q_DISABLE_COPY_MOVE(CorpContractsView)
 
 public:
-    explicit CorpContractsView(app::AppState &state, QWidget *parent = nullptr);
+    explicit CorpContractsView(app::AppState &state, bool useCompactFilters = false, QWidget *parent = nullptr);
     ~CorpContractsView() override;
 
     CorpContractFilters filters;
     [[nodiscard]] QToolButton *typeMenu() const { return m_type; }
+    [[nodiscard]] QToolButton *statusMenu() const { return m_status; }
+    [[nodiscard]] QToolButton *issuerMenu() const { return m_issuer; }
     [[nodiscard]] QToolButton *assigneeMenu() const { return m_assignee; }
+    [[nodiscard]] QListView *list() const { return m_list; }
     // The sheet a double click opened, while it is open.
-    [[nodiscard]] QDialog *detailSheet() const { return m_sheet; }
+    [[nodiscard]] ContractDetailSheet *detailSheet() const;
     void openDetail(int row);
 
 protected:
@@ -98,8 +113,9 @@ private:
     QToolButton *m_status;
     QToolButton *m_issuer;
     QToolButton *m_assignee;
+    QListView *m_list;
     std::vector<records::EVEContract> m_shown;
-    QPointer<QDialog> m_sheet;
+    QPointer<ContractDetailSheet> m_sheet;
 };
 
 class CorpIndustryView final : public CorpListView
@@ -108,11 +124,12 @@ class CorpIndustryView final : public CorpListView
     Q_DISABLE_COPY_MOVE(CorpIndustryView)
 
 public:
-    explicit CorpIndustryView(app::AppState &state, QWidget *parent = nullptr);
+    explicit CorpIndustryView(app::AppState &state, bool useCompactFilters = false, QWidget *parent = nullptr);
     ~CorpIndustryView() override;
 
     qint64 activityFilter = 0;
     [[nodiscard]] QToolButton *activityMenu() const { return m_activity; }
+    [[nodiscard]] const std::vector<IndustryJobRow *> &rows() const { return m_rows; }
 
 protected:
     bool renderList() override;
@@ -120,6 +137,8 @@ protected:
 
 private:
     QToolButton *m_activity;
+    QVBoxLayout *m_rowsLayout;
+    std::vector<IndustryJobRow *> m_rows;
     QTimer *m_clock;
     QDateTime m_now;
 };
@@ -130,43 +149,29 @@ class CorpMarketOrdersView final : public CorpListView
     Q_DISABLE_COPY_MOVE(CorpMarketOrdersView)
 
 public:
-    explicit CorpMarketOrdersView(app::AppState &state, QWidget *parent = nullptr);
+    explicit CorpMarketOrdersView(app::AppState &state, bool useCompactFilters = false, QWidget *parent = nullptr);
     ~CorpMarketOrdersView() override;
 
-    OrderSide sideFilter = OrderSide::All;
-    QString stateFilter = QStringLiteral("All");
+    orders::OrderSide sideFilter = orders::OrderSide::All;
+    QString stateFilter = orders::AllStates;
     [[nodiscard]] QToolButton *stateMenu() const { return m_stateMenu; }
-    [[nodiscard]] QButtonGroup *sides() const { return m_sides; }
+    // The side picker of the full bar; none with compact filters.
+    [[nodiscard]] SegmentedControl *sides() const { return m_sides; }
+    // The side chip of the compact filters; none on the full bar.
+    [[nodiscard]] QToolButton *sideChip() const { return m_sideChip; }
+    [[nodiscard]] QListView *list() const { return m_list; }
 
 protected:
     bool renderList() override;
     void startLoad(const records::EVECorporation &corporation) override;
 
 private:
-    QButtonGroup *m_sides;
+    void chooseSide(orders::OrderSide side);
+
+    SegmentedControl *m_sides = nullptr;
+    QToolButton *m_sideChip = nullptr;
     QToolButton *m_stateMenu;
-};
-
-// A corporation contract's details with its items and, for auctions, its bids,
-// fetched once when the sheet opens.
-class CorpContractSheet final : public QDialog
-{
-    Q_OBJECT
-    Q_DISABLE_COPY_MOVE(CorpContractSheet)
-
-public:
-    CorpContractSheet(app::AppState &state, records::EVEContract contract, records::EVECorporation corporation,
-                      QWidget *parent = nullptr);
-    ~CorpContractSheet() override;
-
-private:
-    void render();
-
-    app::AppState &m_state;
-    records::EVEContract m_contract;
-    CorpRowList *m_items;
-    CorpRowList *m_bids;
-    std::unique_ptr<common::Observer> m_observer;
+    QListView *m_list;
 };
 
 } // namespace views

@@ -1,17 +1,21 @@
 #include "views/corporation/CorpWalletView.h"
 
-#include <QButtonGroup>
 #include <QLabel>
+#include <QListView>
 #include <QStackedWidget>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "app/AppState.h"
 #include "common/Observation.h"
 #include "views/corporation/CorpListData.h"
-#include "views/corporation/CorpRows.h"
 #include "views/kit/EmptyStatePanel.h"
+#include "views/kit/FilterBar.h"
+#include "views/kit/FilterControls.h"
+#include "views/kit/ListParts.h"
+#include "views/kit/PaintedRow.h"
 #include "views/kit/PlainText.h"
+#include "views/kit/Style.h"
+#include "views/wallet/WalletRows.h"
 
 namespace views {
 
@@ -20,10 +24,10 @@ CorpWalletView::CorpWalletView(app::AppState &state, QWidget *parent)
     , m_state(state)
     , m_stack(new QStackedWidget(this))
     , m_placeholder(new EmptyStatePanel(QStringLiteral("creditcard"), QStringLiteral("No Wallet Data"), QString(), m_stack))
-    , m_division(filterMenuButton(QStringLiteral("tray.2"), this))
+    , m_division(new FilterChip(QStringLiteral("tray.2"), QString(), true))
     , m_balance(plainLabel(QString(), this))
-    , m_modes(new QButtonGroup(this))
-    , m_list(new CorpRowList(this))
+    , m_modes(new SegmentedControl(QStringLiteral("Mode"), {QStringLiteral("Journal"), QStringLiteral("Transactions")}, 0))
+    , m_list(paintedRowList(QStringLiteral("corpWalletRows"), this))
     , m_empty(plainLabel(QString(), this))
 {
     auto *content = new QWidget(m_stack);
@@ -31,10 +35,10 @@ CorpWalletView::CorpWalletView(app::AppState &state, QWidget *parent)
     auto *header = new QVBoxLayout;
     header->setSpacing(12);
     header->setContentsMargins(0, 8, 0, 8);
+    m_division->setParent(content);
     header->addWidget(m_division, 0, Qt::AlignHCenter);
-    QFont big = m_balance->font();
+    QFont big = style::font(style::TextStyle::Body, m_balance->font(), QFont::DemiBold);
     big.setPointSize(36);
-    big.setWeight(QFont::DemiBold);
     m_balance->setFont(big);
     m_balance->setAlignment(Qt::AlignHCenter);
     auto *balanceBlock = new QVBoxLayout;
@@ -42,26 +46,15 @@ CorpWalletView::CorpWalletView(app::AppState &state, QWidget *parent)
     balanceBlock->addWidget(m_balance);
     auto *caption = plainLabel(QStringLiteral("Division Balance"), content);
     caption->setAlignment(Qt::AlignHCenter);
-    caption->setEnabled(false);
+    style::apply(caption, style::TextStyle::Caption, style::Level::Secondary);
     balanceBlock->addWidget(caption);
     header->addLayout(balanceBlock);
-    auto *modes = new QHBoxLayout;
-    modes->addStretch();
-    int id = 0;
-    for (const char *title : {"Journal", "Transactions"}) {
-        auto *button = new QToolButton(content);
-        button->setText(QLatin1String(title));
-        button->setCheckable(true);
-        m_modes->addButton(button, id++);
-        modes->addWidget(button);
-    }
-    m_modes->button(0)->setChecked(true);
-    modes->addStretch();
-    header->addLayout(modes);
+    m_modes->setParent(content);
+    header->addWidget(m_modes, 0, Qt::AlignHCenter);
     layout->addLayout(header);
     layout->addWidget(m_list, 1);
     m_empty->setAlignment(Qt::AlignCenter);
-    m_empty->setEnabled(false);
+    style::apply(m_empty, style::TextStyle::Body, style::Level::Secondary);
     layout->addWidget(m_empty, 1);
     m_stack->addWidget(m_placeholder);
     m_stack->addWidget(content);
@@ -69,7 +62,8 @@ CorpWalletView::CorpWalletView(app::AppState &state, QWidget *parent)
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(m_stack);
 
-    connect(m_modes, &QButtonGroup::idClicked, this, [this](int mode) { setMode(mode == 0 ? Mode::Journal : Mode::Transactions); });
+    connect(m_modes, &SegmentedControl::selectedChanged, this,
+            [this](int mode) { setMode(mode == 0 ? Mode::Journal : Mode::Transactions); });
     m_observer = std::make_unique<common::Observer>([this] { render(); });
 }
 
@@ -97,7 +91,7 @@ void CorpWalletView::setSelectedDivision(qint64 division)
 void CorpWalletView::setMode(Mode mode)
 {
     m_mode = mode;
-    m_modes->button(mode == Mode::Journal ? 0 : 1)->setChecked(true);
+    m_modes->setSelected(mode == Mode::Journal ? 0 : 1);
     m_observer->renderNow();
 }
 
@@ -151,35 +145,30 @@ void CorpWalletView::render()
         titles.append(division.name + QStringLiteral(" - ") + formatBalance(division.balance));
         values.append(QString::number(division.division));
     }
-    setFilterMenu(m_division, current ? current->name : QStringLiteral("Division %1").arg(m_selectedDivision), titles, values,
-                  [this](const QString &value) { setSelectedDivision(value.toLongLong()); });
+    setFilterChoices(m_division, current ? current->name : QStringLiteral("Division %1").arg(m_selectedDivision), true,
+                     titles, values, [this](const QString &value) { setSelectedDivision(value.toLongLong()); });
     m_negative = current && current->balance < 0;
     m_balance->setText(current ? formatBalance(current->balance) : QString());
     QPalette palette = m_balance->palette();
     palette.setColor(QPalette::WindowText, m_negative ? QColor(Qt::red) : this->palette().color(QPalette::WindowText));
     m_balance->setPalette(palette);
 
-    std::vector<CorpRow> rows;
+    std::vector<PaintedRow> rows;
     QString empty;
     if (m_mode == Mode::Journal) {
         for (const records::EVEWalletJournalEntry &entry : m_state.corpWalletJournal.get().value(id).value(m_selectedDivision))
-            rows.push_back({entry.description.isEmpty() ? entry.refType : entry.description,
-                            QLocale().toString(entry.date.toLocalTime(), QLocale::ShortFormat), entry.formattedAmount(),
-                            entry.amount.value_or(0) < 0});
+            rows.push_back(walletPaintedRow(journalRow(entry)));
         empty = QStringLiteral("No journal entries found.");
     } else {
         for (const records::EVEWalletTransaction &transaction : m_state.corpWalletTransactions.get().value(id).value(m_selectedDivision))
-            rows.push_back({transaction.typeName,
-                            QStringLiteral("%1 × %2 · %3")
-                                .arg(transaction.quantity)
-                                .arg(transaction.formattedUnitPrice(), QLocale().toString(transaction.date.toLocalTime(), QLocale::ShortFormat)),
-                            transaction.formattedTotal(), transaction.isBuy});
+            rows.push_back(walletPaintedRow(transactionRow(transaction)));
         empty = QStringLiteral("No transactions found.");
     }
-    m_list->setRows(rows);
-    m_list->setVisible(!rows.empty());
+    const bool none = rows.empty();
+    paintedRows(m_list)->setRows(std::move(rows));
+    m_list->setVisible(!none);
     m_empty->setText(empty);
-    m_empty->setVisible(rows.empty());
+    m_empty->setVisible(none);
 }
 
 } // namespace views

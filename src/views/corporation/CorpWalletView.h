@@ -7,10 +7,9 @@
 
 #include "records/CharacterRecords.h"
 
-class QButtonGroup;
 class QLabel;
+class QListView;
 class QStackedWidget;
-class QToolButton;
 
 namespace app {
 class AppState;
@@ -22,8 +21,9 @@ class Observer;
 
 namespace views {
 
-class CorpRowList;
 class EmptyStatePanel;
+class FilterChip;
+class SegmentedControl;
 
 // The corporation's wallet: the chosen division's balance and its journal or
 // transactions. A corporation given to the view loads its divisions and the chosen
@@ -48,8 +48,9 @@ public:
     [[nodiscard]] bool showsPlaceholder() const;
     [[nodiscard]] QString balanceText() const;
     [[nodiscard]] bool balanceIsNegative() const { return m_negative; }
-    [[nodiscard]] QToolButton *divisionMenu() const { return m_division; }
-    [[nodiscard]] CorpRowList *list() const { return m_list; }
+    [[nodiscard]] FilterChip *divisionMenu() const { return m_division; }
+    [[nodiscard]] SegmentedControl *modes() const { return m_modes; }
+    [[nodiscard]] QListView *list() const { return m_list; }
     [[nodiscard]] QString emptyListText() const;
 
 private:
@@ -63,10 +64,10 @@ private:
     bool m_negative = false;
     QStackedWidget *m_stack;
     EmptyStatePanel *m_placeholder;
-    QToolButton *m_division;
+    FilterChip *m_division;
     QLabel *m_balance;
-    QButtonGroup *m_modes;
-    CorpRowList *m_list;
+    SegmentedControl *m_modes;
+    QListView *m_list;
     QLabel *m_empty;
     std::unique_ptr<common::Observer> m_observer;
 };

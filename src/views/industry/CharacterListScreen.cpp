@@ -10,6 +10,7 @@
 #include "platform/Clock.h"
 #include "views/kit/CardView.h"
 #include "views/kit/EmptyStatePanel.h"
+#include "views/kit/ScreenParts.h"
 
 namespace views {
 
@@ -24,7 +25,7 @@ CharacterListScreen::CharacterListScreen(app::AppState &state, Config config, QW
     , m_state(state)
     , m_config(std::move(config))
     , m_now(state.clock().now())
-    , m_refresh(new ListRefreshControl(state, m_config.loader, m_config.loading, this))
+    , m_refresh(new RefreshControl(state, m_config.loading, m_config.loader, this))
     , m_stack(new QStackedWidget(this))
     , m_tick(new QTimer(this))
 {
@@ -141,7 +142,7 @@ void CharacterListScreen::loadIfNeeded()
         held = holdsData();
     }
     if (!held)
-        startLoad(m_state, m_config.loader, m_character);
+        runDetached(m_config.loader(m_state, m_character), &m_state);
 }
 
 void CharacterListScreen::render()

@@ -8,6 +8,7 @@
 #include "records/CharacterRecords.h"
 #include "views/industry/ListScreen.h"
 #include "views/industry/ListWidgets.h"
+#include "views/kit/RefreshControl.h"
 
 class QStackedWidget;
 class QTimer;
@@ -41,8 +42,8 @@ public:
         QString emptySymbol;
         QString emptyTitle;
         QString emptyDescription;
-        ListRefreshControl::Loader loader;
-        ListRefreshControl::LoadingTest loading;
+        RefreshControl::Load loader;
+        RefreshControl::IsLoading loading;
         bool hasClock = false;
     };
 
@@ -50,7 +51,7 @@ public:
 
     void setCharacter(const records::EVECharacter &character);
     [[nodiscard]] const records::EVECharacter &character() const { return m_character; }
-    [[nodiscard]] ListRefreshControl *refreshControl() const { return m_refresh; }
+    [[nodiscard]] RefreshControl *refreshControl() const { return m_refresh; }
     [[nodiscard]] ListDisplay display() const { return m_display; }
     [[nodiscard]] const QDateTime &now() const { return m_now; }
     // Moves the screen's clock as its timer would.
@@ -93,7 +94,7 @@ private:
     records::EVECharacter m_character;
     QDateTime m_now;
     ListDisplay m_display = ListDisplay::Empty;
-    ListRefreshControl *m_refresh;
+    RefreshControl *m_refresh;
     QStackedWidget *m_stack;
     QWidget *m_content = nullptr;
     QStackedWidget *m_rowStack = nullptr;

@@ -60,69 +60,79 @@ QLabel *dotLabel(QWidget *parent)
     return styledText(QStringLiteral("·"), style::TextStyle::Caption2, style::Level::Tertiary, parent);
 }
 
+ProgressRowFrame progressRowFrame(QWidget *row, QWidget *leading, const std::optional<records::EVECharacter> &owner)
+{
+    auto *column = new QVBoxLayout(row);
+    column->setContentsMargins(0, 3, 0, 3);
+    column->setSpacing(6);
+    auto *line = new QHBoxLayout;
+    line->setSpacing(8);
+    line->addWidget(leading);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(1);
+    auto *first = new QHBoxLayout;
+    first->setSpacing(6);
+    texts->addLayout(first);
+    auto *second = new QHBoxLayout;
+    second->setSpacing(4);
+    if (owner) {
+        second->addWidget(ownerBadge(*owner, row));
+        second->addWidget(dotLabel(row));
+    }
+    texts->addLayout(second);
+    line->addLayout(texts, 1);
+    const StatusColumn trailing = statusColumn(row);
+    line->addLayout(trailing.layout);
+    column->addLayout(line);
+    auto *progress = new FractionBar(QColor(), row);
+    column->addWidget(progress);
+    return {first, second, trailing.timeLeft, trailing.state, progress};
+}
+
+void finishProgressRow(const ProgressRowFrame &frame)
+{
+    frame.title->addStretch(1);
+    frame.detail->addStretch(1);
+}
+
 IndustryJobRow::IndustryJobRow(app::AppState &state, EVEIndustryJob job, const QDateTime &now,
                                const std::optional<records::EVECharacter> &ownerCharacter, QWidget *parent)
     : QWidget(parent)
     , m_job(std::move(job))
 {
     setObjectName(QStringLiteral("industryJobRow"));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 3, 0, 3);
-    column->setSpacing(6);
-
-    auto *line = new QHBoxLayout;
-    line->setSpacing(8);
     const auto isBlueprint = [&state](qint64 typeID) {
         return state.sde().tables().blueprintTypeIDs().contains(typeID);
     };
-    line->addWidget(new TypeIconView(&state.typeIconCache(), isBlueprint, m_job.blueprintTypeID, false, 32, this));
+    const ProgressRowFrame frame = progressRowFrame(
+        this, new TypeIconView(&state.typeIconCache(), isBlueprint, m_job.blueprintTypeID, false, 32, this), ownerCharacter);
+    m_timeLeft = frame.timeLeft;
+    m_status = frame.state;
+    m_progress = frame.progress;
 
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(1);
-    auto *first = new QHBoxLayout;
-    first->setSpacing(6);
     QLabel *title = styledText(m_job.productTypeName.value_or(m_job.blueprintTypeName), style::TextStyle::Body,
                            style::Level::Primary, this, QFont::Medium);
     title->setObjectName(QStringLiteral("jobTitle"));
-    first->addWidget(title);
-    first->addWidget(styledText(QStringLiteral("·"), style::TextStyle::Caption, style::Level::Tertiary, this));
+    frame.title->addWidget(title);
+    frame.title->addWidget(styledText(QStringLiteral("·"), style::TextStyle::Caption, style::Level::Tertiary, this));
     auto *activityIcon = new QLabel(this);
     activityIcon->setPixmap(icons::tinted(m_job.activityIcon(), 12, style::foreground(style::Level::Secondary),
                                           devicePixelRatioF()));
-    first->addWidget(activityIcon);
-    first->addWidget(styledText(m_job.activityName(), style::TextStyle::Caption, style::Level::Secondary, this));
-    first->addStretch(1);
-    texts->addLayout(first);
+    frame.title->addWidget(activityIcon);
+    frame.title->addWidget(styledText(m_job.activityName(), style::TextStyle::Caption, style::Level::Secondary, this));
 
-    auto *second = new QHBoxLayout;
-    second->setSpacing(4);
-    if (ownerCharacter) {
-        second->addWidget(ownerBadge(*ownerCharacter, this));
-        second->addWidget(dotLabel(this));
-    }
     QLabel *location = styledText(m_job.locationName, style::TextStyle::Caption2, style::Level::Secondary, this);
     location->setObjectName(QStringLiteral("jobLocation"));
-    second->addWidget(location);
-    second->addWidget(dotLabel(this));
-    second->addWidget(styledText(records::jobRunsText(m_job.runs), style::TextStyle::Caption2, style::Level::Secondary, this));
+    frame.detail->addWidget(location);
+    frame.detail->addWidget(dotLabel(this));
+    frame.detail->addWidget(styledText(records::jobRunsText(m_job.runs), style::TextStyle::Caption2, style::Level::Secondary, this));
     if (const auto success = records::jobSuccessText(m_job)) {
-        second->addWidget(dotLabel(this));
+        frame.detail->addWidget(dotLabel(this));
         QLabel *chance = styledText(*success, style::TextStyle::Caption2, style::Level::Secondary, this);
         chance->setObjectName(QStringLiteral("jobSuccess"));
-        second->addWidget(chance);
+        frame.detail->addWidget(chance);
     }
-    second->addStretch(1);
-    texts->addLayout(second);
-    line->addLayout(texts, 1);
-
-    const StatusColumn trailing = statusColumn(this);
-    m_timeLeft = trailing.timeLeft;
-    m_status = trailing.state;
-    line->addLayout(trailing.layout);
-    column->addLayout(line);
-
-    m_progress = new FractionBar(QColor(), this);
-    column->addWidget(m_progress);
+    finishProgressRow(frame);
     setNow(now);
 }
 

@@ -8,6 +8,7 @@
 #include "records/CharacterRecords.h"
 #include "records/IndustryRecords.h"
 
+class QHBoxLayout;
 class QLabel;
 
 namespace app {
@@ -49,4 +50,20 @@ private:
 [[nodiscard]] QWidget *ownerBadge(const records::EVECharacter &owner, QWidget *parent = nullptr);
 // A "·" between the items of a secondary line.
 [[nodiscard]] QLabel *dotLabel(QWidget *parent = nullptr);
+
+// The frame of a job or colony row: the 32-point `leading` picture, the title line over
+// the detail line (led by the owner's badge when there is one), the time left over the
+// state at the right, and the progress bar below. The row fills the two lines, then
+// closes them with finishProgressRow.
+struct ProgressRowFrame
+{
+    QHBoxLayout *title;
+    QHBoxLayout *detail;
+    QLabel *timeLeft;
+    QLabel *state;
+    FractionBar *progress;
+};
+[[nodiscard]] ProgressRowFrame progressRowFrame(QWidget *row, QWidget *leading,
+                                                const std::optional<records::EVECharacter> &owner);
+void finishProgressRow(const ProgressRowFrame &frame);
 } // namespace views

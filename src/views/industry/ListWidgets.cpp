@@ -27,67 +27,6 @@
 
 namespace views {
 
-void startLoad(app::AppState &state, const ListRefreshControl::Loader &loader, const records::EVECharacter &character)
-{
-    QCoro::connect(loader(state, character), &state, [] {});
-}
-
-ListRefreshControl::ListRefreshControl(app::AppState &state, Loader loader, LoadingTest loading, QWidget *parent)
-    : QWidget(parent)
-    , m_state(state)
-    , m_loader(std::move(loader))
-    , m_loading(std::move(loading))
-    , m_button(new QToolButton(this))
-    , m_spinner(new BusySpinner(16, this))
-    , m_cooldownEnd(new QTimer(this))
-{
-    auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    m_button->setObjectName(QStringLiteral("listRefresh"));
-    m_button->setIcon(icons::icon(QStringLiteral("arrow.clockwise")));
-    m_button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    m_button->setAutoRaise(true);
-    layout->addWidget(m_button);
-    layout->addWidget(m_spinner);
-    connect(m_button, &QToolButton::clicked, this, &ListRefreshControl::refresh);
-    m_cooldownEnd->setSingleShot(true);
-    connect(m_cooldownEnd, &QTimer::timeout, this, [this] { m_observer->renderNow(); });
-    m_observer = std::make_unique<common::Observer>([this] { render(); });
-}
-
-ListRefreshControl::~ListRefreshControl() = default;
-
-void ListRefreshControl::setCharacter(const records::EVECharacter &character)
-{
-    m_character = character;
-    m_observer->renderNow();
-}
-
-void ListRefreshControl::render()
-{
-    const auto shown = refreshButtonState(m_loading(m_state, m_character.id), m_state.canManualRefresh(m_character),
-                                          m_state.manualRefreshSecondsRemaining(m_character));
-    m_spinner->setVisible(shown.busy);
-    m_button->setVisible(!shown.busy);
-    m_button->setText(shown.title);
-    m_button->setEnabled(shown.enabled && m_character.id != 0);
-    if (shown.enabled) {
-        m_cooldownEnd->stop();
-        return;
-    }
-    // Nothing observed changes when the cooldown runs out: look again then.
-    const qint64 seconds = m_state.manualRefreshSecondsRemaining(m_character);
-    m_cooldownEnd->start(std::chrono::seconds(std::clamp<qint64>(seconds, 1, 60)));
-}
-
-void ListRefreshControl::refresh()
-{
-    if (m_character.id == 0)
-        return;
-    m_state.recordManualRefresh(m_character);
-    startLoad(m_state, m_loader, m_character);
-}
-
 FilterHeader::FilterHeader(const QString &placeholder, const QString &filterSymbol, bool compact, QWidget *parent)
     : QWidget(parent)
     , m_symbol(filterSymbol)

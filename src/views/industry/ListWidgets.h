@@ -28,50 +28,12 @@ namespace common {
 class Observer;
 }
 
-// The parts the character's industry, colony and mining screens share: their refresh
-// button and their search-and-filter header.
+// The parts the character's industry, colony and mining screens share: their
+// search-and-filter header and their rows' pieces.
 namespace views {
 
 class BusySpinner;
 class FilterChip;
-
-// A spinner while the character's load runs, else "Refresh", or "Wait <n>s" and
-// disabled during the manual-refresh cooldown. Pressing it records the refresh and
-// starts the load, which runs to its end even if the screen goes away. The button
-// looks again when the cooldown ends, since nothing else changes then.
-class ListRefreshControl final : public QWidget
-{
-    Q_OBJECT
-    Q_DISABLE_COPY_MOVE(ListRefreshControl)
-
-public:
-    using Loader = std::function<QCoro::Task<>(app::AppState &, records::EVECharacter)>;
-    using LoadingTest = std::function<bool(const app::AppState &, qint64 characterID)>;
-
-    ListRefreshControl(app::AppState &state, Loader loader, LoadingTest loading, QWidget *parent = nullptr);
-    ~ListRefreshControl() override;
-
-    void setCharacter(const records::EVECharacter &character);
-    [[nodiscard]] QToolButton *button() const { return m_button; }
-    [[nodiscard]] BusySpinner *spinner() const { return m_spinner; }
-
-private:
-    void render();
-    void refresh();
-
-    app::AppState &m_state;
-    Loader m_loader;
-    LoadingTest m_loading;
-    records::EVECharacter m_character;
-    QToolButton *m_button;
-    BusySpinner *m_spinner;
-    QTimer *m_cooldownEnd;
-    std::unique_ptr<common::Observer> m_observer;
-};
-
-// Starts a loader as a task nobody waits for; the state is its context, so it runs to
-// its end whatever happens to the screen that started it.
-void startLoad(app::AppState &state, const ListRefreshControl::Loader &loader, const records::EVECharacter &character);
 
 // The band above a filtered list: a search line (magnifier, field, a clear button
 // while there is text), a divider and the filter line: one chip in the compact form,

@@ -66,20 +66,15 @@ QWidget *CombatView::buildContent()
     m_search = new SearchRow(QStringLiteral("Search killmails…"), filterBar);
     filterLayout->addWidget(m_search);
     filterLayout->addWidget(divider(Qt::Horizontal, filterBar));
-    auto *filterRow = new QHBoxLayout;
-    filterRow->setContentsMargins(12, 6, 12, 6);
-    filterRow->setSpacing(12);
+    auto *filterRow = new FilterStrip(false, filterBar);
     QStringList titles;
     for (const TypeFilter filter : AllTypeFilters)
         titles << typeFilterTitle(filter);
-    m_type = new SegmentedControl(QStringLiteral("Type"), titles, static_cast<int>(m_typeFilter), filterBar);
-    filterRow->addWidget(m_type);
-    filterRow->addStretch(1);
-    m_count = new QLabel(filterBar);
+    m_type = new SegmentedControl(QStringLiteral("Type"), titles, static_cast<int>(m_typeFilter));
+    filterRow->addControl(m_type);
+    m_count = filterRow->finish(style::TextStyle::Caption2, false);
     m_count->setObjectName(QStringLiteral("combatCount"));
-    style::apply(m_count, style::TextStyle::Caption2, style::Level::Tertiary);
-    filterRow->addWidget(m_count);
-    filterLayout->addLayout(filterRow);
+    filterLayout->addWidget(filterRow);
     layout->addWidget(filterBar);
     layout->addWidget(divider(Qt::Horizontal, content));
 

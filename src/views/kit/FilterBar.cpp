@@ -63,6 +63,14 @@ void FilterChip::setTitle(const QString &title)
     update();
 }
 
+void FilterChip::setSymbol(const QString &symbol)
+{
+    if (symbol == m_symbol)
+        return;
+    m_symbol = symbol;
+    update();
+}
+
 void FilterChip::setActive(bool active)
 {
     if (active == m_active)

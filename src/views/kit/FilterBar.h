@@ -37,6 +37,7 @@ public:
     [[nodiscard]] QMenu *chipMenu() const;
     void setTitle(const QString &title);
     [[nodiscard]] const QString &title() const { return m_title; }
+    void setSymbol(const QString &symbol);
     void setActive(bool active);
     [[nodiscard]] bool isActive() const { return m_active; }
 
@@ -76,6 +77,13 @@ private:
     QHBoxLayout *m_layout;
     int m_contentHeight = 0;
 };
+
+// Whether a full filter bar of this measured width shows its menus icon-only; 0 means
+// not measured yet.
+[[nodiscard]] inline bool iconOnlyFilterLabels(double width)
+{
+    return width > 0 && width < 820;
+}
 
 // Switches every tool button inside `root` between icon-only (a larger icon) and title
 // beside icon.

@@ -4,13 +4,44 @@
 #include <QAction>
 #include <QButtonGroup>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QToolButton>
 
+#include "views/kit/FilterBar.h"
 #include "views/kit/Icons.h"
+#include "views/kit/PlainText.h"
+#include "views/kit/ScreenParts.h"
 #include "views/kit/Style.h"
 
 namespace views {
+
+void setFilterChoices(QToolButton *control, const QString &title, bool active, const QStringList &titles,
+                      const QStringList &values, const std::function<void(const QString &)> &choose,
+                      bool dividerAfterFirst)
+{
+    if (auto *chip = qobject_cast<FilterChip *>(control)) {
+        chip->setTitle(title);
+        chip->setActive(active);
+    } else if (auto *button = qobject_cast<FilterMenuButton *>(control)) {
+        button->setTitle(title);
+    } else {
+        control->setText(plainMenuText(title));
+    }
+    // The pressed item may be the one that asked for this: free the old ones later.
+    QMenu *menu = control->menu();
+    for (QAction *old : menu->actions()) {
+        menu->removeAction(old);
+        old->deleteLater();
+    }
+    for (qsizetype i = 0; i < titles.size(); ++i) {
+        const QString value = values.value(i);
+        menu->addAction(plainMenuText(titles[i]), control, [choose, value] { choose(value); });
+        if (i == 0 && dividerAfterFirst)
+            menu->addSeparator();
+    }
+}
 
 SegmentedControl::SegmentedControl(const QString &label, const QStringList &titles, int selected, QWidget *parent)
     : QWidget(parent)
@@ -45,6 +76,73 @@ void SegmentedControl::setSelected(int index)
 {
     if (QAbstractButton *segment = m_group->button(index))
         segment->setChecked(true);
+}
+
+FilterStrip::FilterStrip(bool compact, QWidget *parent)
+    : QWidget(parent)
+    , m_compact(compact)
+    , m_layout(new QHBoxLayout(this))
+{
+    if (m_compact) {
+        m_layout->setContentsMargins(0, 0, 0, 0);
+        m_chips = new FilterChipBar(this);
+        m_chips->setObjectName(QStringLiteral("filterChips"));
+        m_layout->addWidget(m_chips);
+    } else {
+        setObjectName(QStringLiteral("filterMenus"));
+        m_layout->setContentsMargins(12, 6, 12, 6);
+        m_layout->setSpacing(12);
+    }
+}
+
+void FilterStrip::addDivider()
+{
+    m_lastDivider = nullptr;
+    if (m_layout->count() == 0)
+        return;
+    m_lastDivider = separatorLine(Qt::Vertical, this, 16);
+    m_layout->addWidget(m_lastDivider);
+}
+
+QToolButton *FilterStrip::addFilter(const QString &symbol)
+{
+    if (m_compact) {
+        auto *chip = new FilterChip(symbol, QString(), false);
+        m_chips->addChip(chip);
+        return chip;
+    }
+    addDivider();
+    auto *menu = new FilterMenuButton(symbol, this);
+    m_layout->addWidget(menu);
+    return menu;
+}
+
+void FilterStrip::addControl(QWidget *control)
+{
+    addDivider();
+    control->setParent(this);
+    m_layout->addWidget(control);
+}
+
+QLabel *FilterStrip::finish(style::TextStyle textStyle, bool adaptiveLabels)
+{
+    if (m_compact)
+        return nullptr;
+    m_adaptive = adaptiveLabels;
+    m_layout->addStretch(1);
+    auto *text = new QLabel(this);
+    text->setTextFormat(Qt::PlainText);
+    style::apply(text, textStyle, style::Level::Tertiary);
+    m_layout->addWidget(text);
+    return text;
+}
+
+void FilterStrip::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (m_adaptive) {
+        setAdaptiveFilterLabels(this, iconOnlyFilterLabels(width() - 24));
+    }
 }
 
 } // namespace views

@@ -1,16 +1,32 @@
 #pragma once
 
+#include <functional>
+
 #include <QStringList>
 #include <QWidget>
 
 #include "views/kit/ScreenParts.h"
+#include "views/kit/Style.h"
 
 class QButtonGroup;
+class QHBoxLayout;
+class QLabel;
 class QLineEdit;
+class QToolButton;
 
 // The plain controls above filtered lists: the search row and a segmented picker.
 namespace views {
 
+class FilterChipBar;
+
+// Shows a filter's state on its control, a FilterChip of the compact bar or a
+// FilterMenuButton of the full one: the title (and, on a chip, the highlight while
+// `active`), and a menu of `titles`, choosing one hands the matching entry of
+// `values` to `choose`. A divider follows the first item when `dividerAfterFirst`.
+// Menu items carry no selection mark; the title alone shows the choice.
+void setFilterChoices(QToolButton *control, const QString &title, bool active, const QStringList &titles,
+                      const QStringList &values, const std::function<void(const QString &)> &choose,
+                      bool dividerAfterFirst = false);
 
 // Exclusive segments, one checkable button per title; exactly one is checked.
 class SegmentedControl final : public QWidget
@@ -30,6 +46,43 @@ signals:
 private:
     QStringList m_titles;
     QButtonGroup *m_group;
+};
+
+// The filters above a list: compact chips in a FilterChipBar, or the full bar of
+// borderless menus (12 apart, 16-point dividers between them, padded 12 by 6) that
+// ends in a spacer and a trailing text. With adaptive labels the full bar's menus
+// turn icon-only while its width, less the padding, is above 0 and below 820.
+class FilterStrip final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(FilterStrip)
+
+public:
+    FilterStrip(bool compact, QWidget *parent = nullptr);
+
+    [[nodiscard]] bool isCompact() const { return m_compact; }
+    // A chip, or a FilterMenuButton after a divider.
+    [[nodiscard]] QToolButton *addFilter(const QString &symbol);
+    // The full bar only: a control of its own, after a divider.
+    void addControl(QWidget *control);
+    // The divider placed before the last filter or control; none on a chip bar or
+    // before the first.
+    [[nodiscard]] QWidget *lastDivider() const { return m_lastDivider; }
+    // Closes the full bar with the spacer and its trailing text in `textStyle`
+    // (tertiary); none on a chip bar.
+    [[nodiscard]] QLabel *finish(style::TextStyle textStyle, bool adaptiveLabels);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void addDivider();
+
+    bool m_compact;
+    bool m_adaptive = false;
+    QHBoxLayout *m_layout;
+    FilterChipBar *m_chips = nullptr;
+    QWidget *m_lastDivider = nullptr;
 };
 
 } // namespace views

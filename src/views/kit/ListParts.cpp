@@ -12,6 +12,8 @@
 #include <QProgressBar>
 #include <QVBoxLayout>
 
+#include "views/kit/PaintedRow.h"
+
 namespace views {
 
 QStackedWidget *dataTabFrame(QWidget *tab, QWidget *refreshControl, const QString &loadingText, QWidget *emptyPanel)
@@ -56,6 +58,20 @@ QListView *plainListView(const QString &objectName, QWidget *parent)
     list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     list->setFrameShape(QFrame::NoFrame);
     return list;
+}
+
+QListView *paintedRowList(const QString &objectName, QWidget *parent)
+{
+    QListView *list = plainListView(objectName, parent);
+    auto *model = new PaintedRowModel(list);
+    list->setModel(model);
+    list->setItemDelegate(new PaintedRowDelegate([model](const QModelIndex &index) { return model->row(index.row()); }, list));
+    return list;
+}
+
+PaintedRowModel *paintedRows(const QListView *list)
+{
+    return qobject_cast<PaintedRowModel *>(list->model());
 }
 
 QFont monospacedFont(style::TextStyle textStyle, QFont::Weight weight)

@@ -18,6 +18,8 @@ class QWidget;
 // bar lies on, a list without selection, and the painting helpers of their rows.
 namespace views {
 
+class PaintedRowModel;
+
 // The frame of a per-character data tab: the refresh control at the top right over
 // the pages the tab switches between, the loading page and `emptyPanel` first; the
 // tab adds its content page.
@@ -27,6 +29,10 @@ namespace views {
 [[nodiscard]] QWidget *secondaryBand(QWidget *parent, QVBoxLayout **layout = nullptr);
 // A frameless list with no selection and no editing, scrolled by pixel.
 [[nodiscard]] QListView *plainListView(const QString &objectName, QWidget *parent);
+// A plain list showing the rows of a new PaintedRowModel, which it owns.
+[[nodiscard]] QListView *paintedRowList(const QString &objectName, QWidget *parent);
+// The model of a list made by paintedRowList.
+[[nodiscard]] PaintedRowModel *paintedRows(const QListView *list);
 
 // The fixed font at a text style's size: digit columns line up.
 [[nodiscard]] QFont monospacedFont(style::TextStyle textStyle, QFont::Weight weight = QFont::Normal);

@@ -182,4 +182,34 @@ void PaintedRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     painter->restore();
 }
 
+PaintedRowModel::PaintedRowModel(QObject *parent)
+    : QAbstractListModel(parent)
+{
+}
+
+void PaintedRowModel::setRows(std::vector<PaintedRow> rows)
+{
+    beginResetModel();
+    m_rows = std::move(rows);
+    endResetModel();
+}
+
+int PaintedRowModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
+}
+
+QVariant PaintedRowModel::data(const QModelIndex &index, int role) const
+{
+    if (role != Qt::DisplayRole || !index.isValid() || index.row() >= rowCount())
+        return {};
+    const PaintedRow &painted = row(index.row());
+    if (painted.lines.empty())
+        return QString();
+    QStringList parts;
+    for (const TextPart &part : painted.lines.front().parts)
+        parts.append(part.text);
+    return parts.join(QLatin1Char(' '));
+}
+
 } // namespace views

@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include <QAbstractListModel>
 #include <QFont>
 #include <QImage>
 #include <QStyledItemDelegate>
@@ -59,6 +60,26 @@ public:
 
 private:
     std::function<PaintedRow(const QModelIndex &)> m_rowOf;
+};
+
+// Rows worked out ahead by the screen, each painted by a PaintedRowDelegate; the
+// display text is the first line's, for accessibility and tests.
+class PaintedRowModel final : public QAbstractListModel
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(PaintedRowModel)
+
+public:
+    explicit PaintedRowModel(QObject *parent = nullptr);
+
+    void setRows(std::vector<PaintedRow> rows);
+    [[nodiscard]] const PaintedRow &row(int index) const { return m_rows.at(static_cast<std::size_t>(index)); }
+
+    [[nodiscard]] int rowCount(const QModelIndex &parent = {}) const override;
+    [[nodiscard]] QVariant data(const QModelIndex &index, int role) const override;
+
+private:
+    std::vector<PaintedRow> m_rows;
 };
 
 } // namespace views

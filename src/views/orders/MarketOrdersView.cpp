@@ -73,43 +73,28 @@ QWidget *MarketOrdersView::buildContent()
     filterLayout->addWidget(m_search);
     filterLayout->addWidget(divider(Qt::Horizontal, filterBar));
 
-    m_wideRow = new QWidget(filterBar);
-    auto *wide = new QHBoxLayout(m_wideRow);
-    wide->setContentsMargins(12, 6, 12, 6);
-    wide->setSpacing(12);
+    auto *wide = new FilterStrip(false, filterBar);
+    m_wideRow = wide;
     QStringList sides;
     for (const OrderSide side : AllOrderSides)
         sides << orderSideTitle(side);
-    m_sideControl = new SegmentedControl(QStringLiteral("Type"), sides, static_cast<int>(m_side), m_wideRow);
-    wide->addWidget(m_sideControl);
-    QFrame *bar = divider(Qt::Vertical, m_wideRow);
-    bar->setFixedHeight(16);
-    wide->addWidget(bar);
-    m_stateButton = new QToolButton(m_wideRow);
+    m_sideControl = new SegmentedControl(QStringLiteral("Type"), sides, static_cast<int>(m_side));
+    wide->addControl(m_sideControl);
+    m_stateButton = wide->addFilter(QStringLiteral("tag"));
     m_stateButton->setObjectName(QStringLiteral("stateMenu"));
-    m_stateButton->setPopupMode(QToolButton::InstantPopup);
-    m_stateButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    m_stateButton->setAutoRaise(true);
-    m_stateButton->setIcon(icons::icon(QStringLiteral("tag")));
-    m_stateButton->setFont(style::font(style::TextStyle::Subheadline));
-    m_stateButton->setMenu(new QMenu(m_stateButton));
-    wide->addWidget(m_stateButton);
-    wide->addStretch(1);
-    m_count = new QLabel(m_wideRow);
+    m_count = wide->finish(style::TextStyle::Caption, false);
     m_count->setObjectName(QStringLiteral("ordersCount"));
-    style::apply(m_count, style::TextStyle::Caption, style::Level::Tertiary);
-    wide->addWidget(m_count);
     filterLayout->addWidget(m_wideRow);
 
-    auto *chips = new FilterChipBar(filterBar);
+    auto *chips = new FilterStrip(true, filterBar);
     m_chipRow = chips;
-    m_sideChip = new FilterChip(QStringLiteral("arrow.up.arrow.down"), orderSideTitle(m_side), false, chips);
+    m_sideChip = static_cast<FilterChip *>(chips->addFilter(QStringLiteral("arrow.up.arrow.down")));
+    m_sideChip->setTitle(orderSideTitle(m_side));
     for (const OrderSide side : AllOrderSides)
         connect(m_sideChip->chipMenu()->addAction(orderSideTitle(side)), &QAction::triggered, this,
                 [this, side] { setSide(side); });
-    m_stateChip = new FilterChip(QStringLiteral("tag"), stateTitle(m_stateFilter), false, chips);
-    chips->addChip(m_sideChip);
-    chips->addChip(m_stateChip);
+    m_stateChip = static_cast<FilterChip *>(chips->addFilter(QStringLiteral("tag")));
+    m_stateChip->setTitle(stateTitle(m_stateFilter));
     filterLayout->addWidget(chips);
     layout->addWidget(filterBar);
     layout->addWidget(divider(Qt::Horizontal, content));

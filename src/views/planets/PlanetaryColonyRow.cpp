@@ -25,23 +25,16 @@ PlanetaryColonyRow::PlanetaryColonyRow(EVEPlanetaryColony colony, const QDateTim
 {
     setObjectName(QStringLiteral("colonyRow"));
     setCursor(Qt::PointingHandCursor);
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 3, 0, 3);
-    column->setSpacing(6);
-
-    auto *header = new QHBoxLayout;
-    header->setSpacing(8);
     auto *symbol = new QLabel(this);
     symbol->setFixedSize(32, 32);
     symbol->setAlignment(Qt::AlignCenter);
     symbol->setPixmap(icons::tinted(records::planetTypeIcon(m_colony.planetType), 22,
                                     style::foreground(style::Level::Secondary), devicePixelRatioF()));
-    header->addWidget(symbol);
-
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(1);
-    auto *first = new QHBoxLayout;
-    first->setSpacing(6);
+    const ProgressRowFrame frame = progressRowFrame(this, symbol, ownerCharacter);
+    m_timeLeft = frame.timeLeft;
+    m_state = frame.state;
+    m_progress = frame.progress;
+    QHBoxLayout *first = frame.title;
     first->addWidget(styledText(m_colony.planetName, style::TextStyle::Body, style::Level::Primary, this, QFont::Medium));
     first->addWidget(styledText(QStringLiteral("·"), style::TextStyle::Caption, style::Level::Tertiary, this));
     first->addWidget(styledText(records::planetTypeText(m_colony.planetType), style::TextStyle::Caption,
@@ -49,15 +42,8 @@ PlanetaryColonyRow::PlanetaryColonyRow(EVEPlanetaryColony colony, const QDateTim
     first->addWidget(styledText(QStringLiteral("·"), style::TextStyle::Caption, style::Level::Tertiary, this));
     first->addWidget(styledText(QStringLiteral("L%1").arg(m_colony.upgradeLevel), style::TextStyle::Caption,
                                  style::Level::Secondary, this));
-    first->addStretch(1);
-    texts->addLayout(first);
 
-    auto *second = new QHBoxLayout;
-    second->setSpacing(4);
-    if (ownerCharacter) {
-        second->addWidget(ownerBadge(*ownerCharacter, this));
-        second->addWidget(dotLabel(this));
-    }
+    QHBoxLayout *second = frame.detail;
     second->addWidget(styledText(m_colony.systemName, style::TextStyle::Caption2, style::Level::Secondary, this));
     if (m_colony.extractorProductName) {
         second->addWidget(dotLabel(this));
@@ -79,18 +65,7 @@ PlanetaryColonyRow::PlanetaryColonyRow(EVEPlanetaryColony colony, const QDateTim
             second->addWidget(storage);
         }
     }
-    second->addStretch(1);
-    texts->addLayout(second);
-    header->addLayout(texts, 1);
-
-    const StatusColumn trailing = statusColumn(this);
-    m_timeLeft = trailing.timeLeft;
-    m_state = trailing.state;
-    header->addLayout(trailing.layout);
-    column->addLayout(header);
-
-    m_progress = new FractionBar(QColor(), this);
-    column->addWidget(m_progress);
+    finishProgressRow(frame);
     setNow(now);
 }
 

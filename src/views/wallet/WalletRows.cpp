@@ -83,4 +83,17 @@ WalletRowData transactionRow(const records::EVEWalletTransaction &transaction)
     return row;
 }
 
+PaintedRow walletPaintedRow(const WalletRowData &row)
+{
+    PaintedRow painted;
+    painted.symbol = row.symbol;
+    painted.symbolTone = row.tone;
+    painted.spacing = 12;
+    painted.verticalPadding = 6;
+    painted.lines = {RowLine{{{row.title, Tone::Primary}}, style::TextStyle::Body, QFont::Medium},
+                     RowLine{row.detail, style::TextStyle::Caption, QFont::Normal, 6}};
+    painted.trailing = {RowLine{{{row.amount, row.tone}}, style::TextStyle::Subheadline, QFont::Medium}};
+    return painted;
+}
+
 } // namespace views

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include "records/CharacterRecords.h"
+#include "views/kit/PaintedRow.h"
 #include "views/kit/Tone.h"
 
 namespace views {
@@ -35,5 +36,7 @@ struct WalletRowData
 
 [[nodiscard]] WalletRowData journalRow(const records::EVEWalletJournalEntry &entry);
 [[nodiscard]] WalletRowData transactionRow(const records::EVEWalletTransaction &transaction);
+// The row as painted: the symbol, the title over the detail line, the amount at the right.
+[[nodiscard]] PaintedRow walletPaintedRow(const WalletRowData &row);
 
 } // namespace views

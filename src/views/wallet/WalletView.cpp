@@ -83,15 +83,7 @@ public:
             painted.verticalPadding = 12;
             return painted;
         }
-        const WalletRowData &row = m_rows[static_cast<std::size_t>(index.row())];
-        painted.symbol = row.symbol;
-        painted.symbolTone = row.tone;
-        painted.spacing = 12;
-        painted.verticalPadding = 6;
-        painted.lines = {RowLine{{{row.title, Tone::Primary}}, style::TextStyle::Body, QFont::Medium},
-                         RowLine{row.detail, style::TextStyle::Caption, QFont::Normal, 6}};
-        painted.trailing = {RowLine{{{row.amount, row.tone}}, style::TextStyle::Subheadline, QFont::Medium}};
-        return painted;
+        return walletPaintedRow(m_rows[static_cast<std::size_t>(index.row())]);
     }
 
 private:

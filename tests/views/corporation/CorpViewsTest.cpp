@@ -4,11 +4,13 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QDir>
+#include <QLineEdit>
+#include <QLabel>
 #include <QMenu>
 #include <QSettings>
 #include <QTabWidget>
 #include <QToolButton>
-#include <QTreeWidget>
+#include <QListView>
 
 #include <gtest/gtest.h>
 
@@ -20,9 +22,11 @@
 #include "support/FakeServer.h"
 #include "views/corporation/CorpAssetsView.h"
 #include "views/corporation/CorpListViews.h"
-#include "views/corporation/CorpRows.h"
 #include "views/corporation/CorpSearchRow.h"
 #include "views/corporation/CorpWalletView.h"
+#include "views/contracts/ContractDetailSheet.h"
+#include "views/kit/FilterBar.h"
+#include "views/kit/FilterControls.h"
 
 namespace {
 
@@ -188,15 +192,17 @@ TEST_F(CorpViewsTest, ContractsFilterCountAndOpenOnDoubleClick)
     EXPECT_EQ(view.countText(), QStringLiteral("3 of 3"));
     choose(view.typeMenu(), QStringLiteral("Courier"));
     EXPECT_EQ(view.countText(), QStringLiteral("2 of 3"));
-    view.searchRow()->setText(QStringLiteral("nobody"));
-    EXPECT_EQ(view.list()->count(), 0);
+    view.searchRow()->field()->setText(QStringLiteral("nobody"));
+    EXPECT_EQ(view.list()->model()->rowCount(), 0);
     EXPECT_EQ(view.countText(), QString()) << "no count without matches";
-    view.searchRow()->setText(QStringLiteral("bob"));
-    ASSERT_EQ(view.list()->count(), 1);
-    EXPECT_FALSE(view.detailSheet());
-    emit view.list()->itemDoubleClicked(view.list()->item(0));
+    view.searchRow()->field()->setText(QStringLiteral("bob"));
+    ASSERT_EQ(view.list()->model()->rowCount(), 1);
+    EXPECT_EQ(view.list()->model()->index(0, 0).data().toString(), QStringLiteral("deal 2 · Courier"));
+    emit view.list()->clicked(view.list()->model()->index(0, 0));
+    EXPECT_FALSE(view.detailSheet()) << "a single click opens nothing";
+    emit view.list()->doubleClicked(view.list()->model()->index(0, 0));
     ASSERT_TRUE(view.detailSheet());
-    EXPECT_EQ(view.detailSheet()->windowTitle(), QStringLiteral("deal 2"));
+    EXPECT_EQ(view.detailSheet()->contract().id, 2);
 }
 
 TEST_F(CorpViewsTest, IndustryAndOrdersCountWhatPasses)
@@ -225,7 +231,7 @@ TEST_F(CorpViewsTest, IndustryAndOrdersCountWhatPasses)
     views::CorpMarketOrdersView orders(*state);
     orders.setCorporation(corp);
     EXPECT_EQ(orders.countText(), QStringLiteral("2 orders"));
-    orders.sides()->button(2)->click();
+    orders.sides()->findChildren<QToolButton *>().at(2)->click();
     EXPECT_EQ(orders.countText(), QStringLiteral("1 orders"));
     EXPECT_EQ(menuTexts(orders.stateMenu()).first(), QStringLiteral("All States"));
 }
@@ -254,7 +260,7 @@ TEST_F(CorpViewsTest, AssetsSearchReplacesTheTreeAndRegionsResetTheStation)
     choose(view.regionMenu(), QStringLiteral("The Forge"));
     EXPECT_EQ(view.filters.station, QStringLiteral("All"));
 
-    view.searchRow()->setText(QStringLiteral("trit"));
+    view.searchRow()->field()->setText(QStringLiteral("trit"));
     EXPECT_FALSE(view.showsTree());
     EXPECT_FALSE(view.filtersVisible());
     EXPECT_TRUE(view.searchRow()->clearButton()->isVisibleTo(view.searchRow()));
@@ -262,4 +268,130 @@ TEST_F(CorpViewsTest, AssetsSearchReplacesTheTreeAndRegionsResetTheStation)
     EXPECT_TRUE(view.showsTree());
     EXPECT_TRUE(view.filtersVisible());
     EXPECT_FALSE(view.searchRow()->clearButton()->isVisibleTo(view.searchRow()));
+}
+
+TEST_F(CorpViewsTest, FullBarsTurnIconOnlyBelowTheirWidthLimit)
+{
+    const struct {
+        double width;
+        bool iconOnly;
+    } cases[] = {{0, false}, {1, true}, {819.5, true}, {820, false}, {1200, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.width);
+        EXPECT_EQ(views::iconOnlyFilterLabels(c.width), c.iconOnly);
+    }
+}
+
+TEST_F(CorpViewsTest, CompactFiltersAreChipsWithoutCounts)
+{
+    const records::EVECorporation corp = corporation(5, {"Director"});
+    state->corporations.set({corp});
+    state->corpContracts.set({{5, {contract(1, "item_exchange", "Ann", ""), contract(2, "courier", "Bob", "Cid")}}});
+    records::EVEIndustryJob job;
+    job.activityID = 1;
+    job.blueprintTypeName = QStringLiteral("Rifter Blueprint");
+    state->corpIndustryJobs.set({{5, {job}}});
+    records::EVEMarketOrder order;
+    order.typeName = QStringLiteral("Tritanium");
+    order.state = QStringLiteral("active");
+    state->corpMarketOrders.set({{5, {order}}});
+    records::EVEAsset rock;
+    rock.id = 1;
+    rock.typeID = 34;
+    rock.typeName = QStringLiteral("Tritanium");
+    rock.locationFlag = QStringLiteral("CorpSAG1");
+    rock.locationName = QStringLiteral("Jita");
+    state->corpAssets.set({{5, {rock}}});
+
+    views::CorpContractsView contracts(*state, true);
+    views::CorpIndustryView industry(*state, true);
+    views::CorpMarketOrdersView orders(*state, true);
+    views::CorpAssetsView assets(*state, true);
+    contracts.setCorporation(corp);
+    industry.setCorporation(corp);
+    orders.setCorporation(corp);
+    assets.setCorporation(corp);
+    const auto chipTitles = [](const QWidget *bar) {
+        QStringList titles;
+        for (const views::FilterChip *chip : bar->findChildren<views::FilterChip *>())
+            if (!chip->isHidden())
+                titles.append(chip->title());
+        return titles;
+    };
+    const struct {
+        const char *screen;
+        QWidget *bar;
+        QStringList chips;
+    } cases[] = {
+        {"contracts", contracts.filterBar(),
+         {QStringLiteral("All Types"), QStringLiteral("All Statuses"), QStringLiteral("All Issuers"), QStringLiteral("All Assignees")}},
+        {"industry", industry.filterBar(), {QStringLiteral("All Activities")}},
+        {"orders", orders.filterBar(), {QStringLiteral("All"), QStringLiteral("All States")}},
+        {"assets: no container chip without containers", assets.filterBar(),
+         {QStringLiteral("All Regions"), QStringLiteral("Sort: Alphabetical"), QStringLiteral("All Stations"),
+          QStringLiteral("All Divisions")}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.screen);
+        EXPECT_EQ(chipTitles(c.bar), c.chips);
+        EXPECT_TRUE(c.bar->findChildren<views::FilterMenuButton *>().isEmpty());
+        EXPECT_TRUE(c.bar->findChildren<QLabel *>().isEmpty()) << "no count on chips";
+    }
+    EXPECT_EQ(orders.sides(), nullptr);
+
+    // A chip lights up while its filter narrows, titled with the choice.
+    choose(contracts.typeMenu(), QStringLiteral("Courier"));
+    const auto *type = qobject_cast<views::FilterChip *>(contracts.typeMenu());
+    ASSERT_TRUE(type);
+    EXPECT_TRUE(type->isActive());
+    EXPECT_EQ(type->title(), QStringLiteral("Courier"));
+    EXPECT_EQ(contracts.list()->model()->rowCount(), 1);
+    choose(orders.sideChip(), QStringLiteral("Buy"));
+    EXPECT_TRUE(qobject_cast<views::FilterChip *>(orders.sideChip())->isActive());
+    EXPECT_EQ(orders.list()->model()->rowCount(), 0);
+    choose(industry.activityMenu(), QStringLiteral("Manufacturing"));
+    EXPECT_TRUE(qobject_cast<views::FilterChip *>(industry.activityMenu())->isActive());
+    choose(assets.sortMenu(), QStringLiteral("Sort: Most Value"));
+    EXPECT_FALSE(qobject_cast<views::FilterChip *>(assets.sortMenu())->isActive()) << "the sort is never highlighted";
+}
+
+TEST_F(CorpViewsTest, AssetTreeRowsOpenAndCloseTheirHolders)
+{
+    const records::EVECorporation corp = corporation(5, {"Director"});
+    state->corporations.set({corp});
+    records::EVEAsset box;
+    box.id = 10;
+    box.typeID = 3465;
+    box.typeName = QStringLiteral("Large Cargo Container");
+    box.customName = QStringLiteral("Minerals <i>box</i>");
+    box.quantity = 1;
+    box.locationFlag = QStringLiteral("CorpSAG1");
+    box.locationName = QStringLiteral("Jita & Co");
+    box.regionName = QStringLiteral("The Forge");
+    records::EVEAsset rock = box;
+    rock.id = 11;
+    rock.typeID = 34;
+    rock.typeName = QStringLiteral("Tritanium");
+    rock.customName.reset();
+    rock.quantity = 4;
+    rock.locationFlag = QStringLiteral("Locked");
+    rock.parentItemID = 10;
+    state->corpAssets.set({{5, {box, rock}}});
+    state->corpHangarDivisionNames.set({{5, {{1, QStringLiteral("Main Hangar")}}}});
+    views::CorpAssetsView view(*state);
+    view.setCorporation(corp);
+    const auto shown = [&view] {
+        QStringList texts;
+        for (int row = 0; row < view.list()->model()->rowCount(); ++row)
+            texts.append(view.list()->model()->index(row, 0).data().toString());
+        return texts;
+    };
+    const QStringList closed{QStringLiteral("Jita & Co"), QStringLiteral("Main Hangar"), QStringLiteral("Minerals <i>box</i>")};
+    EXPECT_EQ(shown(), closed);
+    view.toggleRow(0);
+    EXPECT_EQ(shown(), closed) << "a heading opens nothing";
+    view.toggleRow(2);
+    EXPECT_EQ(shown(), closed + QStringList{QStringLiteral("Tritanium")});
+    view.toggleRow(2);
+    EXPECT_EQ(shown(), closed);
 }
