@@ -368,6 +368,10 @@ public:
 
     // --- wealth history and demo mode
     void recordWealthSnapshot();
+    // Oldest day first; in demo mode the generated history, from the range's exact start.
+    [[nodiscard]] std::vector<records::WealthPoint> wealthHistory(records::TrackerRange range) const;
+    // Counts stored snapshots, so a view of the stored history redraws after one.
+    Observed<quint64> wealthHistoryVersion{0};
     // Switches the mode and stores it; leaving starts the reload of the real data.
     void setDemoMode(bool on);
     void enterDemoMode();

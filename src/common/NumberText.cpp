@@ -102,4 +102,22 @@ QString compactNumber(double value)
     return compactNumber(value, QLocale());
 }
 
+QString formatAxisAmount(double value, const QLocale &locale)
+{
+    const struct {
+        double scale;
+        QLatin1Char letter;
+    } bands[] = {{1e12, QLatin1Char('T')}, {1e9, QLatin1Char('B')}, {1e6, QLatin1Char('M')}, {1e3, QLatin1Char('K')}};
+    const double magnitude = std::fabs(value);
+    for (const auto &band : bands)
+        if (magnitude >= band.scale)
+            return formatNumber(value / band.scale, 0, 1, locale) + band.letter;
+    return formatNumber(value, 0, 0, locale);
+}
+
+QString formatAxisAmount(double value)
+{
+    return formatAxisAmount(value, QLocale());
+}
+
 } // namespace common

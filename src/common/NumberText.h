@@ -24,6 +24,12 @@ namespace common {
 [[nodiscard]] QString compactNumber(double value);
 [[nodiscard]] QString compactNumber(double value, const QLocale &locale);
 
+// Chart amounts: "1.5K", "3.4B", "7T", "-2.5M", "950", with at most one fraction
+// digit and the letter attached. The band is chosen before rounding, so 999,999 reads
+// "1,000K".
+[[nodiscard]] QString formatAxisAmount(double value);
+[[nodiscard]] QString formatAxisAmount(double value, const QLocale &locale);
+
 // Avoids an int argument silently choosing the double overload's neighbour.
 [[nodiscard]] inline QString formatNumber(int value) { return formatNumber(static_cast<qint64>(value)); }
 

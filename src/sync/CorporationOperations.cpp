@@ -236,8 +236,4 @@ QString AppState::corpDivisionKey(ID corporationID, qint64 division)
     return QStringLiteral("%1-%2").arg(corporationID).arg(division);
 }
 
-void AppState::recordWealthSnapshot()
-{
-}
-
 } // namespace app

@@ -76,3 +76,32 @@ TEST(NumberText, CompactNumbersKeepTheirSuffixAfterRounding)
         EXPECT_EQ(common::compactNumber(c.value, us), QString::fromLatin1(c.text));
     }
 }
+
+TEST(NumberText, AxisAmountsPickTheirBandBeforeRounding)
+{
+    const struct {
+        double value;
+        const QLocale &locale;
+        const char *text;
+    } cases[] = {
+        {0, us, "0"},           {950, us, "950"},         {1'000, us, "1K"},       {1'500, us, "1.5K"},
+        {2e6, us, "2M"},        {1.25e6, us, "1.2M"},     {3.4e9, us, "3.4B"},     {7e12, us, "7T"},
+        {5e15, us, "5,000T"},   {-2.5e6, us, "-2.5M"},    {999'999, us, "1,000K"}, {999.6, us, "1,000"},
+        {-999.4, us, "-999"},   {1.25e6, de, "1,2M"},     {5e15, de, "5.000T"},    {-0.4, us, "0"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(common::formatAxisAmount(c.value, c.locale), QString::fromUtf8(c.text));
+    }
+    EXPECT_EQ(common::formatAxisAmount(std::numeric_limits<double>::quiet_NaN(), us), QStringLiteral("NaN"));
+}
+
+TEST(NumberText, FixedDigitsOfNegativeAndGermanAmounts)
+{
+    EXPECT_EQ(common::formatNumber(-1500.0, 2, us), QStringLiteral("-1,500.00"));
+    EXPECT_EQ(common::formatNumber(1234.5, 2, de), QStringLiteral("1.234,50"));
+    EXPECT_EQ(common::formatNumber(1.25, 1, us), QStringLiteral("1.2"));
+    EXPECT_EQ(common::compactNumber(2.5e9, us), QStringLiteral("2.50 B"));
+    EXPECT_EQ(common::compactNumber(1'500, us), QStringLiteral("1.5 k"));
+    EXPECT_EQ(common::compactNumber(-5'000, us), QStringLiteral("-5,000"));
+}

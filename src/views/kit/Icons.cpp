@@ -77,6 +77,10 @@ const Table &table()
         {QStringLiteral("chart.bar"), {QStringLiteral("office-chart-bar"), QStringLiteral("view-statistics")}},
         {QStringLiteral("chart.line.uptrend.xyaxis"), {QStringLiteral("office-chart-line"), QStringLiteral("view-statistics")}},
         {QStringLiteral("chart.pie"), {QStringLiteral("office-chart-pie"), QStringLiteral("view-statistics")}},
+        {QStringLiteral("chart.pie.fill"), {QStringLiteral("office-chart-pie"), QStringLiteral("view-statistics")}},
+        {QStringLiteral("chart.xyaxis.line"), {QStringLiteral("office-chart-line"), QStringLiteral("view-statistics")}},
+        {QStringLiteral("brain.head.profile"), {QStringLiteral("games-hint"), QStringLiteral("help-hint")}},
+        {QStringLiteral("ellipsis"), {QStringLiteral("overflow-menu"), QStringLiteral("view-more-horizontal-symbolic")}},
         // character tabs
         {QStringLiteral("brain"), {QStringLiteral("games-hint"), QStringLiteral("help-hint")}},
         {QStringLiteral("list.bullet"), {QStringLiteral("format-list-unordered"), QStringLiteral("view-list-details")}},

@@ -15,6 +15,7 @@
 #include "common/Observation.h"
 #include "staticdata/SDEService.h"
 #include "views/corporation/CorpDetailView.h"
+#include "views/global/GlobalStatsView.h"
 #include "views/shell/CharacterDetailView.h"
 #include "views/shell/SDEDownloadSheet.h"
 #include "views/kit/EmptyStatePanel.h"
@@ -68,7 +69,7 @@ ContentView::ContentView(app::AppState &state, QWidget *parent, std::unique_ptr<
                                   QStringLiteral("Select a character from the sidebar."), m_detail))
     , m_characterDetail(new CharacterDetailView(state, m_detail))
     , m_corporationPage(new CorpDetailView(state, m_detail))
-    , m_globalStatsPage(notAvailablePage(QStringLiteral("Global Stats"), m_detail))
+    , m_globalStatsPage(new global::GlobalStatsView(state, m_detail))
     , m_timer(new QTimer(this))
     , m_startup(new StartupSequence(services ? std::move(services) : appStartupServices(state), this))
 {

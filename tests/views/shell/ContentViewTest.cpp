@@ -24,6 +24,7 @@
 #include "staticdata/SDEService.h"
 #include "support/FakeServer.h"
 #include "support/StaticDataGenerator.h"
+#include "views/global/GlobalStatsView.h"
 #include "views/shell/CharacterDetailView.h"
 #include "views/kit/EmptyStatePanel.h"
 #include "views/kit/PlainText.h"
@@ -225,6 +226,7 @@ TEST_F(ContentViewTest, CharacterStripHasTwelveTabsStartsOnBioAndKeepsTheTabAcro
 
     select(SidebarSelection::globalStats());
     EXPECT_NE(view->detail()->currentWidget(), view->characterDetail());
+    EXPECT_TRUE(qobject_cast<global::GlobalStatsView *>(view->detail()->currentWidget()));
     view->setSelection(std::nullopt);
     EXPECT_EQ(view->detail()->currentWidget(), view->emptyPanel());
 }

@@ -1,0 +1,93 @@
+#include "app/WealthHistory.h"
+
+#include "app/AppState.h"
+#include "records/AssetValuation.h"
+
+namespace app {
+
+double corporationWalletTotal(const std::vector<records::EVECorpWalletDivision> &divisions)
+{
+    double total = 0;
+    for (const records::EVECorpWalletDivision &division : divisions)
+        total += division.balance;
+    return total;
+}
+
+std::optional<std::vector<storage::WealthRecord>> wealthSnapshot(const AppState &state, const QDateTime &now)
+{
+    if (state.isDemoMode.get())
+        return std::nullopt;
+    const QHash<ID, double> &prices = state.assetMarketPrices.get();
+    if (prices.isEmpty())
+        return std::nullopt;
+    const std::vector<records::EVECharacter> &characters = state.characters.get();
+    const PerID<records::EVECharacterInfo> &info = state.charInfo.get();
+    const PerID<std::vector<records::EVEAsset>> &assets = state.assets.get();
+    for (const records::EVECharacter &character : characters)
+        if (!info.contains(character.id) || !assets.contains(character.id))
+            return std::nullopt;
+    const std::vector<records::EVECorporation> corporations = state.includedGlobalCorporations();
+    const PerID<std::vector<records::EVECorpWalletDivision>> &divisions = state.corpWalletDivisions.get();
+    const PerID<std::vector<records::EVEAsset>> &corpAssets = state.corpAssets.get();
+    for (const records::EVECorporation &corporation : corporations)
+        if (!divisions.contains(corporation.id) || !corpAssets.contains(corporation.id))
+            return std::nullopt;
+
+    const QString day = records::wealthDayText(now);
+    std::vector<storage::WealthRecord> rows;
+    rows.reserve(characters.size() + corporations.size());
+    for (const records::EVECharacter &character : characters)
+        rows.push_back({character.id, character.name, false, day, info.value(character.id).walletBalance,
+                        records::assetValue(assets.value(character.id), prices)});
+    for (const records::EVECorporation &corporation : corporations)
+        rows.push_back({corporation.id, corporation.name, true, day,
+                        corporationWalletTotal(divisions.value(corporation.id)),
+                        records::assetValue(corpAssets.value(corporation.id), prices)});
+    return rows;
+}
+
+std::vector<records::WealthPoint> wealthPoints(const std::vector<storage::WealthRecord> &rows, const QDateTime &now)
+{
+    std::vector<records::WealthPoint> points;
+    points.reserve(rows.size());
+    for (const storage::WealthRecord &row : rows)
+        points.push_back({row.ownerID, row.ownerName, row.isCorp, records::parseWealthDay(row.date).value_or(now),
+                          row.wallet, row.assets});
+    return points;
+}
+
+std::vector<records::WealthPoint> wealthPointsSince(const std::vector<records::WealthPoint> &points,
+                                                    const std::optional<QDateTime> &start)
+{
+    if (!start)
+        return points;
+    std::vector<records::WealthPoint> kept;
+    for (const records::WealthPoint &point : points)
+        if (point.date >= *start)
+            kept.push_back(point);
+    return kept;
+}
+
+void AppState::recordWealthSnapshot()
+{
+    const std::optional<std::vector<storage::WealthRecord>> rows = wealthSnapshot(*this, now());
+    if (!rows || rows->empty())
+        return;
+    if (persistentStore().upsertWealthRecord(*rows))
+        wealthHistoryVersion.set(wealthHistoryVersion.get() + 1);
+}
+
+std::vector<records::WealthPoint> AppState::wealthHistory(records::TrackerRange range) const
+{
+    const QDateTime current = now();
+    const std::optional<QDateTime> start = records::trackerRangeStart(range, current);
+    if (isDemoMode.get())
+        return wealthPointsSince(demoWealthHistory.get(), start);
+    std::optional<QString> since;
+    if (start)
+        since = records::wealthDayText(*start);
+    (void)wealthHistoryVersion.get(); // observed, so a view redraws after the next snapshot
+    return wealthPoints(persistentStore().wealthHistory(since), current);
+}
+
+} // namespace app

@@ -1,0 +1,199 @@
+#include "views/global/GlobalStatsView.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QScrollArea>
+#include <QTabWidget>
+#include <QTest>
+
+#include "storage/PersistentStore.h"
+#include "views/global/GlobalTrackerTab.h"
+#include "views/global/GlobalWealthTab.h"
+#include "views/global/TrackerChart.h"
+#include "views/global/WealthFixture.h"
+#include "views/global/WealthWidgets.h"
+#include "views/kit/CardView.h"
+#include "views/kit/EmptyStatePanel.h"
+#include "views/kit/FilterControls.h"
+
+using namespace global;
+using namespace wealthtest;
+
+namespace {
+
+class GlobalStatsViewTest : public WealthFixture
+{
+protected:
+    // A day's row for each owner, `days` days back from the clock's day.
+    void storeHistory(int owners, int days)
+    {
+        std::vector<storage::WealthRecord> rows;
+        for (int day = days - 1; day >= 0; --day)
+            for (int o = 0; o < owners; ++o)
+                rows.push_back({1000 + o, QStringLiteral("Owner %1").arg(o), false,
+                                records::wealthDayText(clock->now().addDays(-day)), 1e9 * (o + 1) + day * 1e7,
+                                2e9 * (o + 1) - day * 1e7});
+        ASSERT_TRUE(state->persistentStore().upsertWealthRecord(rows));
+        state->wealthHistoryVersion.set(state->wealthHistoryVersion.get() + 1);
+    }
+};
+
+QStringList sliceLabels(const WealthDonut &donut)
+{
+    QStringList labels;
+    for (const auto &slice : donut.shownSlices())
+        labels << slice.label;
+    return labels;
+}
+
+} // namespace
+
+TEST_F(GlobalStatsViewTest, TheShellListsTheTenTabsAndStartsOnWealth)
+{
+    GlobalStatsView view(*state);
+    const char *labels[] = {"Wealth", "Tracker", "Training", "Orders", "Wallet",
+                            "Contracts", "Industry", "Mining", "PI", "Assets"};
+    ASSERT_EQ(view.tabs()->count(), 10);
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_EQ(view.tabs()->tabText(i), QString::fromLatin1(labels[i]));
+        EXPECT_FALSE(view.tabs()->tabIcon(i).isNull()) << labels[i];
+    }
+    EXPECT_EQ(view.tabs()->currentIndex(), 0);
+    EXPECT_TRUE(qobject_cast<GlobalWealthTab *>(view.tabs()->widget(0)));
+    EXPECT_TRUE(qobject_cast<GlobalTrackerTab *>(view.tabs()->widget(1)));
+}
+
+TEST_F(GlobalStatsViewTest, WealthShowsCardsAndRingsOrTheEmptyPanel)
+{
+    GlobalWealthTab tab(*state);
+    tab.resize(900, 700);
+    settle();
+    // Nothing at all: zero cards and the panel.
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(tab.card(i)->valueText(), QStringLiteral("0"));
+    EXPECT_TRUE(tab.emptyPanel()->isVisibleTo(&tab));
+    EXPECT_FALSE(tab.donut(0)->isVisibleTo(&tab));
+
+    // A character whose data load: neither panel nor rings, and the spinner.
+    state->characters.set({owner(1, "Alpha <b>&</b>"), owner(2, "Beta")});
+    state->isLoadingAssets.set({{1, true}});
+    settle();
+    EXPECT_FALSE(tab.emptyPanel()->isVisibleTo(&tab));
+    EXPECT_FALSE(tab.donut(0)->isVisibleTo(&tab));
+    EXPECT_TRUE(tab.spinner()->isVisibleTo(&tab));
+
+    // Wallets without prices: only the wallet slice.
+    records::EVECharacterInfo info;
+    info.walletBalance = 1500;
+    state->charInfo.set({{1, info}, {2, info}});
+    state->assets.set({{1, {asset(34, 1000)}}, {2, {}}});
+    state->isLoadingAssets.set({{1, false}});
+    settle();
+    EXPECT_FALSE(tab.spinner()->isVisibleTo(&tab));
+    EXPECT_EQ(tab.card(0)->valueText(), QStringLiteral("3.0 k"));
+    EXPECT_EQ(tab.card(2)->valueText(), QStringLiteral("0"));
+    EXPECT_EQ(sliceLabels(*tab.donut(0)), QStringList{QStringLiteral("Wallet")});
+
+    // Priced assets and an included corporation.
+    state->assetMarketPrices.set({{34, 2.5e6}});
+    includeCorporations({corporation(500, "Holdings")});
+    state->corpWalletDivisions.set({{500, {{1, QString(), 4e9}}}});
+    settle();
+    EXPECT_EQ(tab.card(0)->valueText(), QStringLiteral("6.50 B"));
+    EXPECT_EQ(tab.card(1)->valueText(), QStringLiteral("4.00 B"));
+    EXPECT_EQ(tab.card(2)->valueText(), QStringLiteral("2.50 B"));
+    EXPECT_TRUE(tab.donut(0)->isVisibleTo(&tab));
+    EXPECT_EQ(sliceLabels(*tab.donut(0)), (QStringList{QStringLiteral("Wallet"), QStringLiteral("Assets")}));
+    EXPECT_EQ(sliceLabels(*tab.donut(1)),
+              (QStringList{QStringLiteral("Holdings"), QStringLiteral("Alpha <b>&</b>"), QStringLiteral("Beta")}));
+    EXPECT_FALSE(tab.emptyPanel()->isVisibleTo(&tab));
+}
+
+TEST_F(GlobalStatsViewTest, TrackerShowsTheHistoryOrWhyThereIsNone)
+{
+    GlobalTrackerTab tab(*state);
+    tab.resize(900, 800);
+    tab.show();
+    settle();
+    EXPECT_TRUE(tab.showsEmptyState());
+    EXPECT_EQ(tab.range(), records::TrackerRange::Month);
+    EXPECT_EQ(tab.grouping(), TrackerGrouping::perOwner());
+    EXPECT_EQ(tab.rangePicker()->titles(), (QStringList{QStringLiteral("7D"), QStringLiteral("30D"),
+                                                        QStringLiteral("90D"), QStringLiteral("1Y"),
+                                                        QStringLiteral("All")}));
+
+    // A snapshot redraws the tab.
+    storeHistory(2, 40);
+    settle();
+    EXPECT_FALSE(tab.showsEmptyState());
+    EXPECT_EQ(tab.figures().owners.size(), 2U);
+    EXPECT_EQ(tab.figures().lines.size(), 4U);
+    EXPECT_EQ(tab.figures().dates.size(), 31U) << "30 days back, the start's day included";
+    EXPECT_EQ(tab.viewPicker()->count(), 4);
+    EXPECT_EQ(tab.viewPicker()->currentText(), QStringLiteral("Per character"));
+
+    // Choosing an owner who drops out of a shorter range keeps the choice.
+    tab.setGrouping(TrackerGrouping::single(1001));
+    tab.setRange(records::TrackerRange::All);
+    EXPECT_EQ(tab.figures().dates.size(), 40U);
+    EXPECT_EQ(tab.viewPicker()->currentText(), QStringLiteral("Owner 1"));
+    tab.setGrouping(TrackerGrouping::single(4242));
+    EXPECT_EQ(tab.viewPicker()->currentIndex(), -1);
+    EXPECT_EQ(tab.grouping(), TrackerGrouping::single(4242));
+    EXPECT_TRUE(tab.figures().lines[0].values.empty());
+}
+
+TEST_F(GlobalStatsViewTest, HoveringSnapsToADataDateWithoutReadingTheHistory)
+{
+    storeHistory(7, 10);
+    GlobalTrackerTab tab(*state);
+    tab.resize(900, 800);
+    tab.show();
+    settle();
+    ASSERT_FALSE(tab.figures().dates.empty());
+    const int reads = tab.historyReads();
+    TrackerChart *chart = tab.chart();
+    const qint64 day = tab.figures().dates[4];
+    // A little after the day: the rule goes onto the day itself.
+    QTest::mouseMove(chart->viewport(), chart->positionOf(day + 3 * 3'600'000, 1e9));
+    settle();
+    ASSERT_TRUE(tab.selectedDate());
+    EXPECT_EQ(*tab.selectedDate(), day);
+    EXPECT_TRUE(chart->readout()->isVisibleTo(chart));
+    QStringList texts;
+    for (const QLabel *label : chart->readout()->findChildren<QLabel *>())
+        texts << label->text();
+    EXPECT_TRUE(texts.contains(QStringLiteral("+2 more"))) << texts.join(u'|').toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Owner 6 assets")));
+    EXPECT_EQ(tab.historyReads(), reads) << "the pointer reads nothing";
+
+    // Another date replaces the read-out's rows.
+    QTest::mouseMove(chart->viewport(), chart->positionOf(tab.figures().dates[7], 1e9));
+    settle();
+    EXPECT_EQ(*tab.selectedDate(), tab.figures().dates[7]);
+    EXPECT_EQ(chart->readout()->findChildren<QLabel *>(QString(), Qt::FindDirectChildrenOnly).size(), 2)
+        << "the date and the further owners; the rows hold their own";
+    int shownRows = 0;
+    for (const QLabel *label : chart->readout()->findChildren<QLabel *>())
+        shownRows += label->text().endsWith(QStringLiteral(" assets")) && label->isVisibleTo(chart) ? 1 : 0;
+    EXPECT_EQ(shownRows, 5);
+
+    // Leaving the plot clears the selection; a range change would not.
+    QTest::mouseMove(chart->viewport(), QPoint(1, 1));
+    settle();
+    EXPECT_FALSE(tab.selectedDate());
+    EXPECT_FALSE(chart->readout()->isVisibleTo(chart));
+}
+
+TEST_F(GlobalStatsViewTest, TheOwnerKeyScrollsFromNineOwners)
+{
+    for (int owners : {8, 9}) {
+        SCOPED_TRACE(owners);
+        TearDown();
+        SetUp();
+        storeHistory(owners, 2);
+        GlobalTrackerTab tab(*state);
+        settle();
+        EXPECT_EQ(tab.legend()->findChild<QScrollArea *>(QStringLiteral("ownerKeyScroll")) != nullptr, owners >= 9);
+    }
+}
