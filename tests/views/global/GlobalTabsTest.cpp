@@ -131,6 +131,14 @@ TEST_F(GlobalTabs, TrainingLoadsOnlyNeverLoadedQueuesAndSortsByHeaderClicks)
         return out;
     };
     EXPECT_EQ(names(), (QStringList{"Brin Okoro", "Aria Solenne"})) << "most skill points first";
+    QTableView *table = tab.table();
+    EXPECT_FALSE(table->wordWrap());
+    for (int column = 0; column + 1 < tab.model()->columnCount(); ++column)
+        EXPECT_EQ(table->horizontalHeader()->sectionResizeMode(column), QHeaderView::ResizeToContents) << column;
+    EXPECT_TRUE(table->horizontalHeader()->stretchLastSection());
+    const int widestName = table->fontMetrics().horizontalAdvance(QStringLiteral("Aria Solenne"));
+    EXPECT_GT(table->columnWidth(static_cast<int>(TrainingColumn::Character)), table->iconSize().width() + widestName)
+        << "the portrait and the whole name on one line";
     EXPECT_EQ(tab.table()->horizontalHeader()->sortIndicatorSection(), static_cast<int>(TrainingColumn::TotalSP));
     emit tab.table()->horizontalHeader()->sectionClicked(static_cast<int>(TrainingColumn::Character));
     EXPECT_EQ(names(), (QStringList{"Aria Solenne", "Brin Okoro"}));
