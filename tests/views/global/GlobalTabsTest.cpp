@@ -185,6 +185,29 @@ TEST_F(GlobalTabs, OrdersOwnerChoiceResetsTheStateAndKeepsTheSide)
     EXPECT_EQ(tab.ownerButton()->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
 }
 
+TEST_F(GlobalTabs, AHiddenOrdersTabKeepsTheRecordsItsPairsPointAt)
+{
+    state->marketOrders.set({{pilot.id, {order(1, "active", false), order(2, "expired", true)}}, {second.id, {}}});
+    GlobalOrdersTab tab(*state);
+    tab.resize(1000, 600);
+    tab.show();
+    settle();
+    tab.hide();
+    // The stored lists are replaced while the tab skips renders; a filter change
+    // still reads the pairs it gathered before.
+    state->marketOrders.set({{pilot.id, {order(7, "active", true)}}, {second.id, {}}});
+    settle();
+    tab.setSide(views::orders::OrderSide::Sell);
+    ASSERT_EQ(tab.shownOrders().size(), 1u);
+    EXPECT_EQ(tab.shownOrders().front().order->id, 1);
+    EXPECT_EQ(tab.shownOrders().front().order->typeName, QStringLiteral("Tritanium"));
+    tab.setSide(views::orders::OrderSide::All);
+    tab.show();
+    settle();
+    ASSERT_EQ(tab.shownOrders().size(), 1u);
+    EXPECT_EQ(tab.shownOrders().front().id(), QString::number(pilot.id) + QStringLiteral("-7"));
+}
+
 TEST_F(GlobalTabs, OrdersLoadOnlyCharactersWithoutStoredOrders)
 {
     includeCorporation();
