@@ -24,9 +24,18 @@ const char *const States[] = {"active", "expired", "cancelled"};
 const char *const ContractTypes[] = {"item_exchange", "courier", "auction"};
 const char *const ContractStatuses[] = {"outstanding", "finished", "expired", "in_progress", "deleted"};
 
-// Per character: 2,000 orders (open and history), 50 journal lines and transactions
-// (the first page), 1,000 contracts and 1,000 mining lines over 90 days; two included
-// corporations with ten times a character's orders and contracts.
+// Per character, as a busy player's stored data: 305 market orders (the most a
+// character can hold), four loaded pages of 50 journal lines and of transactions,
+// 300 contracts, and a mining ledger of 1,000 lines over 90 days. Two included
+// corporations hold 3,000 orders and 3,000 contracts each.
+constexpr int OrdersPerCharacter = 305;
+constexpr int WalletLinesPerCharacter = 4 * 50;
+constexpr int ContractsPerCharacter = 300;
+constexpr int LedgerLinesPerCharacter = 1000;
+constexpr int CorporationCount = 2;
+constexpr int OrdersPerCorporation = 3000;
+constexpr int ContractsPerCorporation = 3000;
+
 struct Universe
 {
     std::vector<records::EVECharacter> characters;
@@ -88,11 +97,11 @@ Universe makeUniverse(int characterCount)
         sp.totalSP = static_cast<qint64>(random() % 100000000);
         u.skills.insert(character.id, sp);
         auto &orders = u.orders[character.id];
-        for (int i = 0; i < 2000; ++i)
+        for (int i = 0; i < OrdersPerCharacter; ++i)
             orders.push_back(makeOrder(next++, random));
         auto &journal = u.journal[character.id];
         auto &transactions = u.transactions[character.id];
-        for (int i = 0; i < 50; ++i) {
+        for (int i = 0; i < WalletLinesPerCharacter; ++i) {
             records::EVEWalletJournalEntry entry;
             entry.id = next++;
             entry.date = Now.addSecs(-static_cast<qint64>(random() % (30 * 86400)));
@@ -103,10 +112,10 @@ Universe makeUniverse(int characterCount)
             transactions.push_back(transaction);
         }
         auto &contracts = u.contracts[character.id];
-        for (int i = 0; i < 1000; ++i)
+        for (int i = 0; i < ContractsPerCharacter; ++i)
             contracts.push_back(makeContract(next++, random));
         auto &ledger = u.ledgers[character.id];
-        for (int i = 0; i < 1000; ++i) {
+        for (int i = 0; i < LedgerLinesPerCharacter; ++i) {
             records::EVEMiningEntry entry;
             entry.date = QDateTime(Now.date().addDays(-static_cast<qint64>(i / 11)), QTime(0, 0), Qt::UTC);
             entry.typeID = static_cast<qint64>(i % std::size(Types));
@@ -117,15 +126,15 @@ Universe makeUniverse(int characterCount)
             ledger.push_back(entry);
         }
     }
-    for (int c = 0; c < 2; ++c) {
+    for (int c = 0; c < CorporationCount; ++c) {
         records::EVECorporation corporation;
         corporation.id = 98000000 + c;
         corporation.name = QStringLiteral("Corporation %1").arg(c);
         u.corporations.push_back(corporation);
-        for (int i = 0; i < 20000; ++i) {
+        for (int i = 0; i < OrdersPerCorporation; ++i)
             u.corpOrders[corporation.id].push_back(makeOrder(next++, random));
+        for (int i = 0; i < ContractsPerCorporation; ++i)
             u.corpContracts[corporation.id].push_back(makeContract(next++, random));
-        }
     }
     return u;
 }

@@ -13,7 +13,7 @@ void appendContracts(std::vector<TaggedContract> &pairs, const OwnerRef &owner, 
     if (found == stored.cend())
         return;
     for (const auto &contract : *found)
-        pairs.push_back({owner, contract});
+        pairs.push_back({owner, &contract});
 }
 
 } // namespace
@@ -34,7 +34,7 @@ std::vector<TaggedContract> allContracts(const std::vector<records::EVECharacter
         appendContracts(pairs, ownerRef(character), contracts);
     for (const auto &corporation : corporations)
         appendContracts(pairs, ownerRef(corporationOwnerEntry(corporation)), corpContracts);
-    sortLaterFirst(pairs, [](const TaggedContract &pair) { return instantKey(pair.contract.dateIssued); });
+    sortLaterFirst(pairs, [](const TaggedContract &pair) { return instantKey(pair.contract->dateIssued); });
     return pairs;
 }
 
@@ -63,7 +63,7 @@ std::vector<TaggedContract> characterContracts(const std::vector<TaggedContract>
 
 bool contractMatches(const TaggedContract &pair, const ContractFilters &filters, const QString &lowerQuery)
 {
-    const auto &contract = pair.contract;
+    const auto &contract = *pair.contract;
     if (filters.type != AllOption && contract.typeDisplayName() != filters.type)
         return false;
     if (filters.status != AllOption && contract.statusDisplayName() != filters.status)
@@ -91,16 +91,19 @@ std::vector<TaggedContract> filteredContracts(const std::vector<TaggedContract> 
 
 QStringList contractOptions(const std::vector<TaggedContract> &characterFiltered, ContractFilterKind kind)
 {
+    // The display names are worked out from the stored codes: name each distinct code
+    // once, not every contract.
+    QHash<QString, const records::EVEContract *> byCode;
     std::vector<QString> values;
     values.reserve(characterFiltered.size());
     for (const auto &pair : characterFiltered) {
-        const auto &contract = pair.contract;
+        const auto &contract = *pair.contract;
         switch (kind) {
         case ContractFilterKind::Type:
-            values.push_back(contract.typeDisplayName());
+            byCode.insert(contract.type, &contract);
             break;
         case ContractFilterKind::Status:
-            values.push_back(contract.statusDisplayName());
+            byCode.insert(contract.status, &contract);
             break;
         case ContractFilterKind::Issuer:
             values.push_back(contract.issuerName);
@@ -111,6 +114,8 @@ QStringList contractOptions(const std::vector<TaggedContract> &characterFiltered
             break;
         }
     }
+    for (const records::EVEContract *contract : std::as_const(byCode))
+        values.push_back(kind == ContractFilterKind::Type ? contract->typeDisplayName() : contract->statusDisplayName());
     return optionList(values);
 }
 

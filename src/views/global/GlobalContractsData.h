@@ -14,15 +14,23 @@
 // widgets.
 namespace global {
 
+// Points into the stored lists it was gathered from: whoever keeps the pairs keeps
+// those lists (a shared copy of the hash) for as long.
 struct TaggedContract
 {
     OwnerRef character;
-    records::EVEContract contract;
+    const records::EVEContract *contract = nullptr;
 
-    [[nodiscard]] QString id() const { return pairId(character->id, contract.id); }
+    [[nodiscard]] QString id() const { return pairId(character->id, contract->id); }
 };
 
 using ContractsByOwner = QHash<qint64, std::vector<records::EVEContract>>;
+
+struct StoredContracts
+{
+    ContractsByOwner characters;
+    ContractsByOwner corporations;
+};
 
 // The characters' contracts, then each included corporation's under its owner entry;
 // later issue first, stable.

@@ -89,16 +89,20 @@ void GlobalContractsTab::openContract(int row)
     if (row < 0 || static_cast<std::size_t>(row) >= m_shown.size())
         return;
     m_detail = m_shown[static_cast<std::size_t>(row)];
+    m_detailStored = m_stored;
     const records::EVECharacter &owner = *m_detail->character;
     const views::ContractSource source = contractSheetSource(owner, m_state.includedGlobalCorporations());
     const views::ContractDetailLoaders loaders =
         source.isCorporation()
             ? views::corporationContractLoaders(m_state, std::get<records::EVECorporation>(source.owner))
             : views::characterContractLoaders(m_state, owner);
-    auto *sheet = new views::ContractDetailSheet(m_state, m_detail->contract, source, loaders, this);
+    auto *sheet = new views::ContractDetailSheet(m_state, *m_detail->contract, source, loaders, this);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     sheet->setWindowModality(Qt::WindowModal);
-    connect(sheet, &QDialog::finished, this, [this] { m_detail.reset(); });
+    connect(sheet, &QDialog::finished, this, [this] {
+        m_detail.reset();
+        m_detailStored = {};
+    });
     m_sheet = sheet;
     sheet->open();
 }
@@ -109,8 +113,9 @@ void GlobalContractsTab::render()
         return; // showing renders afresh
     m_characters = m_state.characters.get();
     m_loading = anyOwnerFlagged(m_characters, m_state.isLoadingContracts.get());
-    m_all = allContracts(m_characters, m_state.contracts.get(), m_state.includedGlobalCorporations(),
-                         m_state.corpContracts.get());
+    m_stored = {m_state.contracts.get(), m_state.corpContracts.get()};
+    m_all = allContracts(m_characters, m_stored.characters, m_state.includedGlobalCorporations(),
+                         m_stored.corporations);
     m_spinner->setVisible(m_loading);
     m_optionsFor.reset();
     refilter();
@@ -122,7 +127,7 @@ void GlobalContractsTab::refilter()
     m_shown = filteredContracts(characterFiltered, m_filters);
     m_model->setRows(static_cast<int>(m_shown.size()), [this](int row) {
         const auto &pair = m_shown.at(static_cast<std::size_t>(row));
-        return globalContractRow(*pair.character, pair.contract);
+        return globalContractRow(*pair.character, *pair.contract);
     });
     m_content = contractsContent(!m_shown.empty(), m_loading, m_filters.hasActive());
     m_pages->setCurrentWidget(m_content == ContractsContent::List          ? static_cast<QWidget *>(m_list)

@@ -75,6 +75,10 @@ private:
 
     app::AppState &m_state;
     std::vector<records::EVECharacter> m_characters;
+    // The stored lists the pairs point into, kept while a hidden tab skips renders;
+    // the open contract keeps its own until its sheet closes.
+    StoredContracts m_stored;
+    StoredContracts m_detailStored;
     std::vector<TaggedContract> m_all;
     std::vector<TaggedContract> m_shown;
     ContractFilters m_filters;

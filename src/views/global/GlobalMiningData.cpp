@@ -10,7 +10,7 @@ namespace global {
 
 QString TaggedEntry::id() const
 {
-    return QString::number(character->id) + QLatin1Char('-') + entry.id();
+    return QString::number(character->id) + QLatin1Char('-') + entry->id();
 }
 
 std::vector<TaggedEntry> allEntries(const std::vector<records::EVECharacter> &characters,
@@ -27,9 +27,9 @@ std::vector<TaggedEntry> allEntries(const std::vector<records::EVECharacter> &ch
             continue;
         const OwnerRef owner = ownerRef(character);
         for (const auto &entry : *found)
-            pairs.push_back({owner, entry});
+            pairs.push_back({owner, &entry});
     }
-    sortLaterFirst(pairs, [](const TaggedEntry &pair) { return instantKey(pair.entry.date); });
+    sortLaterFirst(pairs, [](const TaggedEntry &pair) { return instantKey(pair.entry->date); });
     return pairs;
 }
 
@@ -38,10 +38,19 @@ std::vector<TaggedEntry> filteredEntries(const std::vector<TaggedEntry> &all, co
 {
     if (range.kind() == records::MiningTimeRange::Kind::AllTime)
         return all;
+    // Reading the system zone and placing an instant cost more than the rest of the
+    // list: read the zone once and place each distinct ledger date (one per day) once.
+    const QTimeZone zone = QTimeZone::systemTimeZone();
+    QHash<qint64, bool> inRange;
     std::vector<TaggedEntry> kept;
-    for (const auto &pair : all)
-        if (range.contains(pair.entry.date, now))
+    for (const auto &pair : all) {
+        const qint64 instant = instantKey(pair.entry->date);
+        auto known = inRange.constFind(instant);
+        if (known == inRange.cend())
+            known = inRange.insert(instant, range.contains(pair.entry->date, now, zone));
+        if (*known)
             kept.push_back(pair);
+    }
     return kept;
 }
 
@@ -50,7 +59,7 @@ std::vector<records::EVEMiningEntry> summaryEntries(const std::vector<TaggedEntr
     std::vector<records::EVEMiningEntry> entries;
     entries.reserve(filtered.size());
     for (const auto &pair : filtered)
-        entries.push_back(pair.entry);
+        entries.push_back(*pair.entry);
     return entries;
 }
 
@@ -77,23 +86,31 @@ std::vector<MiningDay> dayGroups(const std::vector<TaggedEntry> &filtered, const
     QHash<qint64, qint64> dayOfInstant;
     std::map<qint64, MiningDay, std::greater<>> days;
     for (const auto &pair : filtered) {
-        const qint64 instant = instantKey(pair.entry.date);
+        const qint64 instant = instantKey(pair.entry->date);
         auto day = dayOfInstant.constFind(instant);
         if (day == dayOfInstant.cend()) {
-            const QDateTime start = records::startOfLocalDay(pair.entry.date, zone);
+            const QDateTime start = records::startOfLocalDay(pair.entry->date, zone);
             day = dayOfInstant.insert(instant, instantKey(start));
             if (!days.contains(*day))
                 days.emplace(*day, MiningDay{start, records::abbreviatedDateText(start, locale), {}});
         }
         days[*day].entries.push_back(pair);
     }
+    // A ledger names a handful of ore types over and over: compose each order key once.
+    QHash<QString, QString> orderKeys;
+    const auto orderKeyOf = [&orderKeys](const QString &typeName) {
+        auto found = orderKeys.constFind(typeName);
+        if (found == orderKeys.cend())
+            found = orderKeys.insert(typeName, common::textOrderKey(typeName));
+        return *found;
+    };
     std::vector<MiningDay> groups;
     groups.reserve(days.size());
     for (auto &[key, day] : days) {
         std::vector<std::pair<QString, std::size_t>> keys;
         keys.reserve(day.entries.size());
         for (std::size_t i = 0; i < day.entries.size(); ++i)
-            keys.emplace_back(common::textOrderKey(day.entries[i].entry.typeName), i);
+            keys.emplace_back(orderKeyOf(day.entries[i].entry->typeName), i);
         std::stable_sort(keys.begin(), keys.end(), [](const auto &a, const auto &b) {
             return common::compareTextOrderKeys(a.first, b.first) < 0;
         });
@@ -111,7 +128,7 @@ QSet<qint64> entryTypeIDs(const std::vector<TaggedEntry> &all)
 {
     QSet<qint64> types;
     for (const auto &pair : all)
-        types.insert(pair.entry.typeID);
+        types.insert(pair.entry->typeID);
     return types;
 }
 

@@ -19,10 +19,12 @@
 // character for the summary. No widgets.
 namespace global {
 
+// Points into the stored ledger it was gathered from: whoever keeps the pairs keeps
+// the ledgers (a shared copy of the hash) for as long.
 struct TaggedEntry
 {
     OwnerRef character;
-    records::EVEMiningEntry entry;
+    const records::EVEMiningEntry *entry = nullptr;
 
     // "<character id>-<date>-<system id>-<type id>".
     [[nodiscard]] QString id() const;

@@ -154,7 +154,8 @@ void GlobalMiningTab::render()
         return; // showing renders afresh
     const auto &characters = m_state.characters.get();
     const bool loading = anyOwnerFlagged(characters, m_state.isLoadingMining.get());
-    const auto all = allEntries(characters, m_state.miningLedger.get());
+    m_storedLedgers = m_state.miningLedger.get();
+    const auto all = allEntries(characters, m_storedLedgers);
     const auto count = static_cast<qsizetype>(all.size());
     if (!m_trigger)
         m_trigger.emplace(m_showSummary, count);
@@ -195,7 +196,7 @@ void GlobalMiningTab::render()
             if (line == HeaderLine)
                 return dayHeader(m_days[day].label);
             const TaggedEntry &pair = m_days[day].entries[line];
-            return globalMiningRow(*pair.character, pair.entry);
+            return globalMiningRow(*pair.character, *pair.entry);
         });
         m_pages->setCurrentWidget(m_ledger);
         break;

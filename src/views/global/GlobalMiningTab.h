@@ -76,6 +76,8 @@ private:
     quint64 m_appearance = 0;
     std::optional<views::MiningPriceTrigger> m_trigger;
     MiningContent m_content = MiningContent::NoData;
+    // The stored ledgers the day groups point into, kept while a hidden tab skips renders.
+    LedgersByCharacter m_storedLedgers;
     std::vector<MiningDay> m_days;
     std::vector<std::pair<std::size_t, std::size_t>> m_ledgerRows; // (day, line); line npos: the header
     std::vector<records::EVECharacter> m_contributors;

@@ -12,7 +12,7 @@ void appendOrders(std::vector<TaggedOrder> &pairs, const OwnerRef &owner, const 
     if (found == stored.cend())
         return;
     for (const auto &order : *found)
-        pairs.push_back({owner, order});
+        pairs.push_back({owner, &order});
 }
 
 } // namespace
@@ -32,7 +32,7 @@ std::vector<TaggedOrder> allOrders(const std::vector<records::EVECharacter> &own
         appendOrders(pairs, ownerRef(owner), marketOrders);
     for (const auto &corporation : corporations)
         appendOrders(pairs, ownerRef(corporationOwnerEntry(corporation)), corpMarketOrders);
-    sortLaterFirst(pairs, [](const TaggedOrder &pair) { return instantKey(pair.order.issued); });
+    sortLaterFirst(pairs, [](const TaggedOrder &pair) { return instantKey(pair.order->issued); });
     return pairs;
 }
 
@@ -52,14 +52,14 @@ QStringList availableStates(const std::vector<TaggedOrder> &ownerFiltered)
     std::vector<QString> names;
     names.reserve(ownerFiltered.size());
     for (const auto &pair : ownerFiltered)
-        names.push_back(pair.order.stateDisplayName());
+        names.push_back(pair.order->stateDisplayName());
     return optionList(names);
 }
 
 bool orderMatches(const TaggedOrder &pair, const OrderFilter &filter, const QString &lowerQuery)
 {
     using views::orders::OrderSide;
-    const auto &order = pair.order;
+    const auto &order = *pair.order;
     if ((filter.side == OrderSide::Sell && order.isBuyOrder) || (filter.side == OrderSide::Buy && !order.isBuyOrder))
         return false;
     if (filter.state != AllOption && order.stateDisplayName() != filter.state)

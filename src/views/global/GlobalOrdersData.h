@@ -14,12 +14,14 @@
 // The merged market orders of the global orders tab and their filters. No widgets.
 namespace global {
 
+// Points into the stored lists it was gathered from: whoever keeps the pairs keeps
+// those lists (a shared copy of the hash) for as long.
 struct TaggedOrder
 {
     OwnerRef character;
-    records::EVEMarketOrder order;
+    const records::EVEMarketOrder *order = nullptr;
 
-    [[nodiscard]] QString id() const { return pairId(character->id, order.id); }
+    [[nodiscard]] QString id() const { return pairId(character->id, order->id); }
 };
 
 using OrdersByOwner = QHash<qint64, std::vector<records::EVEMarketOrder>>;

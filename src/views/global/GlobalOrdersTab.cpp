@@ -189,8 +189,9 @@ void GlobalOrdersTab::render()
         return; // showing renders afresh
     m_owners = charactersAndIncludedCorporations(m_state);
     m_loading = anyOwnerFlagged(m_owners, m_state.isLoadingMarketOrders.get());
-    m_all = allOrders(m_owners, m_state.marketOrders.get(), m_state.includedGlobalCorporations(),
-                      m_state.corpMarketOrders.get());
+    m_storedOrders = m_state.marketOrders.get();
+    m_storedCorpOrders = m_state.corpMarketOrders.get();
+    m_all = allOrders(m_owners, m_storedOrders, m_state.includedGlobalCorporations(), m_storedCorpOrders);
     m_spinner->setVisible(m_loading);
     refilter();
 }
@@ -204,7 +205,7 @@ void GlobalOrdersTab::refilter()
     std::vector<views::orders::MarketOrderListRow> rows;
     rows.reserve(m_shown.size());
     for (const auto &pair : m_shown)
-        rows.push_back({pair.order, *pair.character});
+        rows.push_back({*pair.order, *pair.character});
     m_model->setRows(std::move(rows));
     m_content = ordersContent(!m_shown.empty(), m_loading, !m_all.empty());
     m_pages->setCurrentWidget(m_content == OrdersContent::List       ? static_cast<QWidget *>(m_list)

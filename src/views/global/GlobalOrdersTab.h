@@ -76,6 +76,9 @@ private:
 
     app::AppState &m_state;
     std::vector<records::EVECharacter> m_owners;
+    // The stored lists the pairs point into, kept while a hidden tab skips renders.
+    OrdersByOwner m_storedOrders;
+    OrdersByOwner m_storedCorpOrders;
     std::vector<TaggedOrder> m_all;
     std::vector<TaggedOrder> m_shown;
     QStringList m_states;

@@ -153,6 +153,10 @@ GlobalTrainingTab::GlobalTrainingTab(app::AppState &state, QWidget *parent)
     m_table->setIconSize(QSize(PortraitSide, PortraitSide));
     m_table->verticalHeader()->setVisible(false);
     m_table->verticalHeader()->setDefaultSectionSize(PortraitSide + 12);
+    // Names and times keep to one line: every column takes its contents' width and
+    // the last one takes what is left.
+    m_table->setWordWrap(false);
+    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     m_table->horizontalHeader()->setStretchLastSection(true);
     m_table->horizontalHeader()->setSectionsClickable(true);
     m_table->horizontalHeader()->setSortIndicatorShown(true);

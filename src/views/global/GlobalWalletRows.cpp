@@ -26,9 +26,9 @@ std::vector<Tagged> gathered(const std::vector<records::EVECharacter> &character
             continue;
         const OwnerRef owner = ownerRef(character);
         for (const auto &entry : *found)
-            pairs.push_back({owner, entry});
+            pairs.push_back({owner, &entry});
     }
-    sortLaterFirst(pairs, [](const Tagged &pair) { return instantKey(pair.entry.date); });
+    sortLaterFirst(pairs, [](const Tagged &pair) { return instantKey(pair.entry->date); });
     return pairs;
 }
 

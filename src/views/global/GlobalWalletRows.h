@@ -14,20 +14,22 @@
 // rows. No widgets.
 namespace global {
 
+// Point into the stored lists they were gathered from: whoever keeps the pairs keeps
+// those lists (a shared copy of the hash) for as long.
 struct TaggedJournal
 {
     OwnerRef character;
-    records::EVEWalletJournalEntry entry;
+    const records::EVEWalletJournalEntry *entry = nullptr;
 
-    [[nodiscard]] QString id() const { return pairId(character->id, entry.id); }
+    [[nodiscard]] QString id() const { return pairId(character->id, entry->id); }
 };
 
 struct TaggedTransaction
 {
     OwnerRef character;
-    records::EVEWalletTransaction entry;
+    const records::EVEWalletTransaction *entry = nullptr;
 
-    [[nodiscard]] QString id() const { return pairId(character->id, entry.id); }
+    [[nodiscard]] QString id() const { return pairId(character->id, entry->id); }
 };
 
 // Characters only, each one's stored entries in order; newest first, stable.

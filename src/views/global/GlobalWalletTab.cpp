@@ -110,25 +110,27 @@ void GlobalWalletTab::render()
     }
 
     if (m_list == WalletList::Journal) {
-        m_journal = allJournal(characters, m_state.walletJournal.get());
+        m_storedJournal = m_state.walletJournal.get();
+        m_journal = allJournal(characters, m_storedJournal);
         if (m_journal.empty()) {
             m_model->setRows(1, [text = emptyWalletText(m_list, loading)](int) { return messageRow(text); });
             return;
         }
         m_model->setRows(static_cast<int>(m_journal.size()), [this](int row) {
             const auto &pair = m_journal.at(static_cast<std::size_t>(row));
-            return globalJournalRow(*pair.character, pair.entry);
+            return globalJournalRow(*pair.character, *pair.entry);
         });
         return;
     }
-    m_transactions = allTransactions(characters, m_state.walletTransactions.get());
+    m_storedTransactions = m_state.walletTransactions.get();
+    m_transactions = allTransactions(characters, m_storedTransactions);
     if (m_transactions.empty()) {
         m_model->setRows(1, [text = emptyWalletText(m_list, loading)](int) { return messageRow(text); });
         return;
     }
     m_model->setRows(static_cast<int>(m_transactions.size()), [this](int row) {
         const auto &pair = m_transactions.at(static_cast<std::size_t>(row));
-        return globalTransactionRow(*pair.character, pair.entry);
+        return globalTransactionRow(*pair.character, *pair.entry);
     });
 }
 

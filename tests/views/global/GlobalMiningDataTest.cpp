@@ -32,7 +32,7 @@ std::vector<QString> rows(const std::vector<TaggedEntry> &pairs)
 {
     std::vector<QString> out;
     for (const auto &pair : pairs)
-        out.push_back(pair.character->name + QLatin1Char(':') + pair.entry.typeName);
+        out.push_back(pair.character->name + QLatin1Char(':') + pair.entry->typeName);
     return out;
 }
 
@@ -59,7 +59,7 @@ TEST_F(GlobalMining, MergedNewestFirstWithTiesInCharacterOrder)
 {
     EXPECT_EQ(rows(all), (std::vector<QString>{"Aria:Veldspar", "Aria:Scordite", "Brin:Veldspar", "Brin:arkonor",
                                                "Aria:Scordite", "Brin:Pyerite"}));
-    EXPECT_EQ(all.front().id(), QStringLiteral("1-") + all.front().entry.id());
+    EXPECT_EQ(all.front().id(), QStringLiteral("1-") + all.front().entry->id());
 }
 
 TEST_F(GlobalMining, RangeAndContributors)
@@ -75,8 +75,9 @@ TEST_F(GlobalMining, RangeAndContributors)
     };
     EXPECT_EQ(ids(week), (std::vector<qint64>{1, 2})) << "3 lines before 2";
     EXPECT_EQ(ids(all), (std::vector<qint64>{1, 2})) << "equal counts keep the list order";
-    auto bigLine = all[0];
-    bigLine.entry.quantity = 1000000;
+    auto bigEntry = *all[0].entry;
+    bigEntry.quantity = 1000000;
+    const TaggedEntry bigLine{all[0].character, &bigEntry};
     EXPECT_EQ(ids({bigLine, all[2], all[3]}), (std::vector<qint64>{2, 1})) << "lines count, not units";
     EXPECT_EQ(entryTypeIDs(all), (QSet<qint64>{1, 2, 3, 4}));
     EXPECT_EQ(summaryEntries(week).size(), 5u);

@@ -131,6 +131,14 @@ TEST_F(GlobalTabs, TrainingLoadsOnlyNeverLoadedQueuesAndSortsByHeaderClicks)
         return out;
     };
     EXPECT_EQ(names(), (QStringList{"Brin Okoro", "Aria Solenne"})) << "most skill points first";
+    QTableView *table = tab.table();
+    EXPECT_FALSE(table->wordWrap());
+    for (int column = 0; column + 1 < tab.model()->columnCount(); ++column)
+        EXPECT_EQ(table->horizontalHeader()->sectionResizeMode(column), QHeaderView::ResizeToContents) << column;
+    EXPECT_TRUE(table->horizontalHeader()->stretchLastSection());
+    const int widestName = table->fontMetrics().horizontalAdvance(QStringLiteral("Aria Solenne"));
+    EXPECT_GT(table->columnWidth(static_cast<int>(TrainingColumn::Character)), table->iconSize().width() + widestName)
+        << "the portrait and the whole name on one line";
     EXPECT_EQ(tab.table()->horizontalHeader()->sortIndicatorSection(), static_cast<int>(TrainingColumn::TotalSP));
     emit tab.table()->horizontalHeader()->sectionClicked(static_cast<int>(TrainingColumn::Character));
     EXPECT_EQ(names(), (QStringList{"Aria Solenne", "Brin Okoro"}));
@@ -175,6 +183,29 @@ TEST_F(GlobalTabs, OrdersOwnerChoiceResetsTheStateAndKeepsTheSide)
     EXPECT_EQ(tab.ownerButton()->toolButtonStyle(), Qt::ToolButtonIconOnly);
     emit tab.fullRow()->widthChanged(820);
     EXPECT_EQ(tab.ownerButton()->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
+}
+
+TEST_F(GlobalTabs, AHiddenOrdersTabKeepsTheRecordsItsPairsPointAt)
+{
+    state->marketOrders.set({{pilot.id, {order(1, "active", false), order(2, "expired", true)}}, {second.id, {}}});
+    GlobalOrdersTab tab(*state);
+    tab.resize(1000, 600);
+    tab.show();
+    settle();
+    tab.hide();
+    // The stored lists are replaced while the tab skips renders; a filter change
+    // still reads the pairs it gathered before.
+    state->marketOrders.set({{pilot.id, {order(7, "active", true)}}, {second.id, {}}});
+    settle();
+    tab.setSide(views::orders::OrderSide::Sell);
+    ASSERT_EQ(tab.shownOrders().size(), 1u);
+    EXPECT_EQ(tab.shownOrders().front().order->id, 1);
+    EXPECT_EQ(tab.shownOrders().front().order->typeName, QStringLiteral("Tritanium"));
+    tab.setSide(views::orders::OrderSide::All);
+    tab.show();
+    settle();
+    ASSERT_EQ(tab.shownOrders().size(), 1u);
+    EXPECT_EQ(tab.shownOrders().front().id(), QString::number(pilot.id) + QStringLiteral("-7"));
 }
 
 TEST_F(GlobalTabs, OrdersLoadOnlyCharactersWithoutStoredOrders)
