@@ -323,8 +323,14 @@ public:
         for (const AttrPair &pair : m_pairs)
             m_fastest.push_back(fastestRate(pair, bonus));
         const qint64 cells = (m_n + 1) * (m_n + 1);
-        if (cells <= DenseLimit)
+        if (cells <= DenseLimit) {
             m_dense.assign(static_cast<std::size_t>(cells), RangeBest{-2, 0.0});
+            m_inside.assign(static_cast<std::size_t>(cells), 0.0);
+        }
+        // A computed time is within (pairs + 2) roundings of the exact one, so a range's
+        // computed best is at least this share of any inner range's computed best, the
+        // final product's rounding included.
+        m_insideShare = 1 - 4 * (static_cast<double>(m_pairs.size()) + 3) * std::numeric_limits<double>::epsilon();
     }
 
     [[nodiscard]] qint64 size() const { return m_n; }
@@ -389,11 +395,30 @@ public:
         return total;
     }
 
-    // Whether `before` plus the best time of start..<end could come under `limit`; when
-    // not, the best need not be searched.
-    [[nodiscard]] bool mayBeat(double before, qint64 start, qint64 end, double limit) const
+    // Whether `before` plus the best time of start..<end could come under `limit`, or
+    // reach it when `orEqual`; when not, the best need not be searched. Short of the
+    // range's own best, a range takes at least the time of any range inside it
+    // (every pair's skill points only grow), and the greatest best found inside is
+    // carried from the ranges one step shorter: as the tables grow their ranges one
+    // step at a time, most ranges are settled by this without a search.
+    [[nodiscard]] bool mayBeat(double before, qint64 start, qint64 end, double limit, bool orEqual = false)
     {
-        return before + floor(start, end) < limit;
+        const auto reaches = [&](double bound) {
+            const double total = before + bound;
+            return total < limit || (orEqual && total == limit);
+        };
+        if (!m_dense.empty()) {
+            const auto at = static_cast<std::size_t>(start * (m_n + 1) + end);
+            if (m_dense[at].mapping != -2)
+                return reaches(m_dense[at].seconds);
+            double inside = m_inside[at];
+            if (end - start >= 2)
+                inside = std::max({inside, knownInside(start, end - 1), knownInside(start + 1, end)});
+            m_inside[at] = inside;
+            if (!reaches(inside * m_insideShare))
+                return false;
+        }
+        return reaches(floor(start, end));
     }
 
 private:
@@ -421,16 +446,29 @@ private:
 
     static constexpr qint64 DenseLimit = 4'000'000;
 
+    // The greatest best time known for start..<end or a range inside it.
+    [[nodiscard]] double knownInside(qint64 start, qint64 end) const
+    {
+        const auto at = static_cast<std::size_t>(start * (m_n + 1) + end);
+        return m_dense[at].mapping != -2 ? m_dense[at].seconds : m_inside[at];
+    }
+
     // The best mapping of a range one step shorter, when already known.
     int hintFor(qint64 start, qint64 end) const
     {
         if (end - start < 2)
             return -1;
-        const qint64 key = start * (m_n + 1) + end - 1;
-        if (!m_dense.empty())
-            return std::max(-1, m_dense[static_cast<std::size_t>(key)].mapping);
-        const auto found = m_sparse.find(key);
-        return found == m_sparse.end() ? -1 : found->second.mapping;
+        for (const qint64 key : {start * (m_n + 1) + end - 1, (start + 1) * (m_n + 1) + end}) {
+            const int mapping = [&] {
+                if (!m_dense.empty())
+                    return m_dense[static_cast<std::size_t>(key)].mapping;
+                const auto found = m_sparse.find(key);
+                return found == m_sparse.end() ? -1 : found->second.mapping;
+            }();
+            if (mapping >= 0)
+                return mapping;
+        }
+        return -1;
     }
 
     qint64 m_n;
@@ -440,6 +478,8 @@ private:
     std::vector<double> m_fastest; // per pair
     mutable PairSums m_floorSums;
     std::vector<RangeBest> m_dense; // mapping -2: not yet computed
+    std::vector<double> m_inside;   // the greatest best found inside each range; 0: none
+    double m_insideShare = 1;
     std::unordered_map<qint64, RangeBest> m_sparse;
 };
 
@@ -576,13 +616,29 @@ public:
                         std::vector<double>(static_cast<std::size_t>(n + 1), Infinity));
         m_suffix[0][static_cast<std::size_t>(n)] = 0;
         for (qint64 r = 1; r <= maxSegments; ++r) {
+            // The cut that wins for one start mostly wins for the start before it, and
+            // tried first it lets the bounds settle most others; only the least value
+            // is kept, so the order changes nothing.
+            qint64 winner = -1;
             for (qint64 start = n - r; start >= 0; --start) {
                 double least = Infinity;
-                for (qint64 next = start + 1; next <= n - (r - 1); ++next) {
+                const auto tryCut = [&](qint64 next) {
                     const double rest = m_suffix[static_cast<std::size_t>(r - 1)][static_cast<std::size_t>(next)];
-                    if (rest == Infinity || !(m_work.floor(start, next) + rest < least))
-                        continue;
-                    least = std::min(least, m_work.best(start, next).seconds + rest);
+                    if (rest == Infinity || !m_work.mayBeat(rest, start, next, least))
+                        return;
+                    const double total = m_work.best(start, next).seconds + rest;
+                    if (total < least) {
+                        least = total;
+                        winner = next;
+                    }
+                };
+                const qint64 seed = winner;
+                winner = -1;
+                if (seed > start)
+                    tryCut(seed);
+                for (qint64 next = start + 1; next <= n - (r - 1); ++next) {
+                    if (next != seed)
+                        tryCut(next);
                 }
                 m_suffix[static_cast<std::size_t>(r)][static_cast<std::size_t>(start)] = least;
             }
@@ -794,14 +850,25 @@ std::optional<MultiSegmentResult> MultiSegmentRemapOptimizer::optimize(
     table[0][0] = {0.0, -1};
     for (qint64 k = 1; k <= maxSegments; ++k) {
         for (qint64 j = k; j <= n; ++j) {
+            // The cut that wins for one end mostly wins for the next end too, and tried
+            // first it lets the bounds settle most others. Among equal sums the first
+            // cut still wins.
             Cell cell;
-            for (qint64 i = k - 1; i <= j - 1; ++i) {
+            const auto tryCut = [&](qint64 i) {
                 const double before = table[static_cast<std::size_t>(k - 1)][static_cast<std::size_t>(i)].cost;
-                if (before == Infinity || !work.mayBeat(before, i, j, cell.cost))
-                    continue;
+                const bool tieWins = cell.previous >= 0 && i < cell.previous;
+                if (before == Infinity || !work.mayBeat(before, i, j, cell.cost, tieWins))
+                    return;
                 const double cost = before + work.best(i, j).seconds;
-                if (cost < cell.cost)
+                if (cost < cell.cost || (tieWins && cost == cell.cost))
                     cell = {cost, i};
+            };
+            const qint64 seed = j > k ? table[static_cast<std::size_t>(k)][static_cast<std::size_t>(j - 1)].previous : -1;
+            if (seed >= 0)
+                tryCut(seed);
+            for (qint64 i = k - 1; i <= j - 1; ++i) {
+                if (i != seed)
+                    tryCut(i);
             }
             table[static_cast<std::size_t>(k)][static_cast<std::size_t>(j)] = cell;
         }

@@ -1,7 +1,6 @@
 #include "planning/RemapOptimizer.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -135,7 +134,8 @@ std::optional<ReferenceCandidate> referenceAssign(const std::vector<PlanSegment>
 }
 
 // The optimiser's result computed the slow way on the order the optimiser fixes:
-// for every segment count, every segmentation in ascending boundary order, each
+// for every segment count, every segmentation in ascending boundary order (beyond
+// four segments the least-sum one), each
 // segment at its best mapping found over all 2,885 mappings, the start choice,
 // the remap rules and the acceptance rule applied literally.
 MultiSegmentResult reference(const std::vector<SkillPlanEntry> &steps, const Tables &t, const Settings &s)
@@ -173,19 +173,42 @@ MultiSegmentResult reference(const std::vector<SkillPlanEntry> &steps, const Tab
     for (qint64 k = 1; k <= maxK; ++k) {
         const double ref = accepted ? accepted->cost : currentSeconds;
         std::optional<ReferenceCandidate> bestOfK;
-        // Boundaries as bit masks of the n - 1 inner cut points, in ascending
-        // lexicographic order of the boundary lists.
+        // Up to four segments every boundary list in ascending lexicographic order;
+        // beyond, only the least-sum cut, the first among equal sums at every end.
         std::vector<std::vector<qint64>> cuts;
-        for (quint32 mask = 0; mask < (1u << (n - 1)); ++mask) {
-            if (std::popcount(mask) != k - 1)
-                continue;
+        if (k <= Optimizer::MaxExhaustiveSegments) {
             std::vector<qint64> bounds{0};
-            for (qint64 b = 1; b < n; ++b)
-                if (mask & (1u << (b - 1)))
+            const auto extend = [&](const auto &self) -> void {
+                if (static_cast<qint64>(bounds.size()) == k) {
+                    cuts.push_back(bounds);
+                    return;
+                }
+                for (qint64 b = bounds.back() + 1; b <= n - (k - static_cast<qint64>(bounds.size())); ++b) {
                     bounds.push_back(b);
-            cuts.push_back(bounds);
+                    self(self);
+                    bounds.pop_back();
+                }
+            };
+            extend(extend);
+        } else {
+            std::vector<std::vector<std::pair<double, qint64>>> least(
+                static_cast<std::size_t>(k + 1), std::vector<std::pair<double, qint64>>(n + 1, {Inf, -1}));
+            least[0][0] = {0.0, -1};
+            for (qint64 c = 1; c <= k; ++c)
+                for (qint64 j = c; j <= n; ++j)
+                    for (qint64 i = c - 1; i < j; ++i) {
+                        const double cost = least[c - 1][i].first + best(i, j).second;
+                        if (cost < least[c][j].first)
+                            least[c][j] = {cost, i};
+                    }
+            if (least[k][n].first != Inf) {
+                std::vector<qint64> bounds{n};
+                for (qint64 c = k; c >= 1; --c)
+                    bounds.insert(bounds.begin(), least[c][bounds.front()].second);
+                bounds.pop_back();
+                cuts.push_back(bounds);
+            }
         }
-        std::sort(cuts.begin(), cuts.end());
         for (const auto &bounds : cuts) {
             std::vector<PlanSegment> list;
             for (std::size_t i = 0; i < bounds.size(); ++i) {
@@ -331,6 +354,35 @@ void expectInvariants(const MultiSegmentResult &r, const std::vector<SkillPlanEn
     const double evaluated = planning::totalSeconds(planning::evaluatePlanWithRemaps(
         r.reorderedEntries, t.trained, t.sp, t.attributes, t.ranks, s.bonus, initial, s.current, points));
     EXPECT_NEAR(evaluated, r.totalSeconds, 1e-9 * std::max(1.0, r.totalSeconds));
+}
+
+void expectSameResult(const MultiSegmentResult &r, const MultiSegmentResult &expected)
+{
+    EXPECT_EQ(r.reorderedEntries, expected.reorderedEntries);
+    EXPECT_EQ(r.segments, expected.segments);
+    EXPECT_EQ(r.totalSeconds, expected.totalSeconds);
+    EXPECT_EQ(r.baselineSingleMappingSeconds, expected.baselineSingleMappingSeconds);
+    EXPECT_EQ(r.firstSegmentMatchesCurrentMapping, expected.firstSegmentMatchesCurrentMapping);
+    EXPECT_EQ(r.bonusRemapsConsumed, expected.bonusRemapsConsumed);
+    EXPECT_EQ(r.annualRemapsConsumed, expected.annualRemapsConsumed);
+}
+
+// Random settings for a random plan, whose skills it slows down so that plans span
+// years and the yearly remaps come into play.
+Settings randomSettings(std::mt19937_64 &random, RandomPlan &plan, int leastBonusRemaps, int mostBonusRemaps)
+{
+    const auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+    Settings s;
+    s.current = {17 + pick(0, 6), 17 + pick(0, 6), 17 + pick(0, 6), 17 + pick(0, 6), 17 + pick(0, 6)};
+    if (pick(0, 1))
+        s.current = Optimizer::allMappings()[static_cast<std::size_t>(pick(0, 2884))];
+    s.bonus = planning::AttributeSet{pick(0, 5), pick(0, 5), pick(0, 5), pick(0, 5), pick(0, 5)};
+    s.bonusRemaps = pick(leastBonusRemaps, mostBonusRemaps);
+    s.threshold = pick(0, 2) == 0 ? 0 : pick(0, 40) * Day / 4;
+    s.annualIn = pick(0, 2) == 0 ? -5 : pick(0, 3) == 0 ? 1e12 : pick(0, 400) * Day;
+    for (auto it = plan.tables.ranks.begin(); it != plan.tables.ranks.end(); ++it)
+        it.value() *= pick(1, 3) == 1 ? 1 : 60;
+    return s;
 }
 
 } // namespace
@@ -539,18 +591,7 @@ TEST(RemapOptimizer, MatchesTheExhaustiveReference)
     for (int round = 0; round < 600; ++round) {
         SCOPED_TRACE(round);
         RandomPlan plan = randomPlan(random, 12);
-        Settings s;
-        const auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
-        s.current = {17 + pick(0, 6), 17 + pick(0, 6), 17 + pick(0, 6), 17 + pick(0, 6), 17 + pick(0, 6)};
-        if (pick(0, 1))
-            s.current = Optimizer::allMappings()[static_cast<std::size_t>(pick(0, 2884))];
-        s.bonus = planning::AttributeSet{pick(0, 5), pick(0, 5), pick(0, 5), pick(0, 5), pick(0, 5)};
-        s.bonusRemaps = pick(-1, 3);
-        s.threshold = pick(0, 2) == 0 ? 0 : pick(0, 40) * Day / 4;
-        s.annualIn = pick(0, 2) == 0 ? -5 : pick(0, 3) == 0 ? 1e12 : pick(0, 400) * Day;
-        // Slow skills, so plans span years and the yearly remaps come into play.
-        for (auto it = plan.tables.ranks.begin(); it != plan.tables.ranks.end(); ++it)
-            it.value() *= pick(1, 3) == 1 ? 1 : 60;
+        const Settings s = randomSettings(random, plan, -1, 3);
 
         const auto r = run(plan.steps, plan.tables, s);
         ASSERT_TRUE(r);
@@ -563,16 +604,31 @@ TEST(RemapOptimizer, MatchesTheExhaustiveReference)
         if (annual + std::max<qint64>(0, s.bonusRemaps) > 3)
             continue;
         ++compared;
-        EXPECT_EQ(r->reorderedEntries, expected.reorderedEntries);
-        EXPECT_EQ(r->segments, expected.segments);
-        EXPECT_EQ(r->totalSeconds, expected.totalSeconds);
-        EXPECT_EQ(r->baselineSingleMappingSeconds, expected.baselineSingleMappingSeconds);
-        EXPECT_EQ(r->firstSegmentMatchesCurrentMapping, expected.firstSegmentMatchesCurrentMapping);
-        EXPECT_EQ(r->bonusRemapsConsumed, expected.bonusRemapsConsumed);
-        EXPECT_EQ(r->annualRemapsConsumed, expected.annualRemapsConsumed);
+        expectSameResult(*r, expected);
         expectInvariants(*r, plan.steps, plan.tables, s);
     }
     EXPECT_GT(compared, 200);
+}
+
+TEST(RemapOptimizer, MatchesTheReferenceBeyondFourSegments)
+{
+    // Longer plans with many remaps: the table's cut for five segments and more,
+    // with its bounds and the order it tries cuts in, against the plain table over
+    // every cut with every mapping.
+    std::mt19937_64 random(20261213);
+    int beyond = 0;
+    for (int round = 0; round < 150; ++round) {
+        SCOPED_TRACE(round);
+        RandomPlan plan = randomPlan(random, 28);
+        const Settings s = randomSettings(random, plan, 3, 9);
+
+        const auto r = run(plan.steps, plan.tables, s);
+        ASSERT_TRUE(r);
+        const MultiSegmentResult expected = reference(plan.steps, plan.tables, s);
+        beyond += expected.segments.size() > 4 ? 1 : 0;
+        expectSameResult(*r, expected);
+    }
+    EXPECT_GT(beyond, 10);
 }
 
 TEST(RemapOptimizer, LongPlansKeepTheInvariants)
