@@ -21,6 +21,7 @@
 #include "views/global/GlobalOwners.h"
 #include "views/kit/CardView.h"
 #include "views/kit/EmptyStatePanel.h"
+#include "views/kit/ImageLoader.h"
 #include "views/kit/FilterBar.h"
 #include "views/kit/ListParts.h"
 #include "views/kit/PaintedRow.h"
@@ -55,8 +56,9 @@ views::PaintedRow assetRow(const TaggedAsset &item, const AssetRowText &text)
     if (text.blueprintCopy)
         name.parts.push_back({QStringLiteral("BPC"), views::Tone::Blue});
     row.lines.push_back(std::move(name));
-    // TODO(lead): the owner's CharacterBadge (portrait or logo) in place of the plain name.
+    // The owner's badge: its portrait or logo (drawn by the line) and name.
     views::RowLine owner{{{item.character.name, views::Tone::Secondary}}, views::style::TextStyle::Caption2};
+    owner.portrait = item.character.portraitURL();
     if (text.place) {
         owner.parts.push_back({QStringLiteral("\u00B7"), views::Tone::Tertiary});
         owner.parts.push_back({*text.place, views::Tone::Secondary});
@@ -194,8 +196,9 @@ GlobalAssetsTab::GlobalAssetsTab(app::AppState &state, QWidget *parent)
     m_content->addWidget(new views::EmptyStatePanel(QStringLiteral("shippingbox"), QStringLiteral("No Assets"),
                                                     QString(), m_content));
     m_list->setModel(m_rows);
-    m_list->setItemDelegate(
-        new views::PaintedRowDelegate([this](const QModelIndex &i) { return m_rows->paintedRow(i); }, m_list));
+    auto *delegate = new views::PaintedRowDelegate([this](const QModelIndex &i) { return m_rows->paintedRow(i); }, m_list);
+    delegate->showPortraits(views::ImageLoader::of(state), m_list);
+    m_list->setItemDelegate(delegate);
     m_content->addWidget(m_list);
     layout->addWidget(m_content, 1);
 

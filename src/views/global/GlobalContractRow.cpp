@@ -40,11 +40,12 @@ views::PaintedRow globalContractRow(const records::EVECharacter &owner, const re
                                 views::style::TextStyle::Body,
                                 QFont::Medium,
                                 3});
-    // TODO(lead): the owner's CharacterBadge (portrait and name) replaces the plain name.
+    // The owner's badge: its portrait (drawn by the line) and name.
     row.lines.push_back(RowLine{{{owner.name, Tone::Secondary},
                                  {Separator, Tone::Tertiary},
                                  {contractPartyText(owner, contract), Tone::Secondary}},
                                 views::style::TextStyle::Caption});
+    row.lines.back().portrait = owner.portraitURL();
     if (showsRoute(contract))
         row.lines.push_back(RowLine{{{contract.startLocationName, Tone::Tertiary},
                                      {Arrow, Tone::Tertiary},

@@ -11,6 +11,7 @@
 #include "views/global/GlobalContractRow.h"
 #include "views/global/GlobalContractsFilter.h"
 #include "views/global/GlobalTabParts.h"
+#include "views/kit/ImageLoader.h"
 #include "views/kit/CardView.h"
 #include "views/kit/EmptyStatePanel.h"
 #include "views/kit/FilterBar.h"
@@ -37,7 +38,7 @@ GlobalContractsTab::GlobalContractsTab(app::AppState &state, QWidget *parent)
     , m_header(new GlobalContractsFilter(this))
     , m_pages(new QStackedWidget(this))
     , m_model(new PaintedListModel(this))
-    , m_list(paintedList(QStringLiteral("globalContractsList"), m_model, m_pages))
+    , m_list(paintedList(QStringLiteral("globalContractsList"), m_model, m_pages, &views::ImageLoader::of(state)))
     , m_noContracts(new views::EmptyStatePanel(QStringLiteral("doc.text"), QStringLiteral("No Contracts"), QString(),
                                                m_pages))
     , m_noResults(new views::EmptyStatePanel(QStringLiteral("doc.text"), QStringLiteral("No Results"), QString(),

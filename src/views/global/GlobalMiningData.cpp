@@ -148,11 +148,12 @@ views::PaintedRow globalMiningRow(const records::EVECharacter &owner, const reco
     views::PaintedRow row;
     row.verticalPadding = 3;
     row.lines.push_back(RowLine{{{entry.typeName, Tone::Primary}}, views::style::TextStyle::Body, QFont::Medium});
-    // TODO(lead): the owner's CharacterBadge (portrait and name) replaces the plain name.
+    // The owner's badge: its portrait (drawn by the line) and name.
     row.lines.push_back(RowLine{{{owner.name, Tone::Secondary},
                                  {QStringLiteral("\u00B7"), Tone::Tertiary},
                                  {entry.solarSystemName, Tone::Secondary}},
                                 views::style::TextStyle::Caption});
+    row.lines.back().portrait = owner.portraitURL();
     row.trailing.push_back(RowLine{{{entry.formattedQuantity(), Tone::Primary}}, views::style::TextStyle::Body});
     if (entry.volumePerUnit > 0)
         row.trailing.push_back(

@@ -12,6 +12,7 @@
 #include "common/Observation.h"
 #include "platform/Clock.h"
 #include "views/global/GlobalTabParts.h"
+#include "views/kit/ImageLoader.h"
 #include "views/kit/CardView.h"
 #include "views/kit/EmptyStatePanel.h"
 #include "views/kit/Icons.h"
@@ -58,7 +59,7 @@ GlobalMiningTab::GlobalMiningTab(app::AppState &state, QWidget *parent)
                                              QStringLiteral("No mining activity for the selected time range."), m_pages))
     , m_summary(new views::MiningSummaryView(m_pages))
     , m_model(new PaintedListModel(this))
-    , m_ledger(paintedList(QStringLiteral("globalMiningLedger"), m_model, m_pages))
+    , m_ledger(paintedList(QStringLiteral("globalMiningLedger"), m_model, m_pages, &views::ImageLoader::of(state)))
 {
     setObjectName(QStringLiteral("globalMiningTab"));
     auto *layout = new QVBoxLayout(this);

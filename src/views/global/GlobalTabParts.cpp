@@ -45,13 +45,17 @@ QVariant PaintedListModel::data(const QModelIndex &index, int role) const
     return row.lines.front().parts.front().text;
 }
 
-QListView *paintedList(const QString &objectName, PaintedListModel *model, QWidget *parent)
+QListView *paintedList(const QString &objectName, PaintedListModel *model, QWidget *parent,
+                       views::ImageLoader *portraits)
 {
     QListView *list = views::plainListView(objectName, parent);
     model->setParent(list);
     list->setModel(model);
-    list->setItemDelegate(
-        new views::PaintedRowDelegate([model](const QModelIndex &index) { return model->paintedRow(index); }, list));
+    auto *delegate =
+        new views::PaintedRowDelegate([model](const QModelIndex &index) { return model->paintedRow(index); }, list);
+    if (portraits)
+        delegate->showPortraits(*portraits, list);
+    list->setItemDelegate(delegate);
     return list;
 }
 

@@ -12,6 +12,10 @@ class QListView;
 class QMenu;
 class QToolButton;
 
+namespace views {
+class ImageLoader;
+}
+
 // Widgets the global tabs of the merged lists share: a list model whose rows are
 // painted on demand from the tab's merged list, the filter row that reports its width,
 // and menus filled afresh each time they open.
@@ -40,7 +44,8 @@ private:
 };
 
 // A list view without selection painting the model's rows.
-[[nodiscard]] QListView *paintedList(const QString &objectName, PaintedListModel *model, QWidget *parent);
+[[nodiscard]] QListView *paintedList(const QString &objectName, PaintedListModel *model, QWidget *parent,
+                                       views::ImageLoader *portraits = nullptr);
 
 // The full filter row: reports each change of its width inside its own contents
 // margins, which stand for the padding around the row.

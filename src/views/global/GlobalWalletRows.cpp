@@ -32,13 +32,14 @@ std::vector<Tagged> gathered(const std::vector<records::EVECharacter> &character
     return pairs;
 }
 
-// TODO(lead): the owner's CharacterBadge (portrait and name) replaces the plain name.
+// The owner's badge opens the detail line: its portrait (drawn by the line) and name.
 TextPart ownerPart(const records::EVECharacter &owner)
 {
     return {owner.name, Tone::Secondary};
 }
 
-PaintedRow walletRow(QString symbol, Tone tone, QString title, std::vector<TextPart> detail, QString amount)
+PaintedRow walletRow(const records::EVECharacter &owner, QString symbol, Tone tone, QString title,
+                     std::vector<TextPart> detail, QString amount)
 {
     PaintedRow row;
     row.symbol = std::move(symbol);
@@ -48,6 +49,7 @@ PaintedRow walletRow(QString symbol, Tone tone, QString title, std::vector<TextP
     row.verticalPadding = 4;
     row.lines.push_back(RowLine{{{std::move(title), Tone::Primary}}, views::style::TextStyle::Body, QFont::Medium});
     row.lines.push_back(RowLine{std::move(detail), views::style::TextStyle::Caption, QFont::Normal, 6});
+    row.lines.back().portrait = owner.portraitURL();
     row.trailing.push_back(RowLine{{{std::move(amount), tone}}, views::style::TextStyle::Subheadline, QFont::Medium});
     return row;
 }
@@ -115,7 +117,7 @@ PaintedRow globalJournalRow(const records::EVECharacter &owner, const records::E
     }
     detail.push_back({Separator, Tone::Tertiary});
     detail.push_back({common::abbreviatedDateTime(entry.date), Tone::Tertiary});
-    return walletRow(incoming ? QStringLiteral("arrow.up.circle.fill") : QStringLiteral("arrow.down.circle.fill"),
+    return walletRow(owner, incoming ? QStringLiteral("arrow.up.circle.fill") : QStringLiteral("arrow.down.circle.fill"),
                      incoming ? Tone::Green : Tone::Red, views::refTypeTitle(entry.refType), std::move(detail),
                      entry.formattedAmount());
 }
@@ -135,7 +137,7 @@ PaintedRow globalTransactionRow(const records::EVECharacter &owner, const record
                                  {quantityAtPrice(transaction), Tone::Secondary},
                                  {Separator, Tone::Tertiary},
                                  {common::abbreviatedDateTime(transaction.date), Tone::Tertiary}};
-    return walletRow(transaction.isBuy ? QStringLiteral("cart.fill") : QStringLiteral("tag.fill"), tone,
+    return walletRow(owner, transaction.isBuy ? QStringLiteral("cart.fill") : QStringLiteral("tag.fill"), tone,
                      transaction.typeName, std::move(detail), transaction.formattedTotal());
 }
 

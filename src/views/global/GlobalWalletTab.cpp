@@ -8,6 +8,7 @@
 #include "common/AwaitAll.h"
 #include "common/Observation.h"
 #include "views/global/GlobalTabParts.h"
+#include "views/kit/ImageLoader.h"
 #include "views/kit/CardView.h"
 #include "views/kit/FilterControls.h"
 #include "views/kit/ListParts.h"
@@ -38,7 +39,7 @@ GlobalWalletTab::GlobalWalletTab(app::AppState &state, QWidget *parent)
     , m_segments(new views::SegmentedControl(QString(), {QStringLiteral("Journal"), QStringLiteral("Transactions")}, 0,
                                              this))
     , m_model(new PaintedListModel(this))
-    , m_view(paintedList(QStringLiteral("globalWalletList"), m_model, this))
+    , m_view(paintedList(QStringLiteral("globalWalletList"), m_model, this, &views::ImageLoader::of(state)))
 {
     setObjectName(QStringLiteral("globalWalletTab"));
     auto *layout = new QVBoxLayout(this);

@@ -6,6 +6,7 @@
 #include <QPainterPath>
 
 #include "views/kit/Icons.h"
+#include "views/kit/ImageLoader.h"
 
 namespace views {
 
@@ -14,6 +15,8 @@ namespace {
 constexpr int SidePadding = 10;
 constexpr int SlotSide = 16;
 constexpr int LineSpacing = 2;
+constexpr int PortraitSide = 14;
+constexpr int PortraitGap = 4;
 
 QFont lineFont(const RowLine &line, const QFont &base)
 {
@@ -39,17 +42,30 @@ int lineWidth(const RowLine &line, const QFont &base)
     int width = 0;
     for (const TextPart &part : line.parts)
         width += metrics.horizontalAdvance(part.text);
+    if (line.portrait)
+        width += PortraitSide + PortraitGap;
     return width + line.spacing * std::max<int>(0, static_cast<int>(line.parts.size()) - 1);
 }
 
 // Draws a line's parts from `x`, cutting the part that reaches `right` short with "…".
 void drawLine(QPainter *painter, const RowLine &line, const QFont &base, const QPalette &palette, int x, int top,
-              int right, Qt::Alignment align)
+              int right, Qt::Alignment align, ImageLoader *images = nullptr)
 {
     painter->setFont(lineFont(line, base));
     const QFontMetrics metrics(painter->font());
     if (align & Qt::AlignRight)
         x = right - lineWidth(line, base);
+    if (line.portrait && x + PortraitSide <= right) {
+        const qreal ratio = painter->device()->devicePixelRatioF();
+        const QRect square(x, top + (metrics.height() - PortraitSide) / 2, PortraitSide, PortraitSide);
+        const QImage picture = images ? images->image(*line.portrait) : QImage();
+        if (!picture.isNull())
+            painter->drawPixmap(square, ImageLoader::circular(picture, PortraitSide, ratio));
+        else
+            painter->drawPixmap(square, icons::tinted(QStringLiteral("person.circle.fill"), PortraitSide,
+                                                      toneColour(Tone::Secondary, palette), ratio));
+        x += PortraitSide + PortraitGap;
+    }
     for (const TextPart &part : line.parts) {
         if (x >= right)
             break;
@@ -79,6 +95,12 @@ PaintedRowDelegate::PaintedRowDelegate(std::function<PaintedRow(const QModelInde
     : QStyledItemDelegate(parent)
     , m_rowOf(std::move(rowOf))
 {
+}
+
+void PaintedRowDelegate::showPortraits(ImageLoader &images, QAbstractItemView *view)
+{
+    m_images = &images;
+    connect(&images, &ImageLoader::imageReady, view, [view] { view->viewport()->update(); });
 }
 
 QRect PaintedRowDelegate::disclosureRect(const PaintedRow &row, const QRect &rowRect)
@@ -170,7 +192,7 @@ void PaintedRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     const int linesTotal = linesHeight(row.lines, base);
     int top = topAligned ? rect.top() + row.verticalPadding : rect.center().y() - linesTotal / 2;
     for (const RowLine &line : row.lines) {
-        drawLine(painter, line, base, palette, x, top, textRight, Qt::AlignLeft);
+        drawLine(painter, line, base, palette, x, top, textRight, Qt::AlignLeft, m_images);
         top += lineHeight(line, base) + LineSpacing;
     }
     const int trailingTotal = linesHeight(row.trailing, base);

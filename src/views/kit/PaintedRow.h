@@ -4,15 +4,19 @@
 #include <optional>
 #include <vector>
 
+#include <QAbstractItemView>
 #include <QAbstractListModel>
 #include <QFont>
 #include <QImage>
 #include <QStyledItemDelegate>
+#include <QUrl>
 
 #include "views/kit/Tone.h"
 #include "views/kit/Style.h"
 
 namespace views {
+
+class ImageLoader;
 
 // One line of a painted row: its parts side by side, in one text style.
 struct RowLine
@@ -21,6 +25,9 @@ struct RowLine
     style::TextStyle textStyle = style::TextStyle::Caption;
     QFont::Weight weight = QFont::Normal;
     int spacing = 6;
+    // An owner's round 14-point portrait before the parts, drawn when the delegate has
+    // an image loader (a placeholder symbol while it loads or when it cannot).
+    std::optional<QUrl> portrait = std::nullopt;
 };
 
 // What a list row shows, worked out by the screen's pure layer and painted as plain
@@ -55,11 +62,15 @@ public:
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     [[nodiscard]] QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
+    // Lines with a portrait draw it through `images`; `view` repaints as pictures arrive.
+    void showPortraits(ImageLoader &images, QAbstractItemView *view);
+
     // The disclosure chevron's rectangle inside a row's rectangle.
     [[nodiscard]] static QRect disclosureRect(const PaintedRow &row, const QRect &rowRect);
 
 private:
     std::function<PaintedRow(const QModelIndex &)> m_rowOf;
+    ImageLoader *m_images = nullptr;
 };
 
 // Rows worked out ahead by the screen, each painted by a PaintedRowDelegate; the

@@ -136,6 +136,8 @@ TEST_F(GlobalWallet, JournalRows)
         const QStringList detail = texts(row.lines.at(1));
         EXPECT_EQ(detail.size(), c.detailParts);
         EXPECT_EQ(detail.front(), QStringLiteral("Aria"));
+        // The owner's badge: the portrait opens the detail line, before the name.
+        EXPECT_EQ(row.lines.at(1).portrait, aria.portraitURL());
         EXPECT_EQ(row.trailing.at(0).parts.at(0).text, QString::fromUtf8(c.amount));
         EXPECT_EQ(row.trailing.at(0).parts.at(0).tone, c.tone);
     }
@@ -149,6 +151,8 @@ TEST_F(GlobalWallet, TransactionRows)
     const QStringList detail = texts(buy.lines.at(1));
     EXPECT_EQ(detail.mid(0, 5), (QStringList{"Aria", "·", "Buy", "·", "1,500 × 2.50 ISK"}));
     EXPECT_EQ(buy.trailing.at(0).parts.at(0).text, QStringLiteral("-3.75K ISK"));
+
+    EXPECT_EQ(buy.lines.at(1).portrait, pilot(1, "Aria").portraitURL());
 
     const views::PaintedRow sell = globalTransactionRow(pilot(1, "Aria"), transaction(1, 0, false));
     EXPECT_EQ(sell.symbol, QStringLiteral("tag.fill"));
