@@ -29,7 +29,6 @@ namespace views {
 namespace {
 
 enum Page { LoadingPage, EmptyPage, ListPage };
-constexpr int CompactBelow = 820;
 constexpr int SearchDelayMs = 80;
 
 } // namespace
@@ -380,7 +379,7 @@ bool AssetsView::eventFilter(QObject *watched, QEvent *event)
         auto *bar = qobject_cast<QWidget *>(watched);
         if (bar && bar->parentWidget() == m_filterBar) {
             m_filterBarWidth = bar->width();
-            setAdaptiveFilterLabels(bar, m_filterBarWidth > 0 && m_filterBarWidth < CompactBelow);
+            setAdaptiveFilterLabels(bar, iconOnlyFilterLabels(m_filterBarWidth));
         }
     }
     return QWidget::eventFilter(watched, event);

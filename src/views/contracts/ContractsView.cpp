@@ -28,7 +28,6 @@ namespace views {
 namespace {
 
 enum Page { LoadingPage, EmptyPage, ListPage };
-constexpr int CompactBelow = 820;
 
 struct FilterLook
 {
@@ -248,7 +247,7 @@ bool ContractsView::eventFilter(QObject *watched, QEvent *event)
         auto *bar = qobject_cast<QWidget *>(watched);
         if (bar && bar->parentWidget() == m_filterBar) {
             const int width = bar->width();
-            setAdaptiveFilterLabels(bar, width > 0 && width < CompactBelow);
+            setAdaptiveFilterLabels(bar, iconOnlyFilterLabels(width));
         }
     }
     return QWidget::eventFilter(watched, event);

@@ -9,6 +9,7 @@
 #include "common/TextOrder.h"
 #include "records/AssetValuation.h"
 #include "views/corporation/CorpAssetViewData.h"
+#include "views/global/GlobalListParts.h"
 #include "views/global/GlobalOwners.h"
 
 namespace global {
@@ -53,7 +54,7 @@ bool holds(const QString &text, const QString &search)
 
 QString TaggedAsset::id() const
 {
-    return QString::number(character.id) + QLatin1Char('-') + QString::number(asset.id);
+    return pairId(character.id, asset.id);
 }
 
 GatheredAssets gatherAssets(const std::vector<records::EVECharacter> &owners,

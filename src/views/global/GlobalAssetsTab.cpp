@@ -33,7 +33,6 @@ namespace global {
 namespace {
 
 enum Page { EmptyPage, ListPage };
-constexpr int CompactBelow = 820;
 constexpr int SearchDelayMs = 80;
 
 views::PaintedRow sectionHeaderRow(const GlobalAssetsModel::Section &section, const QHash<QString, double> &totals)
@@ -271,7 +270,7 @@ QCoro::Task<> GlobalAssetsTab::loadWhenShown(quint64 showing)
     {
         // A look, not a subscription.
         common::ObservationScope scope;
-        missing = ownersToLoad(charactersAndIncludedCorporations(state), state.assets.get());
+        missing = ownersWithoutEntry(charactersAndIncludedCorporations(state), state.assets.get());
     }
     if (!missing.empty()) {
         auto loading = loadAssetsOf(state, std::move(missing));
@@ -373,7 +372,7 @@ void GlobalAssetsTab::searchEdited(const QString &text)
 void GlobalAssetsTab::renderPage()
 {
     const auto owners = charactersAndIncludedCorporations(m_state);
-    const bool loading = anyOwnerLoading(owners, m_state.isLoadingAssets.get());
+    const bool loading = anyOwnerFlagged(owners, m_state.isLoadingAssets.get());
     m_spinner->setVisible(loading);
     const bool any = hasGatheredAssets(owners, m_state.assets.get(), m_state.includedGlobalCorporations(),
                                        m_state.corpAssets.get());
@@ -391,7 +390,7 @@ bool GlobalAssetsTab::eventFilter(QObject *watched, QEvent *event)
         auto *bar = qobject_cast<QWidget *>(watched);
         if (bar && bar->parentWidget() == m_filterBar) {
             m_filterBarWidth = bar->width();
-            views::setAdaptiveFilterLabels(bar, m_filterBarWidth > 0 && m_filterBarWidth < CompactBelow);
+            views::setAdaptiveFilterLabels(bar, views::iconOnlyFilterLabels(m_filterBarWidth));
         }
     }
     return QWidget::eventFilter(watched, event);
@@ -436,7 +435,7 @@ void GlobalAssetsTab::renderFilterBar()
         for (const auto &choice : m_model.availableContainers())
             menu->addAction(views::plainMenuText(choice.label), this, [this, id = choice.id] { chooseContainer(id); });
     };
-    const QString ownerTitle = ownerFilterTitle(m_owners, model.characterFilter);
+    const QString ownerTitle = ownerFilterLabel(m_owners, model.characterFilter);
     const QString sortSymbol = records::symbol(model.sortMode);
 
     auto *outer = static_cast<QHBoxLayout *>(m_filterBar->layout());

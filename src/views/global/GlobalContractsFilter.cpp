@@ -104,7 +104,7 @@ GlobalContractsFilter::GlobalContractsFilter(QWidget *parent)
     });
     connect(m_fullRow, &MeasuredRow::widthChanged, this, [this](int width) {
         setMenuButtonsIconOnly({m_characterButton, m_buttons[0], m_buttons[1], m_buttons[2], m_buttons[3]},
-                               filterLabelsIconOnly(width));
+                               views::iconOnlyFilterLabels(width));
     });
 }
 

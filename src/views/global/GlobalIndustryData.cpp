@@ -7,26 +7,9 @@
 
 namespace global {
 
-QString ownerFilterTitle(const std::vector<records::EVECharacter> &owners, qint64 filter)
-{
-    if (filter != 0) {
-        for (const records::EVECharacter &owner : owners) {
-            if (owner.id == filter)
-                return owner.name;
-        }
-    }
-    return QStringLiteral("All Characters");
-}
-
-bool anyOwnerLoading(const std::vector<records::EVECharacter> &owners, const app::Flags &loading)
-{
-    return std::any_of(owners.begin(), owners.end(),
-                       [&loading](const records::EVECharacter &owner) { return loading.value(owner.id, false); });
-}
-
 QString TaggedJob::id() const
 {
-    return QString::number(character.id) + QLatin1Char('-') + QString::number(job.id);
+    return pairId(character.id, job.id);
 }
 
 void sortByEndDate(std::vector<TaggedJob> &jobs)

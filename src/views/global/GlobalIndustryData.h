@@ -7,33 +7,12 @@
 #include "app/AppState.h"
 #include "records/CharacterRecords.h"
 #include "records/IndustryRecords.h"
+#include "views/global/GlobalListParts.h"
 #include "views/industry/IndustryList.h"
 
-// The global industry tab's derived lists, and the owner menu's wording that every
-// owner-filtered tab of the overview shares. Plain functions over plain data, so a
-// test calls them without a screen.
+// The global industry tab's derived lists. Plain functions over plain data, so a test
+// calls them without a screen.
 namespace global {
-
-// The owner menu's title: "All Characters" for 0 and for an owner no longer listed
-// (the filter itself stays until the player picks again).
-[[nodiscard]] QString ownerFilterTitle(const std::vector<records::EVECharacter> &owners, qint64 filter);
-
-// Whether any of the owners is being loaded; a corporation never is under these flags.
-[[nodiscard]] bool anyOwnerLoading(const std::vector<records::EVECharacter> &owners, const app::Flags &loading);
-
-// The owners a tab coming on screen loads: those with no entry at all (an empty list
-// counts as loaded), in owner order.
-template<typename T>
-[[nodiscard]] std::vector<records::EVECharacter> ownersToLoad(const std::vector<records::EVECharacter> &owners,
-                                                              const app::PerID<T> &held)
-{
-    std::vector<records::EVECharacter> missing;
-    for (const records::EVECharacter &owner : owners) {
-        if (!held.contains(owner.id))
-            missing.push_back(owner);
-    }
-    return missing;
-}
 
 struct TaggedJob
 {

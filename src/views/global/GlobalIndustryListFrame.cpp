@@ -181,7 +181,7 @@ void GlobalIndustryListFrame::render()
     });
     m_spinner->setVisible(loading);
 
-    m_ownerMenu->setTitle(ownerFilterTitle(list, m_ownerFilter));
+    m_ownerMenu->setTitle(ownerFilterLabel(list, m_ownerFilter));
     QMenu *menu = m_ownerMenu->menu();
     menu->clear();
     menu->addAction(QStringLiteral("All Characters"), this, afterMenu([this] { chooseOwner(0); }));

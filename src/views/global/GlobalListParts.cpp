@@ -46,11 +46,6 @@ QString ownerFilterLabel(const std::vector<records::EVECharacter> &owners, qint6
     return QStringLiteral("All Characters");
 }
 
-bool filterLabelsIconOnly(int measuredWidth)
-{
-    return measuredWidth > 0 && measuredWidth < IconOnlyBelowWidth;
-}
-
 bool lowerContains(const QString &text, const QString &lowerQuery)
 {
     return text.toLower().contains(lowerQuery);

@@ -32,10 +32,6 @@ inline const QString AllOption = QStringLiteral("All");
 // The owner filter's title: "All Characters" for 0 and for an id no owner has.
 [[nodiscard]] QString ownerFilterLabel(const std::vector<records::EVECharacter> &owners, qint64 ownerFilter);
 
-// The full filter row shows symbols only while measured and narrower than this.
-inline constexpr int IconOnlyBelowWidth = 820;
-[[nodiscard]] bool filterLabelsIconOnly(int measuredWidth);
-
 // Whether the lower-cased query (as typed, not trimmed) occurs in `text` lower-cased.
 [[nodiscard]] bool lowerContains(const QString &text, const QString &lowerQuery);
 

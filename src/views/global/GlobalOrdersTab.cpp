@@ -122,7 +122,7 @@ GlobalOrdersTab::GlobalOrdersTab(app::AppState &state, QWidget *parent)
     connect(m_sideControl, &views::SegmentedControl::selectedChanged, this,
             [this](int index) { setSide(views::orders::AllOrderSides.at(static_cast<std::size_t>(index))); });
     connect(m_fullRow, &MeasuredRow::widthChanged, this, [this](int width) {
-        setMenuButtonsIconOnly({m_ownerButton, m_stateButton}, filterLabelsIconOnly(width));
+        setMenuButtonsIconOnly({m_ownerButton, m_stateButton}, views::iconOnlyFilterLabels(width));
     });
     m_observer = std::make_unique<common::Observer>([this] { render(); });
 }

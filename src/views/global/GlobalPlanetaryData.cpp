@@ -3,13 +3,14 @@
 #include <algorithm>
 
 #include "common/TextOrder.h"
+#include "views/global/GlobalListParts.h"
 #include "views/industry/ListScreen.h"
 
 namespace global {
 
 QString TaggedColony::id() const
 {
-    return QString::number(character.id) + QLatin1Char('-') + QString::number(colony.id);
+    return pairId(character.id, colony.id);
 }
 
 QDateTime distantFuture()

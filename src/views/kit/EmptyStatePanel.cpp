@@ -58,15 +58,4 @@ void EmptyStatePanel::restyle()
     style::apply(m_description, style::TextStyle::Callout, style::Level::Secondary);
 }
 
-QWidget *notAvailablePage(const QString &name, QWidget *parent)
-{
-    auto *page = new QWidget(parent);
-    auto *label = plainLabel(name + QStringLiteral(" is not available yet."), page);
-    label->setAlignment(Qt::AlignCenter);
-    style::apply(label, style::TextStyle::Body, style::Level::Secondary);
-    auto *layout = new QVBoxLayout(page);
-    layout->addWidget(label);
-    return page;
-}
-
 } // namespace views

@@ -33,7 +33,4 @@ private:
     QLabel *m_description;
 };
 
-// The page of a screen that comes with a later release.
-[[nodiscard]] QWidget *notAvailablePage(const QString &name, QWidget *parent = nullptr);
-
 } // namespace views

@@ -37,8 +37,6 @@ CharacterDetailView::CharacterDetailView(app::AppState &state, QWidget *parent)
     for (std::size_t i = 0; i < CharacterTabs.size(); ++i) {
         const QString label = QString::fromLatin1(CharacterTabs[i].label);
         QWidget *page = i == 0 ? static_cast<QWidget *>(m_overview) : dataScreen(label);
-        if (!page)
-            page = notAvailablePage(label, m_tabs);
         m_tabs->addTab(page, icons::icon(QString::fromLatin1(CharacterTabs[i].symbol)), label);
     }
     m_tabs->setCurrentIndex(0);
@@ -74,9 +72,8 @@ QWidget *CharacterDetailView::dataScreen(const QString &label)
         return m_contracts = new ContractsView(m_state, DefaultUseCompactFilterBars, m_tabs);
     if (label == QLatin1String("Assets"))
         return m_assets = new AssetsView(m_state, DefaultUseCompactFilterBars, m_tabs);
-    if (label == QLatin1String("Plans"))
-        return m_plans = new plans::PlansView(m_state, m_tabs);
-    return nullptr;
+    Q_ASSERT(label == QLatin1String("Plans"));
+    return m_plans = new plans::PlansView(m_state, m_tabs);
 }
 
 void CharacterDetailView::setCharacter(const records::EVECharacter &record)

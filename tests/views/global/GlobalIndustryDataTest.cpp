@@ -112,16 +112,16 @@ TEST_F(GlobalIndustryDataTest, FilterAndSearch)
 TEST(GlobalOwnerTexts, TitlesPlaceholdersAndLoads)
 {
     const std::vector<records::EVECharacter> owners{character(1, "Alice Alpha"), character(98, "Demo Industries")};
-    EXPECT_EQ(global::ownerFilterTitle(owners, 0), "All Characters");
-    EXPECT_EQ(global::ownerFilterTitle(owners, 98), "Demo Industries");
-    EXPECT_EQ(global::ownerFilterTitle(owners, 5), "All Characters") << "a vanished owner";
+    EXPECT_EQ(global::ownerFilterLabel(owners, 0), "All Characters");
+    EXPECT_EQ(global::ownerFilterLabel(owners, 98), "Demo Industries");
+    EXPECT_EQ(global::ownerFilterLabel(owners, 5), "All Characters") << "a vanished owner";
     EXPECT_EQ(global::industryPlaceholderTitle(false), "No Industry Jobs");
     EXPECT_EQ(global::industryPlaceholderTitle(true), "No Results");
 
     const app::PerID<std::vector<records::EVEIndustryJob>> held{{1, {}}};
-    const auto missing = global::ownersToLoad(owners, held);
+    const auto missing = global::ownersWithoutEntry(owners, held);
     ASSERT_EQ(missing.size(), 1u) << "an empty list counts as loaded";
     EXPECT_EQ(missing[0].id, 98);
-    EXPECT_TRUE(global::anyOwnerLoading(owners, {{98, true}}));
-    EXPECT_FALSE(global::anyOwnerLoading(owners, {{1, false}, {7, true}}));
+    EXPECT_TRUE(global::anyOwnerFlagged(owners, app::Flags{{98, true}}));
+    EXPECT_FALSE(global::anyOwnerFlagged(owners, app::Flags{{1, false}, {7, true}}));
 }

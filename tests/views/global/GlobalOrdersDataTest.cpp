@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "GlobalTestParts.h"
+#include "views/kit/FilterBar.h"
 
 using namespace global;
 using globaltest::pilot;
@@ -118,5 +119,5 @@ TEST_F(GlobalOrders, LabelsContentAndWidth)
     EXPECT_EQ(ordersContent(true, false, true), OrdersContent::List);
 
     for (const auto &[width, iconOnly] : std::vector<std::pair<int, bool>>{{0, false}, {819, true}, {820, false}, {1, true}})
-        EXPECT_EQ(filterLabelsIconOnly(width), iconOnly) << width;
+        EXPECT_EQ(views::iconOnlyFilterLabels(width), iconOnly) << width;
 }
