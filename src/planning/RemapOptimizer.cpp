@@ -325,12 +325,24 @@ public:
         const qint64 cells = (m_n + 1) * (m_n + 1);
         if (cells <= DenseLimit) {
             m_dense.assign(static_cast<std::size_t>(cells), RangeBest{-2, 0.0});
-            m_inside.assign(static_cast<std::size_t>(cells), 0.0);
+            m_lower.assign(static_cast<std::size_t>(cells), 0.0);
         }
-        // A computed time is within (pairs + 2) roundings of the exact one, so a range's
-        // computed best is at least this share of any inner range's computed best, the
-        // final product's rounding included.
-        m_insideShare = 1 - 4 * (static_cast<double>(m_pairs.size()) + 3) * std::numeric_limits<double>::epsilon();
+        // A single step trains one pair, at best at its fastest rate.
+        for (std::size_t i = 0; i < spDeltas.size(); ++i) {
+            double least = 0;
+            if (spDeltas[i] > 0) {
+                const double rate = m_fastest[static_cast<std::size_t>(
+                    std::find(m_pairs.begin(), m_pairs.end(), pairs[i]) - m_pairs.begin())];
+                least = rate > 0 ? static_cast<double>(spDeltas[i]) / rate * 60.0 : Infinity;
+            }
+            m_stepLeast.push_back(least);
+        }
+        // A computed time is within (pairs + 2) roundings of the exact one and a carried
+        // bound within one rounding per step it was carried over, so a range's computed
+        // best is at least this share of any bound carried to it.
+        m_lowerShare = 1
+            - 4 * (static_cast<double>(m_pairs.size()) + 3 + static_cast<double>(m_n))
+                * std::numeric_limits<double>::epsilon();
     }
 
     [[nodiscard]] qint64 size() const { return m_n; }
@@ -395,12 +407,26 @@ public:
         return total;
     }
 
+    // A time the best of start..<end never exceeds: the range under the best mapping
+    // of a range one step shorter, or else of the whole plan, both legal mappings
+    // whose time is computed as the search computes it.
+    [[nodiscard]] double ceiling(qint64 start, qint64 end)
+    {
+        int mapping = hintFor(start, end);
+        if (mapping < 0)
+            mapping = best(0, m_n).mapping;
+        if (mapping < 0)
+            return Infinity;
+        return seconds(start, end, mappingAt(mapping) + m_bonus);
+    }
+
     // Whether `before` plus the best time of start..<end could come under `limit`, or
     // reach it when `orEqual`; when not, the best need not be searched. Short of the
-    // range's own best, a range takes at least the time of any range inside it
-    // (every pair's skill points only grow), and the greatest best found inside is
-    // carried from the ranges one step shorter: as the tables grow their ranges one
-    // step at a time, most ranges are settled by this without a search.
+    // range's own best, a range takes at least the best of a range one step shorter
+    // plus the least time of the step left out (one mapping for both parts is never
+    // faster than the best of each), and this bound is carried from range to range:
+    // as the tables grow their ranges one step at a time, most ranges are settled by
+    // it without a search.
     [[nodiscard]] bool mayBeat(double before, qint64 start, qint64 end, double limit, bool orEqual = false)
     {
         const auto reaches = [&](double bound) {
@@ -411,11 +437,13 @@ public:
             const auto at = static_cast<std::size_t>(start * (m_n + 1) + end);
             if (m_dense[at].mapping != -2)
                 return reaches(m_dense[at].seconds);
-            double inside = m_inside[at];
-            if (end - start >= 2)
-                inside = std::max({inside, knownInside(start, end - 1), knownInside(start + 1, end)});
-            m_inside[at] = inside;
-            if (!reaches(inside * m_insideShare))
+            double lower = m_lower[at];
+            if (end - start >= 2) {
+                lower = std::max({lower, knownLower(start, end - 1) + m_stepLeast[static_cast<std::size_t>(end - 1)],
+                                  knownLower(start + 1, end) + m_stepLeast[static_cast<std::size_t>(start)]});
+            }
+            m_lower[at] = lower;
+            if (!reaches(lower * m_lowerShare))
                 return false;
         }
         return reaches(floor(start, end));
@@ -446,11 +474,11 @@ private:
 
     static constexpr qint64 DenseLimit = 4'000'000;
 
-    // The greatest best time known for start..<end or a range inside it.
-    [[nodiscard]] double knownInside(qint64 start, qint64 end) const
+    // The best time of start..<end when searched, else the greatest bound carried to it.
+    [[nodiscard]] double knownLower(qint64 start, qint64 end) const
     {
         const auto at = static_cast<std::size_t>(start * (m_n + 1) + end);
-        return m_dense[at].mapping != -2 ? m_dense[at].seconds : m_inside[at];
+        return m_dense[at].mapping != -2 ? m_dense[at].seconds : m_lower[at];
     }
 
     // The best mapping of a range one step shorter, when already known.
@@ -478,8 +506,9 @@ private:
     std::vector<double> m_fastest; // per pair
     mutable PairSums m_floorSums;
     std::vector<RangeBest> m_dense; // mapping -2: not yet computed
-    std::vector<double> m_inside;   // the greatest best found inside each range; 0: none
-    double m_insideShare = 1;
+    std::vector<double> m_lower;     // the greatest bound carried to each range; 0: none
+    std::vector<double> m_stepLeast; // per step: its time at its pair's fastest rate
+    double m_lowerShare = 1;
     std::unordered_map<qint64, RangeBest> m_sparse;
 };
 
@@ -565,6 +594,13 @@ public:
 
     void setReference(double seconds) { m_reference = seconds; }
 
+    // The time of the steps 0..<end at the current mapping.
+    [[nodiscard]] double firstAtCurrentSeconds(qint64 end) { return currentSeconds(0, end); }
+
+    // The cost of a known candidate of the next search's segment count, which no
+    // branch whose least sum lies above it can beat.
+    void setKnownCost(double seconds) { m_known = seconds; }
+
     [[nodiscard]] SegmentChoice choice(qint64 start, qint64 end)
     {
         const RangeBest &best = m_work.best(start, end);
@@ -595,15 +631,21 @@ public:
         return first;
     }
 
-    // The cheapest candidate of exactly k segments, depth first over the boundaries
-    // in ascending order; a branch whose best-time sum cannot beat the best found is
-    // not followed.
+    // The cheapest candidate of exactly k segments, the first in ascending boundary
+    // order among equal costs: depth first over the boundaries, leaving a branch
+    // whose best-time sum cannot beat the best found, and one whose leaves all break
+    // a remap rule or cost more than a candidate known to exist.
     std::optional<Optimizer::Candidate> searchExhaustive(qint64 k)
     {
         m_k = k;
         m_best.reset();
         m_boundaries.assign(1, 0);
+        m_times.clear();
+        // While every remap can be a bonus one, no segmentation breaks a rule (a
+        // first segment under its best mapping may take one too).
+        m_rulesBind = k > m_bonusRemaps;
         search(0.0);
+        m_known = Infinity;
         return m_best;
     }
 
@@ -615,6 +657,7 @@ public:
         m_suffix.assign(static_cast<std::size_t>(maxSegments + 1),
                         std::vector<double>(static_cast<std::size_t>(n + 1), Infinity));
         m_suffix[0][static_cast<std::size_t>(n)] = 0;
+        m_suffixNext.assign(m_suffix.size(), std::vector<qint64>(static_cast<std::size_t>(n + 1), -1));
         for (qint64 r = 1; r <= maxSegments; ++r) {
             // The cut that wins for one start mostly wins for the start before it, and
             // tried first it lets the bounds settle most others; only the least value
@@ -641,8 +684,38 @@ public:
                         tryCut(next);
                 }
                 m_suffix[static_cast<std::size_t>(r)][static_cast<std::size_t>(start)] = least;
+                m_suffixNext[static_cast<std::size_t>(r)][static_cast<std::size_t>(start)] = winner;
             }
         }
+    }
+
+    // A cut of exactly k segments of least sum (any among equal sums), read from the
+    // suffix bounds; empty when none is finite.
+    [[nodiscard]] std::vector<SegmentChoice> leastCut(qint64 k)
+    {
+        const qint64 n = m_work.size();
+        const std::size_t rest = static_cast<std::size_t>(k - 1);
+        double least = Infinity;
+        qint64 first = -1;
+        for (qint64 end = 1; end <= n - (k - 1); ++end) {
+            const double after = m_suffix[rest][static_cast<std::size_t>(end)];
+            if (after == Infinity || !m_work.mayBeat(after, 0, end, least))
+                continue;
+            const double total = m_work.best(0, end).seconds + after;
+            if (total < least) {
+                least = total;
+                first = end;
+            }
+        }
+        std::vector<SegmentChoice> cut;
+        if (first < 0)
+            return cut;
+        cut.push_back(choice(0, first));
+        for (std::size_t r = rest; r > 0; --r) {
+            const qint64 start = cut.back().end;
+            cut.push_back(choice(start, m_suffixNext[r][static_cast<std::size_t>(start)]));
+        }
+        return cut;
     }
 
     std::optional<Optimizer::Candidate> candidateFor(std::vector<SegmentChoice> segments)
@@ -655,6 +728,12 @@ public:
     }
 
 private:
+    [[nodiscard]] bool firstIsCurrent(qint64 end)
+    {
+        const int mapping = m_work.best(0, end).mapping;
+        return mapping >= 0 && mappingAt(mapping) == m_current;
+    }
+
     // A first segment always starts at 0, so its time at the current mapping is kept
     // per end.
     double currentSeconds(qint64 start, qint64 end)
@@ -669,32 +748,176 @@ private:
         return slot;
     }
 
+    // The starts a branch may take: the first segment under its best mapping (with no
+    // remap when that is the current one) or kept at the current mapping.
+    static constexpr int AtBest = 1;
+    static constexpr int AtCurrent = 2;
+
+    // The starts with which the remaps of the segments placed so far, and of one
+    // starting after them, can still be assigned, with the newest segment (ending at
+    // `next`) at `newest` seconds. Remaps go in a fixed order and every rule asks for
+    // enough elapsed time, so what fails with a time fails with any time below it,
+    // and `newest` may be an upper bound. Whether the whole saves 30 days cannot be
+    // known before the leaf: `bigSaving` says what to assume.
+    [[nodiscard]] int startsThatFit(qint64 next, double newest, bool bigSaving)
+    {
+        if (!m_rulesBind)
+            return AtBest | AtCurrent;
+        const std::size_t placed = m_boundaries.size();
+        const qint64 firstEnd = placed > 1 ? m_boundaries[1] : next;
+        const bool firstAtCurrent = firstIsCurrent(firstEnd);
+        int starts = 0;
+        for (const int start : {AtBest, AtCurrent}) {
+            const bool keepCurrent = start == AtCurrent;
+            if (keepCurrent && firstAtCurrent)
+                continue;
+            qint64 bonusLeft = m_bonusRemaps;
+            qint64 annualLeft = m_annualRemaps;
+            bool annualTaken = false;
+            double lastAnnual = 0;
+            double elapsed = 0;
+            bool fits = true;
+            bool newestStartsYearly = false; // the segment starting at `next`
+            for (std::size_t i = 0; i <= placed && fits; ++i) {
+                double seconds = 0;
+                if (i == 0 && keepCurrent)
+                    seconds = currentSeconds(0, firstEnd);
+                else if (i + 1 == placed)
+                    seconds = newest;
+                else if (i < placed)
+                    seconds = m_times[i];
+                if (i == 0 && (keepCurrent || firstAtCurrent)) {
+                    // no remap
+                } else if (bonusLeft > 0) {
+                    --bonusLeft;
+                } else {
+                    const bool available = i == 0 ? m_firstAt <= 0
+                        : !annualTaken            ? elapsed >= m_firstAt
+                                                  : elapsed - lastAnnual >= Optimizer::YearlyRemapInterval;
+                    const bool longEnough = i == placed || seconds >= Optimizer::MinSegmentAfterYearly || bigSaving;
+                    fits = annualLeft > 0 && available && longEnough;
+                    --annualLeft;
+                    annualTaken = true;
+                    lastAnnual = elapsed;
+                    newestStartsYearly = i == placed;
+                }
+                elapsed += seconds;
+            }
+            // The segments from `next` on share at most the best time of the rest (the
+            // best of parts never exceeds the best of the whole), and must leave room
+            // for every yearly remap still to come among them.
+            if (fits) {
+                const double room = m_suffix[1][static_cast<std::size_t>(next)] * (1 + 1e-9) + 1.0;
+                const double least = bigSaving ? 0.0 : Optimizer::MinSegmentAfterYearly;
+                double end = elapsed + (newestStartsYearly ? least : 0.0); // the earliest end so far
+                for (qint64 i = static_cast<qint64>(placed) + 1; i < m_k && fits; ++i) {
+                    if (bonusLeft > 0) {
+                        --bonusLeft;
+                        continue;
+                    }
+                    fits = annualLeft > 0;
+                    const double at =
+                        std::max(end, annualTaken ? lastAnnual + Optimizer::YearlyRemapInterval : m_firstAt);
+                    --annualLeft;
+                    annualTaken = true;
+                    lastAnnual = at;
+                    end = at + least;
+                }
+                fits = fits && end - elapsed <= room;
+            }
+            if (fits)
+                starts |= start;
+        }
+        return starts;
+    }
+
+    // The least cost of the placed segments and the newest one, summed in the order a
+    // candidate sums them, over the starts given.
+    [[nodiscard]] double placedCost(int starts, double costSoFar, qint64 next, double newest)
+    {
+        double least = Infinity;
+        if (starts & AtBest)
+            least = costSoFar + newest;
+        if (starts & AtCurrent) {
+            const std::size_t placed = m_boundaries.size();
+            double total = currentSeconds(0, placed > 1 ? m_boundaries[1] : next);
+            for (std::size_t i = 1; i < placed; ++i)
+                total += i + 1 == placed ? newest : m_times[i];
+            least = std::min(least, total);
+        }
+        return least;
+    }
+
     void search(double costSoFar)
     {
         const qint64 n = m_work.size();
         const qint64 placed = static_cast<qint64>(m_boundaries.size());
         const qint64 last = m_boundaries.back();
+        // Never below a candidate's cost, yet above any sum that rounding of the
+        // differently summed bounds could make of it.
+        const auto atMost = [](double cost) { return cost * (1 + 1e-12) + 1e-9; };
         if (placed < m_k) {
             // Segments still to cover next..<n once `next` is placed.
             const qint64 segmentsFromNext = m_k - placed;
             for (qint64 next = last + 1; next <= n - (m_k - placed); ++next) {
                 if (m_best && !m_work.mayBeat(costSoFar, last, next, m_best->cost))
                     continue;
-                const double total = costSoFar + m_work.best(last, next).seconds;
-                if (m_best && total >= m_best->cost)
-                    continue;
-                // Every leaf below adds at least the suffix bound; when even that
-                // reaches the best, each would be refused at the leaf. The margin
-                // keeps rounding of the differently summed bound from cutting a leaf
-                // that the left-to-right sum would keep.
-                if (m_best && !m_suffix.empty()) {
-                    const double rest =
-                        m_suffix[static_cast<std::size_t>(segmentsFromNext)][static_cast<std::size_t>(next)];
-                    if (total + rest > m_best->cost * (1 + 1e-12) + 1e-9)
+                const double rest =
+                    m_suffix[static_cast<std::size_t>(segmentsFromNext)][static_cast<std::size_t>(next)];
+                // A branch can be left when no leaf below can cost less than the best
+                // found, or than a known candidate: a leaf's cost is the cost of its
+                // placed segments under the start its remaps allow, plus at least the
+                // least sum of the rest. A leaf whose remaps fit only thanks to the
+                // 30-day saving must moreover save those 30 days.
+                const double limit = std::min(m_best ? atMost(m_best->cost) : Infinity, atMost(m_known));
+                const double savingLimit = std::min(limit, atMost(m_reference - Optimizer::BigSaving) + 1.0);
+                // `newest` is the newest segment's best time, or 0 where only its lower
+                // bound is known (then `exact` is false).
+                const auto mayPay = [&](int strict, int saving, double newest, bool exact) {
+                    // Where the remaps after a first segment kept at the current mapping are
+                    // all bonus ones, a first remap saving less than the threshold is never
+                    // taken.
+                    const qint64 firstEnd = placed > 1 ? m_boundaries[1] : next;
+                    if (m_k - 1 <= m_bonusRemaps && !firstIsCurrent(firstEnd)
+                        && currentSeconds(0, firstEnd) - m_work.best(0, firstEnd).seconds < m_threshold - 1.0) {
+                        strict &= AtCurrent;
+                        saving &= AtCurrent;
+                    }
+                    const std::pair<int, double> groups[] = {{strict, limit}, {saving & ~strict, savingLimit}};
+                    for (const auto &[starts, most] : groups) {
+                        if (starts == 0)
+                            continue;
+                        if (most == Infinity)
+                            return true;
+                        const double before = placedCost(starts, costSoFar, next, newest) + rest;
+                        if (exact ? before <= most : m_work.mayBeat(before, last, next, most, true))
+                            return true;
+                    }
+                    return false;
+                };
+                const auto fitting = [&](double newest) {
+                    if (!m_rulesBind)
+                        return std::pair{AtBest | AtCurrent, AtBest | AtCurrent};
+                    return std::pair{startsThatFit(next, newest, false), startsThatFit(next, newest, true)};
+                };
+                if (placed > 1) {
+                    // A later segment too short for its remap, or too long for the
+                    // limit, settles the branch before its best mapping is searched.
+                    const auto [strict, saving] = fitting(m_rulesBind ? m_work.ceiling(last, next) : 0.0);
+                    if (!mayPay(strict, saving, 0.0, false))
                         continue;
                 }
+                const double seconds = m_work.best(last, next).seconds;
+                const double total = costSoFar + seconds;
+                if (m_best && total >= m_best->cost)
+                    continue;
+                const auto [strict, saving] = fitting(seconds);
+                if (!mayPay(strict, saving, seconds, true))
+                    continue;
                 m_boundaries.push_back(next);
+                m_times.push_back(seconds);
                 search(total);
+                m_times.pop_back();
                 m_boundaries.pop_back();
             }
             return;
@@ -731,6 +954,10 @@ private:
     std::vector<PrecedingRemap> m_otherKinds;
     std::vector<std::vector<double>> m_suffix;
     std::vector<double> m_currentFromStart; // NaN: not yet computed
+    std::vector<std::vector<qint64>> m_suffixNext; // the second boundary of each least sum
+    std::vector<double> m_times;            // each placed segment's best time
+    bool m_rulesBind = false;
+    double m_known = Infinity;
 };
 
 std::vector<AttrPair> pairsOf(const std::vector<SkillPlanEntry> &entries, const SkillAttributeTable &skillAttributes)
@@ -845,11 +1072,15 @@ std::optional<MultiSegmentResult> MultiSegmentRemapOptimizer::optimize(
         double cost = Infinity;
         qint64 previous = -1;
     };
-    std::vector<std::vector<Cell>> table(static_cast<std::size_t>(maxSegments + 1),
-                                         std::vector<Cell>(static_cast<std::size_t>(n + 1)));
-    table[0][0] = {0.0, -1};
-    for (qint64 k = 1; k <= maxSegments; ++k) {
-        for (qint64 j = k; j <= n; ++j) {
+    // Only segment counts beyond the exhaustive search read the table.
+    std::vector<std::vector<Cell>> table;
+    if (maxSegments > MaxExhaustiveSegments) {
+        table.assign(static_cast<std::size_t>(maxSegments + 1), std::vector<Cell>(static_cast<std::size_t>(n + 1)));
+        table[0][0] = {0.0, -1};
+    }
+    for (qint64 k = 1; maxSegments > MaxExhaustiveSegments && k <= maxSegments; ++k) {
+        // The last row is read only at the plan's end.
+        for (qint64 j = k < maxSegments ? k : n; j <= n; ++j) {
             // The cut that wins for one end mostly wins for the next end too, and tried
             // first it lets the bounds settle most others. Among equal sums the first
             // cut still wins.
@@ -873,6 +1104,30 @@ std::optional<MultiSegmentResult> MultiSegmentRemapOptimizer::optimize(
             table[static_cast<std::size_t>(k)][static_cast<std::size_t>(j)] = cell;
         }
     }
+    // The least-sum cut of exactly k segments, read back from the table.
+    const auto tableCut = [&](qint64 k) {
+        std::vector<qint64> bounds(static_cast<std::size_t>(k + 1));
+        bounds[static_cast<std::size_t>(k)] = n;
+        for (qint64 t = k; t >= 1; --t) {
+            bounds[static_cast<std::size_t>(t - 1)] =
+                table[static_cast<std::size_t>(t)][static_cast<std::size_t>(bounds[static_cast<std::size_t>(t)])]
+                    .previous;
+        }
+        std::vector<SegmentChoice> segments;
+        for (qint64 t = 0; t < k; ++t)
+            segments.push_back(run.choice(bounds[static_cast<std::size_t>(t)], bounds[static_cast<std::size_t>(t + 1)]));
+        return segments;
+    };
+    // When the current mapping never trains a prefix faster than its best mapping (as
+    // a legal current mapping never does), no candidate costs less than its ranges'
+    // best times summed, which bounding a search by a known cost relies on.
+    const bool currentNeverFaster = maxSegments > 1 && [&] {
+        for (qint64 end = 1; end < n; ++end) {
+            if (run.firstAtCurrentSeconds(end) < work.best(0, end).seconds)
+                return false;
+        }
+        return true;
+    }();
     const qint64 exhaustive = std::min(maxSegments, MaxExhaustiveSegments);
     run.fillSuffixBounds(exhaustive - 1);
 
@@ -881,19 +1136,21 @@ std::optional<MultiSegmentResult> MultiSegmentRemapOptimizer::optimize(
         run.setReference(accepted ? accepted->cost : currentSeconds);
         std::optional<Candidate> candidate;
         if (k <= MaxExhaustiveSegments) {
+            // The search keeps the first of the cheapest candidates, so a cost known
+            // beforehand lets it leave every branch that cannot come below it: that
+            // of the least-sum cut when its remaps can be assigned, and the accepted
+            // cost, since nothing above it could be accepted anyway.
+            if (currentNeverFaster && k > 1) {
+                double known = accepted ? accepted->cost : Infinity;
+                if (auto cut = run.leastCut(k); !cut.empty()) {
+                    if (const auto candidate = run.candidateFor(std::move(cut)))
+                        known = std::min(known, candidate->cost);
+                }
+                run.setKnownCost(known);
+            }
             candidate = run.searchExhaustive(k);
         } else if (table[static_cast<std::size_t>(k)][static_cast<std::size_t>(n)].cost != Infinity) {
-            std::vector<qint64> bounds(static_cast<std::size_t>(k + 1));
-            bounds[static_cast<std::size_t>(k)] = n;
-            for (qint64 t = k; t >= 1; --t) {
-                bounds[static_cast<std::size_t>(t - 1)] =
-                    table[static_cast<std::size_t>(t)][static_cast<std::size_t>(bounds[static_cast<std::size_t>(t)])]
-                        .previous;
-            }
-            std::vector<SegmentChoice> segments;
-            for (qint64 t = 0; t < k; ++t)
-                segments.push_back(run.choice(bounds[static_cast<std::size_t>(t)], bounds[static_cast<std::size_t>(t + 1)]));
-            candidate = run.candidateFor(std::move(segments));
+            candidate = run.candidateFor(tableCut(k));
         }
         if (!candidate)
             continue;
