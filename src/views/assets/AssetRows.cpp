@@ -2,6 +2,7 @@
 
 #include "common/NumberText.h"
 #include "views/assets/AssetBrowserModel.h"
+#include "views/kit/FilterControls.h"
 
 namespace views {
 
@@ -128,6 +129,23 @@ PaintedRow messageRow(const QString &text)
     row.verticalPadding = 20;
     row.lines = {RowLine{{{text, Tone::Secondary}}, style::TextStyle::Callout}};
     return row;
+}
+
+void setStationSortChoices(QToolButton *control, records::AssetStationSortMode mode,
+                           const std::function<void(records::AssetStationSortMode)> &choose)
+{
+    QStringList titles;
+    QStringList values;
+    for (const auto each : records::AllAssetStationSortModes) {
+        titles.append(records::label(each));
+        values.append(records::rawValue(each));
+    }
+    setFilterChoices(control, QStringLiteral("Sort: ") + records::label(mode), false, titles, values,
+                     [choose](const QString &value) {
+                         if (const auto chosen = records::assetStationSortMode(value))
+                             choose(*chosen);
+                     });
+    setFilterSymbol(control, records::symbol(mode));
 }
 
 } // namespace views

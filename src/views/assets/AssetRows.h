@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 
 #include <QHash>
@@ -7,6 +8,8 @@
 
 #include "records/AssetTree.h"
 #include "views/kit/PaintedRow.h"
+
+class QToolButton;
 
 namespace views {
 
@@ -28,6 +31,11 @@ namespace views {
                                       const QHash<qint64, double> &prices);
 // One centred secondary message row.
 [[nodiscard]] PaintedRow messageRow(const QString &text);
+
+// The station order of the asset screens as a filter: "Sort: " and the mode, its
+// symbol, one item per mode. A choice, not a narrowing: a chip is never highlighted.
+void setStationSortChoices(QToolButton *control, records::AssetStationSortMode mode,
+                           const std::function<void(records::AssetStationSortMode)> &choose);
 
 // The detail line of a tree node, with "·" only between shown parts.
 [[nodiscard]] std::vector<TextPart> assetNodeDetail(const records::AssetNode &node);

@@ -19,6 +19,7 @@
 #include "views/assets/AssetRows.h"
 #include "views/kit/EmptyStatePanel.h"
 #include "views/kit/FilterBar.h"
+#include "views/kit/FilterControls.h"
 #include "views/kit/PlainText.h"
 #include "views/kit/RefreshControl.h"
 #include "views/kit/ScreenParts.h"
@@ -166,6 +167,14 @@ AssetsView::AssetsView(app::AppState &state, bool useCompactFilters, QWidget *pa
     , m_search(new SearchRow(QStringLiteral("Search items\u2026"), this))
     , m_filterDivider(separatorLine(Qt::Horizontal, this))
     , m_filterBar(new QWidget(this))
+    , m_filters(new FilterStrip(useCompactFilters, m_filterBar))
+    , m_regionFilter(m_filters->addFilter(QStringLiteral("map")))
+    , m_sortFilter(m_filters->addFilter(records::symbol(records::AssetStationSortMode{})))
+    , m_stationFilter(m_filters->addFilter(QStringLiteral("building.2")))
+    , m_containerFilter(m_filters->addFilter(QStringLiteral("shippingbox")))
+    , m_summary(m_filters->finish(style::TextStyle::Caption, true))
+    , m_valueDot(m_filters->insertTrailingText(style::TextStyle::Caption, style::Level::Tertiary))
+    , m_totalValue(m_filters->insertTrailingText(style::TextStyle::Caption, style::Level::Secondary))
     , m_content(new QStackedWidget(this))
     , m_list(new QListView(this))
     , m_rows(new AssetRowsModel(state, this))
@@ -187,6 +196,12 @@ AssetsView::AssetsView(app::AppState &state, bool useCompactFilters, QWidget *pa
     headerLayout->addWidget(m_filterDivider);
     auto *barLayout = new QHBoxLayout(m_filterBar);
     barLayout->setContentsMargins(0, 0, 0, 0);
+    barLayout->addWidget(m_filters);
+    if (m_summary) {
+        m_summary->setObjectName(QStringLiteral("assetCount"));
+        m_totalValue->setObjectName(QStringLiteral("assetValue"));
+        m_valueDot->setText(QStringLiteral("\u00B7"));
+    }
     m_filterBar->setParent(header);
     headerLayout->addWidget(m_filterBar);
     layout->addWidget(header);
@@ -373,114 +388,53 @@ void AssetsView::renderList()
     m_rows->fill(m_model, m_state.assetMarketPrices.get());
 }
 
-bool AssetsView::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::Resize && !m_useCompactFilters) {
-        auto *bar = qobject_cast<QWidget *>(watched);
-        if (bar && bar->parentWidget() == m_filterBar) {
-            m_filterBarWidth = bar->width();
-            setAdaptiveFilterLabels(bar, iconOnlyFilterLabels(m_filterBarWidth));
-        }
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
 void AssetsView::renderFilterBar()
 {
-    // The old bar may be running the menu that triggered this: take it out now, free it later.
-    for (QWidget *old : m_filterBar->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
-        old->hide();
-        old->setParent(nullptr);
-        old->deleteLater();
-    }
-    m_summary = nullptr;
     const AssetBrowserModel &model = m_model;
-    const QString regionTitle = model.regionFilter ? *model.regionFilter : QStringLiteral("All Regions");
-    const QString stationTitle = model.stationFilter ? *model.stationFilter : QStringLiteral("All Stations");
-    const QString sortTitle = QStringLiteral("Sort: ") + records::label(model.sortMode);
 
-    const auto fillRegions = [this](QMenu *menu) {
-        menu->addAction(QStringLiteral("All Regions"), this, [this] { chooseRegion(std::nullopt); });
-        for (const QString &region : m_model.availableRegions())
-            menu->addAction(plainMenuText(region), this, [this, region] { chooseRegion(region); });
-    };
-    const auto fillSort = [this](QMenu *menu) {
-        for (const auto mode : records::AllAssetStationSortModes)
-            menu->addAction(records::label(mode), this, [this, mode] { chooseSortMode(mode); });
-    };
-    const auto fillStations = [this](QMenu *menu) {
-        menu->addAction(QStringLiteral("All Stations"), this, [this] { chooseStation(std::nullopt); });
-        for (const QString &station : m_model.availableStations())
-            menu->addAction(plainMenuText(station), this, [this, station] { chooseStation(station); });
-    };
-    const auto fillContainers = [this](QMenu *menu) {
-        menu->addAction(QStringLiteral("All Containers"), this, [this] { chooseContainer(0); });
-        if (!m_model.availableContainers().empty())
-            menu->addSeparator();
-        for (const AssetContainerChoice &choice : m_model.availableContainers())
-            menu->addAction(plainMenuText(choice.label), this, [this, id = choice.id] { chooseContainer(id); });
-    };
-
-    auto *outer = static_cast<QHBoxLayout *>(m_filterBar->layout());
-    if (m_useCompactFilters) {
-        auto *chips = new FilterChipBar(m_filterBar);
-        chips->setObjectName(QStringLiteral("filterChips"));
-        const auto chip = [chips](const QString &symbol, const QString &title, bool active, const auto &fill) {
-            auto *c = new FilterChip(symbol, title, active);
-            fill(c->chipMenu());
-            chips->addChip(c);
-        };
-        chip(QStringLiteral("map"), regionTitle, model.regionFilter.has_value(), fillRegions);
-        chip(records::symbol(model.sortMode), sortTitle, false, fillSort);
-        chip(QStringLiteral("building.2"), stationTitle, model.stationFilter.has_value(), fillStations);
-        if (!model.availableContainers().empty())
-            chip(QStringLiteral("shippingbox"), model.containerFilterLabel(), model.containerFilter != 0, fillContainers);
-        outer->addWidget(chips);
-        return;
-    }
-
-    auto *bar = new QWidget(m_filterBar);
-    bar->setObjectName(QStringLiteral("filterMenus"));
-    auto *row = new QHBoxLayout(bar);
-    row->setContentsMargins(12, 6, 12, 6);
-    row->setSpacing(12);
-    const auto menu = [bar, row](const QString &symbol, const QString &title, const auto &fill) {
-        auto *button = new FilterMenuButton(symbol, bar);
-        button->setTitle(title);
-        fill(button->menu());
-        row->addWidget(button);
-        return button;
-    };
-    menu(QStringLiteral("map"), regionTitle, fillRegions);
-    row->addWidget(separatorLine(Qt::Vertical, bar, 16));
-    menu(records::symbol(model.sortMode), sortTitle, fillSort);
-    row->addWidget(separatorLine(Qt::Vertical, bar, 16));
-    menu(QStringLiteral("building.2"), stationTitle, fillStations);
-    row->addWidget(separatorLine(Qt::Vertical, bar, 16));
-    menu(QStringLiteral("shippingbox"), model.containerFilterLabel(), fillContainers)
-        ->setEnabled(!model.availableContainers().empty());
-    row->addStretch(1);
-    const AssetSources data = sources();
-    if (!data.assets->empty()) {
-        const double total = AssetBrowserModel::summaryTotal(data);
-        if (total > 0) {
-            QLabel *value = plainLabel(common::compactNumber(total), bar);
-            value->setObjectName(QStringLiteral("assetValue"));
-            style::apply(value, style::TextStyle::Caption, style::Level::Secondary);
-            row->addWidget(value);
-            QLabel *dot = plainLabel(QStringLiteral("\u00B7"), bar);
-            style::apply(dot, style::TextStyle::Caption, style::Level::Tertiary);
-            row->addWidget(dot);
+    // Each menu starts with its "All" entry; a value is the position in the menu.
+    using Choose = std::function<void(std::optional<QString>)>;
+    const auto narrowing = [](QToolButton *control, const std::optional<QString> &chosen, const QString &allTitle,
+                              const std::vector<QString> &options, const Choose &choose) {
+        QStringList titles{allTitle};
+        QStringList values{QStringLiteral("0")};
+        for (const QString &option : options) {
+            values.append(QString::number(titles.size()));
+            titles.append(option);
         }
-        m_summary = plainLabel(common::formatNumber(static_cast<qint64>(data.assets->size())) + QStringLiteral(" items"), bar);
-        m_summary->setObjectName(QStringLiteral("assetCount"));
-        style::apply(m_summary, style::TextStyle::Caption, style::Level::Tertiary);
-        row->addWidget(m_summary);
+        setFilterChoices(control, chosen.value_or(allTitle), chosen.has_value(), titles, values,
+                         [titles, choose](const QString &value) {
+                             const int at = value.toInt();
+                             choose(at == 0 ? std::nullopt : std::optional(titles.value(at)));
+                         });
+    };
+    narrowing(m_regionFilter, model.regionFilter, QStringLiteral("All Regions"), model.availableRegions(),
+              [this](std::optional<QString> region) { chooseRegion(std::move(region)); });
+
+    setStationSortChoices(m_sortFilter, model.sortMode,
+                          [this](records::AssetStationSortMode mode) { chooseSortMode(mode); });
+
+    narrowing(m_stationFilter, model.stationFilter, QStringLiteral("All Stations"), model.availableStations(),
+              [this](std::optional<QString> station) { chooseStation(std::move(station)); });
+
+    QStringList containers;
+    QList<qint64> containerIDs;
+    for (const AssetContainerChoice &choice : model.availableContainers()) {
+        containers.append(choice.label);
+        containerIDs.append(choice.id);
     }
-    bar->installEventFilter(this);
-    outer->addWidget(bar);
-    m_filterBarWidth = 0;
-    setAdaptiveFilterLabels(bar, false);
+    setContainerChoices(m_containerFilter, model.containerFilterLabel(), model.containerFilter != 0, containers,
+                        containerIDs, [this](qint64 id) { chooseContainer(id); });
+
+    if (!m_summary)
+        return;
+    const AssetSources data = sources();
+    const double total = data.assets->empty() ? 0 : AssetBrowserModel::summaryTotal(data);
+    m_totalValue->setText(common::compactNumber(total));
+    m_totalValue->setVisible(total > 0);
+    m_valueDot->setVisible(total > 0);
+    m_summary->setText(common::formatNumber(static_cast<qint64>(data.assets->size())) + QStringLiteral(" items"));
+    m_summary->setVisible(!data.assets->empty());
 }
 
 } // namespace views

@@ -11,6 +11,7 @@
 
 class QLabel;
 class QListView;
+class QToolButton;
 class QStackedWidget;
 class QTimer;
 
@@ -21,6 +22,7 @@ class AppState;
 namespace views {
 
 class AssetRowsModel;
+class FilterStrip;
 class RefreshControl;
 class SearchRow;
 
@@ -47,7 +49,6 @@ public:
     [[nodiscard]] SearchRow *searchRow() const { return m_search; }
     [[nodiscard]] QWidget *filterBar() const { return m_filterBar; }
     [[nodiscard]] RefreshControl *refreshControl() const { return m_refresh; }
-    [[nodiscard]] int filterBarWidth() const { return m_filterBarWidth; }
 
     // The choices the filter menus make.
     void chooseRegion(std::optional<QString> region);
@@ -58,7 +59,6 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     [[nodiscard]] AssetSources sources() const;
@@ -79,8 +79,14 @@ private:
     SearchRow *m_search;
     QWidget *m_filterDivider;
     QWidget *m_filterBar;
-    QLabel *m_summary = nullptr;
-    int m_filterBarWidth = 0;
+    FilterStrip *m_filters;
+    QToolButton *m_regionFilter;
+    QToolButton *m_sortFilter;
+    QToolButton *m_stationFilter;
+    QToolButton *m_containerFilter;
+    QLabel *m_summary;    // the item count; none on chips
+    QLabel *m_valueDot;   // before the count
+    QLabel *m_totalValue; // before the dot
     QStackedWidget *m_content;
     QListView *m_list;
     AssetRowsModel *m_rows;

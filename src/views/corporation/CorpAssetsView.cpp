@@ -195,10 +195,7 @@ void CorpAssetsView::render()
                          rerender();
                      });
     const QString sortSymbol = byValue ? QStringLiteral("dollarsign.circle") : QStringLiteral("textformat.abc");
-    if (auto *chip = qobject_cast<FilterChip *>(m_sort))
-        chip->setSymbol(sortSymbol);
-    else if (auto *menu = qobject_cast<FilterMenuButton *>(m_sort))
-        menu->setSymbol(sortSymbol);
+    setFilterSymbol(m_sort, sortSymbol);
     const QStringList stations = data.stationOptions(filters.region);
     setFilterChoices(m_station, title(filters.station, QStringLiteral("All Stations")), filters.station != All,
                      withAllTitle(stations, QStringLiteral("All Stations")), stations, choose(&CorpAssetFilters::station));

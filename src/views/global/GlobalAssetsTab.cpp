@@ -3,6 +3,7 @@
 #include <QAbstractListModel>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QListView>
 #include <QMenu>
 #include <QPointer>
@@ -16,6 +17,7 @@
 #include "common/Observation.h"
 #include "staticdata/SDEService.h"
 #include "storage/TypeIconCache.h"
+#include "views/assets/AssetRows.h"
 #include "views/global/GlobalIndustryData.h"
 #include "views/global/GlobalIndustryListFrame.h"
 #include "views/global/GlobalOwners.h"
@@ -23,6 +25,7 @@
 #include "views/kit/EmptyStatePanel.h"
 #include "views/kit/ImageLoader.h"
 #include "views/kit/FilterBar.h"
+#include "views/kit/FilterControls.h"
 #include "views/kit/ListParts.h"
 #include "views/kit/PaintedRow.h"
 #include "views/kit/PlainText.h"
@@ -233,7 +236,7 @@ GlobalAssetsTab::GlobalAssetsTab(app::AppState &state, QWidget *parent)
         (void)m_state.typeIconCache().negative();
         m_list->viewport()->update();
     });
-    renderFilterBar();
+    buildFilterBar();
 }
 
 GlobalAssetsTab::~GlobalAssetsTab() = default;
@@ -241,7 +244,7 @@ GlobalAssetsTab::~GlobalAssetsTab() = default;
 void GlobalAssetsTab::setCompactFilters(bool compact)
 {
     m_compactFilters = compact;
-    renderFilterBar();
+    buildFilterBar();
 }
 
 bool GlobalAssetsTab::showsPlaceholder() const
@@ -384,107 +387,67 @@ void GlobalAssetsTab::renderList()
     m_rows->fill();
 }
 
-bool GlobalAssetsTab::eventFilter(QObject *watched, QEvent *event)
+void GlobalAssetsTab::buildFilterBar()
 {
-    if (event->type() == QEvent::Resize && !m_compactFilters) {
-        auto *bar = qobject_cast<QWidget *>(watched);
-        if (bar && bar->parentWidget() == m_filterBar) {
-            m_filterBarWidth = bar->width();
-            views::setAdaptiveFilterLabels(bar, views::iconOnlyFilterLabels(m_filterBarWidth));
-        }
+    if (m_filters) {
+        m_filters->hide();
+        m_filters->setParent(nullptr);
+        m_filters->deleteLater();
     }
-    return QWidget::eventFilter(watched, event);
+    m_filters = new views::FilterStrip(m_compactFilters, m_filterBar);
+    m_ownerFilter = m_filters->addFilter(QStringLiteral("person"));
+    m_regionFilter = m_filters->addFilter(QStringLiteral("map"));
+    m_stationFilter = m_filters->addFilter(QStringLiteral("building.2"));
+    m_sortFilter = m_filters->addFilter(records::symbol(m_model.sortMode));
+    m_containerFilter = m_filters->addFilter(QStringLiteral("shippingbox"));
+    // The full bar ends in space alone.
+    if (QLabel *text = m_filters->finish(views::style::TextStyle::Caption, true))
+        text->hide();
+    m_filterBar->layout()->addWidget(m_filters);
+    m_filters->show();
+    renderFilterBar();
 }
 
 void GlobalAssetsTab::renderFilterBar()
 {
-    // The old bar may be running the menu that triggered this: take it out now, free it later.
-    for (QWidget *old : m_filterBar->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
-        old->hide();
-        old->setParent(nullptr);
-        old->deleteLater();
-    }
     const GlobalAssetsModel &model = m_model;
 
-    const auto fillOwners = [this](QMenu *menu) {
-        menu->addAction(QStringLiteral("All Characters"), this, [this] { chooseOwner(0); });
-        menu->addSeparator();
-        for (const records::EVECharacter &owner : m_owners)
-            menu->addAction(views::plainMenuText(owner.name), this, [this, id = owner.id] { chooseOwner(id); });
-    };
-    const auto fillRegions = [this](QMenu *menu) {
-        for (const QString &region : m_model.availableRegions()) {
-            const QString title = region == GlobalAssetsModel::All ? QStringLiteral("All Regions") : region;
-            menu->addAction(views::plainMenuText(title), this, [this, region] { chooseRegion(region); });
-        }
-    };
-    const auto fillStations = [this](QMenu *menu) {
-        for (const QString &station : m_model.availableStations()) {
-            const QString title = station == GlobalAssetsModel::All ? QStringLiteral("All Stations") : station;
-            menu->addAction(views::plainMenuText(title), this, [this, station] { chooseStation(station); });
-        }
-    };
-    const auto fillSort = [this](QMenu *menu) {
-        for (const auto mode : records::AllAssetStationSortModes)
-            menu->addAction(records::label(mode), this, [this, mode] { chooseSortMode(mode); });
-    };
-    const auto fillContainers = [this](QMenu *menu) {
-        menu->addAction(QStringLiteral("All Containers"), this, [this] { chooseContainer(0); });
-        if (!m_model.availableContainers().empty())
-            menu->addSeparator();
-        for (const auto &choice : m_model.availableContainers())
-            menu->addAction(views::plainMenuText(choice.label), this, [this, id = choice.id] { chooseContainer(id); });
-    };
-    const QString ownerTitle = ownerFilterLabel(m_owners, model.characterFilter);
-    const QString sortSymbol = records::symbol(model.sortMode);
-
-    auto *outer = static_cast<QHBoxLayout *>(m_filterBar->layout());
-    if (m_compactFilters) {
-        auto *chips = new views::FilterChipBar(m_filterBar);
-        chips->setObjectName(QStringLiteral("filterChips"));
-        const auto chip = [chips](const QString &symbol, const QString &title, bool active, const auto &fill) {
-            auto *c = new views::FilterChip(symbol, title, active);
-            fill(c->chipMenu());
-            chips->addChip(c);
-        };
-        chip(QStringLiteral("person"), ownerTitle, model.characterFilter != 0, fillOwners);
-        chip(QStringLiteral("map"), model.regionTitle(), model.regionFilter != GlobalAssetsModel::All, fillRegions);
-        chip(QStringLiteral("building.2"), model.stationTitle(), model.stationFilter != GlobalAssetsModel::All,
-             fillStations);
-        chip(sortSymbol, model.sortTitle(), false, fillSort);
-        if (!model.availableContainers().empty())
-            chip(QStringLiteral("shippingbox"), model.containerTitle(), model.containerFilter != 0, fillContainers);
-        outer->addWidget(chips);
-        return;
+    QStringList ownerTitles{QStringLiteral("All Characters")};
+    QStringList ownerValues{QStringLiteral("0")};
+    for (const records::EVECharacter &owner : m_owners) {
+        ownerTitles.append(owner.name);
+        ownerValues.append(QString::number(owner.id));
     }
+    views::setFilterChoices(m_ownerFilter, ownerFilterLabel(m_owners, model.characterFilter),
+                            model.characterFilter != 0, ownerTitles, ownerValues,
+                            [this](const QString &value) { chooseOwner(value.toLongLong()); }, true);
 
-    auto *bar = new QWidget(m_filterBar);
-    bar->setObjectName(QStringLiteral("filterMenus"));
-    auto *row = new QHBoxLayout(bar);
-    row->setContentsMargins(12, 6, 12, 6);
-    row->setSpacing(12);
-    const auto menu = [bar, row](const QString &symbol, const QString &title, const auto &fill) {
-        auto *button = new views::FilterMenuButton(symbol, bar);
-        button->setTitle(title);
-        fill(button->menu());
-        row->addWidget(button);
-        return button;
+    // The model's lists start with its "All" entry.
+    const auto titled = [](const std::vector<QString> &options, const QString &allTitle) {
+        QStringList titles;
+        for (const QString &option : options)
+            titles.append(option == GlobalAssetsModel::All ? allTitle : option);
+        return titles;
     };
-    menu(QStringLiteral("person"), ownerTitle, fillOwners);
-    row->addWidget(views::separatorLine(Qt::Vertical, bar, 16));
-    menu(QStringLiteral("map"), model.regionTitle(), fillRegions);
-    row->addWidget(views::separatorLine(Qt::Vertical, bar, 16));
-    menu(QStringLiteral("building.2"), model.stationTitle(), fillStations);
-    row->addWidget(views::separatorLine(Qt::Vertical, bar, 16));
-    menu(sortSymbol, model.sortTitle(), fillSort);
-    row->addWidget(views::separatorLine(Qt::Vertical, bar, 16));
-    menu(QStringLiteral("shippingbox"), model.containerTitle(), fillContainers)
-        ->setEnabled(!model.availableContainers().empty());
-    row->addStretch(1);
-    bar->installEventFilter(this);
-    outer->addWidget(bar);
-    m_filterBarWidth = 0;
-    views::setAdaptiveFilterLabels(bar, false);
+    const auto values = [](const std::vector<QString> &options) { return QStringList(options.begin(), options.end()); };
+    views::setFilterChoices(m_regionFilter, model.regionTitle(), model.regionFilter != GlobalAssetsModel::All,
+                            titled(model.availableRegions(), QStringLiteral("All Regions")),
+                            values(model.availableRegions()), [this](const QString &value) { chooseRegion(value); });
+    views::setFilterChoices(m_stationFilter, model.stationTitle(), model.stationFilter != GlobalAssetsModel::All,
+                            titled(model.availableStations(), QStringLiteral("All Stations")),
+                            values(model.availableStations()), [this](const QString &value) { chooseStation(value); });
+
+    views::setStationSortChoices(m_sortFilter, model.sortMode,
+                                 [this](records::AssetStationSortMode mode) { chooseSortMode(mode); });
+
+    QStringList containers;
+    QList<qint64> containerIDs;
+    for (const auto &choice : model.availableContainers()) {
+        containers.append(choice.label);
+        containerIDs.append(choice.id);
+    }
+    views::setContainerChoices(m_containerFilter, model.containerTitle(), model.containerFilter != 0, containers,
+                               containerIDs, [this](qint64 id) { chooseContainer(id); });
 }
 
 } // namespace global

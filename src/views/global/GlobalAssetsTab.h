@@ -14,6 +14,11 @@
 class QListView;
 class QStackedWidget;
 class QTimer;
+class QToolButton;
+
+namespace views {
+class FilterStrip;
+}
 
 namespace app {
 class AppState;
@@ -53,7 +58,6 @@ public:
     [[nodiscard]] QStackedWidget *content() const { return m_content; }
     [[nodiscard]] QListView *list() const { return m_list; }
     [[nodiscard]] views::BusySpinner *spinner() const { return m_spinner; }
-    [[nodiscard]] int filterBarWidth() const { return m_filterBarWidth; }
     // Whether the "No Assets" placeholder shows.
     [[nodiscard]] bool showsPlaceholder() const;
 
@@ -67,7 +71,6 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QCoro::Task<> loadWhenShown(quint64 showing);
@@ -77,6 +80,7 @@ private:
     void apply(Recompute recompute);
     void searchEdited(const QString &text);
     void renderPage();
+    void buildFilterBar();
     void renderFilterBar();
     void renderList();
 
@@ -89,7 +93,12 @@ private:
     views::BusySpinner *m_spinner;
     QWidget *m_filterDivider;
     QWidget *m_filterBar;
-    int m_filterBarWidth = 0;
+    views::FilterStrip *m_filters = nullptr;
+    QToolButton *m_ownerFilter = nullptr;
+    QToolButton *m_regionFilter = nullptr;
+    QToolButton *m_stationFilter = nullptr;
+    QToolButton *m_sortFilter = nullptr;
+    QToolButton *m_containerFilter = nullptr;
     QStackedWidget *m_content;
     QListView *m_list;
     GlobalAssetRowsModel *m_rows;

@@ -43,6 +43,29 @@ void setFilterChoices(QToolButton *control, const QString &title, bool active, c
     }
 }
 
+void setContainerChoices(QToolButton *control, const QString &title, bool active, const QStringList &labels,
+                         const QList<qint64> &ids, const std::function<void(qint64)> &choose)
+{
+    QStringList values{QStringLiteral("0")};
+    for (const qint64 id : ids)
+        values.append(QString::number(id));
+    const bool any = !labels.isEmpty();
+    setFilterChoices(control, title, active, QStringList{QStringLiteral("All Containers")} + labels, values,
+                     [choose](const QString &value) { choose(value.toLongLong()); }, any);
+    if (qobject_cast<FilterChip *>(control))
+        control->setVisible(any);
+    else
+        control->setEnabled(any);
+}
+
+void setFilterSymbol(QToolButton *control, const QString &symbol)
+{
+    if (auto *chip = qobject_cast<FilterChip *>(control))
+        chip->setSymbol(symbol);
+    else if (auto *button = qobject_cast<FilterMenuButton *>(control))
+        button->setSymbol(symbol);
+}
+
 SegmentedControl::SegmentedControl(const QString &label, const QStringList &titles, int selected, QWidget *parent)
     : QWidget(parent)
     , m_titles(titles)
@@ -130,10 +153,18 @@ QLabel *FilterStrip::finish(style::TextStyle textStyle, bool adaptiveLabels)
         return nullptr;
     m_adaptive = adaptiveLabels;
     m_layout->addStretch(1);
+    m_trailingAt = m_layout->count();
+    return insertTrailingText(textStyle, style::Level::Tertiary);
+}
+
+QLabel *FilterStrip::insertTrailingText(style::TextStyle textStyle, style::Level level)
+{
+    if (m_compact || m_trailingAt < 0)
+        return nullptr;
     auto *text = new QLabel(this);
     text->setTextFormat(Qt::PlainText);
-    style::apply(text, textStyle, style::Level::Tertiary);
-    m_layout->addWidget(text);
+    style::apply(text, textStyle, level);
+    m_layout->insertWidget(m_trailingAt, text);
     return text;
 }
 

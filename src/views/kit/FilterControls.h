@@ -28,6 +28,15 @@ void setFilterChoices(QToolButton *control, const QString &title, bool active, c
                       const QStringList &values, const std::function<void(const QString &)> &choose,
                       bool dividerAfterFirst = false);
 
+// An asset list's container filter: "All Containers" (ID 0), a divider and each of
+// `labels` with the matching entry of `ids`. Without containers a chip goes and a
+// menu stays, greyed out.
+void setContainerChoices(QToolButton *control, const QString &title, bool active, const QStringList &labels,
+                         const QList<qint64> &ids, const std::function<void(qint64)> &choose);
+
+// Sets the symbol of a FilterChip or a FilterMenuButton.
+void setFilterSymbol(QToolButton *control, const QString &symbol);
+
 // Exclusive segments, one checkable button per title; exactly one is checked.
 class SegmentedControl final : public QWidget
 {
@@ -71,6 +80,9 @@ public:
     // Closes the full bar with the spacer and its trailing text in `textStyle`
     // (tertiary); none on a chip bar.
     [[nodiscard]] QLabel *finish(style::TextStyle textStyle, bool adaptiveLabels);
+    // After finish(): one more trailing text, before those already there; none on a
+    // chip bar.
+    [[nodiscard]] QLabel *insertTrailingText(style::TextStyle textStyle, style::Level level);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -83,6 +95,7 @@ private:
     QHBoxLayout *m_layout;
     FilterChipBar *m_chips = nullptr;
     QWidget *m_lastDivider = nullptr;
+    int m_trailingAt = -1; // the layout position of the first trailing text
 };
 
 } // namespace views

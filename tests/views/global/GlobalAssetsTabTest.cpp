@@ -149,7 +149,8 @@ TEST_F(GlobalAssetsTabTest, MenusTheirTitlesAndLabels)
     tab.setCompactFilters(true);
     QStringList chips;
     for (const auto *chip : tab.filterBar()->findChildren<views::FilterChip *>())
-        chips << chip->title();
+        if (chip->isVisibleTo(&tab))
+            chips << chip->title();
     EXPECT_EQ(chips, (QStringList{"Bob Bravo", "All Regions", "All Stations", "Sort: Alphabetical"}))
         << "no container chip without containers";
 }
