@@ -56,7 +56,7 @@ views::PaintedRow assetRow(const TaggedAsset &item, const AssetRowText &text)
     row.indent = 8;
     views::RowLine name{{{text.name, views::Tone::Primary}}, views::style::TextStyle::Body, QFont::Medium};
     if (text.blueprintCopy)
-        name.parts.push_back({QStringLiteral("BPC"), views::Tone::Blue});
+        name.parts.push_back({QStringLiteral("BPC"), views::Tone::Blue, true});
     row.lines.push_back(std::move(name));
     // The owner's badge: its portrait or logo (drawn by the line) and name.
     views::RowLine owner{{{item.character.name, views::Tone::Secondary}}, views::style::TextStyle::Caption2};

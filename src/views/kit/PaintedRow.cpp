@@ -23,6 +23,22 @@ QFont lineFont(const RowLine &line, const QFont &base)
     return style::font(line.textStyle, base, line.weight);
 }
 
+// A capsule part: its text in caption2, padded 4 by 1 on a 15 % tint with corners of 3.
+constexpr int CapsulePadX = 4;
+constexpr int CapsulePadY = 1;
+
+QFont capsuleFont(const QFont &base)
+{
+    return style::font(style::TextStyle::Caption2, base);
+}
+
+int partWidth(const TextPart &part, const QFontMetrics &lineMetrics, const QFont &base)
+{
+    if (!part.capsule)
+        return lineMetrics.horizontalAdvance(part.text);
+    return QFontMetrics(capsuleFont(base)).horizontalAdvance(part.text) + 2 * CapsulePadX;
+}
+
 int lineHeight(const RowLine &line, const QFont &base)
 {
     return QFontMetrics(lineFont(line, base)).height();
@@ -41,7 +57,7 @@ int lineWidth(const RowLine &line, const QFont &base)
     const QFontMetrics metrics(lineFont(line, base));
     int width = 0;
     for (const TextPart &part : line.parts)
-        width += metrics.horizontalAdvance(part.text);
+        width += partWidth(part, metrics, base);
     if (line.portrait)
         width += PortraitSide + PortraitGap;
     return width + line.spacing * std::max<int>(0, static_cast<int>(line.parts.size()) - 1);
@@ -69,6 +85,28 @@ void drawLine(QPainter *painter, const RowLine &line, const QFont &base, const Q
     for (const TextPart &part : line.parts) {
         if (x >= right)
             break;
+        if (part.capsule) {
+            // A mark is whole or not at all.
+            const int width = partWidth(part, metrics, base);
+            if (x + width > right)
+                break;
+            const QFont font = capsuleFont(base);
+            const int height = QFontMetrics(font).height() + 2 * CapsulePadY;
+            const QRectF box(x, top + (metrics.height() - height) / 2.0, width, height);
+            QColor tint = toneColour(part.tone, palette);
+            tint.setAlphaF(0.15F);
+            painter->save();
+            painter->setRenderHint(QPainter::Antialiasing);
+            painter->setPen(Qt::NoPen);
+            painter->setBrush(tint);
+            painter->drawRoundedRect(box, 3, 3);
+            painter->setFont(font);
+            painter->setPen(toneColour(part.tone, palette));
+            painter->drawText(box, Qt::AlignCenter | Qt::TextSingleLine, part.text);
+            painter->restore();
+            x += width + line.spacing;
+            continue;
+        }
         const int width = metrics.horizontalAdvance(part.text);
         const QString shown = x + width > right ? metrics.elidedText(part.text, Qt::ElideRight, right - x) : part.text;
         painter->setPen(toneColour(part.tone, palette));

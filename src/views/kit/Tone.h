@@ -19,6 +19,8 @@ struct TextPart
 {
     QString text;
     Tone tone = Tone::Secondary;
+    // A mark: the text in the smallest caption font on a rounded tint of its tone.
+    bool capsule = false;
 
     friend bool operator==(const TextPart &, const TextPart &) = default;
 };
