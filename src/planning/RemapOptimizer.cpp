@@ -154,42 +154,60 @@ const std::vector<int> &mappingIndex()
     return index;
 }
 
+constexpr int Values = Optimizer::MaxExtraPoints + 1;
+constexpr int Budget = Optimizer::SharedPoints;
+
+// One pair of a range: its time over the extra points of the two attributes it
+// reads, and its charged time (below).
+struct MappingTerm
+{
+    int primary;
+    int secondary;
+    double price;
+    std::array<double, Values * Values> seconds;
+    std::array<double, Values * Values> charged;
+    // Least charged time with the primary at most a points and the secondary at b.
+    std::array<double, Values * Values> chargedUpToPrimary;
+    // Least charged time with the primary at a and the secondary at most b points.
+    std::array<double, Values * Values> chargedUpToSecondary;
+    // Least charged time with both free and at most r points between them (distinct
+    // attributes), or the one attribute they share at most min(r, 10).
+    std::array<double, Budget + 1> chargedFree;
+};
+
 // Searches the legal mappings for the least time of `sums` under mapping + bonus,
 // first in enumeration order among equal times. Each pair's time depends only on
 // the two attributes it reads, so it is tabled once for their 11 × 11 values and a
 // mapping costs one lookup and addition per pair. `hint` (a good mapping, such as
 // that of a neighbouring range) is tried first so that most mappings are dropped
-// after a term or two; it changes nothing in the answer.
+// after a term or two; it changes nothing in the answer. Without one a mapping
+// built point by point takes its place.
 //
 // The mappings are walked as the tree of their extra points, charisma's first, and a
-// subtree is left out when a lower bound of its times already exceeds the best time
-// found: each pair's least time over the points its free attributes can still get.
-// Rounded addition never decreases when a term grows, so the bound summed in the
-// same order as a time is never above that time, and what is left out could not
-// have been chosen.
+// subtree is left out when a lower bound of its times exceeds the best time found.
+// Bounds that let each pair take every free point for itself are far too low, since
+// the pairs compete for the same points. So every pair pays a price per point of its
+// rate (primary + secondary / 2), its time's slope at the first best mapping: a
+// mapping's time is the sum of the pairs' charged times (time + price × rate) less
+// what its points cost, each attribute's point costing the prices of the pairs that
+// read it. Over a subtree, the pairs' least charged times less the most its points
+// can cost is below every time; at the prices of the optimum the charges balance
+// the competition, so the bound is close. Prices are coarse binary fractions, which
+// makes rates, costs and their sums exact; the roundings of the charged times and of
+// the sums are covered by a margin, so what is left out could not have been chosen.
 RangeBest searchMappings(const PairSums &sums, const AttributeSet &bonus, int hint)
 {
     if (sums.empty())
         return {-1, 0.0};
     const MappingTable &table = mappingTable();
-    constexpr int Values = Optimizer::MaxExtraPoints + 1;
-    constexpr int Budget = Optimizer::SharedPoints;
-    struct Term
-    {
-        int primary;
-        int secondary;
-        std::array<double, Values * Values> seconds;
-        // Least time with the primary at a and the secondary at most b points.
-        std::array<double, Values * Values> leastUpToSecondary;
-        // Least time with the secondary at b and the primary at most a points.
-        std::array<double, Values * Values> leastUpToPrimary;
-        // Least time with both free and at most r points between them (distinct
-        // attributes), or the one attribute they share at most min(r, 10).
-        std::array<double, Budget + 1> leastFree;
-    };
-    std::vector<Term> terms(sums.size());
+    const std::vector<int> &index = mappingIndex();
+    // Kept per thread: a search runs very often and its tables are large.
+    thread_local std::vector<MappingTerm> storage;
+    if (storage.size() < sums.size())
+        storage.resize(sums.size());
+    const std::span<MappingTerm> terms(storage.data(), sums.size());
     for (std::size_t g = 0; g < sums.size(); ++g) {
-        Term &term = terms[g];
+        MappingTerm &term = terms[g];
         term.primary = attributeIndex(sums[g].pair.primary);
         term.secondary = attributeIndex(sums[g].pair.secondary);
         const double points = static_cast<double>(sums[g].skillPoints);
@@ -206,34 +224,13 @@ RangeBest searchMappings(const PairSums &sums, const AttributeSet &bonus, int hi
                 term.seconds[static_cast<std::size_t>(a * Values + b)] = rate > 0 ? points / rate * 60.0 : Infinity;
             }
         }
-        for (int a = 0; a < Values; ++a) {
-            for (int b = 0; b < Values; ++b) {
-                const auto at = static_cast<std::size_t>(a * Values + b);
-                const double here = term.seconds[at];
-                term.leastUpToSecondary[at] = b == 0 ? here : std::min(term.leastUpToSecondary[at - 1], here);
-                term.leastUpToPrimary[at] = a == 0 ? here : std::min(term.leastUpToPrimary[at - Values], here);
-            }
-        }
-        for (int r = 0; r <= Budget; ++r) {
-            double least = Infinity;
-            if (term.primary >= 0 && term.primary == term.secondary) {
-                for (int a = 0; a <= std::min(r, Values - 1); ++a)
-                    least = std::min(least, term.seconds[static_cast<std::size_t>(a * Values + a)]);
-            } else {
-                for (int a = 0; a <= std::min(r, Values - 1); ++a) {
-                    const int b = std::min(r - a, Values - 1);
-                    least = std::min(least, term.leastUpToSecondary[static_cast<std::size_t>(a * Values + b)]);
-                }
-            }
-            term.leastFree[static_cast<std::size_t>(r)] = least;
-        }
     }
 
     RangeBest best;
     const auto consider = [&](int q) {
         const auto &extra = table.extras[static_cast<std::size_t>(q)];
         double total = 0;
-        for (const Term &term : terms) {
+        for (const MappingTerm &term : terms) {
             const int a = term.primary < 0 ? 0 : extra[static_cast<std::size_t>(term.primary)];
             const int b = term.secondary < 0 ? 0 : extra[static_cast<std::size_t>(term.secondary)];
             total += term.seconds[static_cast<std::size_t>(a * Values + b)];
@@ -243,16 +240,125 @@ RangeBest searchMappings(const PairSums &sums, const AttributeSet &bonus, int hi
         if (total < best.seconds || (total == best.seconds && q < best.mapping))
             best = {q, total};
     };
-    if (hint >= 0)
-        consider(hint);
+    int first = hint;
+    if (first < 0) {
+        // Each point where it saves the most.
+        std::array<int, 5> points{};
+        for (int given = 0; given < Budget; ++given) {
+            int chosen = -1;
+            double least = Infinity;
+            for (int attribute = 0; attribute < 5; ++attribute) {
+                if (points[static_cast<std::size_t>(attribute)] == Values - 1)
+                    continue;
+                ++points[static_cast<std::size_t>(attribute)];
+                double total = 0;
+                for (const MappingTerm &term : terms) {
+                    const int a = term.primary < 0 ? 0 : points[static_cast<std::size_t>(term.primary)];
+                    const int b = term.secondary < 0 ? 0 : points[static_cast<std::size_t>(term.secondary)];
+                    total += term.seconds[static_cast<std::size_t>(a * Values + b)];
+                }
+                --points[static_cast<std::size_t>(attribute)];
+                if (chosen < 0 || total < least) {
+                    chosen = attribute;
+                    least = total;
+                }
+            }
+            ++points[static_cast<std::size_t>(chosen)];
+        }
+        first = index[static_cast<std::size_t>(((points[0] * Values + points[1]) * Values + points[2]) * Values + points[3])];
+    }
+    consider(first);
+
+    // The prices, scaled to integers below 2^25 of one power of two.
+    double steepest = 0;
+    for (std::size_t g = 0; g < terms.size(); ++g) {
+        MappingTerm &term = terms[g];
+        term.price = 0;
+        if (best.mapping < 0)
+            continue;
+        const auto &extra = table.extras[static_cast<std::size_t>(best.mapping)];
+        const double primary = term.primary < 0
+            ? 0.0
+            : static_cast<double>(Optimizer::MinAttribute + extra[static_cast<std::size_t>(term.primary)]
+                                  + fieldAt(bonus, term.primary));
+        const double secondary = term.secondary < 0
+            ? 0.0
+            : static_cast<double>(Optimizer::MinAttribute + extra[static_cast<std::size_t>(term.secondary)]
+                                  + fieldAt(bonus, term.secondary));
+        const double rate = primary + 0.5 * secondary;
+        term.price = static_cast<double>(sums[g].skillPoints) * 60.0 / (rate * rate);
+        steepest = std::max(steepest, term.price);
+    }
+    const int scale = steepest > 0 && std::isfinite(steepest) ? std::ilogb(steepest) - 24 : 0;
+    std::array<double, 5> cost{};
+    for (MappingTerm &term : terms) {
+        term.price = steepest > 0 && std::isfinite(steepest)
+            ? std::ldexp(std::nearbyint(std::ldexp(term.price, -scale)), scale)
+            : 0.0;
+        if (term.primary >= 0)
+            cost[static_cast<std::size_t>(term.primary)] += term.price;
+        if (term.secondary >= 0)
+            cost[static_cast<std::size_t>(term.secondary)] += 0.5 * term.price;
+        for (int a = 0; a < Values; ++a) {
+            for (int b = 0; b < Values; ++b) {
+                const auto at = static_cast<std::size_t>(a * Values + b);
+                const double rate = (term.primary < 0 ? 0.0 : a) + (term.secondary < 0 ? 0.0 : 0.5 * b);
+                term.charged[at] = term.seconds[at] + term.price * rate;
+            }
+        }
+        for (int a = 0; a < Values; ++a) {
+            for (int b = 0; b < Values; ++b) {
+                const auto at = static_cast<std::size_t>(a * Values + b);
+                const double here = term.charged[at];
+                term.chargedUpToSecondary[at] = b == 0 ? here : std::min(term.chargedUpToSecondary[at - 1], here);
+                term.chargedUpToPrimary[at] = a == 0 ? here : std::min(term.chargedUpToPrimary[at - Values], here);
+            }
+        }
+        for (int r = 0; r <= Budget; ++r) {
+            double least = Infinity;
+            if (term.primary >= 0 && term.primary == term.secondary) {
+                for (int a = 0; a <= std::min(r, Values - 1); ++a)
+                    least = std::min(least, term.charged[static_cast<std::size_t>(a * Values + a)]);
+            } else {
+                for (int a = 0; a <= std::min(r, Values - 1); ++a) {
+                    const int b = std::min(r - a, Values - 1);
+                    least = std::min(least, term.chargedUpToSecondary[static_cast<std::size_t>(a * Values + b)]);
+                }
+            }
+            term.chargedFree[static_cast<std::size_t>(r)] = least;
+        }
+    }
+    // The most that `left` points can cost among the attributes from `fixed` on: the
+    // dearest filled first.
+    std::array<std::array<double, Budget + 1>, 4> freeCost{};
+    for (int fixed = 1; fixed < 4; ++fixed) {
+        std::array<int, 5> order{0, 1, 2, 3, 4};
+        std::stable_sort(order.begin() + fixed, order.end(), [&](int x, int y) {
+            return cost[static_cast<std::size_t>(x)] > cost[static_cast<std::size_t>(y)];
+        });
+        for (int left = 0; left <= Budget; ++left) {
+            double most = 0;
+            int rest = left;
+            for (int k = fixed; k < 5; ++k) {
+                const int points = std::min(rest, Values - 1);
+                most += cost[static_cast<std::size_t>(order[static_cast<std::size_t>(k)])] * points;
+                rest -= points;
+            }
+            freeCost[static_cast<std::size_t>(fixed)][static_cast<std::size_t>(left)] = most;
+        }
+    }
+    // Each charged time is within one rounding of its exact value and their sum within
+    // one per term; the final steps round twice more. Generous on purpose.
+    const double share =
+        1 - 16 * (static_cast<double>(terms.size()) + 4) * std::numeric_limits<double>::epsilon();
 
     // The extra points fixed so far (attributes below `fixed`) and what they leave.
     std::array<int, 4> extra{};
     // A pair whose attribute selects nothing reads it at 0 points, as if fixed.
-    const auto lowerBound = [&](int fixed, int left) {
+    const auto lowerBound = [&](int fixed, int left, double fixedCost) {
         const int cap = std::min(left, Values - 1);
-        double bound = 0;
-        for (const Term &term : terms) {
+        double charged = 0;
+        for (const MappingTerm &term : terms) {
             const bool primaryFixed = term.primary < fixed;
             const bool secondaryFixed = term.secondary < fixed;
             const int a = term.primary < 0 ? 0 : primaryFixed ? extra[static_cast<std::size_t>(term.primary)] : cap;
@@ -260,21 +366,21 @@ RangeBest searchMappings(const PairSums &sums, const AttributeSet &bonus, int hi
                 term.secondary < 0 ? 0 : secondaryFixed ? extra[static_cast<std::size_t>(term.secondary)] : cap;
             const auto at = static_cast<std::size_t>(a * Values + b);
             if (primaryFixed && secondaryFixed)
-                bound += term.seconds[at];
+                charged += term.charged[at];
             else if (primaryFixed)
-                bound += term.leastUpToSecondary[at];
+                charged += term.chargedUpToSecondary[at];
             else if (secondaryFixed)
-                bound += term.leastUpToPrimary[at];
+                charged += term.chargedUpToPrimary[at];
             else
-                bound += term.leastFree[static_cast<std::size_t>(left)];
+                charged += term.chargedFree[static_cast<std::size_t>(left)];
         }
-        return bound;
+        const double most = fixedCost + freeCost[static_cast<std::size_t>(fixed)][static_cast<std::size_t>(left)];
+        return (charged * share - most) * share;
     };
-    const std::vector<int> &index = mappingIndex();
-    const auto walk = [&](const auto &self, int fixed, int left, int key) -> void {
+    const auto walk = [&](const auto &self, int fixed, int left, int key, double fixedCost) -> void {
         if (fixed == 4) {
             const int q = left <= Optimizer::MaxExtraPoints ? index[static_cast<std::size_t>(key)] : -1;
-            if (q >= 0 && q != hint)
+            if (q >= 0 && q != first)
                 consider(q);
             return;
         }
@@ -283,12 +389,13 @@ RangeBest searchMappings(const PairSums &sums, const AttributeSet &bonus, int hi
             // Willpower can take at most 10 of what the first four leave.
             if (fixed == 3 && left - points > Optimizer::MaxExtraPoints)
                 continue;
-            if (fixed < 3 && lowerBound(fixed + 1, left - points) > best.seconds)
+            const double costSoFar = fixedCost + cost[static_cast<std::size_t>(fixed)] * points;
+            if (fixed < 3 && lowerBound(fixed + 1, left - points, costSoFar) > best.seconds)
                 continue;
-            self(self, fixed + 1, left - points, key * Values + points);
+            self(self, fixed + 1, left - points, key * Values + points, costSoFar);
         }
     };
-    walk(walk, 0, Budget, 0);
+    walk(walk, 0, Budget, 0, 0.0);
     return best;
 }
 
