@@ -156,52 +156,83 @@ const std::vector<int> &mappingIndex()
 
 constexpr int Values = Optimizer::MaxExtraPoints + 1;
 constexpr int Budget = Optimizer::SharedPoints;
+// The steps of a pair's rate: twice its extra rate points, 2 × primary + secondary.
+constexpr int Steps = 3 * Optimizer::MaxExtraPoints + 1;
 
-// One pair of a range: its time over the extra points of the two attributes it
-// reads, and its charged time (below).
+// One pair of a range. Its rate is a base plus half of 2 × primary + secondary extra
+// points (an attribute that selects nothing counts 0, and one read twice counts
+// thrice), so its time and its charged time (below) are tabled by that step.
 struct MappingTerm
 {
     int primary;
     int secondary;
     double price;
-    std::array<double, Values * Values> seconds;
-    std::array<double, Values * Values> charged;
-    // Least charged time with the primary at most a points and the secondary at b.
-    std::array<double, Values * Values> chargedUpToPrimary;
-    // Least charged time with the primary at a and the secondary at most b points.
-    std::array<double, Values * Values> chargedUpToSecondary;
-    // Least charged time with both free and at most r points between them (distinct
-    // attributes), or the one attribute they share at most min(r, 10).
-    std::array<double, Budget + 1> chargedFree;
+    int cheapest; // the step of the least charged time
+    std::array<double, Steps> seconds;
+    std::array<double, Steps> charged;
+
+    [[nodiscard]] int step(int a, int b) const { return 2 * a + b; }
 };
 
 // Searches the legal mappings for the least time of `sums` under mapping + bonus,
-// first in enumeration order among equal times. Each pair's time depends only on
-// the two attributes it reads, so it is tabled once for their 11 × 11 values and a
-// mapping costs one lookup and addition per pair. `hint` (a good mapping, such as
-// that of a neighbouring range) is tried first so that most mappings are dropped
-// after a term or two; it changes nothing in the answer. Without one a mapping
-// built point by point takes its place.
+// first in enumeration order among equal times. Each pair's time depends only on its
+// rate, so it is tabled once per rate and a mapping costs one lookup and addition per
+// pair. `hint` (a good mapping, such as that of a neighbouring range) is tried first
+// so that most mappings are dropped after a term or two; it changes nothing in the
+// answer. Without one a mapping built point by point takes its place.
 //
 // The mappings are walked as the tree of their extra points, charisma's first, and a
 // subtree is left out when a lower bound of its times exceeds the best time found.
 // Bounds that let each pair take every free point for itself are far too low, since
-// the pairs compete for the same points. So every pair pays a price per point of its
-// rate (primary + secondary / 2), its time's slope at the first best mapping: a
-// mapping's time is the sum of the pairs' charged times (time + price × rate) less
-// what its points cost, each attribute's point costing the prices of the pairs that
-// read it. Over a subtree, the pairs' least charged times less the most its points
-// can cost is below every time; at the prices of the optimum the charges balance
-// the competition, so the bound is close. Prices are coarse binary fractions, which
-// makes rates, costs and their sums exact; the roundings of the charged times and of
-// the sums are covered by a margin, so what is left out could not have been chosen.
+// the pairs compete for the same points. So every pair pays a price per step of its
+// rate, its time's slope at the first best mapping: a mapping's time is the sum of
+// the pairs' charged times (time + price × rate steps) less what its points cost,
+// each attribute's point costing the prices of the pairs that read it. Over a
+// subtree, the pairs' least charged times less the most its points can cost is below
+// every time in it; at the prices of the optimum the charges balance the competition,
+// so the bound is close. A charged time is convex in the rate up to roundings, so its
+// least over a span of steps is where the span comes nearest its overall least.
+// Prices are coarse binary fractions, which makes costs and their sums exact; the
+// roundings of the times, the charged times and the sums are covered by a margin, so
+// what is left out could not have been chosen.
 RangeBest searchMappings(const PairSums &sums, const AttributeSet &bonus, int hint)
 {
     if (sums.empty())
         return {-1, 0.0};
     const MappingTable &table = mappingTable();
     const std::vector<int> &index = mappingIndex();
-    // Kept per thread: a search runs very often and its tables are large.
+
+    RangeBest best;
+    // Beyond 2^50 the rates would no longer be exact, nor the steps' times convex: every
+    // mapping is timed as the direct time times it, in enumeration order.
+    constexpr qint64 ExactBonus = qint64{1} << 50;
+    const auto exact = [&](qint64 field) { return field > -ExactBonus && field < ExactBonus; };
+    if (!exact(bonus.charisma) || !exact(bonus.intelligence) || !exact(bonus.memory) || !exact(bonus.perception)
+        || !exact(bonus.willpower)) {
+        for (int q = 0; q < MappingCount; ++q) {
+            const auto &extra = table.extras[static_cast<std::size_t>(q)];
+            double total = 0;
+            for (const PairSum &sum : sums) {
+                const int p = attributeIndex(sum.pair.primary);
+                const int s = attributeIndex(sum.pair.secondary);
+                const double primary = p < 0
+                    ? 0.0
+                    : static_cast<double>(Optimizer::MinAttribute + extra[static_cast<std::size_t>(p)] + fieldAt(bonus, p));
+                const double secondary = s < 0
+                    ? 0.0
+                    : static_cast<double>(Optimizer::MinAttribute + extra[static_cast<std::size_t>(s)] + fieldAt(bonus, s));
+                const double rate = primary + 0.5 * secondary;
+                total = rate > 0 ? total + static_cast<double>(sum.skillPoints) / rate * 60.0 : Infinity;
+                if (!(total < best.seconds))
+                    break;
+            }
+            if (total < best.seconds)
+                best = {q, total};
+        }
+        return best;
+    }
+
+    // Kept per thread: a search runs very often.
     thread_local std::vector<MappingTerm> storage;
     if (storage.size() < sums.size())
         storage.resize(sums.size());
@@ -211,29 +242,28 @@ RangeBest searchMappings(const PairSums &sums, const AttributeSet &bonus, int hi
         term.primary = attributeIndex(sums[g].pair.primary);
         term.secondary = attributeIndex(sums[g].pair.secondary);
         const double points = static_cast<double>(sums[g].skillPoints);
-        for (int a = 0; a < Values; ++a) {
-            for (int b = 0; b < Values; ++b) {
-                // The same doubles as the direct time: the field of mapping + bonus.
-                const double primary = term.primary < 0
-                    ? 0.0
-                    : static_cast<double>(Optimizer::MinAttribute + a + fieldAt(bonus, term.primary));
-                const double secondary = term.secondary < 0
-                    ? 0.0
-                    : static_cast<double>(Optimizer::MinAttribute + b + fieldAt(bonus, term.secondary));
-                const double rate = primary + 0.5 * secondary;
-                term.seconds[static_cast<std::size_t>(a * Values + b)] = rate > 0 ? points / rate * 60.0 : Infinity;
-            }
+        // The same doubles as the direct time: the fields of mapping + bonus, exact.
+        const double primary =
+            term.primary < 0 ? 0.0 : static_cast<double>(Optimizer::MinAttribute + fieldAt(bonus, term.primary));
+        const double secondary =
+            term.secondary < 0 ? 0.0 : static_cast<double>(Optimizer::MinAttribute + fieldAt(bonus, term.secondary));
+        const double base = primary + 0.5 * secondary;
+        for (int k = 0; k < Steps; ++k) {
+            const double rate = base + 0.5 * k;
+            term.seconds[static_cast<std::size_t>(k)] = rate > 0 ? points / rate * 60.0 : Infinity;
         }
     }
+    const auto pointsOf = [](const MappingTerm &term, const auto &extra) {
+        const int a = term.primary < 0 ? 0 : extra[static_cast<std::size_t>(term.primary)];
+        const int b = term.secondary < 0 ? 0 : extra[static_cast<std::size_t>(term.secondary)];
+        return static_cast<std::size_t>(term.step(a, b));
+    };
 
-    RangeBest best;
     const auto consider = [&](int q) {
         const auto &extra = table.extras[static_cast<std::size_t>(q)];
         double total = 0;
         for (const MappingTerm &term : terms) {
-            const int a = term.primary < 0 ? 0 : extra[static_cast<std::size_t>(term.primary)];
-            const int b = term.secondary < 0 ? 0 : extra[static_cast<std::size_t>(term.secondary)];
-            total += term.seconds[static_cast<std::size_t>(a * Values + b)];
+            total += term.seconds[pointsOf(term, extra)];
             if (!(total <= best.seconds) || total == Infinity)
                 return;
         }
@@ -252,11 +282,8 @@ RangeBest searchMappings(const PairSums &sums, const AttributeSet &bonus, int hi
                     continue;
                 ++points[static_cast<std::size_t>(attribute)];
                 double total = 0;
-                for (const MappingTerm &term : terms) {
-                    const int a = term.primary < 0 ? 0 : points[static_cast<std::size_t>(term.primary)];
-                    const int b = term.secondary < 0 ? 0 : points[static_cast<std::size_t>(term.secondary)];
-                    total += term.seconds[static_cast<std::size_t>(a * Values + b)];
-                }
+                for (const MappingTerm &term : terms)
+                    total += term.seconds[pointsOf(term, points)];
                 --points[static_cast<std::size_t>(attribute)];
                 if (chosen < 0 || total < least) {
                     chosen = attribute;
@@ -276,56 +303,27 @@ RangeBest searchMappings(const PairSums &sums, const AttributeSet &bonus, int hi
         term.price = 0;
         if (best.mapping < 0)
             continue;
-        const auto &extra = table.extras[static_cast<std::size_t>(best.mapping)];
-        const double primary = term.primary < 0
-            ? 0.0
-            : static_cast<double>(Optimizer::MinAttribute + extra[static_cast<std::size_t>(term.primary)]
-                                  + fieldAt(bonus, term.primary));
-        const double secondary = term.secondary < 0
-            ? 0.0
-            : static_cast<double>(Optimizer::MinAttribute + extra[static_cast<std::size_t>(term.secondary)]
-                                  + fieldAt(bonus, term.secondary));
-        const double rate = primary + 0.5 * secondary;
-        term.price = static_cast<double>(sums[g].skillPoints) * 60.0 / (rate * rate);
+        const auto k = pointsOf(term, table.extras[static_cast<std::size_t>(best.mapping)]);
+        // The slope of points × 60 / rate.
+        const double rate = static_cast<double>(sums[g].skillPoints) * 60.0 / term.seconds[k];
+        term.price = term.seconds[k] / rate;
         steepest = std::max(steepest, term.price);
     }
-    const int scale = steepest > 0 && std::isfinite(steepest) ? std::ilogb(steepest) - 24 : 0;
+    const bool priced = steepest > 0 && std::isfinite(steepest);
+    const int scale = priced ? std::ilogb(steepest) - 24 : 0;
     std::array<double, 5> cost{};
     for (MappingTerm &term : terms) {
-        term.price = steepest > 0 && std::isfinite(steepest)
-            ? std::ldexp(std::nearbyint(std::ldexp(term.price, -scale)), scale)
-            : 0.0;
+        term.price = priced ? std::ldexp(std::nearbyint(std::ldexp(term.price, -scale)), scale) : 0.0;
         if (term.primary >= 0)
             cost[static_cast<std::size_t>(term.primary)] += term.price;
         if (term.secondary >= 0)
             cost[static_cast<std::size_t>(term.secondary)] += 0.5 * term.price;
-        for (int a = 0; a < Values; ++a) {
-            for (int b = 0; b < Values; ++b) {
-                const auto at = static_cast<std::size_t>(a * Values + b);
-                const double rate = (term.primary < 0 ? 0.0 : a) + (term.secondary < 0 ? 0.0 : 0.5 * b);
-                term.charged[at] = term.seconds[at] + term.price * rate;
-            }
-        }
-        for (int a = 0; a < Values; ++a) {
-            for (int b = 0; b < Values; ++b) {
-                const auto at = static_cast<std::size_t>(a * Values + b);
-                const double here = term.charged[at];
-                term.chargedUpToSecondary[at] = b == 0 ? here : std::min(term.chargedUpToSecondary[at - 1], here);
-                term.chargedUpToPrimary[at] = a == 0 ? here : std::min(term.chargedUpToPrimary[at - Values], here);
-            }
-        }
-        for (int r = 0; r <= Budget; ++r) {
-            double least = Infinity;
-            if (term.primary >= 0 && term.primary == term.secondary) {
-                for (int a = 0; a <= std::min(r, Values - 1); ++a)
-                    least = std::min(least, term.charged[static_cast<std::size_t>(a * Values + a)]);
-            } else {
-                for (int a = 0; a <= std::min(r, Values - 1); ++a) {
-                    const int b = std::min(r - a, Values - 1);
-                    least = std::min(least, term.chargedUpToSecondary[static_cast<std::size_t>(a * Values + b)]);
-                }
-            }
-            term.chargedFree[static_cast<std::size_t>(r)] = least;
+        term.cheapest = 0;
+        for (int k = 0; k < Steps; ++k) {
+            const auto at = static_cast<std::size_t>(k);
+            term.charged[at] = term.seconds[at] + term.price * (0.5 * k);
+            if (term.charged[at] < term.charged[static_cast<std::size_t>(term.cheapest)])
+                term.cheapest = k;
         }
     }
     // The most that `left` points can cost among the attributes from `fixed` on: the
@@ -333,9 +331,12 @@ RangeBest searchMappings(const PairSums &sums, const AttributeSet &bonus, int hi
     std::array<std::array<double, Budget + 1>, 4> freeCost{};
     for (int fixed = 1; fixed < 4; ++fixed) {
         std::array<int, 5> order{0, 1, 2, 3, 4};
-        std::stable_sort(order.begin() + fixed, order.end(), [&](int x, int y) {
-            return cost[static_cast<std::size_t>(x)] > cost[static_cast<std::size_t>(y)];
-        });
+        for (int k = fixed + 1; k < 5; ++k) {
+            for (int j = k; j > fixed && cost[static_cast<std::size_t>(order[static_cast<std::size_t>(j)])]
+                     > cost[static_cast<std::size_t>(order[static_cast<std::size_t>(j - 1)])];
+                 --j)
+                std::swap(order[static_cast<std::size_t>(j)], order[static_cast<std::size_t>(j - 1)]);
+        }
         for (int left = 0; left <= Budget; ++left) {
             double most = 0;
             int rest = left;
@@ -347,10 +348,11 @@ RangeBest searchMappings(const PairSums &sums, const AttributeSet &bonus, int hi
             freeCost[static_cast<std::size_t>(fixed)][static_cast<std::size_t>(left)] = most;
         }
     }
-    // Each charged time is within one rounding of its exact value and their sum within
-    // one per term; the final steps round twice more. Generous on purpose.
+    // A time is within two roundings of its exact value and a charged time within one
+    // more; the least over a span is read where the exact one is least, within a few
+    // more; each sum rounds once per term and the final steps twice. Generous on purpose.
     const double share =
-        1 - 16 * (static_cast<double>(terms.size()) + 4) * std::numeric_limits<double>::epsilon();
+        1 - 64 * (static_cast<double>(terms.size()) + 4) * std::numeric_limits<double>::epsilon();
 
     // The extra points fixed so far (attributes below `fixed`) and what they leave.
     std::array<int, 4> extra{};
@@ -359,20 +361,17 @@ RangeBest searchMappings(const PairSums &sums, const AttributeSet &bonus, int hi
         const int cap = std::min(left, Values - 1);
         double charged = 0;
         for (const MappingTerm &term : terms) {
-            const bool primaryFixed = term.primary < fixed;
-            const bool secondaryFixed = term.secondary < fixed;
-            const int a = term.primary < 0 ? 0 : primaryFixed ? extra[static_cast<std::size_t>(term.primary)] : cap;
-            const int b =
-                term.secondary < 0 ? 0 : secondaryFixed ? extra[static_cast<std::size_t>(term.secondary)] : cap;
-            const auto at = static_cast<std::size_t>(a * Values + b);
-            if (primaryFixed && secondaryFixed)
-                charged += term.charged[at];
-            else if (primaryFixed)
-                charged += term.chargedUpToSecondary[at];
-            else if (secondaryFixed)
-                charged += term.chargedUpToPrimary[at];
-            else
-                charged += term.chargedFree[static_cast<std::size_t>(left)];
+            const bool primaryFree = term.primary >= fixed;
+            const bool secondaryFree = term.secondary >= fixed;
+            const int a = term.primary < 0 || primaryFree ? 0 : extra[static_cast<std::size_t>(term.primary)];
+            const int b = term.secondary < 0 || secondaryFree ? 0 : extra[static_cast<std::size_t>(term.secondary)];
+            const int low = term.step(a, b);
+            int high = low;
+            if (primaryFree)
+                high += 2 * cap;
+            if (secondaryFree)
+                high += primaryFree && term.primary != term.secondary ? std::min(left - cap, Values - 1) : cap;
+            charged += term.charged[static_cast<std::size_t>(std::clamp(term.cheapest, low, high))];
         }
         const double most = fixedCost + freeCost[static_cast<std::size_t>(fixed)][static_cast<std::size_t>(left)];
         return (charged * share - most) * share;
