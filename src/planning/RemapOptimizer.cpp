@@ -248,9 +248,15 @@ RangeBest searchMappings(const PairSums &sums, const AttributeSet &bonus, int hi
         const double secondary =
             term.secondary < 0 ? 0.0 : static_cast<double>(Optimizer::MinAttribute + fieldAt(bonus, term.secondary));
         const double base = primary + 0.5 * secondary;
-        for (int k = 0; k < Steps; ++k) {
-            const double rate = base + 0.5 * k;
-            term.seconds[static_cast<std::size_t>(k)] = rate > 0 ? points / rate * 60.0 : Infinity;
+        if (base > 0) {
+            // Every rate positive: a plain loop the compiler can vectorise.
+            for (int k = 0; k < Steps; ++k)
+                term.seconds[static_cast<std::size_t>(k)] = points / (base + 0.5 * k) * 60.0;
+        } else {
+            for (int k = 0; k < Steps; ++k) {
+                const double rate = base + 0.5 * k;
+                term.seconds[static_cast<std::size_t>(k)] = rate > 0 ? points / rate * 60.0 : Infinity;
+            }
         }
     }
     const auto pointsOf = [](const MappingTerm &term, const auto &extra) {
@@ -309,11 +315,14 @@ RangeBest searchMappings(const PairSums &sums, const AttributeSet &bonus, int hi
         term.price = term.seconds[k] / rate;
         steepest = std::max(steepest, term.price);
     }
-    const bool priced = steepest > 0 && std::isfinite(steepest);
-    const int scale = priced ? std::ilogb(steepest) - 24 : 0;
+    const int scale = steepest > 0 && std::isfinite(steepest) ? std::ilogb(steepest) - 24 : 0;
+    // Far from 1 the powers of two below would leave the normal doubles.
+    const bool priced = steepest > 0 && std::isfinite(steepest) && scale > -900 && scale < 900;
+    const double unit = std::ldexp(1.0, scale);
+    const double perUnit = std::ldexp(1.0, -scale);
     std::array<double, 5> cost{};
     for (MappingTerm &term : terms) {
-        term.price = priced ? std::ldexp(std::nearbyint(std::ldexp(term.price, -scale)), scale) : 0.0;
+        term.price = priced ? std::nearbyint(term.price * perUnit) * unit : 0.0;
         if (term.primary >= 0)
             cost[static_cast<std::size_t>(term.primary)] += term.price;
         if (term.secondary >= 0)
@@ -337,15 +346,11 @@ RangeBest searchMappings(const PairSums &sums, const AttributeSet &bonus, int hi
                  --j)
                 std::swap(order[static_cast<std::size_t>(j)], order[static_cast<std::size_t>(j - 1)]);
         }
-        for (int left = 0; left <= Budget; ++left) {
-            double most = 0;
-            int rest = left;
-            for (int k = fixed; k < 5; ++k) {
-                const int points = std::min(rest, Values - 1);
-                most += cost[static_cast<std::size_t>(order[static_cast<std::size_t>(k)])] * points;
-                rest -= points;
-            }
-            freeCost[static_cast<std::size_t>(fixed)][static_cast<std::size_t>(left)] = most;
+        auto &most = freeCost[static_cast<std::size_t>(fixed)];
+        for (int left = 1; left <= Budget; ++left) {
+            const int dearest = fixed + (left - 1) / (Values - 1);
+            most[static_cast<std::size_t>(left)] = most[static_cast<std::size_t>(left - 1)]
+                + (dearest < 5 ? cost[static_cast<std::size_t>(order[static_cast<std::size_t>(dearest)])] : 0.0);
         }
     }
     // A time is within two roundings of its exact value and a charged time within one
