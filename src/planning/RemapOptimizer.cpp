@@ -204,28 +204,13 @@ RangeBest searchMappings(const PairSums &sums, const AttributeSet &bonus, int hi
 
     RangeBest best;
     // Beyond 2^50 the rates would no longer be exact, nor the steps' times convex: every
-    // mapping is timed as the direct time times it, in enumeration order.
+    // mapping is timed directly, in enumeration order.
     constexpr qint64 ExactBonus = qint64{1} << 50;
     const auto exact = [&](qint64 field) { return field > -ExactBonus && field < ExactBonus; };
     if (!exact(bonus.charisma) || !exact(bonus.intelligence) || !exact(bonus.memory) || !exact(bonus.perception)
         || !exact(bonus.willpower)) {
         for (int q = 0; q < MappingCount; ++q) {
-            const auto &extra = table.extras[static_cast<std::size_t>(q)];
-            double total = 0;
-            for (const PairSum &sum : sums) {
-                const int p = attributeIndex(sum.pair.primary);
-                const int s = attributeIndex(sum.pair.secondary);
-                const double primary = p < 0
-                    ? 0.0
-                    : static_cast<double>(Optimizer::MinAttribute + extra[static_cast<std::size_t>(p)] + fieldAt(bonus, p));
-                const double secondary = s < 0
-                    ? 0.0
-                    : static_cast<double>(Optimizer::MinAttribute + extra[static_cast<std::size_t>(s)] + fieldAt(bonus, s));
-                const double rate = primary + 0.5 * secondary;
-                total = rate > 0 ? total + static_cast<double>(sum.skillPoints) / rate * 60.0 : Infinity;
-                if (!(total < best.seconds))
-                    break;
-            }
+            const double total = secondsOf(sums, table.mappings[static_cast<std::size_t>(q)] + bonus);
             if (total < best.seconds)
                 best = {q, total};
         }
@@ -298,7 +283,8 @@ RangeBest searchMappings(const PairSums &sums, const AttributeSet &bonus, int hi
             }
             ++points[static_cast<std::size_t>(chosen)];
         }
-        first = index[static_cast<std::size_t>(((points[0] * Values + points[1]) * Values + points[2]) * Values + points[3])];
+        const int key = ((points[0] * Values + points[1]) * Values + points[2]) * Values + points[3];
+        first = index[static_cast<std::size_t>(key)];
     }
     consider(first);
 
@@ -327,13 +313,12 @@ RangeBest searchMappings(const PairSums &sums, const AttributeSet &bonus, int hi
             cost[static_cast<std::size_t>(term.primary)] += term.price;
         if (term.secondary >= 0)
             cost[static_cast<std::size_t>(term.secondary)] += 0.5 * term.price;
-        term.cheapest = 0;
         for (int k = 0; k < Steps; ++k) {
             const auto at = static_cast<std::size_t>(k);
             term.charged[at] = term.seconds[at] + term.price * (0.5 * k);
-            if (term.charged[at] < term.charged[static_cast<std::size_t>(term.cheapest)])
-                term.cheapest = k;
         }
+        term.cheapest =
+            static_cast<int>(std::min_element(term.charged.begin(), term.charged.end()) - term.charged.begin());
     }
     // The most that `left` points can cost among the attributes from `fixed` on: the
     // dearest filled first.
