@@ -154,127 +154,222 @@ const std::vector<int> &mappingIndex()
     return index;
 }
 
+constexpr int Values = Optimizer::MaxExtraPoints + 1;
+constexpr int Budget = Optimizer::SharedPoints;
+// The steps of a pair's rate: twice its extra rate points, 2 × primary + secondary.
+constexpr int Steps = 3 * Optimizer::MaxExtraPoints + 1;
+
+// One pair of a range. Its rate is a base plus half of 2 × primary + secondary extra
+// points (an attribute that selects nothing counts 0, and one read twice counts
+// thrice), so its time and its charged time (below) are tabled by that step.
+struct MappingTerm
+{
+    int primary;
+    int secondary;
+    double price;
+    int cheapest; // the step of the least charged time
+    std::array<double, Steps> seconds;
+    std::array<double, Steps> charged;
+
+    [[nodiscard]] int step(int a, int b) const { return 2 * a + b; }
+};
+
 // Searches the legal mappings for the least time of `sums` under mapping + bonus,
-// first in enumeration order among equal times. Each pair's time depends only on
-// the two attributes it reads, so it is tabled once for their 11 × 11 values and a
-// mapping costs one lookup and addition per pair. `hint` (a good mapping, such as
-// that of a neighbouring range) is tried first so that most mappings are dropped
-// after a term or two; it changes nothing in the answer.
+// first in enumeration order among equal times. Each pair's time depends only on its
+// rate, so it is tabled once per rate and a mapping costs one lookup and addition per
+// pair. `hint` (a good mapping, such as that of a neighbouring range) is tried first
+// so that most mappings are dropped after a term or two; it changes nothing in the
+// answer. Without one a mapping built point by point takes its place.
 //
 // The mappings are walked as the tree of their extra points, charisma's first, and a
-// subtree is left out when a lower bound of its times already exceeds the best time
-// found: each pair's least time over the points its free attributes can still get.
-// Rounded addition never decreases when a term grows, so the bound summed in the
-// same order as a time is never above that time, and what is left out could not
-// have been chosen.
+// subtree is left out when a lower bound of its times exceeds the best time found.
+// Bounds that let each pair take every free point for itself are far too low, since
+// the pairs compete for the same points. So every pair pays a price per step of its
+// rate, its time's slope at the first best mapping: a mapping's time is the sum of
+// the pairs' charged times (time + price × rate steps) less what its points cost,
+// each attribute's point costing the prices of the pairs that read it. Over a
+// subtree, the pairs' least charged times less the most its points can cost is below
+// every time in it; at the prices of the optimum the charges balance the competition,
+// so the bound is close. A charged time is convex in the rate up to roundings, so its
+// least over a span of steps is where the span comes nearest its overall least.
+// Prices are coarse binary fractions, which makes costs and their sums exact; the
+// roundings of the times, the charged times and the sums are covered by a margin, so
+// what is left out could not have been chosen.
 RangeBest searchMappings(const PairSums &sums, const AttributeSet &bonus, int hint)
 {
     if (sums.empty())
         return {-1, 0.0};
     const MappingTable &table = mappingTable();
-    constexpr int Values = Optimizer::MaxExtraPoints + 1;
-    constexpr int Budget = Optimizer::SharedPoints;
-    struct Term
-    {
-        int primary;
-        int secondary;
-        std::array<double, Values * Values> seconds;
-        // Least time with the primary at a and the secondary at most b points.
-        std::array<double, Values * Values> leastUpToSecondary;
-        // Least time with the secondary at b and the primary at most a points.
-        std::array<double, Values * Values> leastUpToPrimary;
-        // Least time with both free and at most r points between them (distinct
-        // attributes), or the one attribute they share at most min(r, 10).
-        std::array<double, Budget + 1> leastFree;
-    };
-    std::vector<Term> terms(sums.size());
+    const std::vector<int> &index = mappingIndex();
+
+    RangeBest best;
+    // Beyond 2^50 the rates would no longer be exact, nor the steps' times convex: every
+    // mapping is timed directly, in enumeration order.
+    constexpr qint64 ExactBonus = qint64{1} << 50;
+    const auto exact = [&](qint64 field) { return field > -ExactBonus && field < ExactBonus; };
+    if (!exact(bonus.charisma) || !exact(bonus.intelligence) || !exact(bonus.memory) || !exact(bonus.perception)
+        || !exact(bonus.willpower)) {
+        for (int q = 0; q < MappingCount; ++q) {
+            const double total = secondsOf(sums, table.mappings[static_cast<std::size_t>(q)] + bonus);
+            if (total < best.seconds)
+                best = {q, total};
+        }
+        return best;
+    }
+
+    // Kept per thread: a search runs very often.
+    thread_local std::vector<MappingTerm> storage;
+    if (storage.size() < sums.size())
+        storage.resize(sums.size());
+    const std::span<MappingTerm> terms(storage.data(), sums.size());
     for (std::size_t g = 0; g < sums.size(); ++g) {
-        Term &term = terms[g];
+        MappingTerm &term = terms[g];
         term.primary = attributeIndex(sums[g].pair.primary);
         term.secondary = attributeIndex(sums[g].pair.secondary);
         const double points = static_cast<double>(sums[g].skillPoints);
-        for (int a = 0; a < Values; ++a) {
-            for (int b = 0; b < Values; ++b) {
-                // The same doubles as the direct time: the field of mapping + bonus.
-                const double primary = term.primary < 0
-                    ? 0.0
-                    : static_cast<double>(Optimizer::MinAttribute + a + fieldAt(bonus, term.primary));
-                const double secondary = term.secondary < 0
-                    ? 0.0
-                    : static_cast<double>(Optimizer::MinAttribute + b + fieldAt(bonus, term.secondary));
-                const double rate = primary + 0.5 * secondary;
-                term.seconds[static_cast<std::size_t>(a * Values + b)] = rate > 0 ? points / rate * 60.0 : Infinity;
+        // The same doubles as the direct time: the fields of mapping + bonus, exact.
+        const double primary =
+            term.primary < 0 ? 0.0 : static_cast<double>(Optimizer::MinAttribute + fieldAt(bonus, term.primary));
+        const double secondary =
+            term.secondary < 0 ? 0.0 : static_cast<double>(Optimizer::MinAttribute + fieldAt(bonus, term.secondary));
+        const double base = primary + 0.5 * secondary;
+        if (base > 0) {
+            // Every rate positive: a plain loop the compiler can vectorise.
+            for (int k = 0; k < Steps; ++k)
+                term.seconds[static_cast<std::size_t>(k)] = points / (base + 0.5 * k) * 60.0;
+        } else {
+            for (int k = 0; k < Steps; ++k) {
+                const double rate = base + 0.5 * k;
+                term.seconds[static_cast<std::size_t>(k)] = rate > 0 ? points / rate * 60.0 : Infinity;
             }
-        }
-        for (int a = 0; a < Values; ++a) {
-            for (int b = 0; b < Values; ++b) {
-                const auto at = static_cast<std::size_t>(a * Values + b);
-                const double here = term.seconds[at];
-                term.leastUpToSecondary[at] = b == 0 ? here : std::min(term.leastUpToSecondary[at - 1], here);
-                term.leastUpToPrimary[at] = a == 0 ? here : std::min(term.leastUpToPrimary[at - Values], here);
-            }
-        }
-        for (int r = 0; r <= Budget; ++r) {
-            double least = Infinity;
-            if (term.primary >= 0 && term.primary == term.secondary) {
-                for (int a = 0; a <= std::min(r, Values - 1); ++a)
-                    least = std::min(least, term.seconds[static_cast<std::size_t>(a * Values + a)]);
-            } else {
-                for (int a = 0; a <= std::min(r, Values - 1); ++a) {
-                    const int b = std::min(r - a, Values - 1);
-                    least = std::min(least, term.leastUpToSecondary[static_cast<std::size_t>(a * Values + b)]);
-                }
-            }
-            term.leastFree[static_cast<std::size_t>(r)] = least;
         }
     }
+    const auto pointsOf = [](const MappingTerm &term, const auto &extra) {
+        const int a = term.primary < 0 ? 0 : extra[static_cast<std::size_t>(term.primary)];
+        const int b = term.secondary < 0 ? 0 : extra[static_cast<std::size_t>(term.secondary)];
+        return static_cast<std::size_t>(term.step(a, b));
+    };
 
-    RangeBest best;
     const auto consider = [&](int q) {
         const auto &extra = table.extras[static_cast<std::size_t>(q)];
         double total = 0;
-        for (const Term &term : terms) {
-            const int a = term.primary < 0 ? 0 : extra[static_cast<std::size_t>(term.primary)];
-            const int b = term.secondary < 0 ? 0 : extra[static_cast<std::size_t>(term.secondary)];
-            total += term.seconds[static_cast<std::size_t>(a * Values + b)];
+        for (const MappingTerm &term : terms) {
+            total += term.seconds[pointsOf(term, extra)];
             if (!(total <= best.seconds) || total == Infinity)
                 return;
         }
         if (total < best.seconds || (total == best.seconds && q < best.mapping))
             best = {q, total};
     };
-    if (hint >= 0)
-        consider(hint);
+    int first = hint;
+    if (first < 0) {
+        // Each point where it saves the most.
+        std::array<int, 5> points{};
+        for (int given = 0; given < Budget; ++given) {
+            int chosen = -1;
+            double least = Infinity;
+            for (int attribute = 0; attribute < 5; ++attribute) {
+                if (points[static_cast<std::size_t>(attribute)] == Values - 1)
+                    continue;
+                ++points[static_cast<std::size_t>(attribute)];
+                double total = 0;
+                for (const MappingTerm &term : terms)
+                    total += term.seconds[pointsOf(term, points)];
+                --points[static_cast<std::size_t>(attribute)];
+                if (chosen < 0 || total < least) {
+                    chosen = attribute;
+                    least = total;
+                }
+            }
+            ++points[static_cast<std::size_t>(chosen)];
+        }
+        const int key = ((points[0] * Values + points[1]) * Values + points[2]) * Values + points[3];
+        first = index[static_cast<std::size_t>(key)];
+    }
+    consider(first);
+
+    // The prices, scaled to integers below 2^25 of one power of two.
+    double steepest = 0;
+    for (std::size_t g = 0; g < terms.size(); ++g) {
+        MappingTerm &term = terms[g];
+        term.price = 0;
+        if (best.mapping < 0)
+            continue;
+        const auto k = pointsOf(term, table.extras[static_cast<std::size_t>(best.mapping)]);
+        // The slope of points × 60 / rate.
+        const double rate = static_cast<double>(sums[g].skillPoints) * 60.0 / term.seconds[k];
+        term.price = term.seconds[k] / rate;
+        steepest = std::max(steepest, term.price);
+    }
+    const int scale = steepest > 0 && std::isfinite(steepest) ? std::ilogb(steepest) - 24 : 0;
+    // Far from 1 the powers of two below would leave the normal doubles.
+    const bool priced = steepest > 0 && std::isfinite(steepest) && scale > -900 && scale < 900;
+    const double unit = std::ldexp(1.0, scale);
+    const double perUnit = std::ldexp(1.0, -scale);
+    std::array<double, 5> cost{};
+    for (MappingTerm &term : terms) {
+        term.price = priced ? std::nearbyint(term.price * perUnit) * unit : 0.0;
+        if (term.primary >= 0)
+            cost[static_cast<std::size_t>(term.primary)] += term.price;
+        if (term.secondary >= 0)
+            cost[static_cast<std::size_t>(term.secondary)] += 0.5 * term.price;
+        for (int k = 0; k < Steps; ++k) {
+            const auto at = static_cast<std::size_t>(k);
+            term.charged[at] = term.seconds[at] + term.price * (0.5 * k);
+        }
+        term.cheapest =
+            static_cast<int>(std::min_element(term.charged.begin(), term.charged.end()) - term.charged.begin());
+    }
+    // The most that `left` points can cost among the attributes from `fixed` on: the
+    // dearest filled first.
+    std::array<std::array<double, Budget + 1>, 4> freeCost{};
+    for (int fixed = 1; fixed < 4; ++fixed) {
+        std::array<int, 5> order{0, 1, 2, 3, 4};
+        for (int k = fixed + 1; k < 5; ++k) {
+            for (int j = k; j > fixed && cost[static_cast<std::size_t>(order[static_cast<std::size_t>(j)])]
+                     > cost[static_cast<std::size_t>(order[static_cast<std::size_t>(j - 1)])];
+                 --j)
+                std::swap(order[static_cast<std::size_t>(j)], order[static_cast<std::size_t>(j - 1)]);
+        }
+        auto &most = freeCost[static_cast<std::size_t>(fixed)];
+        for (int left = 1; left <= Budget; ++left) {
+            const int dearest = fixed + (left - 1) / (Values - 1);
+            most[static_cast<std::size_t>(left)] = most[static_cast<std::size_t>(left - 1)]
+                + (dearest < 5 ? cost[static_cast<std::size_t>(order[static_cast<std::size_t>(dearest)])] : 0.0);
+        }
+    }
+    // A time is within two roundings of its exact value and a charged time within one
+    // more; the least over a span is read where the exact one is least, within a few
+    // more; each sum rounds once per term and the final steps twice. Generous on purpose.
+    const double share =
+        1 - 64 * (static_cast<double>(terms.size()) + 4) * std::numeric_limits<double>::epsilon();
 
     // The extra points fixed so far (attributes below `fixed`) and what they leave.
     std::array<int, 4> extra{};
     // A pair whose attribute selects nothing reads it at 0 points, as if fixed.
-    const auto lowerBound = [&](int fixed, int left) {
+    const auto lowerBound = [&](int fixed, int left, double fixedCost) {
         const int cap = std::min(left, Values - 1);
-        double bound = 0;
-        for (const Term &term : terms) {
-            const bool primaryFixed = term.primary < fixed;
-            const bool secondaryFixed = term.secondary < fixed;
-            const int a = term.primary < 0 ? 0 : primaryFixed ? extra[static_cast<std::size_t>(term.primary)] : cap;
-            const int b =
-                term.secondary < 0 ? 0 : secondaryFixed ? extra[static_cast<std::size_t>(term.secondary)] : cap;
-            const auto at = static_cast<std::size_t>(a * Values + b);
-            if (primaryFixed && secondaryFixed)
-                bound += term.seconds[at];
-            else if (primaryFixed)
-                bound += term.leastUpToSecondary[at];
-            else if (secondaryFixed)
-                bound += term.leastUpToPrimary[at];
-            else
-                bound += term.leastFree[static_cast<std::size_t>(left)];
+        double charged = 0;
+        for (const MappingTerm &term : terms) {
+            const bool primaryFree = term.primary >= fixed;
+            const bool secondaryFree = term.secondary >= fixed;
+            const int a = term.primary < 0 || primaryFree ? 0 : extra[static_cast<std::size_t>(term.primary)];
+            const int b = term.secondary < 0 || secondaryFree ? 0 : extra[static_cast<std::size_t>(term.secondary)];
+            const int low = term.step(a, b);
+            int high = low;
+            if (primaryFree)
+                high += 2 * cap;
+            if (secondaryFree)
+                high += primaryFree && term.primary != term.secondary ? std::min(left - cap, Values - 1) : cap;
+            charged += term.charged[static_cast<std::size_t>(std::clamp(term.cheapest, low, high))];
         }
-        return bound;
+        const double most = fixedCost + freeCost[static_cast<std::size_t>(fixed)][static_cast<std::size_t>(left)];
+        return (charged * share - most) * share;
     };
-    const std::vector<int> &index = mappingIndex();
-    const auto walk = [&](const auto &self, int fixed, int left, int key) -> void {
+    const auto walk = [&](const auto &self, int fixed, int left, int key, double fixedCost) -> void {
         if (fixed == 4) {
             const int q = left <= Optimizer::MaxExtraPoints ? index[static_cast<std::size_t>(key)] : -1;
-            if (q >= 0 && q != hint)
+            if (q >= 0 && q != first)
                 consider(q);
             return;
         }
@@ -283,12 +378,13 @@ RangeBest searchMappings(const PairSums &sums, const AttributeSet &bonus, int hi
             // Willpower can take at most 10 of what the first four leave.
             if (fixed == 3 && left - points > Optimizer::MaxExtraPoints)
                 continue;
-            if (fixed < 3 && lowerBound(fixed + 1, left - points) > best.seconds)
+            const double costSoFar = fixedCost + cost[static_cast<std::size_t>(fixed)] * points;
+            if (fixed < 3 && lowerBound(fixed + 1, left - points, costSoFar) > best.seconds)
                 continue;
-            self(self, fixed + 1, left - points, key * Values + points);
+            self(self, fixed + 1, left - points, key * Values + points, costSoFar);
         }
     };
-    walk(walk, 0, Budget, 0);
+    walk(walk, 0, Budget, 0, 0.0);
     return best;
 }
 

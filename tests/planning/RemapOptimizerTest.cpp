@@ -435,6 +435,40 @@ TEST(RemapOptimizer, BestMappingOfARange)
     }
 }
 
+TEST(RemapOptimizer, BestMappingAtTheEdges)
+{
+    constexpr qint64 Huge = qint64{1} << 52;
+    const struct {
+        const char *why;
+        std::vector<Optimizer::AttrPair> pairs;
+        std::vector<qint64> sp;
+        AttributeSet bonus;
+    } cases[] = {
+        {"one attribute read twice: the spare points tie, willpower's way first", {{165, 165}}, {90000}, {}},
+        {"a primary that selects nothing", {{0, 166}, {167, 168}}, {50000, 40000}, {}},
+        {"equal pairs on two attributes", {{165, 0}, {166, 0}, {164, 168}}, {70000, 70000, 3}, {}},
+        {"rates at or below 0 for some mappings", {{165, 166}, {167, 167}}, {80000, 20000}, {0, -28, 0, -20, 0}},
+        {"no mapping with a positive rate", {{165, 166}}, {80000}, {-30, -30, -30, -30, -30}},
+        {"bonuses at the edge of exact rates", {{164, 165}, {168, 164}}, {60000, 30000},
+         {(qint64{1} << 50) - 1, -(qint64{1} << 50) + 1, 0, 0, 5}},
+        {"bonuses beyond exact rates: the spare points tie", {{164, 165}, {165, 164}, {166, 0}}, {60000, 60000, 1},
+         {Huge, Huge, 0, 3, -Huge}},
+        {"every pair, from one skill point to a great many",
+         {{164, 165}, {165, 166}, {166, 167}, {167, 168}, {168, 164}, {165, 164}, {166, 165}, {167, 166}, {168, 167},
+          {164, 168}, {164, 164}, {166, 166}, {164, 0}, {0, 168}},
+         {1, 250000, 1'000'000'000'000'000, 7, 250001, 3000, 64, 90000, 90000, 5, 100, 1'000'000, 2, 40000},
+         {2, 0, 4, 1, 3}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        const auto n = static_cast<qint64>(c.sp.size());
+        EXPECT_EQ(Optimizer::bestMapping(0, n, c.sp, c.pairs, c.bonus), referenceBest(0, n, c.sp, c.pairs, c.bonus));
+    }
+    EXPECT_EQ(Optimizer::bestMapping(0, 1, {90000}, {{165, 165}}, {}).first, (AttributeSet{17, 27, 17, 17, 21}));
+    EXPECT_EQ(Optimizer::bestMapping(0, 1, {80000}, {{165, 166}}, {-30, -30, -30, -30, -30}),
+              std::make_pair(Optimizer::FallbackMapping, Inf));
+}
+
 TEST(RemapOptimizer, YearlyRemapsWithinAHorizon)
 {
     EXPECT_EQ(Optimizer::annualRemapCount(100 * Day, 0), 1);
