@@ -1,5 +1,7 @@
 #include "views/plans/PlanEditorView.h"
 
+#include <cmath>
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -260,7 +262,9 @@ void PlanEditorView::render()
     m_copy->setEnabled(!plan->entries.empty());
     m_importQueue->setEnabled(controller.hasQueue());
     m_optimize->setVisible(!controller.isOptimizing());
-    m_optimize->setEnabled(!plan->entries.empty());
+    // A plan that cannot train (a skill without attributes, as before the static data
+    // loads) has nothing to optimise: the run would end without a word.
+    m_optimize->setEnabled(!plan->entries.empty() && std::isfinite(context.totalSeconds));
     m_optimizing->setVisible(controller.isOptimizing());
     presentSheet();
 }

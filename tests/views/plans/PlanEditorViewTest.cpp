@@ -114,6 +114,19 @@ TEST_F(PlanEditorViewTest, StepsPaneReportsMovesDeletesAndClears)
     EXPECT_FALSE(view->optimizeButton()->isEnabled());
 }
 
+TEST_F(PlanEditorViewTest, OptimizeWaitsForAPlanThatCanTrain)
+{
+    // A skill the tables do not know has no attributes, so no mapping trains it.
+    plan.entries.push_back({QUuid::createUuid(), 999999, 1});
+    state->plansStore().save(plan);
+    const auto view = open(plan.id);
+    EXPECT_EQ(view->footer()->totalLabel()->text(), QStringLiteral("\u2014"));
+    EXPECT_FALSE(view->optimizeButton()->isEnabled());
+    view->controller().deleteEntries({static_cast<qsizetype>(plan.entries.size()) - 1});
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(view->optimizeButton()->isEnabled());
+}
+
 TEST_F(PlanEditorViewTest, FooterFollowsTheAssumptions)
 {
     const auto view = open(plan.id);
