@@ -418,7 +418,8 @@ public:
         }
         for (const AttrPair &pair : m_pairs)
             m_fastest.push_back(fastestRate(pair, bonus));
-        const qint64 cells = (m_n + 1) * (m_n + 1);
+        // Every range start..<end with start < end, row by row.
+        const qint64 cells = m_n * (m_n + 1) / 2;
         if (cells <= DenseLimit) {
             m_dense.assign(static_cast<std::size_t>(cells), RangeBest{-2, 0.0});
             m_lower.assign(static_cast<std::size_t>(cells), 0.0);
@@ -461,7 +462,7 @@ public:
         const qint64 key = start * (m_n + 1) + end;
         RangeBest *slot = nullptr;
         if (!m_dense.empty()) {
-            slot = &m_dense[static_cast<std::size_t>(key)];
+            slot = &m_dense[cell(start, end)];
             if (slot->mapping != -2)
                 return *slot;
         } else if (const auto found = m_sparse.find(key); found != m_sparse.end()) {
@@ -530,7 +531,7 @@ public:
             return total < limit || (orEqual && total == limit);
         };
         if (!m_dense.empty()) {
-            const auto at = static_cast<std::size_t>(start * (m_n + 1) + end);
+            const std::size_t at = cell(start, end);
             if (m_dense[at].mapping != -2)
                 return reaches(m_dense[at].seconds);
             double lower = m_lower[at];
@@ -568,12 +569,21 @@ private:
         return fastest;
     }
 
-    static constexpr qint64 DenseLimit = 4'000'000;
+    // Up to plans of about 3,000 steps (about 110 MB); beyond, a map of the ranges
+    // actually met.
+    static constexpr qint64 DenseLimit = 4'500'000;
+
+    // The place of start..<end (start < end) in the dense tables: the ranges of every
+    // earlier start come first, n - s of them for start s.
+    [[nodiscard]] std::size_t cell(qint64 start, qint64 end) const
+    {
+        return static_cast<std::size_t>(start * (2 * m_n - start + 1) / 2 + (end - start - 1));
+    }
 
     // The best time of start..<end when searched, else the greatest bound carried to it.
     [[nodiscard]] double knownLower(qint64 start, qint64 end) const
     {
-        const auto at = static_cast<std::size_t>(start * (m_n + 1) + end);
+        const std::size_t at = cell(start, end);
         return m_dense[at].mapping != -2 ? m_dense[at].seconds : m_lower[at];
     }
 
@@ -582,11 +592,11 @@ private:
     {
         if (end - start < 2)
             return -1;
-        for (const qint64 key : {start * (m_n + 1) + end - 1, (start + 1) * (m_n + 1) + end}) {
+        for (const auto &[from, to] : {std::pair{start, end - 1}, std::pair{start + 1, end}}) {
             const int mapping = [&] {
                 if (!m_dense.empty())
-                    return m_dense[static_cast<std::size_t>(key)].mapping;
-                const auto found = m_sparse.find(key);
+                    return m_dense[cell(from, to)].mapping;
+                const auto found = m_sparse.find(from * (m_n + 1) + to);
                 return found == m_sparse.end() ? -1 : found->second.mapping;
             }();
             if (mapping >= 0)
