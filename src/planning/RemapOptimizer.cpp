@@ -628,6 +628,41 @@ struct Assignment
     double cost = 0;
 };
 
+// The remaps handed out segment by segment: bonus ones while any is left, then the
+// yearly one where it is usable by the segment's start. The caller moves `elapsed`
+// on by each segment's time.
+struct RemapRules
+{
+    qint64 bonusLeft = 0;
+    qint64 annualLeft = 0;
+    double annualAvailableIn = 0;
+    bool annualTaken = false;
+    double lastAnnual = 0;
+    double elapsed = 0;
+
+    // The remap before the segment starting at `elapsed`: none for a first segment
+    // that keeps the mapping in force; nothing when no remap may be taken, the
+    // yearly one also needing a segment that may follow it (`mayFollowYearly`).
+    std::optional<PrecedingRemap> take(bool first, bool keepsMapping, bool mayFollowYearly)
+    {
+        if (first && keepsMapping)
+            return PrecedingRemap::None;
+        if (bonusLeft > 0) {
+            --bonusLeft;
+            return PrecedingRemap::Bonus;
+        }
+        const bool available = first ? annualAvailableIn <= 0
+            : !annualTaken           ? elapsed >= annualAvailableIn
+                                     : elapsed - lastAnnual >= Optimizer::YearlyRemapInterval;
+        if (annualLeft <= 0 || !available || !mayFollowYearly)
+            return std::nullopt;
+        --annualLeft;
+        annualTaken = true;
+        lastAnnual = elapsed;
+        return PrecedingRemap::Annual;
+    }
+};
+
 std::optional<Assignment> assign(std::span<const SegmentChoice> segments, std::span<PrecedingRemap> kinds,
                                  qint64 bonusAvailable, qint64 annualAvailable, const AttributeSet &currentMapping,
                                  double referenceSeconds, double annualAvailableIn)
@@ -636,33 +671,17 @@ std::optional<Assignment> assign(std::span<const SegmentChoice> segments, std::s
     for (const auto &segment : segments)
         result.cost += segment.seconds;
     const bool bigSaving = referenceSeconds - result.cost >= Optimizer::BigSaving;
-    qint64 bonusLeft = bonusAvailable;
-    qint64 annualLeft = annualAvailable;
-    bool annualTaken = false;
-    double lastAnnual = 0;
-    double elapsed = 0;
+    RemapRules rules{bonusAvailable, annualAvailable, annualAvailableIn};
     for (std::size_t i = 0; i < segments.size(); ++i) {
         const SegmentChoice &segment = segments[i];
         const bool longEnough = segment.seconds >= Optimizer::MinSegmentAfterYearly || bigSaving;
-        if (i == 0 && segment.mapping == currentMapping) {
-            kinds[i] = PrecedingRemap::None;
-        } else if (bonusLeft > 0) {
-            kinds[i] = PrecedingRemap::Bonus;
-            --bonusLeft;
-            ++result.bonusUsed;
-        } else {
-            const bool available = i == 0 ? annualAvailableIn <= 0
-                : !annualTaken             ? elapsed >= annualAvailableIn
-                                           : elapsed - lastAnnual >= Optimizer::YearlyRemapInterval;
-            if (annualLeft <= 0 || !available || !longEnough)
-                return std::nullopt;
-            kinds[i] = PrecedingRemap::Annual;
-            --annualLeft;
-            ++result.annualUsed;
-            annualTaken = true;
-            lastAnnual = elapsed;
-        }
-        elapsed += segment.seconds;
+        const auto kind = rules.take(i == 0, segment.mapping == currentMapping, longEnough);
+        if (!kind)
+            return std::nullopt;
+        kinds[i] = *kind;
+        result.bonusUsed += *kind == PrecedingRemap::Bonus ? 1 : 0;
+        result.annualUsed += *kind == PrecedingRemap::Annual ? 1 : 0;
+        rules.elapsed += segment.seconds;
     }
     return result;
 }
@@ -877,11 +896,7 @@ private:
             const bool keepCurrent = start == AtCurrent;
             if (keepCurrent && firstAtCurrent)
                 continue;
-            qint64 bonusLeft = m_bonusRemaps;
-            qint64 annualLeft = m_annualRemaps;
-            bool annualTaken = false;
-            double lastAnnual = 0;
-            double elapsed = 0;
+            RemapRules rules{m_bonusRemaps, m_annualRemaps, m_firstAt};
             bool fits = true;
             bool newestStartsYearly = false; // the segment starting at `next`
             for (std::size_t i = 0; i <= placed && fits; ++i) {
@@ -892,22 +907,11 @@ private:
                     seconds = newest;
                 else if (i < placed)
                     seconds = m_times[i];
-                if (i == 0 && (keepCurrent || firstAtCurrent)) {
-                    // no remap
-                } else if (bonusLeft > 0) {
-                    --bonusLeft;
-                } else {
-                    const bool available = i == 0 ? m_firstAt <= 0
-                        : !annualTaken            ? elapsed >= m_firstAt
-                                                  : elapsed - lastAnnual >= Optimizer::YearlyRemapInterval;
-                    const bool longEnough = i == placed || seconds >= Optimizer::MinSegmentAfterYearly || bigSaving;
-                    fits = annualLeft > 0 && available && longEnough;
-                    --annualLeft;
-                    annualTaken = true;
-                    lastAnnual = elapsed;
-                    newestStartsYearly = i == placed;
-                }
-                elapsed += seconds;
+                const bool longEnough = i == placed || seconds >= Optimizer::MinSegmentAfterYearly || bigSaving;
+                const auto kind = rules.take(i == 0, keepCurrent || firstAtCurrent, longEnough);
+                fits = kind.has_value();
+                newestStartsYearly = i == placed && kind == PrecedingRemap::Annual;
+                rules.elapsed += seconds;
             }
             // The segments from `next` on share at most the best time of the rest (the
             // best of parts never exceeds the best of the whole), and must leave room
@@ -915,21 +919,22 @@ private:
             if (fits) {
                 const double room = m_suffix[1][static_cast<std::size_t>(next)] * (1 + 1e-9) + 1.0;
                 const double least = bigSaving ? 0.0 : Optimizer::MinSegmentAfterYearly;
-                double end = elapsed + (newestStartsYearly ? least : 0.0); // the earliest end so far
+                double end = rules.elapsed + (newestStartsYearly ? least : 0.0); // the earliest end so far
                 for (qint64 i = static_cast<qint64>(placed) + 1; i < m_k && fits; ++i) {
-                    if (bonusLeft > 0) {
-                        --bonusLeft;
+                    if (rules.bonusLeft > 0) {
+                        --rules.bonusLeft;
                         continue;
                     }
-                    fits = annualLeft > 0;
-                    const double at =
-                        std::max(end, annualTaken ? lastAnnual + Optimizer::YearlyRemapInterval : m_firstAt);
-                    --annualLeft;
-                    annualTaken = true;
-                    lastAnnual = at;
+                    fits = rules.annualLeft > 0;
+                    const double at = std::max(end, rules.annualTaken
+                                                        ? rules.lastAnnual + Optimizer::YearlyRemapInterval
+                                                        : m_firstAt);
+                    --rules.annualLeft;
+                    rules.annualTaken = true;
+                    rules.lastAnnual = at;
                     end = at + least;
                 }
-                fits = fits && end - elapsed <= room;
+                fits = fits && end - rules.elapsed <= room;
             }
             if (fits)
                 starts |= start;
