@@ -25,6 +25,7 @@
 #include "views/kit/Icons.h"
 #include "views/shell/ContentView.h"
 #include "views/shell/StartupSequence.h"
+#include "views/ShotSupport.h"
 
 using testsupport::FakeResponse;
 
@@ -44,13 +45,7 @@ public:
     QCoro::Task<> discoverCorporations() override { co_return; }
 };
 
-void pump(int ms)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-}
+using shots::pump;
 
 constexpr qint64 Director = 90000001;
 constexpr qint64 Member = 90000002;

@@ -7,44 +7,23 @@
 #include "views/global/GlobalIndustryTab.h"
 #include "views/global/GlobalPlanetaryTab.h"
 #include "views/global/GlobalTabFixture.h"
+#include "views/ShotSupport.h"
 
 using namespace globaltest;
 
 namespace {
 
-void pump(int ms)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-}
+using shots::pump;
 
 class GlobalTabShots : public GlobalTabFixture
 {
 protected:
-    void save(QWidget &widget, const char *name)
-    {
-        pump(300);
-        widget.grab().save(QDir(qEnvironmentVariable("QUILLMERE_SHOTS_DIR")).filePath(QString::fromLatin1(name)));
-    }
+    static void save(QWidget &widget, const char *name) { shots::save(widget, name); }
 
     static records::EVEIndustryJob job(qint64 id, qint64 activity, const char *blueprint, const char *product,
                                        const char *status, qint64 start, qint64 end)
     {
-        records::EVEIndustryJob j;
-        j.id = id;
-        j.activityID = activity;
-        j.blueprintTypeID = 600 + id;
-        j.blueprintTypeName = QString::fromLatin1(blueprint);
-        if (product)
-            j.productTypeName = QString::fromLatin1(product);
-        j.locationName = QStringLiteral("Jita IV - Moon 4 - Caldari Navy Assembly Plant");
-        j.runs = id * 3;
-        j.status = QString::fromLatin1(status);
-        j.startDate = Now.addSecs(start);
-        j.endDate = Now.addSecs(end);
-        return j;
+        return shots::industryJob(Now, id, activity, blueprint, product, status, start, end);
     }
 
     static records::EVEPlanetaryColony colony(qint64 id, const char *planet, const char *type,
@@ -71,6 +50,7 @@ protected:
 TEST_F(GlobalTabShots, DISABLED_Screens)
 {
     ASSERT_FALSE(qEnvironmentVariable("QUILLMERE_SHOTS_DIR").isEmpty());
+    views::icons::installTheme(); // as the application does at start
     includeCorporation();
     const char *jita = "Jita IV - Moon 4 - Caldari Navy Assembly Plant";
     state->assets.set({{pilot.id, assets({{.id = 1, .typeID = 638, .typeName = "Raven", .location = jita},

@@ -16,18 +16,13 @@
 #include "views/global/GlobalOrdersTab.h"
 #include "views/global/GlobalTrainingTab.h"
 #include "views/global/GlobalWalletTab.h"
+#include "views/ShotSupport.h"
 
 namespace {
 
 using screentest::Now;
 
-void pump(int ms)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-}
+using shots::pump;
 
 class GlobalTabsShots : public screentest::DataScreenTest
 {
@@ -60,8 +55,7 @@ protected:
     {
         widget.resize(1100, 720);
         widget.show();
-        pump(400);
-        widget.grab().save(QDir(qEnvironmentVariable("QUILLMERE_SHOTS_DIR")).filePath(QString::fromLatin1(name)));
+        shots::save(widget, name, 400);
     }
 
     testsupport::FakeServer server;
@@ -73,6 +67,7 @@ protected:
 TEST_F(GlobalTabsShots, DISABLED_Tabs)
 {
     ASSERT_FALSE(qEnvironmentVariable("QUILLMERE_SHOTS_DIR").isEmpty());
+    views::icons::installTheme(); // as the application does at start
     const auto ids = [this](int i) { return state->characters.get().at(static_cast<std::size_t>(i)).id; };
 
     // Training: one training, one paused, one never loaded.

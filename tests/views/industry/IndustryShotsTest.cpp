@@ -8,45 +8,24 @@
 #include "views/mining/MiningLedgerView.h"
 #include "views/planets/PlanetaryColonyDetailView.h"
 #include "views/planets/PlanetaryIndustryView.h"
+#include "views/ShotSupport.h"
 
 using records::EVEPlanetPin;
 using Category = EVEPlanetPin::Category;
 
 namespace {
 
-void pump(int ms)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-}
+using shots::pump;
 
 class IndustryShots : public testsupport::ListScreenFixture
 {
 protected:
-    void save(QWidget &widget, const char *name)
-    {
-        pump(300);
-        widget.grab().save(QDir(qEnvironmentVariable("QUILLMERE_SHOTS_DIR")).filePath(QString::fromLatin1(name)));
-    }
+    static void save(QWidget &widget, const char *name) { shots::save(widget, name); }
 
-    records::EVEIndustryJob job(qint64 id, qint64 activity, const char *blueprint, const char *product,
-                                const char *status, qint64 start, qint64 end)
+    static records::EVEIndustryJob job(qint64 id, qint64 activity, const char *blueprint, const char *product,
+                                       const char *status, qint64 start, qint64 end)
     {
-        records::EVEIndustryJob j;
-        j.id = id;
-        j.activityID = activity;
-        j.blueprintTypeID = 600 + id;
-        j.blueprintTypeName = QString::fromLatin1(blueprint);
-        if (product)
-            j.productTypeName = QString::fromLatin1(product);
-        j.locationName = QStringLiteral("Jita IV - Moon 4 - Caldari Navy Assembly Plant");
-        j.runs = id * 3;
-        j.status = QString::fromLatin1(status);
-        j.startDate = Now.addSecs(start);
-        j.endDate = Now.addSecs(end);
-        return j;
+        return shots::industryJob(Now, id, activity, blueprint, product, status, start, end);
     }
 };
 
@@ -55,6 +34,7 @@ protected:
 TEST_F(IndustryShots, DISABLED_Screens)
 {
     ASSERT_FALSE(qEnvironmentVariable("QUILLMERE_SHOTS_DIR").isEmpty());
+    views::icons::installTheme(); // as the application does at start
     auto invention = job(2, 8, "Raven Blueprint", "Raven Navy Issue Blueprint", "active", -7200, 80000);
     invention.probability = 0.425;
     state->industryJobs.set({{pilot.id,

@@ -16,16 +16,11 @@
 #include "platform/MemoryKeychain.h"
 #include "views/settings/SettingsView.h"
 #include "views/shell/ContentView.h"
+#include "views/ShotSupport.h"
 
 namespace {
 
-void pump(int ms)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-}
+using shots::pump;
 
 void save(QWidget *widget, const QString &name)
 {

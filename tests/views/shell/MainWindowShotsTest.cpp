@@ -26,6 +26,7 @@
 #include "views/shell/SidebarListView.h"
 #include "views/shell/SidebarModel.h"
 #include "views/shell/StartupSequence.h"
+#include "views/ShotSupport.h"
 
 using namespace app;
 
@@ -45,13 +46,7 @@ public:
     QCoro::Task<> discoverCorporations() override { co_return; }
 };
 
-void pump(int ms)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-}
+using shots::pump;
 
 records::EVECharacter pilot(qint64 id, const char *name, const char *corp, std::optional<qint64> alliance)
 {
