@@ -116,6 +116,37 @@ const Table &table()
         {QStringLiteral("pencil"), {QStringLiteral("document-edit"), QStringLiteral("edit-rename")}},
         {QStringLiteral("character.cursor.ibeam"), {QStringLiteral("edit-rename"), QStringLiteral("insert-text")}},
         {QStringLiteral("dollarsign.circle"), {QStringLiteral("format-currency"), QStringLiteral("view-currency-list")}},
+        // industry activities
+        {QStringLiteral("hammer.fill"), {QStringLiteral("tools"), QStringLiteral("run-build")}},
+        {QStringLiteral("clock.arrow.circlepath"), {QStringLiteral("view-history")}},
+        {QStringLiteral("atom"), {QStringLiteral("measure"), QStringLiteral("atom")}},
+        {QStringLiteral("lightbulb"), {QStringLiteral("help-hint"), QStringLiteral("games-hint")}},
+        {QStringLiteral("flask"), {QStringLiteral("merge"), QStringLiteral("applications-science")}},
+        {QStringLiteral("gearshape"), {QStringLiteral("configure"), QStringLiteral("preferences-other")}},
+        // planet types and colonies
+        {QStringLiteral("globe.europe.africa.fill"), {QStringLiteral("globe")}},
+        {QStringLiteral("snowflake"), {QStringLiteral("weather-snow")}},
+        {QStringLiteral("flame.fill"), {QStringLiteral("kstars_planets"), QStringLiteral("globe")}},
+        {QStringLiteral("cloud.fill"), {QStringLiteral("weather-clouds")}},
+        {QStringLiteral("cloud.bolt.fill"), {QStringLiteral("weather-storm")}},
+        {QStringLiteral("drop.fill"), {QStringLiteral("raindrop")}},
+        {QStringLiteral("arrow.triangle.branch"), {QStringLiteral("branch")}},
+        {QStringLiteral("questionmark.circle"), {QStringLiteral("dialog-question"), QStringLiteral("help-contextual")}},
+        // fitting slots and killmails
+        {QStringLiteral("minus.plus.batteryblock.fill"), {QStringLiteral("battery")}},
+        {QStringLiteral("rectangle.split.3x1.fill"), {QStringLiteral("view-split-left-right")}},
+        {QStringLiteral("puzzlepiece.fill"), {QStringLiteral("kt-plugins"), QStringLiteral("libpeas-plugin")}},
+        {QStringLiteral("rectangle.3.group.fill"), {QStringLiteral("object-group")}},
+        {QStringLiteral("ant.fill"), {QStringLiteral("tools-report-bug")}},
+        {QStringLiteral("airplane"), {QStringLiteral("network-flightmode-on")}},
+        {QStringLiteral("shippingbox.fill"), {QStringLiteral("package"), QStringLiteral("package-x-generic")}},
+        {QStringLiteral("person.3.fill"), {QStringLiteral("group"), QStringLiteral("system-users")}},
+        {QStringLiteral("wrench.adjustable.fill"), {QStringLiteral("configure"), QStringLiteral("tools")}},
+        // mining, contracts and corporation filters
+        {QStringLiteral("calendar.badge.exclamationmark"), {QStringLiteral("view-calendar-upcoming-events")}},
+        {QStringLiteral("chart.bar.fill"), {QStringLiteral("office-chart-bar"), QStringLiteral("view-statistics")}},
+        {QStringLiteral("person.crop.circle"), {QStringLiteral("user-identity"), QStringLiteral("im-user")}},
+        {QStringLiteral("tray.2"), {QStringLiteral("mail-folder-inbox")}},
     };
     return names;
 }

@@ -14,6 +14,10 @@
 
 #include "support/FakeImages.h"
 #include "support/FakeServer.h"
+#include "records/AssetTree.h"
+#include "records/IndustryRecords.h"
+#include "records/KillmailRecords.h"
+#include "records/PlanetaryRules.h"
 #include "views/kit/Icons.h"
 #include "views/kit/ImageLoader.h"
 #include "views/kit/Style.h"
@@ -90,6 +94,28 @@ TEST(Style, EveryLevelAndNamedColourIsReadableInBothPalettes)
     }
     EXPECT_FALSE(views::style::isDark(palettes[0]));
     EXPECT_TRUE(views::style::isDark(palettes[1]));
+}
+
+TEST(Icons, TheRecordsSymbolsComeFromTheTheme)
+{
+    // The rows draw these through the table: one missing there shows the fallback glyph.
+    views::icons::installTheme();
+    QStringList symbols;
+    for (const qint64 activity : {1, 3, 4, 5, 8, 9, 11, 0}) {
+        records::EVEIndustryJob job;
+        job.activityID = activity;
+        symbols << job.activityIcon();
+    }
+    for (const char *type : {"temperate", "barren", "ice", "lava", "gas", "storm", "oceanic", "plasma", "unknown"})
+        symbols << records::planetTypeIcon(QString::fromLatin1(type));
+    for (const auto slot : records::EVEKillmail::Item::allSlots)
+        symbols << records::EVEKillmail::Item::slotIcon(slot);
+    for (const auto mode : records::AllAssetStationSortModes)
+        symbols << records::symbol(mode);
+    for (const QString &symbol : symbols) {
+        SCOPED_TRACE(symbol.toStdString());
+        EXPECT_TRUE(views::icons::hasThemeIcon(symbol));
+    }
 }
 
 TEST(Icons, EveryTabledSymbolGetsAnIconAndUnknownOnesTheFallback)
