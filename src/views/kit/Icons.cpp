@@ -133,13 +133,14 @@ const Table &table()
         {QStringLiteral("arrow.triangle.branch"), {QStringLiteral("branch")}},
         {QStringLiteral("questionmark.circle"), {QStringLiteral("dialog-question"), QStringLiteral("help-contextual")}},
         // fitting slots and killmails
-        {QStringLiteral("minus.plus.batteryblock.fill"), {QStringLiteral("battery")}},
+        {QStringLiteral("minus.plus.batteryblock.fill"), {QStringLiteral("battery-060"), QStringLiteral("battery")}},
         {QStringLiteral("rectangle.split.3x1.fill"), {QStringLiteral("view-split-left-right")}},
         {QStringLiteral("puzzlepiece.fill"), {QStringLiteral("kt-plugins"), QStringLiteral("libpeas-plugin")}},
         {QStringLiteral("rectangle.3.group.fill"), {QStringLiteral("object-group")}},
         {QStringLiteral("ant.fill"), {QStringLiteral("tools-report-bug")}},
         {QStringLiteral("airplane"), {QStringLiteral("network-flightmode-on")}},
         {QStringLiteral("shippingbox.fill"), {QStringLiteral("package"), QStringLiteral("package-x-generic")}},
+        {QStringLiteral("link"), {QStringLiteral("link"), QStringLiteral("insert-link")}},
         {QStringLiteral("person.3.fill"), {QStringLiteral("group"), QStringLiteral("system-users")}},
         {QStringLiteral("wrench.adjustable.fill"), {QStringLiteral("configure"), QStringLiteral("tools")}},
         // mining, contracts and corporation filters

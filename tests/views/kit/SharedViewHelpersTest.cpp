@@ -125,7 +125,7 @@ TEST(Icons, EveryTabledSymbolGetsAnIconAndUnknownOnesTheFallback)
                              "arrow.clockwise", "trash", "building.2", "building.2.crop.circle.fill",
                              "exclamationmark.triangle.fill", "chart.bar.xaxis.ascending", "brain", "list.bullet",
                              "list.bullet.rectangle", "scope", "creditcard", "doc.text", "hammer", "oilcan.fill",
-                             "globe", "chart.line.uptrend.xyaxis", "shippingbox", "shield", "chevron.down"};
+                             "globe", "chart.line.uptrend.xyaxis", "shippingbox", "shield", "chevron.down", "link"};
     for (const char *symbol : symbols) {
         SCOPED_TRACE(symbol);
         EXPECT_FALSE(views::icons::themeNames(QString::fromLatin1(symbol)).isEmpty());
