@@ -27,20 +27,6 @@ std::vector<std::size_t> validOffsets(const QList<qsizetype> &offsets, std::size
     return result;
 }
 
-template<typename Value>
-QHash<qint64, Value> highestPerSkill(const records::EVESkillsData &skills, Value records::EVESkill::*field)
-{
-    QHash<qint64, Value> table;
-    for (const auto &skill : skills.skills) {
-        const auto found = table.find(skill.id);
-        if (found == table.end())
-            table.insert(skill.id, skill.*field);
-        else
-            *found = std::max(*found, skill.*field);
-    }
-    return table;
-}
-
 } // namespace
 
 SkillTables skillTables(const staticdata::SDETables &tables)
@@ -59,23 +45,14 @@ AttributeSet assumedBonus(const EditorAssumptions &assumptions, const AttributeS
     return result;
 }
 
-LevelTable trainedLevelTable(const records::EVESkillsData &skills)
-{
-    return highestPerSkill(skills, &records::EVESkill::trainedLevel);
-}
-
-SkillPointTable skillPointTable(const records::EVESkillsData &skills)
-{
-    return highestPerSkill(skills, &records::EVESkill::skillpoints);
-}
-
 PlanEvaluationContext evaluationContext(const records::SkillPlan &plan, const CharacterInputs &character,
                                         const EditorAssumptions &assumptions, const SkillTables &tables)
 {
     PlanEvaluationContext context;
     if (character.skills) {
-        context.trainedLevels = trainedLevelTable(*character.skills);
-        context.skillSP = skillPointTable(*character.skills);
+        TrainedSkills trained = trainedSkills(*character.skills);
+        context.trainedLevels = std::move(trained.levels);
+        context.skillSP = std::move(trained.skillPoints);
     }
     context.breakdown = attributeBreakdown(character.attributes.value_or(AttributeSet{}), character.implants,
                                            tables.implantBonuses, tables.implantAllAttrs);
@@ -84,14 +61,8 @@ PlanEvaluationContext evaluationContext(const records::SkillPlan &plan, const Ch
     context.bonus = assumedBonus(assumptions, context.breakdown.implantBonus);
     context.effectiveAttributes = base + context.bonus;
     context.bonusRemapsAvailable = character.bonusRemaps;
-    if (plan.remapPoints.empty() && !plan.initialMapping) {
-        context.rows = evaluatePlanEntries(plan.entries, context.trainedLevels, context.skillSP, tables.skillAttrs,
-                                           tables.skillRanks, context.effectiveAttributes);
-    } else {
-        context.rows = evaluatePlanWithRemaps(plan.entries, context.trainedLevels, context.skillSP, tables.skillAttrs,
-                                              tables.skillRanks, context.bonus, plan.initialMapping, base,
-                                              plan.remapPoints);
-    }
+    context.rows = evaluatePlan(plan, context.trainedLevels, context.skillSP, tables.skillAttrs, tables.skillRanks, base,
+                                context.bonus);
     context.deletableMask.reserve(plan.entries.size());
     for (std::size_t i = 0; i < plan.entries.size(); ++i)
         context.deletableMask.push_back(

@@ -58,11 +58,6 @@ struct EditorAssumptions
 // included, plus the accelerator's grade when one is.
 [[nodiscard]] AttributeSet assumedBonus(const EditorAssumptions &assumptions, const AttributeSet &detectedImplantBonus);
 
-// Skill to trained level and skill to skill points; a skill listed twice counts its
-// higher value.
-[[nodiscard]] LevelTable trainedLevelTable(const records::EVESkillsData &skills);
-[[nodiscard]] SkillPointTable skillPointTable(const records::EVESkillsData &skills);
-
 // Everything the editor shows of a plan under its assumptions.
 struct PlanEvaluationContext
 {
@@ -80,8 +75,7 @@ struct PlanEvaluationContext
     std::optional<InjectorBudget> injectorBudget;
 };
 
-// A plan without its own mappings trains under base + bonus throughout; one with an
-// initial mapping or remap points follows them, the bonus added to each.
+// The plan evaluated from the character's base mapping with the assumptions' bonus.
 [[nodiscard]] PlanEvaluationContext evaluationContext(const records::SkillPlan &plan, const CharacterInputs &character,
                                                       const EditorAssumptions &assumptions, const SkillTables &tables);
 

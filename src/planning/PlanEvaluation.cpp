@@ -57,6 +57,23 @@ double trainingRate(const AttributeSet &mapping, qint64 primaryID, qint64 second
         + 0.5 * static_cast<double>(mapping.byAttributeID(secondaryID));
 }
 
+TrainedSkills trainedSkills(const records::EVESkillsData &skills)
+{
+    TrainedSkills trained;
+    for (const auto &skill : skills.skills) {
+        const auto keepHigher = [id = skill.id](QHash<qint64, qint64> &table, qint64 value) {
+            const auto found = table.find(id);
+            if (found == table.end())
+                table.insert(id, value);
+            else
+                *found = std::max(*found, value);
+        };
+        keepHigher(trained.levels, skill.trainedLevel);
+        keepHigher(trained.skillPoints, skill.skillpoints);
+    }
+    return trained;
+}
+
 std::vector<PlanEvaluatedEntry> evaluatePlanEntries(const std::vector<SkillPlanEntry> &entries,
                                                     const LevelTable &trainedLevels, const SkillPointTable &skillSP,
                                                     const SkillAttributeTable &skillAttributes,
@@ -93,6 +110,17 @@ std::vector<PlanEvaluatedEntry> evaluatePlanWithRemaps(const std::vector<SkillPl
         rows.push_back(evaluateStep(step, tracked, skillSP, skillAttributes, skillRanks, mapping));
     }
     return rows;
+}
+
+std::vector<PlanEvaluatedEntry> evaluatePlan(const records::SkillPlan &plan, const LevelTable &trainedLevels,
+                                             const SkillPointTable &skillSP, const SkillAttributeTable &skillAttributes,
+                                             const RankTable &skillRanks, const AttributeSet &attributes,
+                                             const AttributeSet &bonus)
+{
+    if (plan.remapPoints.empty() && !plan.initialMapping)
+        return evaluatePlanEntries(plan.entries, trainedLevels, skillSP, skillAttributes, skillRanks, attributes + bonus);
+    return evaluatePlanWithRemaps(plan.entries, trainedLevels, skillSP, skillAttributes, skillRanks, bonus,
+                                  plan.initialMapping, attributes, plan.remapPoints);
 }
 
 double totalSeconds(const std::vector<PlanEvaluatedEntry> &rows)

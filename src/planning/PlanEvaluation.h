@@ -8,6 +8,7 @@
 #include <QString>
 
 #include "records/PlanRecords.h"
+#include "records/SkillRecords.h"
 #include "staticdata/SDETables.h"
 
 namespace planning {
@@ -23,6 +24,15 @@ using SkillPointTable = QHash<qint64, qint64>;                               // 
 using SkillAttributeTable = QHash<qint64, staticdata::SkillAttributes>;      // skill -> attribute pair
 using RankTable = QHash<qint64, qint64>;                                     // skill -> rank
 using PrerequisiteTable = QHash<qint64, QList<staticdata::SkillRequirement>>; // type -> direct requirements
+
+// A character's trained level and skill points per skill; a skill listed twice counts
+// the higher of each.
+struct TrainedSkills
+{
+    LevelTable levels;
+    SkillPointTable skillPoints;
+};
+[[nodiscard]] TrainedSkills trainedSkills(const records::EVESkillsData &skills);
 
 // Skill points at which `level` is complete for a skill of `rank`: the game's
 // ceil(250 × rank × √32^(level − 1)), levels above 5 counting as 5 (rank 1: 250,
@@ -53,6 +63,15 @@ evaluatePlanWithRemaps(const std::vector<SkillPlanEntry> &entries, const LevelTa
                        const RankTable &skillRanks, const AttributeSet &bonus,
                        const std::optional<AttributeSet> &initialMapping, const AttributeSet &attributes,
                        const std::vector<PlanRemapPoint> &remapPoints);
+
+// The plan's steps as it trains them: a plan without its own mappings under
+// `attributes` + `bonus` throughout; one with an initial mapping or remap points
+// following them (`attributes` until its first mapping), `bonus` added to each.
+[[nodiscard]] std::vector<PlanEvaluatedEntry> evaluatePlan(const records::SkillPlan &plan, const LevelTable &trainedLevels,
+                                                           const SkillPointTable &skillSP,
+                                                           const SkillAttributeTable &skillAttributes,
+                                                           const RankTable &skillRanks, const AttributeSet &attributes,
+                                                           const AttributeSet &bonus);
 
 // The sum of the steps' seconds: +infinity as soon as one step cannot train.
 [[nodiscard]] double totalSeconds(const std::vector<PlanEvaluatedEntry> &rows);

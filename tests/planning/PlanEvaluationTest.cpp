@@ -241,3 +241,64 @@ TEST(PlanEvaluation, InjectorBudgetMatchesInjectingOneAtATime)
         }
     }
 }
+
+TEST(PlanEvaluation, TrainedSkillsKeepTheHigherOfARepeatedSkill)
+{
+    const auto skill = [](qint64 id, qint64 points, qint64 level) {
+        return records::EVESkill{id, QStringLiteral("S"), QStringLiteral("G"), points, level, level};
+    };
+    const struct {
+        const char *why;
+        std::vector<records::EVESkill> skills;
+        planning::LevelTable levels;
+        planning::SkillPointTable points;
+    } cases[] = {
+        {"no skills", {}, {}, {}},
+        {"one entry each", {skill(A, 250, 1), skill(B, 1415, 2)}, {{A, 1}, {B, 2}}, {{A, 250}, {B, 1415}}},
+        {"a repeat keeps the higher level and points", {skill(A, 10, 1), skill(A, 30, 3), skill(A, 20, 2)}, {{A, 3}},
+         {{A, 30}}},
+        {"each table keeps its own higher value", {skill(A, 9000, 2), skill(A, 500, 4)}, {{A, 4}}, {{A, 9000}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        records::EVESkillsData data;
+        data.skills = c.skills;
+        const planning::TrainedSkills trained = planning::trainedSkills(data);
+        EXPECT_EQ(trained.levels, c.levels);
+        EXPECT_EQ(trained.skillPoints, c.points);
+    }
+}
+
+TEST(PlanEvaluation, APlanFollowsItsOwnMappingsOnlyWhenItHasAny)
+{
+    const AttributeSet base{20, 20, 20, 20, 20};
+    const AttributeSet bonus{1, 1, 1, 1, 1};
+    const AttributeSet fast{27, 27, 17, 17, 11};
+    records::SkillPlan plan;
+    plan.entries = {step(A, 1), step(B, 1)};
+    records::SkillPlan mapped = plan;
+    mapped.initialMapping = fast;
+    records::SkillPlan remapped = plan;
+    remapped.remapPoints = {{QUuid::createUuid(), plan.entries[1].id, fast, true}};
+
+    const struct {
+        const char *why;
+        records::SkillPlan plan;
+        std::vector<records::PlanEvaluatedEntry> rows;
+    } cases[] = {
+        {"no mappings: base plus bonus throughout", plan,
+         planning::evaluatePlanEntries(plan.entries, {}, {}, attributesOfA, {}, base + bonus)},
+        {"an initial mapping", mapped,
+         planning::evaluatePlanWithRemaps(plan.entries, {}, {}, attributesOfA, {}, bonus, fast, base, {})},
+        {"a remap point", remapped,
+         planning::evaluatePlanWithRemaps(plan.entries, {}, {}, attributesOfA, {}, bonus, std::nullopt, base,
+                                          remapped.remapPoints)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        EXPECT_EQ(planning::evaluatePlan(c.plan, {}, {}, attributesOfA, {}, base, bonus), c.rows);
+    }
+    // The initial mapping stands in for the base: A (164/165) trains faster under it.
+    EXPECT_LT(planning::evaluatePlan(mapped, {}, {}, attributesOfA, {}, base, bonus)[0].seconds,
+              planning::evaluatePlan(plan, {}, {}, attributesOfA, {}, base, bonus)[0].seconds);
+}

@@ -247,7 +247,7 @@ void PlanEditorController::revalidatePendingPrerequisites(qint64 characterID)
     if (found == skills.cend())
         return;
     records::SkillPlan plan = *m_workingPlan;
-    plan.entries = planning::rebuildEntriesWithPrerequisites(plan.entries, planning::trainedLevelTable(*found),
+    plan.entries = planning::rebuildEntriesWithPrerequisites(plan.entries, planning::trainedSkills(*found).levels,
                                                              tables().prerequisites);
     plan.pendingPrereqRevalidation = false;
     commit(std::move(plan));

@@ -6,7 +6,7 @@
 #include "planning/AttributeBreakdown.h"
 #include "planning/FittingImport.h"
 #include "planning/FittingParser.h"
-#include "staticdata/SDETables.h"
+#include "planning/PlanEditing.h"
 
 namespace views::plans {
 
@@ -109,53 +109,21 @@ QString relativeEditText(const QDateTime &when, const QDateTime &now)
     return ago(seconds / (365 * Day), "yr.");
 }
 
-TrainedSkills trainedSkills(const records::EVESkillsData &data)
-{
-    TrainedSkills trained;
-    for (const auto &skill : data.skills) {
-        auto level = trained.levels.find(skill.id);
-        if (level == trained.levels.end())
-            trained.levels.insert(skill.id, skill.trainedLevel);
-        else
-            *level = std::max(*level, skill.trainedLevel);
-        auto points = trained.skillPoints.find(skill.id);
-        if (points == trained.skillPoints.end())
-            trained.skillPoints.insert(skill.id, skill.skillpoints);
-        else
-            *points = std::max(*points, skill.skillpoints);
-    }
-    return trained;
-}
-
-SkillTables skillTables(const staticdata::SDETables &tables)
-{
-    return {tables.skillAttrs(), tables.skillRanks(), tables.implantBonuses(), tables.implantAllAttrs()};
-}
-
 std::optional<double> planTotalSeconds(const records::SkillPlan &plan,
                                        const records::EVECharacterAttributes *attributes,
                                        const records::EVESkillsData *skills, const std::vector<qint64> &implants,
-                                       const SkillTables &tables)
+                                       const planning::SkillTables &tables)
 {
     if (plan.entries.empty() || !attributes || !skills)
         return std::nullopt;
     const records::AttributeSet reported{attributes->charisma, attributes->intelligence, attributes->memory,
                                          attributes->perception, attributes->willpower};
-    const planning::AttributeBreakdown breakdown = planning::attributeBreakdown(reported, implants, tables.implantBonuses, tables.implantAttributes);
-    const TrainedSkills trained = trainedSkills(*skills);
-    std::vector<records::PlanEvaluatedEntry> rows;
-    if (plan.remapPoints.empty() && !plan.initialMapping) {
-        rows = planning::evaluatePlanEntries(plan.entries, trained.levels, trained.skillPoints, tables.skillAttributes,
-                                             tables.skillRanks, breakdown.baseWithImplants);
-    } else {
-        rows = planning::evaluatePlanWithRemaps(plan.entries, trained.levels, trained.skillPoints,
-                                                tables.skillAttributes, tables.skillRanks, breakdown.implantBonus, plan.initialMapping,
-                                                breakdown.base, plan.remapPoints);
-    }
-    double total = 0;
-    for (const auto &row : rows)
-        total += row.seconds;
-    return total;
+    // An accelerator's share is left out: the total is what the plan takes without one.
+    const planning::AttributeBreakdown breakdown =
+        planning::attributeBreakdown(reported, implants, tables.implantBonuses, tables.implantAllAttrs);
+    const planning::TrainedSkills trained = planning::trainedSkills(*skills);
+    return planning::totalSeconds(planning::evaluatePlan(plan, trained.levels, trained.skillPoints, tables.skillAttrs,
+                                                         tables.skillRanks, breakdown.base, breakdown.implantBonus));
 }
 
 FittingFeedback fittingFeedback(const QString &text)

@@ -8,14 +8,12 @@
 #include <QString>
 #include <QStringList>
 
-#include "planning/AttributeBreakdown.h"
-#include "planning/PlanEvaluation.h"
 #include "records/CharacterRecords.h"
 #include "records/PlanRecords.h"
 #include "records/SkillRecords.h"
 
-namespace staticdata {
-class SDETables;
+namespace planning {
+struct SkillTables;
 }
 
 // What the Plans tab of a character derives from the stored plans and the loaded
@@ -52,32 +50,14 @@ namespace views::plans {
 // "2 days ago", "3 wk. ago", "4 mo. ago", "1 yr. ago").
 [[nodiscard]] QString relativeEditText(const QDateTime &when, const QDateTime &now);
 
-// A character's trained levels and skill points by skill; a skill listed twice keeps
-// the larger of each.
-struct TrainedSkills
-{
-    planning::LevelTable levels;
-    planning::SkillPointTable skillPoints;
-};
-[[nodiscard]] TrainedSkills trainedSkills(const records::EVESkillsData &data);
-
-// The static data a plan's time is worked out from (shared copies).
-struct SkillTables
-{
-    planning::SkillAttributeTable skillAttributes;
-    planning::RankTable skillRanks;
-    planning::ImplantBonusTable implantBonuses;
-    planning::ImplantAttributeTable implantAttributes;
-};
-[[nodiscard]] SkillTables skillTables(const staticdata::SDETables &tables);
-
 // The plan's training time for the character at its attributes without any
 // accelerator (base mapping plus implants), following the plan's own remaps when it
 // has any. Absent without steps, attributes or skills.
 [[nodiscard]] std::optional<double> planTotalSeconds(const records::SkillPlan &plan,
                                                      const records::EVECharacterAttributes *attributes,
                                                      const records::EVESkillsData *skills,
-                                                     const std::vector<qint64> &implants, const SkillTables &tables);
+                                                     const std::vector<qint64> &implants,
+                                                     const planning::SkillTables &tables);
 
 // What the fitting sheet says about the pasted text.
 struct FittingFeedback

@@ -15,6 +15,7 @@
 #include "app/AppState.h"
 #include "common/Observation.h"
 #include "planning/FittingImport.h"
+#include "planning/PlanEditing.h"
 #include "planning/PlansStore.h"
 #include "platform/Clock.h"
 #include "staticdata/SDEService.h"
@@ -217,7 +218,7 @@ void PlansView::render()
     const auto attributesOf = attributes.constFind(m_character.id);
     const auto skillsOf = skills.constFind(m_character.id);
     const std::vector<qint64> implantsOf = implants.value(m_character.id);
-    const SkillTables tables = skillTables(m_state.sde().tables());
+    const planning::SkillTables tables = planning::skillTables(m_state.sde().tables());
     const QDateTime now = m_state.clock().now();
     std::vector<PaintedRow> rows;
     rows.reserve(static_cast<std::size_t>(shown.size()));
@@ -380,7 +381,7 @@ void PlansView::importFitting()
     planning::LevelTable trained;
     const auto &skills = m_state.skillsData.get();
     if (const auto found = skills.constFind(m_character.id); found != skills.cend())
-        trained = trainedSkills(*found).levels;
+        trained = planning::trainedSkills(*found).levels;
     const planning::FittingImport result = planning::importFitting(*fitting, choices, m_character.id, trained,
                                                                    m_state.sde().tables(), m_state.clock().now());
     m_state.plansStore().save(result.plan);

@@ -9,19 +9,6 @@
 
 namespace views::skills {
 
-QHash<qint64, qint64> skillPointsBySkillID(const std::vector<records::EVESkill> &skills)
-{
-    QHash<qint64, qint64> points;
-    for (const auto &skill : skills) {
-        const auto found = points.find(skill.id);
-        if (found == points.end())
-            points.insert(skill.id, skill.skillpoints);
-        else
-            *found = std::max(*found, skill.skillpoints);
-    }
-    return points;
-}
-
 std::optional<records::EVESkillQueueItem> activeQueueItem(const std::vector<records::EVESkillQueueItem> &queue,
                                                           const QDateTime &now)
 {

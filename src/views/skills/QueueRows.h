@@ -15,9 +15,6 @@ namespace views::skills {
 // What the Queue tab shows, worked out from the stored queue at a given moment. No
 // widgets here, so tests call it directly.
 
-// Skill points per skill from the character's skills; the larger on a repeated ID.
-[[nodiscard]] QHash<qint64, qint64> skillPointsBySkillID(const std::vector<records::EVESkill> &skills);
-
 // The first entry in training at `now` (passing over finished entries the stored
 // queue still holds), or nothing.
 [[nodiscard]] std::optional<records::EVESkillQueueItem>

@@ -10,6 +10,7 @@
 
 #include "app/AppState.h"
 #include "common/Observation.h"
+#include "planning/PlanEvaluation.h"
 #include "platform/Clock.h"
 #include "views/kit/EmptyStatePanel.h"
 #include "views/kit/Style.h"
@@ -41,7 +42,7 @@ QueueInputs queueInputs(const app::AppState &state, qint64 id)
         inputs.queue = &*queue;
     const auto &skills = state.skillsData.get();
     if (const auto data = skills.constFind(id); data != skills.cend())
-        inputs.skillPoints = skillPointsBySkillID(data->skills);
+        inputs.skillPoints = planning::trainedSkills(*data).skillPoints;
     const auto &attributes = state.charAttrs.get();
     if (const auto found = attributes.constFind(id); found != attributes.cend())
         inputs.attributes = *found;

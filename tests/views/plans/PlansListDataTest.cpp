@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "planning/PlanEditing.h"
 #include "views/plans/PlanRow.h"
 
 using namespace views::plans;
@@ -116,7 +117,9 @@ TEST(PlansListData, Texts)
 TEST(PlansListData, PlanTotal)
 {
     // Skill 10 trains on intelligence and memory, rank 1; skill 11 has no attributes.
-    const SkillTables tables{{{10, {165, 166}}}, {{10, 1}, {11, 1}}, {}, {}};
+    planning::SkillTables tables;
+    tables.skillAttrs = {{10, {165, 166}}};
+    tables.skillRanks = {{10, 1}, {11, 1}};
     const records::EVECharacterAttributes attributes{20, 20, 20, 20, 19, {}, {}, {}};
     // The same character under an accelerator of +2: its share is not counted.
     const records::EVECharacterAttributes boosted{22, 22, 22, 22, 21, {}, {}, {}};

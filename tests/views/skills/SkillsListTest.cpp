@@ -168,6 +168,4 @@ TEST(QueueRows, ActiveEntryTotalsAndRates)
     EXPECT_EQ(levelText(0), QStringLiteral("Level 0"));
     EXPECT_EQ(levelText(4), QStringLiteral("Level IV"));
     EXPECT_EQ(levelText(7), QStringLiteral("Level V"));
-    EXPECT_EQ(skillPointsBySkillID({skill(1, "A", "G", 1, 10), skill(1, "A", "G", 1, 30), skill(1, "A", "G", 1, 20)}),
-              (QHash<qint64, qint64>{{1, 30}}));
 }
