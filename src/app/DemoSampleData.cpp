@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "app/WealthHistory.h"
+
 // The sample industry jobs, colonies, mining ledger and killmails of the two sample
 // characters, the sample corporation, and the generated wealth history.
 
@@ -450,10 +452,8 @@ std::vector<records::WealthPoint> makeDemoWealthHistory(const QDateTime &now)
                           demoAssetValue(demoAssets(index))});
     }
     const DemoCorporationData &corp = demoCorporation(now);
-    double corpWallet = 0;
-    for (const records::EVECorpWalletDivision &division : corp.walletDivisions)
-        corpWallet += division.balance;
-    owners.push_back({corp.corporation.id, corp.corporation.name, true, corpWallet, demoAssetValue(corp.assets)});
+    owners.push_back({corp.corporation.id, corp.corporation.name, true, app::corporationWalletTotal(corp.walletDivisions),
+                      demoAssetValue(corp.assets)});
 
     std::vector<records::WealthPoint> points;
     for (const Owner &owner : owners) {

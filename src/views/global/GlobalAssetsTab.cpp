@@ -12,7 +12,6 @@
 #include <QVBoxLayout>
 
 #include "app/AppState.h"
-#include "common/AwaitAll.h"
 #include "common/NumberText.h"
 #include "common/Observation.h"
 #include "staticdata/SDEService.h"
@@ -76,16 +75,6 @@ views::PaintedRow assetRow(const TaggedAsset &item, const AssetRowText &text)
     }
     row.verticalPadding = 2;
     return row;
-}
-
-// The loads side by side; touches nothing of the tab, which may be gone by the end.
-QCoro::Task<> loadAssetsOf(app::AppState &state, std::vector<records::EVECharacter> owners)
-{
-    std::vector<QCoro::Task<>> children;
-    for (records::EVECharacter &owner : owners)
-        children.push_back(state.loadAssets(std::move(owner)));
-    auto all = common::awaitAll(std::move(children));
-    co_await std::move(all);
 }
 
 } // namespace
@@ -276,7 +265,7 @@ QCoro::Task<> GlobalAssetsTab::loadWhenShown(quint64 showing)
         missing = ownersWithoutEntry(charactersAndIncludedCorporations(state), state.assets.get());
     }
     if (!missing.empty()) {
-        auto loading = loadAssetsOf(state, std::move(missing));
+        auto loading = loadOwners(state, std::move(missing), &app::AppState::loadAssets);
         co_await std::move(loading);
         if (!self || m_showing != showing)
             co_return;

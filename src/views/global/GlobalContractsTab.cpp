@@ -5,11 +5,11 @@
 #include <QVBoxLayout>
 
 #include "app/AppState.h"
-#include "common/AwaitAll.h"
 #include "common/Observation.h"
 #include "views/contracts/ContractDetailSheet.h"
 #include "views/global/GlobalContractRow.h"
 #include "views/global/GlobalContractsFilter.h"
+#include "views/global/GlobalOwners.h"
 #include "views/global/GlobalTabParts.h"
 #include "views/kit/ImageLoader.h"
 #include "views/kit/CardView.h"
@@ -154,13 +154,10 @@ void GlobalContractsTab::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     m_observer->renderNow();
-    std::vector<QCoro::Task<>> loads;
-    {
-        common::ObservationScope look;
-        for (const auto &character : ownersWithoutEntry(m_state.characters.get(), m_state.contracts.get()))
-            loads.push_back(m_state.loadContracts(character));
-    }
-    views::runDetached(common::awaitAll(std::move(loads)), &m_state);
+    common::ObservationScope look;
+    views::runDetached(loadOwners(m_state, ownersWithoutEntry(m_state.characters.get(), m_state.contracts.get()),
+                                  &app::AppState::loadContracts),
+                       &m_state);
 }
 
 } // namespace global

@@ -11,10 +11,10 @@
 #include <QVBoxLayout>
 
 #include "app/AppState.h"
-#include "common/AwaitAll.h"
 #include "common/Observation.h"
 #include "platform/Clock.h"
 #include "views/global/GlobalIndustryData.h"
+#include "views/global/GlobalOwners.h"
 #include "views/industry/ListScreen.h"
 #include "views/kit/CardView.h"
 #include "views/kit/EmptyStatePanel.h"
@@ -28,18 +28,6 @@ namespace {
 
 enum Page { EmptyPage, NoResultsPage, ListPage };
 constexpr int TickMs = 30 * 1000;
-
-// The loads side by side; touches nothing of the tab, which may be gone by the end.
-QCoro::Task<> loadAll(app::AppState &state,
-                      std::function<QCoro::Task<>(app::AppState &, records::EVECharacter)> loader,
-                      std::vector<records::EVECharacter> owners)
-{
-    std::vector<QCoro::Task<>> children;
-    for (records::EVECharacter &owner : owners)
-        children.push_back(loader(state, std::move(owner)));
-    auto all = common::awaitAll(std::move(children));
-    co_await std::move(all);
-}
 
 } // namespace
 
@@ -213,7 +201,7 @@ void GlobalIndustryListFrame::showEvent(QShowEvent *event)
         }
     }
     if (!missing.empty())
-        views::runDetached(loadAll(m_state, m_config.loader, std::move(missing)), this);
+        views::runDetached(loadOwners(m_state, std::move(missing), m_config.loader), this);
 }
 
 void GlobalIndustryListFrame::hideEvent(QHideEvent *event)

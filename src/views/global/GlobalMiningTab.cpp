@@ -8,9 +8,9 @@
 #include <QVBoxLayout>
 
 #include "app/AppState.h"
-#include "common/AwaitAll.h"
 #include "common/Observation.h"
 #include "platform/Clock.h"
+#include "views/global/GlobalOwners.h"
 #include "views/global/GlobalTabParts.h"
 #include "views/kit/ImageLoader.h"
 #include "views/kit/CardView.h"
@@ -33,14 +33,6 @@ views::PaintedRow dayHeader(const QString &label)
     row.verticalPadding = 6;
     row.lines.push_back(views::RowLine{{{label, views::Tone::Secondary}}, views::style::TextStyle::Caption, QFont::DemiBold});
     return row;
-}
-
-std::vector<QCoro::Task<>> ledgerLoads(app::AppState &state, const std::vector<records::EVECharacter> &characters)
-{
-    std::vector<QCoro::Task<>> loads;
-    for (const auto &character : characters)
-        loads.push_back(state.loadMiningLedger(character));
-    return loads;
 }
 
 } // namespace
@@ -124,13 +116,9 @@ void GlobalMiningTab::setRange(const records::MiningTimeRange &range)
 
 void GlobalMiningTab::refreshAll()
 {
-    std::vector<QCoro::Task<>> loads;
-    {
-        common::ObservationScope look;
-        loads = ledgerLoads(m_state, m_state.characters.get());
-    }
+    common::ObservationScope look;
     // Not tied to the tab: the reloads finish even when it goes away.
-    views::runDetached(common::awaitAll(std::move(loads)), &m_state);
+    views::runDetached(loadOwners(m_state, m_state.characters.get(), &app::AppState::loadMiningLedger), &m_state);
 }
 
 bool GlobalMiningTab::showsSpinner() const
@@ -221,12 +209,11 @@ QCoro::Task<> GlobalMiningTab::loadLedgersAndPrices(quint64 appearance)
 {
     const QPointer<GlobalMiningTab> self(this);
     app::AppState &state = m_state;
-    std::vector<QCoro::Task<>> loads;
-    {
+    auto all = [&state] {
         common::ObservationScope look;
-        loads = ledgerLoads(state, ownersWithoutEntry(state.characters.get(), state.miningLedger.get()));
-    }
-    auto all = common::awaitAll(std::move(loads));
+        return loadOwners(state, ownersWithoutEntry(state.characters.get(), state.miningLedger.get()),
+                          &app::AppState::loadMiningLedger);
+    }();
     co_await std::move(all);
     // The ledgers are stored whatever became of the tab; the price step belongs to this
     // showing of it, so a tab destroyed or hidden meanwhile is left alone.

@@ -8,7 +8,6 @@
 #include <QVBoxLayout>
 
 #include "app/AppState.h"
-#include "common/AwaitAll.h"
 #include "common/Observation.h"
 #include "platform/Clock.h"
 #include "views/global/GlobalOwners.h"
@@ -234,14 +233,10 @@ void GlobalOrdersTab::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     m_observer->renderNow();
-    std::vector<QCoro::Task<>> loads;
-    {
-        common::ObservationScope look;
-        for (const auto &owner : ownersWithoutEntry(charactersAndIncludedCorporations(m_state), m_state.marketOrders.get()))
-            if (!owner.isCorporation.value_or(false))
-                loads.push_back(m_state.loadMarketOrders(owner));
-    }
-    views::runDetached(common::awaitAll(std::move(loads)), &m_state);
+    common::ObservationScope look;
+    views::runDetached(loadOwners(m_state, ownersWithoutEntry(m_state.characters.get(), m_state.marketOrders.get()),
+                                  &app::AppState::loadMarketOrders),
+                       &m_state);
 }
 
 } // namespace global

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "app/AppState.h"
+#include "common/AwaitAll.h"
 
 namespace global {
 
@@ -31,6 +32,16 @@ std::vector<records::EVECharacter> charactersAndIncludedCorporations(const app::
     for (records::EVECharacter &corporation : includedCorporationsAsCharacters(state))
         owners.push_back(std::move(corporation));
     return owners;
+}
+
+QCoro::Task<> loadOwners(app::AppState &state, std::vector<records::EVECharacter> owners, OwnerLoad load)
+{
+    std::vector<QCoro::Task<>> children;
+    children.reserve(owners.size());
+    for (records::EVECharacter &owner : owners)
+        children.push_back(load(state, std::move(owner)));
+    auto all = common::awaitAll(std::move(children));
+    co_await std::move(all);
 }
 
 QColor ownerColor(std::size_t position)

@@ -1,9 +1,12 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <vector>
 
 #include <QColor>
+
+#include <QCoro/QCoroTask>
 
 #include "records/CharacterRecords.h"
 
@@ -23,6 +26,13 @@ namespace global {
 
 // Characters first, then the included corporations.
 [[nodiscard]] std::vector<records::EVECharacter> charactersAndIncludedCorporations(const app::AppState &state);
+
+// One owner's load of one data kind, such as &app::AppState::loadAssets.
+using OwnerLoad = std::function<QCoro::Task<>(app::AppState &, records::EVECharacter)>;
+
+// The loads of `owners`, side by side, started before this returns. It holds nothing
+// of the tab that starts it, which may be gone before the loads end.
+[[nodiscard]] QCoro::Task<> loadOwners(app::AppState &state, std::vector<records::EVECharacter> owners, OwnerLoad load);
 
 // The owner at `position` in a list gets a hue a golden-ratio turn from the one before, so
 // neighbours never look alike however many owners there are; the first one is red.

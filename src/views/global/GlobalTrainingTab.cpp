@@ -9,11 +9,11 @@
 #include <QVBoxLayout>
 
 #include "app/AppState.h"
-#include "common/AwaitAll.h"
 #include "common/NumberText.h"
 #include "common/Observation.h"
 #include "platform/Clock.h"
 #include "views/global/GlobalListParts.h"
+#include "views/global/GlobalOwners.h"
 #include "views/kit/CardView.h"
 #include "views/kit/EmptyStatePanel.h"
 #include "views/kit/Icons.h"
@@ -213,13 +213,10 @@ void GlobalTrainingTab::showEvent(QShowEvent *event)
     m_observer->renderNow();
     // The loads run on in the state when the tab goes away; the tab itself waits for
     // nothing, it is redrawn by what they store.
-    std::vector<QCoro::Task<>> loads;
-    {
-        common::ObservationScope look;
-        for (const auto &character : ownersWithoutEntry(m_state.characters.get(), m_state.skillQueue.get()))
-            loads.push_back(m_state.loadSkills(character));
-    }
-    views::runDetached(common::awaitAll(std::move(loads)), &m_state);
+    common::ObservationScope look;
+    views::runDetached(loadOwners(m_state, ownersWithoutEntry(m_state.characters.get(), m_state.skillQueue.get()),
+                                  &app::AppState::loadSkills),
+                       &m_state);
 }
 
 void GlobalTrainingTab::hideEvent(QHideEvent *event)

@@ -1,5 +1,6 @@
 #include "views/global/GlobalWalletRows.h"
 
+#include "app/WealthHistory.h"
 #include "common/DateText.h"
 #include "common/NumberText.h"
 #include "views/wallet/WalletRows.h"
@@ -84,12 +85,8 @@ std::optional<double> totalBalance(const std::vector<records::EVECharacter> &cha
         characterSum += found->walletBalance;
     }
     double corporationTotal = 0;
-    for (const auto &corporation : corporations) {
-        double sum = 0;
-        for (const auto &division : divisions.value(corporation.id))
-            sum += division.balance;
-        corporationTotal += sum;
-    }
+    for (const auto &corporation : corporations)
+        corporationTotal += app::corporationWalletTotal(divisions.value(corporation.id));
     if (!anyCharacter && corporationTotal == 0)
         return std::nullopt;
     return corporationTotal + characterSum;

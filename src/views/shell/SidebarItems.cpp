@@ -11,18 +11,6 @@
 
 namespace views {
 
-bool corporationBusy(const app::AppState &state, qint64 corporationID)
-{
-    if (state.refreshingCorpInfo.get().contains(corporationID))
-        return true;
-    for (const auto *flags : {&state.isLoadingCorpWallet, &state.isLoadingCorpAssets, &state.isLoadingCorpContracts,
-                              &state.isLoadingCorpOrders, &state.isLoadingCorpIndustry}) {
-        if (flags->get().value(corporationID, false))
-            return true;
-    }
-    return false;
-}
-
 qint64 SidebarSelection::id() const
 {
     if (const auto *c = characterRecord())
@@ -190,7 +178,7 @@ std::vector<SidebarRow> sidebarRows(const app::AppState &state, records::Charact
         row.image = current.logoURL();
         row.allianceLogo = current.allianceLogoURL();
         row.allianceName = current.allianceName.value_or(QString());
-        row.badge = corporationBusy(state, passed.id) ? RowBadge::Busy : RowBadge::None;
+        row.badge = state.isCorporationBusy(passed.id) ? RowBadge::Busy : RowBadge::None;
         rows.push_back(std::move(row));
     }
 

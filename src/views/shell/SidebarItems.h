@@ -107,9 +107,6 @@ inline constexpr const char *SyncErrorFallback = "An error occurred while syncin
                                                       const QHash<qint64, QDateTime> &lastManualRefresh,
                                                       const QDateTime &now, qint64 cooldownMs = 60000);
 
-// True while the corporation's record or any of its data kinds is being loaded.
-[[nodiscard]] bool corporationBusy(const app::AppState &state, qint64 corporationID);
-
 // One row of the sidebar list, as the delegate draws it.
 struct SidebarRow
 {
