@@ -170,12 +170,12 @@ records::PlanetsSnapshot planetsOf()
             pin.latitude = 1.0 + p;
             pin.longitude = 2.0 + p;
             pin.contents.push_back({2268, typeName(2268), 3000, 0.38});
+            colony.storedItemCount += 3000;
             layout.pins.push_back(std::move(pin));
             layout.links.push_back({1020000000000 + n * 100, 1020000000000 + n * 100 + p, 1});
         }
         for (int r = 0; r < 5; ++r)
             layout.routes.push_back({r + 1, 1020000000000 + n * 100 + r, 1020000000000 + n * 100 + 7, 2268, typeName(2268), 3000, {}});
-        colony.summarisePins(layout.pins);
         snapshot.layouts.emplace(colony.id, std::move(layout));
         snapshot.colonies.push_back(std::move(colony));
     }

@@ -260,32 +260,6 @@ EVEPlanetLayout EVEPlanetLayout::fromJson(const Json &json, const std::string &p
     return layout;
 }
 
-void EVEPlanetaryColony::summarisePins(const std::vector<EVEPlanetPin> &pins)
-{
-    const EVEPlanetPin *extractor = nullptr;
-    for (const auto &pin : pins) {
-        if (!pin.extractorHeadCount || !pin.expiryDate || !pin.installDate)
-            continue;
-        if (!extractor || *pin.expiryDate < *extractor->expiryDate)
-            extractor = &pin;
-    }
-    nextExtractorExpiry = extractor ? extractor->expiryDate : std::nullopt;
-    extractorInstallDate = extractor ? extractor->installDate : std::nullopt;
-    extractorProductTypeID = extractor ? extractor->extractorProductTypeID : std::nullopt;
-    extractorProductName = extractor ? extractor->extractorProductName : std::nullopt;
-
-    storedItemCount = 0;
-    maxStorageFillFraction.reset();
-    for (const auto &pin : pins) {
-        for (const auto &content : pin.contents)
-            storedItemCount += content.amount;
-        if (pin.capacityM3 && *pin.capacityM3 > 0) {
-            const double fill = std::min(pin.usedM3 / *pin.capacityM3, 1.0);
-            maxStorageFillFraction = std::max(maxStorageFillFraction.value_or(fill), fill);
-        }
-    }
-}
-
 Json toJson(const EVEPlanetaryColony &colony)
 {
     Json json{

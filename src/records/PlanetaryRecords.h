@@ -161,12 +161,6 @@ struct EVEPlanetaryColony
     std::optional<qint64> powerUsed;
     std::optional<qint64> powerTotal;
 
-    // Sets the fields that follow from the colony's pins alone: the extractor summary
-    // (from the pins with extractor details, an expiry and an install date; the first
-    // of equal expiries wins), `storedItemCount` and `maxStorageFillFraction`. CPU
-    // and power need the static data and are the loader's.
-    void summarisePins(const std::vector<EVEPlanetPin> &pins);
-
     [[nodiscard]] static EVEPlanetaryColony fromJson(const common::json::Json &json, const std::string &path = {});
 };
 [[nodiscard]] common::json::Json toJson(const EVEPlanetaryColony &colony);

@@ -84,6 +84,15 @@ Pin extractor(qint64 id, const char *install, const char *expiry, std::optional<
     return p;
 }
 
+// A factory whose answer carries install and expiry times, as any pin's may.
+Pin scheduledFactory()
+{
+    Pin p = pin(1, FactoryType);
+    p.install_time = QStringLiteral("2026-05-01T00:00:00Z");
+    p.expiry_time = QStringLiteral("2026-05-02T00:00:00Z");
+    return p;
+}
+
 std::optional<records::EVEPlanetaryColony> build(const esi::ESIPlanetLayoutRaw &layout, QHash<qint64, records::EVEPlanetLayout> &out,
                                              const Tables &tables = {}, esi::ESIPlanetSummaryRaw s = summary())
 {
@@ -196,6 +205,7 @@ TEST(ColonyLayout, LargestStorageFillIsTheFullestStoragePin)
          {pin(1, CommandCenterType, {{Water, 500}}), pin(2, StorageType, {{Bacteria, 3000}})}, 0.5},
         {"an empty storage pin counts 0", {pin(1, StorageType)}, 0.0},
         {"a factory has no capacity", {pin(1, FactoryType, {{Water, 10}})}, std::nullopt},
+        {"no pins", {}, std::nullopt},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.why);
@@ -215,21 +225,25 @@ TEST(ColonyLayout, TheEarliestCompleteExtractorIsChosen)
         std::vector<Pin> pins;
         std::optional<QDateTime> expiry;
         std::optional<qint64> product;
+        std::optional<QDateTime> install;
     } cases[] = {
         {"the earlier expiry wins",
          {extractor(1, "2026-05-01T00:00:00Z", "2026-05-03T00:00:00Z", Water),
-          extractor(2, "2026-05-01T00:00:00Z", "2026-05-02T00:00:00.500Z", Bacteria)},
-         utc("2026-05-02T00:00:00.500Z"), Bacteria},
+          extractor(2, "2026-05-01T06:00:00Z", "2026-05-02T00:00:00.500Z", Bacteria)},
+         utc("2026-05-02T00:00:00.500Z"), Bacteria, utc("2026-05-01T06:00:00Z")},
         {"a tie keeps the first",
          {extractor(1, "2026-05-01T00:00:00Z", "2026-05-02T00:00:00Z", Water),
           extractor(2, "2026-04-30T00:00:00Z", "2026-05-02T00:00:00Z", Bacteria)},
-         utc("2026-05-02T00:00:00Z"), Water},
+         utc("2026-05-02T00:00:00Z"), Water, utc("2026-05-01T00:00:00Z")},
         {"an unreadable expiry takes no part, even alone",
-         {extractor(1, "2026-05-01T00:00:00Z", "2026-05-02 00:00:00")}, std::nullopt, std::nullopt},
-        {"no install date takes no part", {extractor(1, nullptr, "2026-05-02T00:00:00Z")}, std::nullopt, std::nullopt},
+         {extractor(1, "2026-05-01T00:00:00Z", "2026-05-02 00:00:00")}, std::nullopt, std::nullopt, std::nullopt},
+        {"no install date takes no part", {extractor(1, nullptr, "2026-05-02T00:00:00Z")}, std::nullopt, std::nullopt,
+         std::nullopt},
+        {"a pin with dates but no extractor details takes no part", {scheduledFactory()}, std::nullopt, std::nullopt,
+         std::nullopt},
         {"a chosen extractor without a product leaves the product absent",
          {extractor(1, "2026-05-01T00:00:00Z", "2026-05-02T00:00:00Z", std::nullopt)}, utc("2026-05-02T00:00:00Z"),
-         std::nullopt},
+         std::nullopt, utc("2026-05-01T00:00:00Z")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.why);
@@ -239,9 +253,23 @@ TEST(ColonyLayout, TheEarliestCompleteExtractorIsChosen)
         const auto colony = build(layout, layouts);
         ASSERT_TRUE(colony);
         EXPECT_EQ(colony->nextExtractorExpiry, c.expiry);
+        EXPECT_EQ(colony->extractorInstallDate, c.install);
         EXPECT_EQ(colony->extractorProductTypeID, c.product);
-        EXPECT_EQ(colony->extractorProductName.has_value(), c.product.has_value());
+        EXPECT_EQ(colony->extractorProductName,
+                  c.product ? std::optional<QString>(c.product == Water ? QStringLiteral("Water") : QStringLiteral("Bacteria"))
+                            : std::nullopt);
     }
+}
+
+TEST(ColonyLayout, StoredItemsAreSummedOverEveryPin)
+{
+    esi::ESIPlanetLayoutRaw layout;
+    layout.pins = {pin(1, FactoryType, {{Water, 40}, {Bacteria, 2}}), pin(2, StorageType, {{Water, 100}}),
+                   pin(3, CommandCenterType)};
+    QHash<qint64, records::EVEPlanetLayout> layouts;
+    const auto colony = build(layout, layouts);
+    ASSERT_TRUE(colony);
+    EXPECT_EQ(colony->storedItemCount, 142);
 }
 
 TEST(ColonyLayout, BuildsPinsRoutesAndLinksWithNamesAndUsage)
