@@ -105,6 +105,8 @@ AppState::~AppState()
     m_browser->cancelAll();
     for (const common::CancelToken &token : pendingPromotions.get())
         token.cancel();
+    for (const common::CancelToken &token : std::as_const(m_zkillScans))
+        token.cancel();
 }
 
 QDateTime AppState::now() const

@@ -428,6 +428,8 @@ private:
     Observed<IDSet> m_includedGlobalCorpIDs;
 
     QHash<ID, quint64> m_generations;
+    // Cancels a character's killboard scan when it is removed (KillboardScan.cpp).
+    QHash<ID, common::CancelToken> m_zkillScans;
     // Monotonic time of each character's last manual refresh.
     QHash<ID, qint64> m_manualRefreshMarks;
 

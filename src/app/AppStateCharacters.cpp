@@ -128,6 +128,7 @@ void AppState::removeCharacter(const records::EVECharacter &character)
     removeKey(killmailStubs, id);
     removeKey(isLoadingKillmails, id);
     removeKey(isZKillScanning, id);
+    m_zkillScans.take(id).cancel();
     if (const auto promotion = pendingPromotions.get().constFind(id); promotion != pendingPromotions.get().cend())
         promotion->cancel();
     removeKey(pendingPromotions, id);

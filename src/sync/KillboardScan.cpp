@@ -60,8 +60,11 @@ QCoro::Task<> AppState::runZKillboardScan(records::EVECharacter character)
 {
     const ID id = character.id;
     const quint64 generation = ownerGeneration(id);
+    // Removing the character cancels this: the page on its way is dropped and no later
+    // one is asked for.
+    const common::CancelToken cancel = m_zkillScans[id];
     const QPointer<AppState> self(this);
-    const auto current = [&] { return self && isOwnerCurrent(id, generation); };
+    const auto current = [&] { return self && isOwnerCurrent(id, generation) && !cancel.isCancelled(); };
     const auto lowerFlag = [this, id] { isZKillScanning.mutate([id](Flags &flags) { flags.insert(id, false); }); };
     const auto rereadStubs = [this, id] {
         killmailStubs.mutate([this, id](auto &all) { all.insert(id, m_persistentStore->killmailStubs(id)); });
@@ -77,16 +80,18 @@ QCoro::Task<> AppState::runZKillboardScan(records::EVECharacter character)
     std::exception_ptr failure;
     std::vector<syncing::ZKillService::ZKillEntry> losses;
     try {
-        auto fetching = m_zkill->fetchLosses(id, known);
+        auto fetching = m_zkill->fetchLosses(id, known, cancel);
         losses = co_await std::move(fetching);
     } catch (...) {
         failure = std::current_exception();
     }
-    // A character removed meanwhile keeps no stubs and no scan mark.
+    // A character removed meanwhile (or a state shutting down) keeps no stubs and no
+    // scan mark.
     if (!current())
         co_return;
+    // The killboard is not the game's API: its outages count nothing against the
+    // character and show nowhere. Without the scan mark, the next start tries again.
     if (failure) {
-        handleError(failure, id);
         lowerFlag();
         co_return;
     }
@@ -99,7 +104,7 @@ QCoro::Task<> AppState::runZKillboardScan(records::EVECharacter character)
 
     std::vector<syncing::ZKillService::ZKillEntry> finalBlows;
     try {
-        auto fetching = m_zkill->fetchFinalBlows(id, known);
+        auto fetching = m_zkill->fetchFinalBlows(id, known, cancel);
         finalBlows = co_await std::move(fetching);
     } catch (...) {
         failure = std::current_exception();
@@ -107,7 +112,6 @@ QCoro::Task<> AppState::runZKillboardScan(records::EVECharacter character)
     if (!current())
         co_return;
     if (failure) {
-        handleError(failure, id);
         lowerFlag();
         co_return;
     }

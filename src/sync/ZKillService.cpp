@@ -7,7 +7,6 @@
 #include <QScopedPointer>
 
 #include <QCoro/QCoroNetworkReply>
-#include <QCoro/QCoroTimer>
 
 #include "common/StrictJson.h"
 #include "esi/ESIError.h"
@@ -50,15 +49,20 @@ ZKillService::ZKillService(QUrl baseUrl, QObject *parent)
 
 ZKillService::~ZKillService() = default;
 
-QCoro::Task<std::vector<ZKillService::ZKillEntry>> ZKillService::fetchLosses(qint64 characterID, QSet<qint64> knownIDs)
+QCoro::Task<std::vector<ZKillService::ZKillEntry>> ZKillService::fetchLosses(qint64 characterID, QSet<qint64> knownIDs,
+                                                                             common::CancelToken cancel)
 {
-    auto pending = fetchPages(QStringLiteral("/losses/characterID/%1/").arg(characterID), std::move(knownIDs));
+    auto pending = fetchPages(QStringLiteral("/losses/characterID/%1/").arg(characterID), std::move(knownIDs),
+                              std::move(cancel));
     co_return co_await std::move(pending);
 }
 
-QCoro::Task<std::vector<ZKillService::ZKillEntry>> ZKillService::fetchFinalBlows(qint64 characterID, QSet<qint64> knownIDs)
+QCoro::Task<std::vector<ZKillService::ZKillEntry>> ZKillService::fetchFinalBlows(qint64 characterID,
+                                                                                 QSet<qint64> knownIDs,
+                                                                                 common::CancelToken cancel)
 {
-    auto pending = fetchPages(QStringLiteral("/characterID/%1/finalblow-only/").arg(characterID), std::move(knownIDs));
+    auto pending = fetchPages(QStringLiteral("/characterID/%1/finalblow-only/").arg(characterID), std::move(knownIDs),
+                              std::move(cancel));
     co_return co_await std::move(pending);
 }
 
@@ -86,7 +90,7 @@ std::vector<ZKillService::ZKillEntry> ZKillService::decodePage(const QByteArray 
     return entries;
 }
 
-QCoro::Task<QByteArray> ZKillService::getPage(QUrl url)
+QCoro::Task<QByteArray> ZKillService::getPage(QUrl url, common::CancelToken cancel)
 {
     QNetworkRequest request(url);
     request.setTransferTimeout(TimeoutMs);
@@ -97,16 +101,21 @@ QCoro::Task<QByteArray> ZKillService::getPage(QUrl url)
     // encoding, which it would not do for a header set here.
 
     QScopedPointer<QNetworkReply, QScopedPointerDeleteLater> reply(m_network.get(request));
-    bool tooLarge = false;
     QNetworkReply *raw = reply.get();
-    connect(raw, &QNetworkReply::downloadProgress, raw, [raw, &tooLarge](qint64 received, qint64) {
+    cancel.abortOnCancel(raw);
+    bool tooLarge = false;
+    // The slot writes to this frame, so its connection lives no longer than the frame:
+    // the reply, deleted only later, may still report progress after a frame destroyed
+    // while it waited.
+    const QObject frameScope;
+    connect(raw, &QNetworkReply::downloadProgress, &frameScope, [raw, &tooLarge](qint64 received, qint64) {
         if (received > MaxBodyBytes && !tooLarge) {
             tooLarge = true;
             raw->abort();
         }
     });
     co_await raw;
-    QObject::disconnect(raw, &QNetworkReply::downloadProgress, nullptr, nullptr);
+    cancel.throwIfCancelled();
 
     if (tooLarge)
         throw ZKillError("Killboard answer larger than " + std::to_string(MaxBodyBytes) + " bytes");
@@ -127,18 +136,20 @@ QCoro::Task<QByteArray> ZKillService::getPage(QUrl url)
     co_return body;
 }
 
-QCoro::Task<std::vector<ZKillService::ZKillEntry>> ZKillService::fetchPages(QString path, QSet<qint64> knownIDs)
+QCoro::Task<std::vector<ZKillService::ZKillEntry>> ZKillService::fetchPages(QString path, QSet<qint64> knownIDs,
+                                                                            common::CancelToken cancel)
 {
     std::vector<ZKillEntry> result;
     // The killboard repeats entries across pages when its list shifts between two
     // requests; each killmail is reported once.
     QSet<qint64> taken;
     for (int page = 1;; ++page) {
+        cancel.throwIfCancelled();
         if (page > MaxPages)
             throw ZKillError("Killboard list longer than " + std::to_string(MaxPages) + " pages");
         QUrl url = m_baseUrl;
         url.setPath(QStringLiteral("/api") + path + QStringLiteral("page/%1/").arg(page));
-        auto fetching = getPage(url);
+        auto fetching = getPage(url, cancel);
         const QByteArray body = co_await std::move(fetching);
         qsizetype count = 0;
         for (ZKillEntry &entry : decodePage(body, &count)) {
@@ -149,7 +160,7 @@ QCoro::Task<std::vector<ZKillService::ZKillEntry>> ZKillService::fetchPages(QStr
         }
         if (count < PageSize)
             co_return result;
-        auto pause = QCoro::sleepFor(m_pagePause);
+        auto pause = common::sleepFor(m_pagePause, cancel);
         co_await std::move(pause);
     }
 }

@@ -13,6 +13,8 @@
 
 #include <QCoro/QCoroTask>
 
+#include "common/CancelToken.h"
+
 namespace syncing {
 
 // A killboard answer that is not a usable list: a status outside 200..299 (the
@@ -73,10 +75,14 @@ public:
     void setPagePause(std::chrono::milliseconds pause) { m_pagePause = pause; }
 
     // Entries whose IDs are not in `knownIDs`, in the killboard's order, each ID once.
-    QCoro::Task<std::vector<ZKillEntry>> fetchLosses(qint64 characterID, QSet<qint64> knownIDs);
-    QCoro::Task<std::vector<ZKillEntry>> fetchFinalBlows(qint64 characterID, QSet<qint64> knownIDs);
+    // Cancelling `cancel` aborts the page in flight or ends the pause, asks for no
+    // further page and fails the fetch with common::Cancelled.
+    QCoro::Task<std::vector<ZKillEntry>> fetchLosses(qint64 characterID, QSet<qint64> knownIDs,
+                                                     common::CancelToken cancel = {});
+    QCoro::Task<std::vector<ZKillEntry>> fetchFinalBlows(qint64 characterID, QSet<qint64> knownIDs,
+                                                         common::CancelToken cancel = {});
     // `path` lies below "/api" and ends with "/", e.g. "/losses/characterID/42/".
-    QCoro::Task<std::vector<ZKillEntry>> fetchPages(QString path, QSet<qint64> knownIDs);
+    QCoro::Task<std::vector<ZKillEntry>> fetchPages(QString path, QSet<qint64> knownIDs, common::CancelToken cancel = {});
 
     // Decodes one page: a JSON array of entry objects. Throws common::json::JsonError
     // for anything else. Entries whose hash is not hexadecimal are left out: the hash
@@ -84,7 +90,7 @@ public:
     [[nodiscard]] static std::vector<ZKillEntry> decodePage(const QByteArray &body, qsizetype *entryCount = nullptr);
 
 private:
-    QCoro::Task<QByteArray> getPage(QUrl url);
+    QCoro::Task<QByteArray> getPage(QUrl url, common::CancelToken cancel);
 
     QUrl m_baseUrl;
     QNetworkAccessManager m_network;

@@ -281,7 +281,7 @@ TEST_F(KillmailSyncTest, AFailedFinalBlowListKeepsTheLossesAndScansAgain)
 
     esitest::run(state->scanZKillboardIfNeeded(me));
     EXPECT_EQ(storedStubIDs(), std::vector<qint64>{8});
-    EXPECT_EQ(state->characterFailureCounts.get().value(CharacterID), 1);
+    EXPECT_EQ(state->characterFailureCounts.get().value(CharacterID), 0);
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM zkill_scan_state"), 0);
     EXPECT_FALSE(state->isZKillScanning.get().value(CharacterID));
     EXPECT_TRUE(state->pendingPromotions.get().isEmpty()); // no promotion after a failed scan
@@ -292,6 +292,62 @@ TEST_F(KillmailSyncTest, AFailedFinalBlowListKeepsTheLossesAndScansAgain)
     EXPECT_EQ(server.requestsTo(losses).size(), 2u);
     EXPECT_EQ(storedStubIDs(), std::vector<qint64>{8});
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM zkill_scan_state"), 1);
+}
+
+TEST_F(KillmailSyncTest, KillboardFailuresAreDroppedWithoutTouchingTheCharactersErrors)
+{
+    const QString losses = QStringLiteral("/api/losses/characterID/%1/page/1/").arg(CharacterID);
+    const QString finals = QStringLiteral("/api/characterID/%1/finalblow-only/page/1/").arg(CharacterID);
+    const struct {
+        const char *why;
+        FakeResponse losses;
+        FakeResponse finals;
+    } cases[] = {
+        {"the loss list answers 500", FakeResponse::error(500), FakeResponse::json("[]")},
+        {"the final-blow list answers 503", FakeResponse::json("[]"), FakeResponse::error(503)},
+        {"the loss list is not a list", FakeResponse::json(R"({"error":"busy"})"), FakeResponse::json("[]")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        server.clearRoutes();
+        server.get(losses, c.losses);
+        server.get(finals, c.finals);
+        // One more counted failure would put an error on the character.
+        primeErrorText();
+        esitest::run(state->scanZKillboardIfNeeded(me));
+        EXPECT_EQ(state->characterFailureCounts.get().value(CharacterID), 3);
+        EXPECT_FALSE(state->characterErrors.get().contains(CharacterID));
+        EXPECT_FALSE(state->revokedCharacterIDs.get().contains(CharacterID));
+        EXPECT_FALSE(state->isZKillScanning.get().value(CharacterID));
+        EXPECT_EQ(scalar("SELECT COUNT(*) FROM zkill_scan_state"), 0);
+    }
+}
+
+TEST_F(KillmailSyncTest, RemovingTheCharacterStopsTheKillboardPaging)
+{
+    const auto lossPage = [](int n) { return QStringLiteral("/api/losses/characterID/%1/page/%2/").arg(CharacterID).arg(n); };
+    // Three full pages and an empty one: a scan left alone asks for all four.
+    for (int n = 1; n <= 3; ++n) {
+        QByteArray body = "[";
+        for (qint64 id = n * 1000; id < (n + 1) * 1000; ++id)
+            body += QStringLiteral(R"({"killmail_id":%1,"zkb":{"hash":"%2"}},)").arg(id).arg(hashOf(id)).toUtf8();
+        body.back() = ']';
+        server.get(lossPage(n), FakeResponse::json(body).withDelay(std::chrono::milliseconds(n == 1 ? 300 : 0)));
+    }
+    server.get(lossPage(4), FakeResponse::json("[]"));
+    server.clearLog();
+
+    auto scanning = esitest::capturedVoid(state->scanZKillboardIfNeeded(me));
+    ASSERT_TRUE(server.waitForRequests(1, lossPage(1)));
+    state->removeCharacter(me);
+    EXPECT_FALSE(QCoro::waitFor(std::move(scanning)).error);
+
+    EXPECT_EQ(server.requestCount(), 1);
+    EXPECT_TRUE(server.requestsTo(lossPage(2)).empty());
+    EXPECT_TRUE(state->persistentStore().killmailStubs(CharacterID).empty());
+    EXPECT_FALSE(state->killmailStubs.get().contains(CharacterID));
+    EXPECT_FALSE(state->isZKillScanning.get().contains(CharacterID));
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM zkill_scan_state"), 0);
 }
 
 TEST_F(KillmailSyncTest, PromotionWorksInBatchesAndReportsProgress)

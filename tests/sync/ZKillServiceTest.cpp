@@ -186,3 +186,25 @@ TEST_F(ZKillServiceTest, EndlessListsAndHugeBodiesAreFailures)
     server.get(lossPage(1), FakeResponse::json(QByteArray(ZKillService::MaxBodyBytes + 10, ' ') + "[]"));
     EXPECT_THROW(losses(), ZKillError);
 }
+
+TEST_F(ZKillServiceTest, ACancelledFetchAsksForNoFurtherPage)
+{
+    server.get(lossPage(1), FakeResponse::json(page(1, 1000)).withDelay(std::chrono::milliseconds(300)));
+    server.get(lossPage(2), FakeResponse::json("[]"));
+
+    const common::CancelToken early;
+    early.cancel();
+    EXPECT_THROW(esitest::run(zkill.fetchLosses(42, {}, early)), common::Cancelled);
+    EXPECT_EQ(server.requestCount(), 0);
+
+    // Cancelled while the first page is on its way: that page is dropped.
+    const common::CancelToken midway;
+    auto fetching = esitest::captured(zkill.fetchLosses(42, {}, midway));
+    ASSERT_TRUE(server.waitForRequests(1, lossPage(1)));
+    midway.cancel();
+    const auto [entries, error] = QCoro::waitFor(std::move(fetching));
+    EXPECT_FALSE(entries);
+    ASSERT_TRUE(error);
+    EXPECT_THROW(std::rethrow_exception(error), common::Cancelled);
+    EXPECT_TRUE(server.requestsTo(lossPage(2)).empty());
+}
