@@ -38,6 +38,7 @@ const Table &table()
         {QStringLiteral("arrow.down.circle.fill"), {QStringLiteral("arrow-down")}},
         {QStringLiteral("cart.fill"), {QStringLiteral("amarok_cart_view"), QStringLiteral("amarok_cart_add")}},
         {QStringLiteral("tag.fill"), {QStringLiteral("tag")}},
+        {QStringLiteral("tag"), {QStringLiteral("tag-symbolic"), QStringLiteral("tag")}},
         {QStringLiteral("map"), {QStringLiteral("map-flat")}},
         {QStringLiteral("scroll"), {QStringLiteral("document-multiple")}},
         {QStringLiteral("textformat.abc"), {QStringLiteral("view-sort-ascending")}},
@@ -65,10 +66,12 @@ const Table &table()
         {QStringLiteral("gear"), {QStringLiteral("configure"), QStringLiteral("settings-configure")}},
         {QStringLiteral("chevron.down"), {QStringLiteral("arrow-down"), QStringLiteral("go-down")}},
         {QStringLiteral("chevron.right"), {QStringLiteral("arrow-right"), QStringLiteral("go-next")}},
+        {QStringLiteral("arrow.right"), {QStringLiteral("mail-forward-symbolic"), QStringLiteral("go-next")}},
         {QStringLiteral("line.3.horizontal.decrease.circle"), {QStringLiteral("view-filter"), QStringLiteral("filter")}},
         {QStringLiteral("arrow.up.arrow.down"), {QStringLiteral("view-sort"), QStringLiteral("view-sort-ascending")}},
         {QStringLiteral("calendar"), {QStringLiteral("view-calendar"), QStringLiteral("office-calendar")}},
         {QStringLiteral("clock"), {QStringLiteral("player-time"), QStringLiteral("chronometer")}},
+        {QStringLiteral("hourglass"), {QStringLiteral("chronometer"), QStringLiteral("player-time")}},
         {QStringLiteral("star.fill"), {QStringLiteral("rating"), QStringLiteral("starred-symbolic")}},
         {QStringLiteral("info.circle"), {QStringLiteral("dialog-information"), QStringLiteral("help-about")}},
         // status
@@ -132,6 +135,11 @@ const Table &table()
         {QStringLiteral("drop.fill"), {QStringLiteral("raindrop")}},
         {QStringLiteral("arrow.triangle.branch"), {QStringLiteral("branch")}},
         {QStringLiteral("questionmark.circle"), {QStringLiteral("dialog-question"), QStringLiteral("help-contextual")}},
+        // colony sheet sections
+        {QStringLiteral("antenna.radiowaves.left.and.right"), {QStringLiteral("network-wireless-hotspot"), QStringLiteral("network-wireless")}},
+        {QStringLiteral("paperplane.fill"), {QStringLiteral("document-send"), QStringLiteral("mail-send")}},
+        {QStringLiteral("archivebox.fill"), {QStringLiteral("mail-folder-inbox"), QStringLiteral("package")}},
+        {QStringLiteral("gearshape.2.fill"), {QStringLiteral("emblem-system-symbolic"), QStringLiteral("run-build")}},
         // fitting slots and killmails
         {QStringLiteral("minus.plus.batteryblock.fill"), {QStringLiteral("battery-060"), QStringLiteral("battery")}},
         {QStringLiteral("rectangle.split.3x1.fill"), {QStringLiteral("view-split-left-right")}},

@@ -4,6 +4,11 @@
 #include <limits>
 
 #include <QApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QMap>
+#include <QRegularExpression>
 #include <QElapsedTimer>
 #include <QIcon>
 #include <QLabel>
@@ -96,25 +101,92 @@ TEST(Style, EveryLevelAndNamedColourIsReadableInBothPalettes)
     EXPECT_TRUE(views::style::isDark(palettes[1]));
 }
 
-TEST(Icons, TheRecordsSymbolsComeFromTheTheme)
+namespace {
+
+// The symbol names written in the sources: every dotted name of lower-case words
+// ("paperplane.fill") that is not a host or file name, and every single lower-case
+// word on a line that hands a symbol on (a call or field naming a symbol or icon,
+// a filter control, an empty state). Comments count too: a name there is one a
+// reader would expect to work.
+QMap<QString, QString> symbolsInSources()
 {
-    // The rows draw these through the table: one missing there shows the fallback glyph.
+    static const QRegularExpression literal(QStringLiteral(R"re("((?:[^"\\]|\\.)*)")re"));
+    static const QRegularExpression symbolShape(QStringLiteral(R"(^[a-z][a-z0-9]*(\.[a-z0-9]+)*$)"));
+    static const QRegularExpression symbolContext(
+        QStringLiteral("symbol|icon|addFilter|FilterMenuButton|FilterChip|EmptyStatePanel|tinted"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression propertyName(QStringLiteral(R"([pP]roperty\(\s*(QStringLiteral\(|QByteArrayLiteral\()?$)"));
+    const QStringList notSymbols{QStringLiteral("com"), QStringLiteral("net"), QStringLiteral("uk"),
+                                 QStringLiteral("app"), QStringLiteral("sqlite"), QStringLiteral("jsonl"),
+                                 QStringLiteral("json"), QStringLiteral("tokens"), QStringLiteral("svg"),
+                                 QStringLiteral("png"), QStringLiteral("desktop")};
+    const QString sources = QStringLiteral(QUILLMERE_TEST_DATA "/../../src");
+    QMap<QString, QString> found; // symbol -> where it was first seen
+    QDirIterator files(sources, {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString path = files.next();
+        // The table itself lists theme names, not symbols.
+        if (path.endsWith(QLatin1String("/views/kit/Icons.cpp")))
+            continue;
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+            ADD_FAILURE() << "cannot read " << path.toStdString();
+            continue;
+        }
+        int number = 0;
+        while (!file.atEnd()) {
+            const QString line = QString::fromUtf8(file.readLine());
+            ++number;
+            QString bare = line;
+            bare.replace(literal, QStringLiteral("\"\""));
+            const bool handsOnSymbols = symbolContext.match(bare).hasMatch();
+            for (auto it = literal.globalMatch(line); it.hasNext();) {
+                const auto match = it.next();
+                const QString text = match.captured(1);
+                if (!symbolShape.match(text).hasMatch() || propertyName.match(line.left(match.capturedStart())).hasMatch())
+                    continue;
+                const bool dotted = text.contains(QLatin1Char('.'));
+                if (dotted ? notSymbols.contains(text.section(QLatin1Char('.'), -1)) : !handsOnSymbols)
+                    continue;
+                if (!found.contains(text))
+                    found.insert(text, QDir(sources).relativeFilePath(path) + QLatin1Char(':') + QString::number(number));
+            }
+        }
+    }
+    return found;
+}
+
+} // namespace
+
+TEST(Icons, EverySymbolTheApplicationNamesHasAnInstalledThemeIcon)
+{
+    // A symbol missing from the table, or mapped only to names the theme lacks, draws
+    // the fallback glyph.
     views::icons::installTheme();
-    QStringList symbols;
+    QMap<QString, QString> symbols = symbolsInSources();
+    ASSERT_GT(symbols.size(), 50) << "the source scan found almost nothing";
+    // Symbols the records hand out from their own tables.
+    const auto add = [&symbols](const QString &symbol, const char *from) {
+        if (!symbols.contains(symbol))
+            symbols.insert(symbol, QString::fromLatin1(from));
+    };
     for (const qint64 activity : {1, 3, 4, 5, 8, 9, 11, 0}) {
         records::EVEIndustryJob job;
         job.activityID = activity;
-        symbols << job.activityIcon();
+        add(job.activityIcon(), "industry activity");
     }
     for (const char *type : {"temperate", "barren", "ice", "lava", "gas", "storm", "oceanic", "plasma", "unknown"})
-        symbols << records::planetTypeIcon(QString::fromLatin1(type));
+        add(records::planetTypeIcon(QString::fromLatin1(type)), "planet type");
     for (const auto slot : records::EVEKillmail::Item::allSlots)
-        symbols << records::EVEKillmail::Item::slotIcon(slot);
+        add(records::EVEKillmail::Item::slotIcon(slot), "fitting slot");
     for (const auto mode : records::AllAssetStationSortModes)
-        symbols << records::symbol(mode);
-    for (const QString &symbol : symbols) {
-        SCOPED_TRACE(symbol.toStdString());
-        EXPECT_TRUE(views::icons::hasThemeIcon(symbol));
+        add(records::symbol(mode), "asset sort mode");
+    for (const records::PinSection &section : records::pinSections())
+        add(QString::fromLatin1(section.symbol), "colony sheet section");
+
+    for (auto it = symbols.cbegin(); it != symbols.cend(); ++it) {
+        SCOPED_TRACE((it.key() + QStringLiteral(" (") + it.value() + QLatin1Char(')')).toStdString());
+        EXPECT_TRUE(views::icons::hasThemeIcon(it.key()));
     }
 }
 
