@@ -119,6 +119,8 @@ QNetworkRequest ESIService::networkRequest(const ESIRequest &request) const
         out.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
     if (request.live)
         out.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    else if (request.cacheOnly)
+        out.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysCache);
     return out;
 }
 
@@ -206,6 +208,8 @@ QCoro::Task<ESIResponse> ESIService::send(ESIRequest request)
     m_inFlight.insert(reply.get());
     co_await reply.get();
     m_inFlight.remove(reply.get());
+    if (request.cacheOnly && !reply->attribute(QNetworkRequest::SourceIsFromCacheAttribute).toBool())
+        co_return ESIResponse{}; // not in the cache, and nothing went to the server
 
     // Read the status first: Qt also flags every 4xx/5xx answer as an error.
     const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
@@ -253,11 +257,13 @@ qint64 pageCount(const ESIResponse &response)
 QCoro::Task<> ESIService::forEachPage(std::function<ESIRequest(qint64 page)> build, TakePage take)
 {
     // Cached pages of an earlier walk that was cut short would otherwise join live ones
-    // into one list taken at two moments.
+    // into one list taken at two moments. After a cached page 1 the cache alone is asked
+    // for the next page; a miss starts over live from page 1 before anything else is sent.
     bool live = false;
     for (qint64 page = 1;; ++page) {
         ESIRequest request = build(page);
         request.live = live;
+        request.cacheOnly = page > 1 && !live;
         // Named first: GCC 12 can destroy temporaries of a co_await expression twice.
         auto performing = perform(std::move(request));
         const ESIResponse response = co_await std::move(performing);

@@ -64,6 +64,9 @@ struct ESIRequest
     }
     // Asks the server even when the memory cache holds a fresh answer.
     bool live = false;
+    // Asks the memory cache alone; a miss sends nothing and comes back as a response
+    // that is not `fromCache`, with status 0.
+    bool cacheOnly = false;
 };
 
 // What the performer hands back for a status 200..299.
@@ -130,8 +133,9 @@ public:
     // the answer just received (missing or unreadable = 1, at most MaxPages); an empty
     // list after page 1 ends the walk too. `take` decodes a page and returns false to
     // stop early. Strictly one page at a time. A walk is served wholly from the memory
-    // cache or wholly live: when a cached start meets a page the cache lacks, the walk
-    // starts over from the server and `take` sees page 1 again (drop what it took).
+    // cache or wholly live: after a cached page 1 only the cache is asked for the next
+    // pages, and the first it lacks starts the walk over from the server at page 1, so
+    // the server sees the pages in order. `take` then sees page 1 again (drop what it took).
     using TakePage = std::function<bool(qint64 page, const QByteArray &body)>;
     QCoro::Task<> forEachPage(std::function<ESIRequest(qint64 page)> build, TakePage take);
 

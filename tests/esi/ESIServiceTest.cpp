@@ -273,7 +273,8 @@ TEST_F(ESIServiceCore, AWalkIsServedWhollyFromTheCacheOrWhollyLive)
     QList<int> asked;
     for (const auto &request : server.requests())
         asked.append(request.page());
-    EXPECT_EQ(asked, (QList<int>{2, 1, 2, 3})) << "page 1 came from the cache, met a live page 2, and the walk started over";
+    EXPECT_EQ(asked, (QList<int>{1, 2, 3})) << "page 1 came from the cache, the cache lacked page 2, and the walk started over "
+                                                "live without asking the server for page 2 first";
 
     moment = 3;
     server.clearLog();
