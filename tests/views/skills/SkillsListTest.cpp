@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+// Named, so that these names cannot meet another test file's in one unity batch.
+namespace skills_list_test {
+
 using namespace views::skills;
 
 namespace {
@@ -171,3 +174,5 @@ TEST(QueueRows, ActiveEntryTotalsAndRates)
     EXPECT_EQ(skillPointsBySkillID({skill(1, "A", "G", 1, 10), skill(1, "A", "G", 1, 30), skill(1, "A", "G", 1, 20)}),
               (QHash<qint64, qint64>{{1, 30}}));
 }
+
+} // namespace skills_list_test
