@@ -19,6 +19,9 @@
 #include "storage/SnapshotStore.h"
 #include "support/FakeServer.h"
 
+// Named, so that these names cannot meet another test file's in one unity batch.
+namespace demo_mode_test {
+
 using namespace app;
 
 namespace {
@@ -230,3 +233,5 @@ TEST_F(DemoModeTest, APriceLoadEndingInDemoModeKeepsTheSamplePricesAndWritesNoth
     EXPECT_FALSE(QFile::exists(platform::appDataDir() + QStringLiteral("/snapshots/prices.json")));
     EXPECT_FALSE(storage::SnapshotStore().load(QStringLiteral("prices")).has_value());
 }
+
+} // namespace demo_mode_test

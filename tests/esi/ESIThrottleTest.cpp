@@ -8,6 +8,9 @@
 #include "esi/ESIError.h"
 #include "platform/Clock.h"
 
+// Named, so that these names cannot meet another test file's in one unity batch.
+namespace esi_throttle_test {
+
 using esi::ESIError;
 using esi::ESIThrottle;
 using esi::RateLimitWindow;
@@ -203,3 +206,5 @@ TEST(ESIError, DescriptionsAndDiagnostics)
         EXPECT_STREQ(c.error.what(), c.description);
     }
 }
+
+} // namespace esi_throttle_test

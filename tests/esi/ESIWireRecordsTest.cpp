@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+// Named, so that these names cannot meet another test file's in one unity batch.
+namespace esi_wire_records_test {
+
 using namespace esi;
 using common::json::JsonError;
 using Json = nlohmann::json;
@@ -350,3 +353,5 @@ TEST(ESIWireRecords, ItemNestingFarBeyondRealContainersFails)
     EXPECT_NO_THROW((void)ESIKillmailRaw::fromJson(nestedKillmail(ESIKillmailRaw::Victim::Item::MaxNesting)));
     EXPECT_THROW((void)ESIKillmailRaw::fromJson(nestedKillmail(ESIKillmailRaw::Victim::Item::MaxNesting + 1)), JsonError);
 }
+
+} // namespace esi_wire_records_test

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+// Named, so that these names cannot meet another test file's in one unity batch.
+namespace plan_prerequisites_test {
+
 using planning::SkillPlanEntry;
 
 namespace {
@@ -121,3 +124,5 @@ TEST(PlanPrerequisites, RebuildForAnotherCharacter)
     const auto fresh = planning::rebuildEntriesWithPrerequisites(plan({{D, 1}, {A, 1}}), {}, chain);
     EXPECT_EQ(levels(fresh), (Steps{{D, 1}, {C, 1}, {C, 2}, {C, 3}, {B, 1}, {B, 2}, {A, 1}}));
 }
+
+} // namespace plan_prerequisites_test

@@ -9,6 +9,9 @@
 #include "common/Observation.h"
 #include "platform/Clock.h"
 
+// Named, so that these names cannot meet another test file's in one unity batch.
+namespace plans_store_test {
+
 using planning::PlansStore;
 using records::SkillPlan;
 
@@ -173,3 +176,5 @@ TEST_F(PlansStoreTest, AWriteReplacesTheFileWhole)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(records::decodePlanFile(file.readAll())->name, QStringLiteral("B"));
 }
+
+} // namespace plans_store_test

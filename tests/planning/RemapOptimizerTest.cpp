@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+// Named, so that these names cannot meet another test file's in one unity batch.
+namespace remap_optimizer_test {
+
 using planning::AttributeSet;
 using planning::MultiSegmentResult;
 using planning::PlanSegment;
@@ -697,3 +700,5 @@ TEST(RemapOptimizer, LongPlansKeepTheInvariants)
                                                              s.current + s.bonus) * (1 + 1e-12));
     }
 }
+
+} // namespace remap_optimizer_test

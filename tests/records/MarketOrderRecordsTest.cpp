@@ -9,6 +9,9 @@
 #include "common/Dates.h"
 #include "records/SkillTexts.h"
 
+// Named, so that these names cannot meet another test file's in one unity batch.
+namespace market_order_records_test {
+
 using records::EVEMarketOrder;
 using common::json::Json;
 using common::json::JsonError;
@@ -201,3 +204,5 @@ TEST(MarketOrderJson, CodingKeysLookUpExactly)
     EXPECT_FALSE(records::EVEMarketOrder::codingKeyFromText(u"type_id"));
     EXPECT_FALSE(records::EVEMarketOrder::codingKeyFromText(u""));
 }
+
+} // namespace market_order_records_test

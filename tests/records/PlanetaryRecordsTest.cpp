@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+// Named, so that these names cannot meet another test file's in one unity batch.
+namespace planetary_records_test {
+
 using records::EVEPlanetaryColony;
 using records::EVEPlanetLayout;
 using records::EVEPlanetLink;
@@ -314,3 +317,5 @@ TEST(PlanetaryRecordsJson, EveryRequiredKeyIsRequired)
     expectEveryKeyRequired<records::EVEPlanetLayout>(toJson(records::EVEPlanetLayout{}));
     expectEveryKeyRequired<records::PlanetsSnapshot>(toJson(records::PlanetsSnapshot{}));
 }
+
+} // namespace planetary_records_test

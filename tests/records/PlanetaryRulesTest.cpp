@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+// Named, so that these names cannot meet another test file's in one unity batch.
+namespace planetary_rules_test {
+
 using namespace records;
 using Category = EVEPlanetPin::Category;
 
@@ -241,3 +244,5 @@ TEST_F(PlanetaryRulesTest, RouteLabelsKeepTheFirstOfDuplicatePins)
         listed += group.pins.size();
     EXPECT_EQ(listed, 3u);
 }
+
+} // namespace planetary_rules_test

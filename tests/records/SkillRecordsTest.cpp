@@ -9,6 +9,9 @@
 
 #include "common/Dates.h"
 
+// Named, so that these names cannot meet another test file's in one unity batch.
+namespace skill_records_test {
+
 using common::json::Json;
 using common::json::JsonError;
 using records::EVESkill;
@@ -331,3 +334,5 @@ TEST(SkillRecordsJson, WrongTypesFailTheWholeRecord)
     badSkill["skills"][0]["name"] = 5;
     EXPECT_THROW((void)records::EVESkillsData::fromJson(badSkill), JsonError);
 }
+
+} // namespace skill_records_test

@@ -17,6 +17,9 @@
 #include "support/StaticDataFiles.h"
 #include "support/StaticDataGenerator.h"
 
+// Named, so that these names cannot meet another test file's in one unity batch.
+namespace price_import_test {
+
 using staticdata::FuzzworkError;
 using staticdata::PriceRow;
 using storage::SqliteDatabase;
@@ -299,3 +302,5 @@ TEST_F(PriceImportFixture, DatabaseProblems)
         EXPECT_EQ(error.userText(), QStringLiteral("Could not open the Fuzzwork price database."));
     }
 }
+
+} // namespace price_import_test

@@ -21,6 +21,9 @@
 #include "support/StaticDataFiles.h"
 #include "support/StaticDataGenerator.h"
 
+// Named, so that these names cannot meet another test file's in one unity batch.
+namespace sde_service_test {
+
 using staticdata::SDEService;
 using testsupport::FakeResponse;
 using namespace std::chrono_literals;
@@ -342,3 +345,5 @@ TEST_F(SDEServiceFixture, DownloadProgressOnlyWhenTheArchiveSizeIsKnown)
         EXPECT_EQ(service.progress(), 1.0);
     }
 }
+
+} // namespace sde_service_test

@@ -14,6 +14,9 @@
 #include "support/FakeImages.h"
 #include "support/FakeServer.h"
 
+// Named, so that these names cannot meet another test file's in one unity batch.
+namespace type_icon_cache_test {
+
 using storage::TypeIconCache;
 using Variant = storage::TypeIconCache::Variant;
 using namespace testsupport;
@@ -285,3 +288,5 @@ TEST_F(TypeIconCacheTest, DestroyingTheCacheDuringARequestIsSafe)
     QCoreApplication::processEvents();
     EXPECT_FALSE(QFile::exists(QDir(folder.path()).filePath(QStringLiteral("34.png"))));
 }
+
+} // namespace type_icon_cache_test

@@ -4,6 +4,9 @@
 #include "storage/SnapshotStore.h"
 #include "sync/SyncFixture.h"
 
+// Named, so that these names cannot meet another test file's in one unity batch.
+namespace corporation_loaders_test {
+
 using synctest::CharacterID;
 using testsupport::FakeResponse;
 
@@ -350,3 +353,5 @@ TEST_F(CorporationLoadersTest, ContractItemsAndBidsLoadOnceWithoutARole)
     EXPECT_EQ(bids[0].dateBid.date(), QDate(1, 1, 1));
     EXPECT_TRUE(state->loadingContractItems.get().isEmpty());
 }
+
+} // namespace corporation_loaders_test

@@ -3,6 +3,9 @@
 #include "sync/CorporationAccess.h"
 #include "sync/SyncFixture.h"
 
+// Named, so that these names cannot meet another test file's in one unity batch.
+namespace corporation_operations_test {
+
 using synctest::CharacterID;
 using testsupport::FakeResponse;
 
@@ -248,3 +251,5 @@ TEST_F(CorporationOperationsTest, RegistrationLoadsTheCorporationTheCharacterBel
     }
     EXPECT_FALSE(state->showError.get());
 }
+
+} // namespace corporation_operations_test

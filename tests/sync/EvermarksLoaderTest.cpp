@@ -3,6 +3,9 @@
 #include "storage/PersistentStore.h"
 #include "sync/SyncFixture.h"
 
+// Named, so that these names cannot meet another test file's in one unity batch.
+namespace evermarks_loader_test {
+
 using namespace app;
 using synctest::CharacterID;
 using testsupport::FakeResponse;
@@ -168,3 +171,5 @@ TEST_F(EvermarksLoaderTest, DailyGoalsFollowTheJournalStoredAfterThePoints)
     ASSERT_TRUE(snapshot.has_value());
     EXPECT_EQ(snapshot->completed, 3);
 }
+
+} // namespace evermarks_loader_test

@@ -4,6 +4,9 @@
 
 #include "sync/SyncFixture.h"
 
+// Named, so that these names cannot meet another test file's in one unity batch.
+namespace info_loader_test {
+
 using namespace app;
 using synctest::CharacterID;
 using testsupport::FakeResponse;
@@ -262,3 +265,5 @@ TEST_F(InfoLoaderTest, RemovedCharacterGetsNeitherFatigueNorSummaryNorSnapshot)
     EXPECT_FALSE(snapshotExists(QStringLiteral("info")));
     EXPECT_FALSE(state->isLoadingInfo.get().contains(CharacterID));
 }
+
+} // namespace info_loader_test

@@ -9,6 +9,9 @@
 #include "support/StaticDataFiles.h"
 #include "sync/SyncFixture.h"
 
+// Named, so that these names cannot meet another test file's in one unity batch.
+namespace price_loads_test {
+
 using namespace std::chrono_literals;
 using synctest::SyncTest;
 using testsupport::FakeResponse;
@@ -254,3 +257,5 @@ TEST_F(SyncTest, TheAggregateSourceServesBothLoads)
     EXPECT_TRUE(server.requestsTo(QStringLiteral("/latest/markets/prices/")).empty());
     EXPECT_TRUE(server.requestsTo(OrdersPath).empty());
 }
+
+} // namespace price_loads_test

@@ -23,6 +23,9 @@
 #include "support/FakeServer.h"
 #include "support/FakeUniverse.h"
 
+// Named, so that these names cannot meet another test file's in one unity batch.
+namespace refresh_end_to_end_test {
+
 using nlohmann::json;
 using testsupport::FakeServer;
 using testsupport::FakeUniverse;
@@ -426,3 +429,4 @@ TEST_F(RefreshEndToEnd, AFaultMidRefreshKeepsEverythingStoredBefore)
     }
 }
 
+} // namespace refresh_end_to_end_test

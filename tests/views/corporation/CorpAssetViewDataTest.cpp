@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+// Named, so that these names cannot meet another test file's in one unity batch.
+namespace corp_asset_view_data_test {
+
 using views::CorpAssetNode;
 
 namespace {
@@ -157,3 +160,5 @@ TEST(CorpAssetViewData, NormalisingDropsOfficesAndFreesHangarItems)
     views::sortLocationGroupsByTotal(groups);
     EXPECT_EQ(groups[0].location + groups[1].location + groups[2].location, QStringLiteral("ACB"));
 }
+
+} // namespace corp_asset_view_data_test

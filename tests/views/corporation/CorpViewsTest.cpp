@@ -28,6 +28,9 @@
 #include "views/kit/FilterBar.h"
 #include "views/kit/FilterControls.h"
 
+// Named, so that these names cannot meet another test file's in one unity batch.
+namespace corp_views_test {
+
 namespace {
 
 records::EVECorporation corporation(qint64 id, std::initializer_list<const char *> roles)
@@ -395,3 +398,5 @@ TEST_F(CorpViewsTest, AssetTreeRowsOpenAndCloseTheirHolders)
     view.toggleRow(2);
     EXPECT_EQ(shown(), closed);
 }
+
+} // namespace corp_views_test

@@ -7,6 +7,9 @@
 #include "common/NumberText.h"
 #include "views/global/GlobalAssetsFixture.h"
 
+// Named, so that these names cannot meet another test file's in one unity batch.
+namespace global_assets_model_test {
+
 using namespace globaltest;
 using global::GlobalAssetsModel;
 using global::Recompute;
@@ -363,3 +366,5 @@ TEST(GlobalAssetsSort, ByTypeNameInCodePointOrderKeepingTies)
     global::sortByTypeName(none);
     EXPECT_TRUE(none.empty());
 }
+
+} // namespace global_assets_model_test

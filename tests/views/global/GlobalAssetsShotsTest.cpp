@@ -9,6 +9,9 @@
 #include "views/global/GlobalTabFixture.h"
 #include "views/ShotSupport.h"
 
+// Named, so that these names cannot meet another test file's in one unity batch.
+namespace global_assets_shots_test {
+
 using namespace globaltest;
 
 namespace {
@@ -102,3 +105,5 @@ TEST_F(GlobalTabShots, DISABLED_Screens)
     planets.show();
     save(planets, "global-planets.png");
 }
+
+} // namespace global_assets_shots_test

@@ -8,6 +8,9 @@
 #include "views/kit/CardView.h"
 #include "views/kit/FilterBar.h"
 
+// Named, so that these names cannot meet another test file's in one unity batch.
+namespace global_assets_tab_test {
+
 using namespace globaltest;
 
 namespace {
@@ -154,3 +157,5 @@ TEST_F(GlobalAssetsTabTest, MenusTheirTitlesAndLabels)
     EXPECT_EQ(chips, (QStringList{"Bob Bravo", "All Regions", "All Stations", "Sort: Alphabetical"}))
         << "no container chip without containers";
 }
+
+} // namespace global_assets_tab_test

@@ -5,6 +5,9 @@
 #include "views/global/WealthFixture.h"
 #include "views/kit/ImageLoader.h"
 
+// Named, so that these names cannot meet another test file's in one unity batch.
+namespace global_character_badge_test {
+
 using namespace wealthtest;
 
 namespace {
@@ -44,3 +47,5 @@ TEST_F(GlobalCharacterBadge, ShowsThePortraitOrTheCorporationLogoOnceLoaded)
         EXPECT_GT(badge.sizeHint().width(), badge.width()) << "the name is cut, the badge keeps its size";
     }
 }
+
+} // namespace global_character_badge_test

@@ -4,6 +4,9 @@
 
 #include "views/global/GlobalAssetsFixture.h"
 
+// Named, so that these names cannot meet another test file's in one unity batch.
+namespace global_industry_data_test {
+
 using namespace globaltest;
 
 namespace {
@@ -125,3 +128,5 @@ TEST(GlobalOwnerTexts, TitlesPlaceholdersAndLoads)
     EXPECT_TRUE(global::anyOwnerFlagged(owners, app::Flags{{98, true}}));
     EXPECT_FALSE(global::anyOwnerFlagged(owners, app::Flags{{1, false}, {7, true}}));
 }
+
+} // namespace global_industry_data_test

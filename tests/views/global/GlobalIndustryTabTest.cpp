@@ -9,6 +9,9 @@
 #include "views/kit/EmptyStatePanel.h"
 #include "views/kit/ScreenParts.h"
 
+// Named, so that these names cannot meet another test file's in one unity batch.
+namespace global_industry_tab_test {
+
 using namespace globaltest;
 
 namespace {
@@ -109,3 +112,5 @@ TEST_F(GlobalIndustryTabTest, RowsCountDownWithTheTabsClock)
     tab.advanceTo(Now.addSecs(1800));
     EXPECT_NE(tab.rows()[0]->timeLeftLabel()->text(), before);
 }
+
+} // namespace global_industry_tab_test

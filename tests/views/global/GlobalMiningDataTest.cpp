@@ -6,6 +6,9 @@
 
 #include "GlobalTestParts.h"
 
+// Named, so that these names cannot meet another test file's in one unity batch.
+namespace global_mining_data_test {
+
 using namespace global;
 using globaltest::pilot;
 using globaltest::texts;
@@ -121,3 +124,5 @@ TEST_F(GlobalMining, ContentAndRow)
     ore.volumePerUnit = 0;
     EXPECT_EQ(globalMiningRow(pilot(1, "Aria"), ore).trailing.size(), 1u);
 }
+
+} // namespace global_mining_data_test

@@ -7,6 +7,9 @@
 #include "GlobalTestParts.h"
 #include "views/kit/FilterBar.h"
 
+// Named, so that these names cannot meet another test file's in one unity batch.
+namespace global_orders_data_test {
+
 using namespace global;
 using globaltest::pilot;
 using globaltest::texts;
@@ -121,3 +124,5 @@ TEST_F(GlobalOrders, LabelsContentAndWidth)
     for (const auto &[width, iconOnly] : std::vector<std::pair<int, bool>>{{0, false}, {819, true}, {820, false}, {1, true}})
         EXPECT_EQ(views::iconOnlyFilterLabels(width), iconOnly) << width;
 }
+
+} // namespace global_orders_data_test

@@ -4,6 +4,9 @@
 
 #include "views/global/GlobalAssetsFixture.h"
 
+// Named, so that these names cannot meet another test file's in one unity batch.
+namespace global_planetary_data_test {
+
 using namespace globaltest;
 
 namespace {
@@ -98,3 +101,5 @@ TEST_F(GlobalPlanetaryDataTest, TheSheetShowsOnlyAListedColony)
     EXPECT_EQ(global::planetaryPlaceholderTitle(false), "No Planetary Colonies");
     EXPECT_EQ(global::planetaryPlaceholderTitle(true), "No Results");
 }
+
+} // namespace global_planetary_data_test

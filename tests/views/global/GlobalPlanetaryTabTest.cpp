@@ -9,6 +9,9 @@
 #include "views/planets/PlanetaryColonyDetailView.h"
 #include "views/planets/PlanetaryColonyRow.h"
 
+// Named, so that these names cannot meet another test file's in one unity batch.
+namespace global_planetary_tab_test {
+
 using namespace globaltest;
 
 namespace {
@@ -99,3 +102,5 @@ TEST_F(GlobalPlanetaryTabTest, TheSheetFollowsItsColony)
     settle();
     EXPECT_FALSE(tab.detailItemID()) << "dismissing clears the choice";
 }
+
+} // namespace global_planetary_tab_test

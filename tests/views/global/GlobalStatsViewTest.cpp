@@ -16,6 +16,9 @@
 #include "views/kit/EmptyStatePanel.h"
 #include "views/kit/FilterControls.h"
 
+// Named, so that these names cannot meet another test file's in one unity batch.
+namespace global_stats_view_test {
+
 using namespace global;
 using namespace wealthtest;
 
@@ -197,3 +200,5 @@ TEST_F(GlobalStatsViewTest, TheOwnerKeyScrollsFromNineOwners)
         EXPECT_EQ(tab.legend()->findChild<QScrollArea *>(QStringLiteral("ownerKeyScroll")) != nullptr, owners >= 9);
     }
 }
+
+} // namespace global_stats_view_test

@@ -18,6 +18,9 @@
 #include "views/global/GlobalWalletTab.h"
 #include "views/ShotSupport.h"
 
+// Named, so that these names cannot meet another test file's in one unity batch.
+namespace global_tabs_shots_test {
+
 namespace {
 
 using screentest::Now;
@@ -181,3 +184,5 @@ TEST_F(GlobalTabsShots, DISABLED_Tabs)
     mining.setShowSummary(false);
     save(mining, "global-mining-ledger.png");
 }
+
+} // namespace global_tabs_shots_test

@@ -6,6 +6,9 @@
 
 #include "GlobalTestParts.h"
 
+// Named, so that these names cannot meet another test file's in one unity batch.
+namespace global_training_data_test {
+
 using namespace global;
 using globaltest::pilot;
 using globaltest::texts;
@@ -138,3 +141,5 @@ TEST_F(TrainingRows, SortsByKeysInTurnAndStably)
         EXPECT_EQ(order, c.order);
     }
 }
+
+} // namespace global_training_data_test

@@ -6,6 +6,9 @@
 
 #include "GlobalTestParts.h"
 
+// Named, so that these names cannot meet another test file's in one unity batch.
+namespace global_wallet_rows_test {
+
 using namespace global;
 using globaltest::pilot;
 using globaltest::texts;
@@ -159,3 +162,5 @@ TEST_F(GlobalWallet, TransactionRows)
     EXPECT_EQ(texts(sell.lines.at(1)).at(2), QStringLiteral("Sell"));
     EXPECT_EQ(sell.trailing.at(0).parts.at(0).tone, views::Tone::Green);
 }
+
+} // namespace global_wallet_rows_test

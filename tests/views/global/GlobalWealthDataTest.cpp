@@ -6,6 +6,9 @@
 #include "views/global/GlobalOwners.h"
 #include "views/global/WealthFixture.h"
 
+// Named, so that these names cannot meet another test file's in one unity batch.
+namespace global_wealth_data_test {
+
 using namespace global;
 using namespace wealthtest;
 
@@ -117,3 +120,5 @@ TEST_F(GlobalWealthData, LoadsAreWhatIsMissingAndTheCorporationsEveryTime)
     state->isLoadingAssets.set({{2, true}});
     EXPECT_TRUE(isWealthLoading(*state));
 }
+
+} // namespace global_wealth_data_test

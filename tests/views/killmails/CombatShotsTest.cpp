@@ -14,6 +14,9 @@
 #include "views/killmails/KillmailDetailView.h"
 #include "views/orders/MarketOrdersView.h"
 
+// Named, so that these names cannot meet another test file's in one unity batch.
+namespace combat_shots_test {
+
 constexpr qint64 Me = synctest::CharacterID;
 
 namespace {
@@ -155,3 +158,5 @@ TEST_F(CombatShots, DISABLED_Save)
     settle();
     EXPECT_TRUE(orders.grab().save(QDir(folder).filePath(QStringLiteral("orders.png"))));
 }
+
+} // namespace combat_shots_test

@@ -15,6 +15,9 @@
 #include "views/killmails/KillmailDetailView.h"
 #include "views/killmails/KillmailRows.h"
 
+// Named, so that these names cannot meet another test file's in one unity batch.
+namespace combat_view_test {
+
 using namespace views::killmails;
 using testsupport::FakeResponse;
 constexpr qint64 Me = synctest::CharacterID;
@@ -205,3 +208,5 @@ TEST_F(CombatViewTest, SheetExportsTheLinkAndClearsTheConfirmation)
     other.exportKillLink();
     EXPECT_NE(QGuiApplication::clipboard()->text(), unsafe.esiLink());
 }
+
+} // namespace combat_view_test

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+// Named, so that these names cannot meet another test file's in one unity batch.
+namespace killmail_detail_test {
+
 using namespace views::killmails;
 
 namespace {
@@ -114,3 +117,5 @@ TEST(KillmailDetail, DamageShares)
         EXPECT_EQ(damageSharePercent(c.damage, c.total), c.percent);
     }
 }
+
+} // namespace killmail_detail_test

@@ -8,6 +8,9 @@
 #include "sync/SyncFixture.h"
 #include "views/kit/CardView.h"
 
+// Named, so that these names cannot meet another test file's in one unity batch.
+namespace refresh_control_test {
+
 constexpr qint64 Me = synctest::CharacterID;
 
 TEST(RefreshButtonState, SpinnerRefreshOrWait)
@@ -53,3 +56,5 @@ TEST_F(RefreshControlTest, ReadsRefreshAgainWhenTheCooldownEndsWithNothingElseCh
     ASSERT_TRUE(synctest::waitUntil([&] { return control.button()->text() == QStringLiteral("Refresh"); }));
     EXPECT_TRUE(control.button()->isEnabled());
 }
+
+} // namespace refresh_control_test

@@ -16,6 +16,9 @@
 #include "views/mining/MiningTimeFilterMenu.h"
 #include "views/mining/OreBarChart.h"
 
+// Named, so that these names cannot meet another test file's in one unity batch.
+namespace mining_view_test {
+
 using records::ChartBar;
 using records::EVEMiningEntry;
 using records::MiningTimeRange;
@@ -247,3 +250,5 @@ TEST_F(MiningViewTest, LoadingAndEmptyStates)
     EXPECT_EQ(view.display(), views::ListDisplay::List);
     EXPECT_TRUE(view.spinner()->isVisibleTo(&view)); // the load still runs
 }
+
+} // namespace mining_view_test

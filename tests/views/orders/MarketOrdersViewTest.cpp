@@ -11,6 +11,9 @@
 #include "views/kit/FilterBar.h"
 #include "views/orders/MarketOrderRow.h"
 
+// Named, so that these names cannot meet another test file's in one unity batch.
+namespace market_orders_view_test {
+
 using namespace views::orders;
 constexpr qint64 Me = synctest::CharacterID;
 
@@ -92,3 +95,5 @@ TEST_F(MarketOrdersViewTest, ShowingTurnsAllToActive)
     ASSERT_TRUE(synctest::waitUntil([&] { return view.stateFilter() == QStringLiteral("Active"); }))
         << "back to Active on the next showing";
 }
+
+} // namespace market_orders_view_test

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+// Named, so that these names cannot meet another test file's in one unity batch.
+namespace order_filters_test {
+
 using namespace views::orders;
 
 namespace {
@@ -125,3 +128,5 @@ TEST(MarketOrderRow, ExpiryLineTotalAndTag)
     o.isBuyOrder = false;
     EXPECT_EQ(sideTag(o), QStringLiteral("Sell"));
 }
+
+} // namespace order_filters_test

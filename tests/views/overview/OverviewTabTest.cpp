@@ -29,6 +29,9 @@
 #include "views/shell/CharacterDetailView.h"
 #include "views/kit/RingChart.h"
 
+// Named, so that these names cannot meet another test file's in one unity batch.
+namespace overview_tab_test {
+
 using namespace app;
 
 namespace {
@@ -507,3 +510,5 @@ TEST_F(OverviewTabTest, Screenshots)
     settle();
     EXPECT_TRUE(tab.grab().save(QDir(folder).filePath(QStringLiteral("overview-loading.png"))));
 }
+
+} // namespace overview_tab_test

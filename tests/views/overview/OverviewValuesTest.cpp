@@ -9,6 +9,9 @@
 #include "common/NumberText.h"
 #include "views/kit/BadgeCapability.h"
 
+// Named, so that these names cannot meet another test file's in one unity batch.
+namespace overview_values_test {
+
 using namespace views;
 
 namespace {
@@ -416,3 +419,5 @@ TEST(CapabilityBadges, LabelsIconsAndRawText)
     EXPECT_EQ(capabilityIcon(CapabilityBadge::RorqualPilot), capabilityIcon(CapabilityBadge::JumpFreighterPilot));
     EXPECT_TRUE(capabilityIcon(CapabilityBadge::Dictor).isSymbol);
 }
+
+} // namespace overview_values_test

@@ -7,6 +7,9 @@
 
 #include "views/plans/PlanEditorFixture.h"
 
+// Named, so that these names cannot meet another test file's in one unity batch.
+namespace plan_editor_controller_test {
+
 using namespace plantest;
 using views::plans::ApplyOutcome;
 using views::plans::PlanEditorController;
@@ -207,3 +210,5 @@ TEST_F(PlanEditorControllerTest, OptimiserInputsFollowTheCharacter)
         EXPECT_DOUBLE_EQ(editor->secondsUntilAnnualRemap(), c.seconds);
     }
 }
+
+} // namespace plan_editor_controller_test

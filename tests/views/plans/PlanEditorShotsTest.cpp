@@ -7,6 +7,9 @@
 #include "views/plans/PlanEditorFixture.h"
 #include "views/plans/PlanEditorView.h"
 
+// Named, so that these names cannot meet another test file's in one unity batch.
+namespace plan_editor_shots_test {
+
 using namespace plantest;
 using namespace views::plans;
 
@@ -67,3 +70,5 @@ TEST_F(PlanEditorShots, DISABLED_Save)
     settle();
     view.sheet()->grab().save(folder + QStringLiteral("/optimization-sheet.png"));
 }
+
+} // namespace plan_editor_shots_test

@@ -23,6 +23,9 @@
 #include "views/plans/PlansView.h"
 #include "views/shell/CharacterDetailView.h"
 
+// Named, so that these names cannot meet another test file's in one unity batch.
+namespace plans_shots_test {
+
 namespace {
 
 void settle()
@@ -123,3 +126,5 @@ TEST(PlansShots, DISABLED_Save)
     settle();
     plans->fittingSheet()->grab().save(folder + QStringLiteral("/fitting-sheet-no-header.png"));
 }
+
+} // namespace plans_shots_test

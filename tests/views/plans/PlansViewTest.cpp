@@ -24,6 +24,9 @@
 #include "views/kit/ScreenParts.h"
 #include "views/plans/FittingImportSheet.h"
 
+// Named, so that these names cannot meet another test file's in one unity batch.
+namespace plans_view_test {
+
 using namespace app;
 using views::plans::FittingImportSheet;
 using views::plans::PlansView;
@@ -304,3 +307,5 @@ TEST_F(PlansViewTest, ImportAFitting)
     settle();
     EXPECT_EQ(state->plansStore().plans(pilot.id).size(), 1);
 }
+
+} // namespace plans_view_test

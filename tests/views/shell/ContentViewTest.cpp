@@ -33,6 +33,9 @@
 #include "views/shell/SidebarModel.h"
 #include "views/shell/StartupSequence.h"
 
+// Named, so that these names cannot meet another test file's in one unity batch.
+namespace content_view_test {
+
 using namespace app;
 using views::ContentView;
 using views::SidebarRow;
@@ -377,3 +380,5 @@ TEST_F(ContentViewTest, TheRefreshCheckTicksEveryMinuteFromTheStart)
     EXPECT_EQ(view->autoRefreshTimer()->interval(), 60000);
     EXPECT_FALSE(view->autoRefreshTimer()->isSingleShot());
 }
+
+} // namespace content_view_test

@@ -28,6 +28,9 @@
 #include "views/shell/StartupSequence.h"
 #include "views/ShotSupport.h"
 
+// Named, so that these names cannot meet another test file's in one unity batch.
+namespace main_window_shots_test {
+
 using namespace app;
 
 namespace {
@@ -157,3 +160,5 @@ TEST(MainWindowShots, DISABLED_Save)
         alert->grab().save(folder + QStringLiteral("/shell-sde-error.png"));
     SUCCEED();
 }
+
+} // namespace main_window_shots_test

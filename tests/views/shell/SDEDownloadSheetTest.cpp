@@ -23,6 +23,9 @@
 #include "support/FakeServer.h"
 #include "support/StaticDataGenerator.h"
 
+// Named, so that these names cannot meet another test file's in one unity batch.
+namespace sde_download_sheet_test {
+
 using staticdata::SDEService;
 using testsupport::FakeResponse;
 using namespace std::chrono_literals;
@@ -217,3 +220,5 @@ TEST_F(SDEDownloadSheetTest, TheWindowManagersCloseQuitsInsteadOfDismissing)
     EXPECT_FALSE(service.isDownloading());
     EXPECT_TRUE(leftFiles().isEmpty()) << leftFiles().join(u' ').toStdString();
 }
+
+} // namespace sde_download_sheet_test

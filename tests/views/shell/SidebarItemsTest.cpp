@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+// Named, so that these names cannot meet another test file's in one unity batch.
+namespace sidebar_items_test {
+
 using records::CharacterSortOrder;
 using views::SidebarSelection;
 
@@ -164,3 +167,5 @@ TEST(CooldownEnd, EarliestRunningCooldownOnly)
         EXPECT_EQ(views::nextCooldownEndMs(characters, c.stamps, now), c.wait);
     }
 }
+
+} // namespace sidebar_items_test

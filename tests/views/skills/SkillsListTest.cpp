@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+// Named, so that these names cannot meet another test file's in one unity batch.
+namespace skills_list_test {
+
 using namespace views::skills;
 
 namespace {
@@ -169,3 +172,5 @@ TEST(QueueRows, ActiveEntryTotalsAndRates)
     EXPECT_EQ(levelText(4), QStringLiteral("Level IV"));
     EXPECT_EQ(levelText(7), QStringLiteral("Level V"));
 }
+
+} // namespace skills_list_test

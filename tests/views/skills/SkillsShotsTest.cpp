@@ -13,6 +13,9 @@
 #include "platform/MemoryKeychain.h"
 #include "views/shell/CharacterDetailView.h"
 
+// Named, so that these names cannot meet another test file's in one unity batch.
+namespace skills_shots_test {
+
 using namespace app;
 
 namespace {
@@ -115,3 +118,5 @@ TEST(SkillsShots, DISABLED_Save)
     settle();
     view.grab().save(folder + QStringLiteral("/queue-tab.png"));
 }
+
+} // namespace skills_shots_test

@@ -18,6 +18,9 @@
 #include "views/skills/SkillListModel.h"
 #include "views/skills/SkillWidgets.h"
 
+// Named, so that these names cannot meet another test file's in one unity batch.
+namespace skills_view_test {
+
 using namespace app;
 using views::skills::SkillQueueView;
 using views::skills::SkillsView;
@@ -228,3 +231,5 @@ TEST_F(SkillsViewTest, QueueShowsTheEntryInTraining)
     settle();
     EXPECT_EQ(view.content(), SkillQueueView::Content::Empty);
 }
+
+} // namespace skills_view_test
