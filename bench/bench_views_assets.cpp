@@ -1,12 +1,24 @@
 // The asset browser's derived lists at heavy sizes: a full rebuild and a search over
-// 100,000 items of one character, and the trees of a 250,000-item corporation.
+// 100,000 items of one character, and the trees of a 250,000-item corporation; and the
+// corporation assets screen itself at 100,000 items, driven offscreen: its first
+// render, opening and closing one container, and saving its snapshot.
 //   build/release/bench/bench_views_assets
 #include <benchmark/benchmark.h>
 
+#include <QApplication>
+#include <QDir>
+#include <QListView>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 
+#include "app/AppState.h"
+#include "platform/Clock.h"
+#include "platform/MemoryKeychain.h"
 #include "records/AssetTree.h"
+#include "records/SnapshotRecords.h"
+#include "storage/SnapshotStore.h"
 #include "views/assets/AssetBrowserModel.h"
+#include "views/corporation/CorpAssetsView.h"
 
 namespace {
 
@@ -120,6 +132,159 @@ void BM_AssetTrees(benchmark::State &state)
 }
 BENCHMARK(BM_AssetTrees)->Arg(250'000)->Unit(benchmark::kMillisecond);
 
+// A corporation as the API lists it: offices at four stations, hangar divisions of
+// containers (each holding about forty items), fitted ships and loose stacks.
+std::vector<records::EVEAsset> corporationAssets(int count)
+{
+    QRandomGenerator random(11);
+    std::vector<records::EVEAsset> assets;
+    assets.reserve(static_cast<std::size_t>(count));
+    qint64 next = 1'000'000'000'000LL;
+    const auto add = [&](const QString &type, const QString &flag, std::optional<qint64> parent, int station) {
+        records::EVEAsset a;
+        a.id = next++;
+        a.typeID = random.bounded(3000);
+        a.typeName = type;
+        a.quantity = random.bounded(1, 50000);
+        a.locationFlag = flag;
+        a.locationType = parent ? QStringLiteral("item") : QStringLiteral("station");
+        a.parentItemID = parent;
+        a.locationName = QStringLiteral("Station %1").arg(station);
+        a.regionName = QStringLiteral("Region %1").arg(station % 2);
+        assets.push_back(std::move(a));
+        return assets.back().id;
+    };
+    std::vector<qint64> offices;
+    for (int station = 0; station < 4; ++station)
+        offices.push_back(add(QStringLiteral("Office"), QStringLiteral("OfficeFolder"), std::nullopt, station));
+    const auto division = [&] { return QStringLiteral("CorpSAG%1").arg(random.bounded(1, 8)); };
+    const int containers = count / 50;
+    std::vector<std::pair<qint64, int>> holders;
+    for (int i = 0; i < containers; ++i) {
+        const int station = random.bounded(4);
+        holders.emplace_back(add(QStringLiteral("Container %1").arg(i), division(), offices[station], station), station);
+        assets.back().customName = QStringLiteral("Box %1").arg(i);
+        assets.back().isSingleton = true;
+    }
+    for (int i = 0; i < containers / 4; ++i) {
+        const int station = random.bounded(4);
+        const qint64 ship = add(QStringLiteral("Ship %1").arg(i % 40), division(), offices[station], station);
+        for (const char *slot : {"HiSlot0", "HiSlot1", "MedSlot0", "MedSlot1", "LoSlot0", "LoSlot1", "RigSlot0", "Cargo"})
+            add(QStringLiteral("Module %1").arg(random.bounded(500)), QString::fromLatin1(slot), ship, station);
+    }
+    const int loose = count / 6;
+    while (static_cast<int>(assets.size()) < count - loose) {
+        const auto &[holder, station] = holders[static_cast<std::size_t>(random.bounded(static_cast<int>(holders.size())))];
+        add(QStringLiteral("Item %1").arg(random.bounded(3000)), QStringLiteral("Unlocked"), holder, station);
+    }
+    while (static_cast<int>(assets.size()) < count) {
+        const int station = random.bounded(4);
+        add(QStringLiteral("Item %1").arg(random.bounded(3000)), division(), offices[station], station);
+    }
+    return assets;
+}
+
+std::unique_ptr<app::AppState> corporationState(int count, records::EVECorporation &corporation)
+{
+    app::AppEnvironment environment;
+    environment.clock = std::make_shared<platform::ManualClock>(QDateTime(QDate(2026, 12, 11), QTime(12, 0), Qt::UTC));
+    environment.keychain = std::make_unique<platform::MemoryKeychain>();
+    environment.openUrl = [](const QUrl &) { return false; };
+    environment.keychainService = QStringLiteral("bench.quillmere.assets");
+    auto state = std::make_unique<app::AppState>(std::move(environment));
+    corporation.id = 98'000'001;
+    corporation.name = QStringLiteral("Bench Corp");
+    corporation.roles.roles.insert(QStringLiteral("Director"));
+    state->corporations.set({corporation});
+    QHash<qint64, double> prices;
+    for (int t = 0; t < 3000; ++t)
+        prices.insert(t, 100.0 + t);
+    state->assetMarketPrices.set(prices);
+    state->corpAssets.set({{corporation.id, corporationAssets(count)}});
+    return state;
+}
+
+// From handing the corporation to a shown screen to its first rows painted.
+void BM_CorpAssetsFirstRender(benchmark::State &bench)
+{
+    records::EVECorporation corporation;
+    const auto state = corporationState(static_cast<int>(bench.range(0)), corporation);
+    for (auto _ : bench) {
+        views::CorpAssetsView view(*state);
+        view.resize(1000, 700);
+        view.show();
+        QCoreApplication::processEvents();
+        const auto start = std::chrono::steady_clock::now();
+        view.setCorporation(corporation);
+        view.list()->doItemsLayout();
+        view.repaint();
+        QCoreApplication::processEvents();
+        bench.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        bench.counters["rows"] = view.list()->model()->rowCount();
+    }
+}
+BENCHMARK(BM_CorpAssetsFirstRender)->Arg(100'000)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Opening or closing one container of about forty items, with the list laid out and
+// painted again.
+void BM_CorpAssetsToggle(benchmark::State &bench)
+{
+    records::EVECorporation corporation;
+    const auto state = corporationState(static_cast<int>(bench.range(0)), corporation);
+    views::CorpAssetsView view(*state);
+    view.resize(1000, 700);
+    view.show();
+    view.setCorporation(corporation);
+    QCoreApplication::processEvents();
+    const QAbstractItemModel *model = view.list()->model();
+    int row = 0;
+    while (row < model->rowCount() && !model->index(row, 0).data().toString().startsWith(QLatin1String("Box ")))
+        ++row;
+    for (auto _ : bench) {
+        view.toggleRow(row);
+        view.list()->doItemsLayout();
+        view.repaint();
+        QCoreApplication::processEvents();
+    }
+    bench.counters["rows"] = model->rowCount();
+}
+BENCHMARK(BM_CorpAssetsToggle)->Arg(100'000)->Unit(benchmark::kMillisecond);
+
+// What saving the corporation's asset snapshot costs the caller's thread (the store
+// may finish the write elsewhere); the payload is built by the loader before.
+void BM_CorpAssetSnapshotSave(benchmark::State &bench)
+{
+    QTemporaryDir dir;
+    const storage::SnapshotStore store(dir.path());
+    const std::vector<records::EVEAsset> assets = corporationAssets(static_cast<int>(bench.range(0)));
+    for (auto _ : bench) {
+        bench.PauseTiming();
+        common::json::Json payload = records::recordsToJson(assets);
+        bench.ResumeTiming();
+        store.save(std::move(payload), QStringLiteral("corpAssets"), 1);
+        bench.PauseTiming();
+        store.flush();
+        bench.ResumeTiming();
+    }
+}
+BENCHMARK(BM_CorpAssetSnapshotSave)->Arg(100'000)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    QTemporaryDir home;
+    if (!home.isValid())
+        return 2;
+    qputenv("XDG_DATA_HOME", QDir(home.path()).filePath(QStringLiteral("data")).toUtf8());
+    qputenv("XDG_CONFIG_HOME", QDir(home.path()).filePath(QStringLiteral("config")).toUtf8());
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Quillmere"));
+    QCoreApplication::setApplicationName(QStringLiteral("Quillmere"));
+    ::benchmark::Initialize(&argc, argv);
+    ::benchmark::RunSpecifiedBenchmarks();
+    ::benchmark::Shutdown();
+    return 0;
+}

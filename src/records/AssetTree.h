@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <vector>
 
@@ -47,10 +48,20 @@ enum class AssetStationSortMode { Alphabetical, ByValue };
 inline constexpr AssetStationSortMode AllAssetStationSortModes[] = {AssetStationSortMode::Alphabetical,
                                                                     AssetStationSortMode::ByValue};
 
+// The contents of every holder, in list order. An item ID that the list repeats (the
+// API can deliver an item on two pages) keeps its first record only.
+[[nodiscard]] AssetChildrenMap assetChildrenMap(const std::vector<EVEAsset> &assets);
+
 // One node per input asset, in input order; each node's contents come from the map,
-// sorted into child order, recursively. Parent links normally form a forest; an item
-// that is (directly or through others) inside itself is shown once on the path and
-// not opened again, so a corrupt list cannot recurse for ever.
+// sorted into child order, recursively. Parent links normally form a forest, and a
+// corrupt list must not make the tree endless or explode:
+// - an item that is (directly or through others) inside itself is shown once on the
+//   path and not opened again;
+// - an item ID stands once in the input list and once in each holder's contents, the
+//   first record kept, and only under the first holder that claims it: repeated IDs
+//   would otherwise copy a subtree into every place, doubling it at each level.
+// An input item may still appear inside a holder of the same tree too (a corporation
+// hangar item that sits in a container is listed in both places).
 [[nodiscard]] std::vector<AssetNode> buildAssetNodes(const std::vector<EVEAsset> &assets,
                                                      const AssetChildrenMap &childrenMap);
 
@@ -58,6 +69,23 @@ inline constexpr AssetStationSortMode AllAssetStationSortModes[] = {AssetStation
 void sortAssetsByFlagOrder(std::vector<EVEAsset> &assets);
 // Type name only. Stable.
 void sortAssetsByTypeName(std::vector<EVEAsset> &assets);
+
+// The display order of location groups, as indexes into `locations`: by name, or by
+// total (larger first) and then name. Stable: equal keys keep their order.
+[[nodiscard]] std::vector<std::size_t> locationOrderByName(const std::vector<QString> &locations);
+[[nodiscard]] std::vector<std::size_t> locationOrderByTotal(const std::vector<QString> &locations,
+                                                            const std::vector<double> &totals);
+
+// Puts `items` into the order `order` gives (a permutation of its indexes).
+template<typename T>
+void applyOrder(std::vector<T> &items, const std::vector<std::size_t> &order)
+{
+    std::vector<T> sorted;
+    sorted.reserve(items.size());
+    for (const std::size_t i : order)
+        sorted.push_back(std::move(items[i]));
+    items = std::move(sorted);
+}
 
 // Location name ascending. Stable.
 void sortLocationGroupsByName(std::vector<AssetLocationGroup> &groups);

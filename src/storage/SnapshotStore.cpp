@@ -2,7 +2,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFuture>
+#include <QHash>
 #include <QSaveFile>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include "common/StrictJson.h"
 #include "platform/AppPaths.h"
@@ -14,7 +18,54 @@ namespace {
 const char *const CharacterKinds[] = {"character", "skills", "info", "marketOrders", "industry", "planets", "evermarks"};
 const char *const CorporationKinds[] = {"corpWallet", "corpAssets", "corpContracts", "corpOrders", "corpIndustry"};
 
+// Payloads with at least this many top-level elements are written on the worker:
+// below it, encoding takes about a millisecond.
+constexpr std::size_t LargePayload = 2000;
+
+bool isLarge(const nlohmann::json &payload)
+{
+    return (payload.is_array() || payload.is_object()) && payload.size() >= LargePayload;
+}
+
+// Encodes the whole envelope first and then replaces the file in one step, so a
+// refused payload or a failed write leaves the old file as it was.
+void writeEnvelope(const nlohmann::json &payload, const QString &path)
+{
+    QByteArray bytes;
+    try {
+        // The envelope is written around the encoded payload: building it as a JSON
+        // value would copy the whole payload tree first.
+        const std::string encoded = common::json::encode(payload);
+        bytes.reserve(static_cast<qsizetype>(encoded.size()) + 32);
+        bytes.append("{\"payload\":");
+        bytes.append(encoded.data(), static_cast<qsizetype>(encoded.size()));
+        bytes.append(",\"version\":1}");
+    } catch (const std::exception &) {
+        return;
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return;
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        return;
+    }
+    file.commit();
+}
+
 } // namespace
+
+// One worker thread takes the writes in the order they were queued, so two writes of
+// one file can never overtake each other.
+struct SnapshotStore::WriteQueue
+{
+    WriteQueue() { pool.setMaxThreadCount(1); }
+    ~WriteQueue() { pool.waitForDone(); }
+
+    QThreadPool pool;
+    // The last write queued for each file, until it is known to be done.
+    QHash<QString, QFuture<void>> pending;
+};
 
 SnapshotStore::SnapshotStore()
     : SnapshotStore(platform::appDataPath(QStringLiteral("Snapshots")))
@@ -23,9 +74,44 @@ SnapshotStore::SnapshotStore()
 
 SnapshotStore::SnapshotStore(QString folder)
     : m_folder(std::move(folder))
+    , m_writes(std::make_unique<WriteQueue>())
 {
     if (!m_folder.isEmpty())
         QDir().mkpath(m_folder);
+}
+
+SnapshotStore::~SnapshotStore() = default;
+
+void SnapshotStore::waitForWrites(const QString &path) const
+{
+    const auto pending = m_writes->pending.constFind(path);
+    if (pending == m_writes->pending.cend())
+        return;
+    // Waiting on the queue, not on the future: a future's wait may run its write here
+    // and now, ahead of an earlier write of the same file still in the queue.
+    if (pending->isFinished()) {
+        m_writes->pending.erase(pending);
+        return;
+    }
+    m_writes->pool.waitForDone();
+    m_writes->pending.clear();
+}
+
+void SnapshotStore::flush() const
+{
+    m_writes->pool.waitForDone();
+    m_writes->pending.clear();
+}
+
+void SnapshotStore::saveLarge(std::shared_ptr<const nlohmann::json> payload, const QString &kind,
+                              std::optional<qint64> id) const
+{
+    for (auto it = m_writes->pending.begin(); it != m_writes->pending.end();)
+        it = it->isFinished() ? m_writes->pending.erase(it) : std::next(it);
+    const QString path = fileName(kind, id);
+    m_writes->pending.insert(path, QtConcurrent::run(&m_writes->pool, [payload = std::move(payload), path] {
+                                 writeEnvelope(*payload, path);
+                             }));
 }
 
 QString SnapshotStore::fileName(const QString &kind, std::optional<qint64> id) const
@@ -40,32 +126,30 @@ void SnapshotStore::save(const nlohmann::json &payload, const QString &kind, std
 {
     if (m_folder.isEmpty())
         return;
-    QByteArray bytes;
-    try {
-        // The envelope is written around the encoded payload: building it as a JSON
-        // value would copy the whole payload tree first.
-        const std::string encoded = common::json::encode(payload);
-        bytes.reserve(static_cast<qsizetype>(encoded.size()) + 32);
-        bytes.append("{\"payload\":");
-        bytes.append(encoded.data(), static_cast<qsizetype>(encoded.size()));
-        bytes.append(",\"version\":1}");
-    } catch (const std::exception &) {
+    if (isLarge(payload)) {
+        saveLarge(std::make_shared<const nlohmann::json>(payload), kind, id);
         return;
     }
-    QSaveFile file(fileName(kind, id));
-    if (!file.open(QIODevice::WriteOnly))
+    const QString path = fileName(kind, id);
+    waitForWrites(path);
+    writeEnvelope(payload, path);
+}
+
+void SnapshotStore::save(nlohmann::json &&payload, const QString &kind, std::optional<qint64> id) const
+{
+    if (m_folder.isEmpty())
         return;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return;
-    }
-    file.commit();
+    if (isLarge(payload))
+        saveLarge(std::make_shared<const nlohmann::json>(std::move(payload)), kind, id);
+    else
+        save(static_cast<const nlohmann::json &>(payload), kind, id);
 }
 
 std::optional<nlohmann::json> SnapshotStore::load(const QString &kind, std::optional<qint64> id) const
 {
     if (m_folder.isEmpty())
         return std::nullopt;
+    waitForWrites(fileName(kind, id));
     QFile file(fileName(kind, id));
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
@@ -82,14 +166,20 @@ std::optional<nlohmann::json> SnapshotStore::load(const QString &kind, std::opti
 
 void SnapshotStore::removeAllForCharacter(qint64 characterID) const
 {
-    for (const char *kind : CharacterKinds)
-        QFile::remove(fileName(QString::fromLatin1(kind), characterID));
+    for (const char *kind : CharacterKinds) {
+        const QString path = fileName(QString::fromLatin1(kind), characterID);
+        waitForWrites(path); // a write still in flight would bring the file back
+        QFile::remove(path);
+    }
 }
 
 void SnapshotStore::removeAllForCorporation(qint64 corporationID) const
 {
-    for (const char *kind : CorporationKinds)
-        QFile::remove(fileName(QString::fromLatin1(kind), corporationID));
+    for (const char *kind : CorporationKinds) {
+        const QString path = fileName(QString::fromLatin1(kind), corporationID);
+        waitForWrites(path); // a write still in flight would bring the file back
+        QFile::remove(path);
+    }
 }
 
 } // namespace storage

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 
 #include <QString>
@@ -14,18 +15,32 @@ namespace storage {
 // {"version": 1, "payload": ...}; the payload's form belongs to its record type.
 // Nothing is cached and nothing is reported: a failed write keeps the old file, a
 // failed read is an absent snapshot, and an unreadable file is left in place.
+//
+// A large payload (a corporation's hundred thousand assets) is encoded and written on
+// a worker thread, so saving it does not hold up the caller; writes still replace
+// each file in the order they were made. Reading or removing a file, or a later small
+// save of it, first waits for its writes in flight, and the store finishes every
+// write before it goes away.
 class SnapshotStore final
 {
 public:
     // The default folder lies in the application folder; tests pass their own.
     SnapshotStore();
     explicit SnapshotStore(QString folder);
+    ~SnapshotStore();
+    SnapshotStore(const SnapshotStore &) = delete;
+    SnapshotStore &operator=(const SnapshotStore &) = delete;
 
     [[nodiscard]] QString fileName(const QString &kind, std::optional<qint64> id = std::nullopt) const;
 
     // Encodes first and writes only a whole envelope, atomically: a payload holding a
-    // non-finite number is refused and the previous file stays byte for byte.
+    // non-finite number is refused and the previous file stays byte for byte. A large
+    // payload handed over as a temporary is moved to the worker without a copy.
     void save(const nlohmann::json &payload, const QString &kind, std::optional<qint64> id = std::nullopt) const;
+    void save(nlohmann::json &&payload, const QString &kind, std::optional<qint64> id = std::nullopt) const;
+
+    // Waits until every write handed over so far is on disk (or refused).
+    void flush() const;
 
     // The payload of a version-1 envelope, or nothing (missing, unreadable, not JSON,
     // another version). Decoding the payload into a record is the caller's step: a
@@ -54,7 +69,13 @@ public:
     [[nodiscard]] const QString &folder() const { return m_folder; }
 
 private:
+    struct WriteQueue;
+
+    void saveLarge(std::shared_ptr<const nlohmann::json> payload, const QString &kind, std::optional<qint64> id) const;
+    void waitForWrites(const QString &path) const;
+
     QString m_folder;
+    std::unique_ptr<WriteQueue> m_writes;
 };
 
 } // namespace storage

@@ -160,3 +160,74 @@ TEST(AssetTree, LocationGroupOrders)
     EXPECT_FALSE(assetStationSortMode(QString()));
     EXPECT_EQ(label(AssetStationSortMode::ByValue), QStringLiteral("Most Value"));
 }
+
+namespace {
+
+std::size_t nodeCount(const std::vector<AssetNode> &nodes)
+{
+    std::size_t count = nodes.size();
+    for (const AssetNode &n : nodes)
+        if (n.children)
+            count += nodeCount(*n.children);
+    return count;
+}
+
+// Contents grouped the plain way, every record kept, as a screen may hand them over.
+AssetChildrenMap everyRecordByHolder(const std::vector<EVEAsset> &assets)
+{
+    AssetChildrenMap map;
+    for (const EVEAsset &a : assets)
+        if (a.parentItemID)
+            map[*a.parentItemID].push_back(a);
+    return map;
+}
+
+} // namespace
+
+TEST(AssetTree, RepeatedItemIDsKeepTheirFirstRecord)
+{
+    // A chain of 16 holders, each record delivered twice (as overlapping pages do), and
+    // a second chain where every level's items sit in both items of the level above.
+    std::vector<EVEAsset> twice{item(1, "Root")};
+    for (qint64 level = 2; level <= 17; ++level) {
+        twice.push_back(item(level, "first", "Cargo", level - 1));
+        twice.push_back(item(level, "repeat", "Cargo", level - 1));
+    }
+    std::vector<EVEAsset> crossed{item(100, "Root")};
+    crossed.push_back(item(101, "A", "Cargo", 100));
+    crossed.push_back(item(102, "B", "Cargo", 100));
+    for (qint64 level = 1; level < 16; ++level) {
+        const qint64 a = 101 + 2 * level;
+        for (const qint64 holder : {a - 2, a - 1}) {
+            crossed.push_back(item(a, "A", "Cargo", holder));
+            crossed.push_back(item(a + 1, "B", "Cargo", holder));
+        }
+    }
+    const struct {
+        const char *why;
+        std::vector<EVEAsset> assets;
+        std::size_t nodes;
+    } cases[] = {
+        {"a repeat in the same contents", twice, 17},
+        {"the same items under two holders", crossed, 33},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        const std::vector<EVEAsset> top{c.assets.front()};
+        EXPECT_EQ(nodeCount(buildAssetNodes(top, everyRecordByHolder(c.assets))), c.nodes);
+        EXPECT_EQ(nodeCount(buildAssetNodes(top, assetChildrenMap(c.assets))), c.nodes);
+    }
+
+    const auto nodes = buildAssetNodes({twice.front()}, everyRecordByHolder(twice));
+    ASSERT_TRUE(nodes[0].children);
+    EXPECT_EQ((*nodes[0].children)[0].asset.typeName, QStringLiteral("first"));
+    const AssetChildrenMap map = assetChildrenMap(twice);
+    EXPECT_EQ(map.value(1).size(), 1u);
+    EXPECT_EQ(map.value(1).front().typeName, QStringLiteral("first"));
+    EXPECT_EQ(nodeCount(buildAssetNodes({twice.front(), twice.front()}, map)), 17u) << "the input list keeps one of each";
+
+    // An item of the input list that sits in a holder of the same list stands in both
+    // places, with what it holds.
+    const std::vector<EVEAsset> hangar{item(1, "Box"), item(2, "Crate", "Unlocked", 1), item(3, "Ore", "Cargo", 2)};
+    EXPECT_EQ(nodeCount(buildAssetNodes({hangar[0], hangar[1]}, assetChildrenMap(hangar))), 5u);
+}

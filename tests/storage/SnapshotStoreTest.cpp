@@ -1,5 +1,6 @@
 #include "storage/SnapshotStore.h"
 
+#include <functional>
 #include <limits>
 
 #include <QDir>
@@ -106,4 +107,66 @@ TEST(SnapshotStore, RemovesOnlyTheOwnersKinds)
 
     store.removeAllForCorporation(5);
     EXPECT_FALSE(QFile::exists(store.fileName(QStringLiteral("corpWallet"), 5)));
+}
+
+namespace {
+
+// A payload big enough to be written on the worker, told apart by its first element.
+nlohmann::json largeList(int marker, double fill = 1.5)
+{
+    nlohmann::json list = nlohmann::json::array();
+    list.push_back(marker);
+    for (int i = 0; i < 2500; ++i)
+        list.push_back(nlohmann::json{{"id", i}, {"value", fill}});
+    return list;
+}
+
+std::optional<int> markerOf(const std::optional<nlohmann::json> &payload)
+{
+    if (!payload || !payload->is_array() || payload->empty())
+        return std::nullopt;
+    return payload->front().get<int>();
+}
+
+} // namespace
+
+TEST(SnapshotStore, WritesOfOneFileLandInTheOrderTheyWereMade)
+{
+    const QString kind = QStringLiteral("corpAssets");
+    const auto large = [](int marker) { return [marker](const storage::SnapshotStore &s) { s.save(largeList(marker), QStringLiteral("corpAssets"), 9); }; };
+    const auto small = [](int marker) {
+        return [marker](const storage::SnapshotStore &s) { s.save(nlohmann::json::array({marker}), QStringLiteral("corpAssets"), 9); };
+    };
+    const auto refused = [](const storage::SnapshotStore &s) {
+        s.save(largeList(99, std::numeric_limits<double>::infinity()), QStringLiteral("corpAssets"), 9);
+    };
+    const auto removed = [](const storage::SnapshotStore &s) { s.removeAllForCorporation(9); };
+    using Step = std::function<void(const storage::SnapshotStore &)>;
+    const struct {
+        const char *why;
+        std::vector<Step> steps;
+        std::optional<int> last;
+    } cases[] = {
+        {"two large writes", {large(1), large(2)}, 2},
+        {"a small write after a large one", {large(1), small(2)}, 2},
+        {"a large write after a small one", {small(1), large(2)}, 2},
+        {"many large writes", {large(1), large(2), large(3), large(4), large(5)}, 5},
+        {"a removal after a large write", {large(1), removed}, std::nullopt},
+        {"a refused large write keeps the last good one", {large(1), refused}, 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        QTemporaryDir dir;
+        {
+            const storage::SnapshotStore store(dir.path());
+            for (const Step &step : c.steps)
+                step(store);
+            EXPECT_EQ(markerOf(store.load(kind, 9)), c.last) << "a read waits for the writes in flight";
+            for (const Step &step : c.steps)
+                step(store);
+        }
+        // The store finished its writes before it went away.
+        const storage::SnapshotStore reopened(dir.path());
+        EXPECT_EQ(markerOf(reopened.load(kind, 9)), c.last);
+    }
 }

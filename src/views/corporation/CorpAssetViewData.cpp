@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <map>
 
+#include <QSet>
+
 #include "common/StrictNumber.h"
+#include "common/TextOrder.h"
 
 namespace views {
 
@@ -12,52 +15,50 @@ namespace {
 const QString All = QStringLiteral("All");
 const QString HangarPrefix = QStringLiteral("CorpSAG");
 
-QStringList distinctSorted(QStringList values)
-{
-    values.removeDuplicates();
-    std::stable_sort(values.begin(), values.end(), codePointLess);
-    return values;
-}
-
 bool isContainerGroup(const QString &group)
 {
     return group.contains(QLatin1String("Container"));
 }
 
-void appendNodes(const std::vector<records::EVEAsset> &assets,
-                 const QHash<qint64, std::vector<records::EVEAsset>> &childrenMap, QSet<qint64> &path,
-                 std::vector<CorpAssetNode> &into)
+bool headsTheTree(const records::EVEAsset &asset)
 {
-    for (const records::EVEAsset &asset : assets) {
-        CorpAssetNode node{asset, {}};
-        // A holder already on the path would make the tree endless: show it without contents.
-        if (!path.contains(asset.id)) {
-            if (const auto children = childrenMap.constFind(asset.id); children != childrenMap.cend()) {
-                path.insert(asset.id);
-                appendNodes(*children, childrenMap, path, node.children);
-                path.remove(asset.id);
-                sortAssetsByLocationFlag(node.children);
-            }
-        }
-        into.push_back(std::move(node));
-    }
+    return asset.locationFlag.startsWith(HangarPrefix)
+           || (!asset.parentItemID && asset.locationFlag != QLatin1String("OfficeFolder"));
 }
 
-void appendRows(const std::vector<CorpAssetNode> &nodes, int depth, const QSet<qint64> &expanded, QSet<qint64> &path,
-                std::vector<CorpFlatRow> &rows)
+QStringList sortedDistinct(const std::vector<QString> &texts)
 {
-    for (const CorpAssetNode &node : nodes) {
-        rows.push_back({&node, depth});
-        const qint64 id = node.asset.id;
-        if (!node.children.empty() && expanded.contains(id) && !path.contains(id)) {
-            path.insert(id);
-            appendRows(node.children, depth + 1, expanded, path, rows);
-            path.remove(id);
-        }
-    }
+    QStringList out{All};
+    for (QString &text : common::sortedDistinctTexts(texts))
+        out.append(std::move(text));
+    return out;
+}
+
+std::vector<QString> locationsOf(const std::vector<CorpLocationGroup> &groups)
+{
+    std::vector<QString> locations;
+    locations.reserve(groups.size());
+    for (const CorpLocationGroup &group : groups)
+        locations.push_back(group.location);
+    return locations;
 }
 
 } // namespace
+
+// One division block of a location: the trees of all its items in type-name order,
+// each with its place in the stored list (the group's region is its first item's).
+struct CorpAssetViewData::Block
+{
+    QString label;
+    std::vector<records::AssetNode> nodes;
+    std::vector<std::size_t> positions;
+};
+
+struct CorpAssetViewData::Location
+{
+    QString name;
+    std::vector<Block> blocks; // in label order
+};
 
 std::vector<records::EVEAsset> normalizeCorpAssets(const std::vector<records::EVEAsset> &assets)
 {
@@ -73,57 +74,28 @@ std::vector<records::EVEAsset> normalizeCorpAssets(const std::vector<records::EV
     return normalized;
 }
 
-bool codePointLess(const QString &a, const QString &b)
-{
-    const QList<uint> left = a.toUcs4();
-    const QList<uint> right = b.toUcs4();
-    return std::lexicographical_compare(left.cbegin(), left.cend(), right.cbegin(), right.cend());
-}
-
-int locationFlagOrder(const QString &flag)
-{
-    for (const char *slot : {"HiSlot", "MedSlot", "LoSlot", "RigSlot", "SubSystemSlot"})
-        if (flag.startsWith(QLatin1String(slot)))
-            return 0;
-    if (flag == QLatin1String("Cargo"))
-        return 10;
-    if (flag == QLatin1String("Hangar"))
-        return 20;
-    return 99;
-}
-
-void sortAssetsByLocationFlag(std::vector<CorpAssetNode> &nodes)
-{
-    std::stable_sort(nodes.begin(), nodes.end(), [](const CorpAssetNode &a, const CorpAssetNode &b) {
-        const int left = locationFlagOrder(a.asset.locationFlag);
-        const int right = locationFlagOrder(b.asset.locationFlag);
-        return left != right ? left < right : codePointLess(a.asset.typeName, b.asset.typeName);
-    });
-}
-
-void sortAssetsByTypeName(std::vector<records::EVEAsset> &assets)
-{
-    std::stable_sort(assets.begin(), assets.end(),
-                     [](const records::EVEAsset &a, const records::EVEAsset &b) { return codePointLess(a.typeName, b.typeName); });
-}
-
 void sortContainerOptionsByLabel(std::vector<CorpContainerOption> &options)
 {
-    std::stable_sort(options.begin(), options.end(),
-                     [](const CorpContainerOption &a, const CorpContainerOption &b) { return codePointLess(a.label, b.label); });
+    std::vector<QString> labels;
+    labels.reserve(options.size());
+    for (const CorpContainerOption &option : options)
+        labels.push_back(option.label);
+    // Labels order like location names.
+    records::applyOrder(options, records::locationOrderByName(labels));
 }
 
 void sortLocationGroupsByName(std::vector<CorpLocationGroup> &groups)
 {
-    std::stable_sort(groups.begin(), groups.end(),
-                     [](const CorpLocationGroup &a, const CorpLocationGroup &b) { return codePointLess(a.location, b.location); });
+    records::applyOrder(groups, records::locationOrderByName(locationsOf(groups)));
 }
 
 void sortLocationGroupsByTotal(std::vector<CorpLocationGroup> &groups)
 {
-    std::stable_sort(groups.begin(), groups.end(), [](const CorpLocationGroup &a, const CorpLocationGroup &b) {
-        return a.total != b.total ? a.total > b.total : codePointLess(a.location, b.location);
-    });
+    std::vector<double> totals;
+    totals.reserve(groups.size());
+    for (const CorpLocationGroup &group : groups)
+        totals.push_back(group.total);
+    records::applyOrder(groups, records::locationOrderByTotal(locationsOf(groups), totals));
 }
 
 QString hangarDivisionName(const QString &flag, const QHash<qint64, QString> &hangarNames)
@@ -140,24 +112,9 @@ QString hangarDivisionName(const QString &flag, const QHash<qint64, QString> &ha
 
 QString divisionLabel(const records::EVEAsset &asset, const QHash<qint64, QString> &hangarNames)
 {
-    return hangarDivisionName(asset.locationFlag, hangarNames);
-}
-
-std::vector<CorpAssetNode> buildCorpAssetNodes(const std::vector<records::EVEAsset> &assets,
-                                               const QHash<qint64, std::vector<records::EVEAsset>> &childrenMap)
-{
-    std::vector<CorpAssetNode> nodes;
-    QSet<qint64> path;
-    appendNodes(assets, childrenMap, path, nodes);
-    return nodes;
-}
-
-std::vector<CorpFlatRow> flattenCorpAssetTree(const std::vector<CorpAssetNode> &nodes, int depth, const QSet<qint64> &expanded)
-{
-    std::vector<CorpFlatRow> rows;
-    QSet<qint64> path;
-    appendRows(nodes, depth, expanded, path, rows);
-    return rows;
+    if (asset.locationFlag.startsWith(HangarPrefix))
+        return hangarDivisionName(asset.locationFlag, hangarNames);
+    return asset.locationFlagDisplayName();
 }
 
 double corpAssetsValue(const std::vector<records::EVEAsset> &assets, const QHash<qint64, double> &prices)
@@ -178,17 +135,95 @@ CorpAssetViewData::CorpAssetViewData(std::vector<records::EVEAsset> assets, QHas
     : m_assets(std::move(assets))
     , m_hangarNames(std::move(hangarNames))
     , m_prices(std::move(prices))
-    , m_typeGroups(std::move(typeGroups))
+    , m_children(records::assetChildrenMap(m_assets))
+    , m_totalValue(corpAssetsValue(m_assets, m_prices))
 {
+    m_byID.reserve(static_cast<qsizetype>(m_assets.size()));
+    std::vector<const records::EVEAsset *> distinct;
+    distinct.reserve(m_assets.size());
     for (const records::EVEAsset &asset : m_assets) {
-        if (!m_byID.contains(asset.id))
-            m_byID.insert(asset.id, &asset);
-        if (asset.parentItemID)
-            m_children[*asset.parentItemID].push_back(asset);
-        const bool hangar = asset.locationFlag.startsWith(HangarPrefix);
-        if (hangar || (!asset.parentItemID && asset.locationFlag != QLatin1String("OfficeFolder")))
-            m_topLevel.push_back(asset);
+        if (m_byID.contains(asset.id))
+            continue;
+        m_byID.insert(asset.id, &asset);
+        distinct.push_back(&asset);
     }
+
+    // The items that head the tree, by location and division label, in list order.
+    struct Heads
+    {
+        std::vector<QString> labels;
+        QHash<QString, std::vector<std::size_t>> byLabel;
+    };
+    std::vector<QString> locationNames;
+    QHash<QString, Heads> heads;
+    std::vector<QString> regions;
+    std::vector<QString> labels;
+    for (std::size_t i = 0; i < m_assets.size(); ++i) {
+        const records::EVEAsset &asset = m_assets[i];
+        if (!headsTheTree(asset) || m_byID.value(asset.id) != &asset)
+            continue;
+        QString label = divisionLabel(asset);
+        auto location = heads.find(asset.locationName);
+        if (location == heads.end()) {
+            locationNames.push_back(asset.locationName);
+            location = heads.insert(asset.locationName, {});
+        }
+        auto block = location->byLabel.find(label);
+        if (block == location->byLabel.end()) {
+            location->labels.push_back(label);
+            block = location->byLabel.insert(label, {});
+        }
+        block->push_back(i);
+        regions.push_back(asset.regionName);
+        labels.push_back(std::move(label));
+    }
+    m_regionOptions = sortedDistinct(regions);
+    m_divisionOptions = sortedDistinct(labels);
+
+    m_locations.reserve(locationNames.size());
+    for (const QString &name : locationNames) {
+        const Heads &location = heads[name];
+        Location built{name, {}};
+        for (const std::size_t b : records::locationOrderByName(location.labels)) {
+            const QString &label = location.labels[b];
+            QHash<qint64, std::size_t> positions;
+            std::vector<records::EVEAsset> items;
+            for (const std::size_t i : location.byLabel[label]) {
+                items.push_back(m_assets[i]);
+                // Hangar contents lose their office: they head the tree themselves.
+                items.back().parentItemID.reset();
+                positions.insert(m_assets[i].id, i);
+            }
+            records::sortAssetsByTypeName(items);
+            Block block{label, records::buildAssetNodes(items, m_children), {}};
+            block.positions.reserve(block.nodes.size());
+            for (const records::AssetNode &node : block.nodes)
+                block.positions.push_back(positions.value(node.asset.id));
+            built.blocks.push_back(std::move(block));
+        }
+        m_locations.push_back(std::move(built));
+    }
+
+    // Holders in ID order first, so equal labels keep one order from load to load.
+    std::map<qint64, CorpContainerOption> byHolder;
+    for (auto it = m_children.cbegin(); it != m_children.cend(); ++it) {
+        const records::EVEAsset *holder = asset(it.key());
+        if (!holder || !isContainerGroup(typeGroups.value(holder->typeID)))
+            continue;
+        byHolder[it.key()] = {it.key(), holder->customName.value_or(holder->typeName) + QStringLiteral(" - ") + holder->locationName};
+    }
+    for (auto &[id, option] : byHolder)
+        m_containerOptions.push_back(std::move(option));
+    sortContainerOptionsByLabel(m_containerOptions);
+
+    m_distinct = std::move(distinct);
+}
+
+CorpAssetViewData::~CorpAssetViewData() = default;
+
+const records::EVEAsset *CorpAssetViewData::asset(qint64 id) const
+{
+    return m_byID.value(id, nullptr);
 }
 
 QString CorpAssetViewData::divisionLabel(const records::EVEAsset &asset) const
@@ -196,77 +231,45 @@ QString CorpAssetViewData::divisionLabel(const records::EVEAsset &asset) const
     return views::divisionLabel(asset, m_hangarNames);
 }
 
-QStringList CorpAssetViewData::regionOptions() const
-{
-    QStringList regions;
-    for (const records::EVEAsset &asset : m_topLevel)
-        regions.append(asset.regionName);
-    return QStringList{All} + distinctSorted(regions);
-}
-
 QStringList CorpAssetViewData::stationOptions(const QString &region) const
 {
-    QStringList stations;
-    for (const records::EVEAsset &asset : m_topLevel)
-        if (region == All || asset.regionName == region)
-            stations.append(asset.locationName);
-    return QStringList{All} + distinctSorted(stations);
-}
-
-QStringList CorpAssetViewData::divisionOptions() const
-{
-    QStringList divisions;
-    for (const records::EVEAsset &asset : m_topLevel)
-        divisions.append(divisionLabel(asset));
-    return QStringList{All} + distinctSorted(divisions);
-}
-
-std::vector<CorpContainerOption> CorpAssetViewData::containerOptions() const
-{
-    // Holders in ID order first, so equal labels keep one order from load to load.
-    std::map<qint64, CorpContainerOption> byHolder;
-    for (auto it = m_children.cbegin(); it != m_children.cend(); ++it) {
-        const auto holder = m_byID.constFind(it.key());
-        if (holder == m_byID.cend() || !isContainerGroup(m_typeGroups.value((*holder)->typeID)))
-            continue;
-        const records::EVEAsset &container = **holder;
-        byHolder[it.key()] = {it.key(), container.customName.value_or(container.typeName) + QStringLiteral(" - ") + container.locationName};
+    std::vector<QString> stations;
+    for (const Location &location : m_locations) {
+        const bool inRegion = region == All || std::any_of(location.blocks.cbegin(), location.blocks.cend(), [&](const Block &block) {
+                                  return std::any_of(block.nodes.cbegin(), block.nodes.cend(), [&](const records::AssetNode &node) {
+                                      return node.asset.regionName == region;
+                                  });
+                              });
+        if (inRegion)
+            stations.push_back(location.name);
     }
-    std::vector<CorpContainerOption> options;
-    for (const auto &[id, option] : byHolder)
-        options.push_back(option);
-    sortContainerOptionsByLabel(options);
-    return options;
+    return sortedDistinct(stations);
 }
 
 QString CorpAssetViewData::containerFilterLabel(qint64 container) const
 {
     if (container != 0)
-        for (const CorpContainerOption &option : containerOptions())
+        for (const CorpContainerOption &option : m_containerOptions)
             if (option.id == container)
                 return option.label;
     return QStringLiteral("All Containers");
 }
 
-bool CorpAssetViewData::matchesFilters(const records::EVEAsset &asset, const CorpAssetFilters &filters) const
-{
-    if (filters.region != All && asset.regionName != filters.region)
-        return false;
-    if (filters.station != All && asset.locationName != filters.station)
-        return false;
-    return filters.division == All || divisionLabel(asset) == filters.division;
-}
-
 std::vector<CorpLocationGroup> CorpAssetViewData::locationGroups(const CorpAssetFilters &filters) const
 {
     if (filters.container != 0) {
-        if (const auto holder = m_byID.constFind(filters.container); holder != m_byID.cend()) {
-            const records::EVEAsset &container = **holder;
-            CorpLocationGroup group{container.customName.value_or(container.typeName), container.locationName, 0, {}};
-            std::vector<CorpAssetNode> nodes = buildCorpAssetNodes(m_children.value(container.id), m_children);
-            sortAssetsByLocationFlag(nodes);
-            group.hangars.push_back({QString(), std::move(nodes)});
-            return {std::move(group)};
+        if (const records::EVEAsset *container = asset(filters.container)) {
+            auto tree = m_containerTrees.find(container->id);
+            if (tree == m_containerTrees.end()) {
+                std::vector<records::EVEAsset> contents = m_children.value(container->id);
+                records::sortAssetsByFlagOrder(contents);
+                tree = m_containerTrees.insert(container->id, records::buildAssetNodes(contents, m_children));
+            }
+            CorpHangarGroup block{QString(), {}};
+            for (const records::AssetNode &node : *tree)
+                block.nodes.push_back(&node);
+            return {CorpLocationGroup{container->customName.value_or(container->typeName), container->locationName, 0,
+                                      {std::move(block)}}};
         }
     }
 
@@ -276,60 +279,61 @@ std::vector<CorpLocationGroup> CorpAssetViewData::locationGroups(const CorpAsset
             if (const double price = m_prices.value(asset.typeID, 0); price > 0)
                 totals[asset.locationName] += price * static_cast<double>(asset.quantity);
 
-    QStringList order;
-    QHash<QString, std::vector<records::EVEAsset>> byLocation;
-    for (const records::EVEAsset &asset : m_topLevel) {
-        if (!matchesFilters(asset, filters))
-            continue;
-        if (!byLocation.contains(asset.locationName))
-            order.append(asset.locationName);
-        byLocation[asset.locationName].push_back(asset);
-    }
     std::vector<CorpLocationGroup> groups;
-    for (const QString &location : order) {
-        const std::vector<records::EVEAsset> &members = byLocation[location];
-        CorpLocationGroup group{location, members.empty() ? QString() : members.front().regionName, totals.value(location), {}};
-        QStringList labels;
-        QHash<QString, std::vector<records::EVEAsset>> byDivision;
-        for (const records::EVEAsset &asset : members) {
-            const QString label = divisionLabel(asset);
-            if (!byDivision.contains(label))
-                labels.append(label);
-            records::EVEAsset copy = asset;
-            copy.parentItemID.reset();
-            byDivision[label].push_back(std::move(copy));
+    for (const Location &location : m_locations) {
+        if (filters.station != All && location.name != filters.station)
+            continue;
+        CorpLocationGroup group{location.name, QString(), totals.value(location.name), {}};
+        std::size_t first = m_assets.size();
+        for (const Block &block : location.blocks) {
+            if (filters.division != All && block.label != filters.division)
+                continue;
+            CorpHangarGroup shown{block.label, {}};
+            for (std::size_t n = 0; n < block.nodes.size(); ++n) {
+                const records::AssetNode &node = block.nodes[n];
+                if (filters.region != All && node.asset.regionName != filters.region)
+                    continue;
+                shown.nodes.push_back(&node);
+                if (block.positions[n] < first) {
+                    first = block.positions[n];
+                    group.region = node.asset.regionName;
+                }
+            }
+            if (!shown.nodes.empty())
+                group.divisions.push_back(std::move(shown));
         }
-        std::stable_sort(labels.begin(), labels.end(), codePointLess);
-        for (const QString &label : labels) {
-            std::vector<records::EVEAsset> block = byDivision[label];
-            sortAssetsByTypeName(block);
-            group.hangars.push_back({label, buildCorpAssetNodes(block, m_children)});
-        }
-        groups.push_back(std::move(group));
+        if (!group.divisions.empty())
+            groups.push_back(std::move(group));
     }
-    if (filters.sort == CorpAssetSort::ByValue)
+    if (filters.sort == records::AssetStationSortMode::ByValue)
         sortLocationGroupsByTotal(groups);
     else
         sortLocationGroupsByName(groups);
     return groups;
 }
 
-std::vector<records::EVEAsset> CorpAssetViewData::searchResults(const QString &search) const
+std::vector<const records::EVEAsset *> CorpAssetViewData::searchResults(const QString &search,
+                                                                       const std::vector<const records::EVEAsset *> *narrowing) const
 {
-    std::vector<records::EVEAsset> found;
+    std::vector<const records::EVEAsset *> found;
     if (search.isEmpty())
         return found;
-    for (const records::EVEAsset &asset : m_assets)
-        if (asset.typeName.contains(search, Qt::CaseInsensitive)
-            || (asset.customName && asset.customName->contains(search, Qt::CaseInsensitive)))
+    if (!narrowing && m_byTypeName.empty() && !m_distinct.empty()) {
+        // Put in order on the first search, not with the tree.
+        std::vector<records::EVEAsset> byName;
+        byName.reserve(m_distinct.size());
+        for (const records::EVEAsset *item : m_distinct)
+            byName.push_back(*item);
+        records::sortAssetsByTypeName(byName);
+        m_byTypeName.reserve(byName.size());
+        for (const records::EVEAsset &item : byName)
+            m_byTypeName.push_back(asset(item.id));
+    }
+    for (const records::EVEAsset *asset : narrowing ? *narrowing : m_byTypeName)
+        if (asset->typeName.contains(search, Qt::CaseInsensitive)
+            || (asset->customName && asset->customName->contains(search, Qt::CaseInsensitive)))
             found.push_back(asset);
-    sortAssetsByTypeName(found);
     return found;
-}
-
-double CorpAssetViewData::totalValue() const
-{
-    return corpAssetsValue(m_assets, m_prices);
 }
 
 } // namespace views

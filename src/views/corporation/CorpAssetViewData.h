@@ -1,39 +1,25 @@
 #pragma once
 
-#include <optional>
 #include <vector>
 
 #include <QHash>
-#include <QSet>
 #include <QString>
 #include <QStringList>
 
 #include "records/AssetRecords.h"
+#include "records/AssetTree.h"
 
 // What the corporation assets screen derives from the stored list: the tree of
 // holders and their contents, the filter options, the groups by location and hangar,
 // the totals and the search. Plain values, so each can be checked without a screen.
 namespace views {
 
-// An asset with what it holds. The same item may be shown twice (a hangar item inside
-// a container is listed in its hangar too), so a node's identity is its place in the
-// tree, not its ID.
-struct CorpAssetNode
-{
-    records::EVEAsset asset;
-    std::vector<CorpAssetNode> children;
-};
-
-struct CorpFlatRow
-{
-    const CorpAssetNode *node = nullptr;
-    int depth = 0;
-};
-
+// One division block of a location. Its nodes are trees of the data they came from,
+// which must outlive the block.
 struct CorpHangarGroup
 {
     QString hangar; // empty: no heading
-    std::vector<CorpAssetNode> nodes;
+    std::vector<const records::AssetNode *> nodes;
 };
 
 struct CorpLocationGroup
@@ -41,7 +27,7 @@ struct CorpLocationGroup
     QString location;
     QString region;
     double total = 0;
-    std::vector<CorpHangarGroup> hangars;
+    std::vector<CorpHangarGroup> divisions;
 };
 
 struct CorpContainerOption
@@ -50,16 +36,13 @@ struct CorpContainerOption
     QString label;
 };
 
-enum class CorpAssetSort { Alphabetical, ByValue };
-
 struct CorpAssetFilters
 {
-    QString search;
     QString region = QStringLiteral("All");
     QString station = QStringLiteral("All");
     QString division = QStringLiteral("All");
     qint64 container = 0;
-    CorpAssetSort sort = CorpAssetSort::Alphabetical;
+    records::AssetStationSortMode sort = records::AssetStationSortMode::Alphabetical;
 };
 
 // What the tree reads of the static data: the group name of each type.
@@ -68,59 +51,76 @@ using TypeGroups = QHash<qint64, QString>;
 // Offices go (their hangars stand on their own); a hangar's item loses its holder.
 [[nodiscard]] std::vector<records::EVEAsset> normalizeCorpAssets(const std::vector<records::EVEAsset> &assets);
 
-// Stable orders; text compares by Unicode code point ("Z" before "a").
-[[nodiscard]] bool codePointLess(const QString &a, const QString &b);
-[[nodiscard]] int locationFlagOrder(const QString &flag);
-void sortAssetsByLocationFlag(std::vector<CorpAssetNode> &nodes);
-void sortAssetsByTypeName(std::vector<records::EVEAsset> &assets);
+// Label order, stable; text compares by Unicode code point ("Z" before "a").
 void sortContainerOptionsByLabel(std::vector<CorpContainerOption> &options);
-void sortLocationGroupsByName(std::vector<CorpLocationGroup> &groups);
+// Larger total first, then location name. Stable.
 void sortLocationGroupsByTotal(std::vector<CorpLocationGroup> &groups);
+void sortLocationGroupsByName(std::vector<CorpLocationGroup> &groups);
 
 // "Division N" or the hangar's own name for a "CorpSAG<N>" flag, else the flag.
 [[nodiscard]] QString hangarDivisionName(const QString &flag, const QHash<qint64, QString> &hangarNames);
+// The hangar's name for a hangar item, else the display name of its flag.
 [[nodiscard]] QString divisionLabel(const records::EVEAsset &asset, const QHash<qint64, QString> &hangarNames);
-
-// The nodes of `assets` with their contents below them. An item that (through its
-// holders) would contain itself is not descended into again.
-[[nodiscard]] std::vector<CorpAssetNode> buildCorpAssetNodes(const std::vector<records::EVEAsset> &assets,
-                                                            const QHash<qint64, std::vector<records::EVEAsset>> &childrenMap);
-
-// Pre-order rows of the shown tree: a node's children follow it only while it is
-// expanded.
-[[nodiscard]] std::vector<CorpFlatRow> flattenCorpAssetTree(const std::vector<CorpAssetNode> &nodes, int depth,
-                                                            const QSet<qint64> &expanded);
 
 // The value of the list at the given prices, blueprint copies not counted.
 [[nodiscard]] double corpAssetsValue(const std::vector<records::EVEAsset> &assets, const QHash<qint64, double> &prices);
 
+// Everything that depends on the stored list alone is worked out once, when the data
+// is built: the index, the contents of each holder, the items that head the tree with
+// their division labels, the tree of every item, the options and the totals (the
+// order of the search on the first search). A filter or a search then only picks
+// from it. An item ID that
+// the list repeats keeps its first record. Not copyable: the groups it hands out
+// point into it.
 class CorpAssetViewData final
 {
 public:
     CorpAssetViewData(std::vector<records::EVEAsset> assets, QHash<qint64, QString> hangarNames,
                       QHash<qint64, double> prices, TypeGroups typeGroups);
+    ~CorpAssetViewData();
+    CorpAssetViewData(const CorpAssetViewData &) = delete;
+    CorpAssetViewData &operator=(const CorpAssetViewData &) = delete;
 
+    // The stored records, every one counted (offices and repeats too).
+    [[nodiscard]] std::size_t recordCount() const { return m_assets.size(); }
     [[nodiscard]] const std::vector<records::EVEAsset> &assets() const { return m_assets; }
-    [[nodiscard]] const std::vector<records::EVEAsset> &topLevelAssets() const { return m_topLevel; }
     [[nodiscard]] QString divisionLabel(const records::EVEAsset &asset) const;
-    [[nodiscard]] QStringList regionOptions() const;
+    [[nodiscard]] const QStringList &regionOptions() const { return m_regionOptions; }
     [[nodiscard]] QStringList stationOptions(const QString &region) const;
-    [[nodiscard]] QStringList divisionOptions() const;
-    [[nodiscard]] std::vector<CorpContainerOption> containerOptions() const;
+    [[nodiscard]] const QStringList &divisionOptions() const { return m_divisionOptions; }
+    [[nodiscard]] const std::vector<CorpContainerOption> &containerOptions() const { return m_containerOptions; }
     [[nodiscard]] QString containerFilterLabel(qint64 container) const;
-    [[nodiscard]] bool matchesFilters(const records::EVEAsset &asset, const CorpAssetFilters &filters) const;
+    // Points into this data (and, for a chosen container, into the tree it keeps).
     [[nodiscard]] std::vector<CorpLocationGroup> locationGroups(const CorpAssetFilters &filters) const;
-    [[nodiscard]] std::vector<records::EVEAsset> searchResults(const QString &search) const;
-    [[nodiscard]] double totalValue() const;
+    // The items whose type or custom name holds `search`, in type-name order. Given
+    // the results of a text that `search` contains, only those are looked at again.
+    [[nodiscard]] std::vector<const records::EVEAsset *>
+    searchResults(const QString &search, const std::vector<const records::EVEAsset *> *narrowing = nullptr) const;
+    [[nodiscard]] double totalValue() const { return m_totalValue; }
+    [[nodiscard]] const QHash<qint64, double> &prices() const { return m_prices; }
+    // An item by its ID (its first record), when the list holds it.
+    [[nodiscard]] const records::EVEAsset *asset(qint64 id) const;
 
 private:
+    struct Block;
+    struct Location;
+
     std::vector<records::EVEAsset> m_assets;
     QHash<qint64, QString> m_hangarNames;
     QHash<qint64, double> m_prices;
-    TypeGroups m_typeGroups;
-    QHash<qint64, std::vector<records::EVEAsset>> m_children;
     QHash<qint64, const records::EVEAsset *> m_byID;
-    std::vector<records::EVEAsset> m_topLevel;
+    records::AssetChildrenMap m_children;
+    std::vector<Location> m_locations;
+    QStringList m_regionOptions;
+    QStringList m_divisionOptions;
+    std::vector<CorpContainerOption> m_containerOptions;
+    // Every distinct item in list order, and in type-name order once searched.
+    std::vector<const records::EVEAsset *> m_distinct;
+    mutable std::vector<const records::EVEAsset *> m_byTypeName;
+    double m_totalValue = 0;
+    // The contents of each container chosen so far, built when first shown and kept
+    // while the data lives, since the groups handed out point into them.
+    mutable QHash<qint64, std::vector<records::AssetNode>> m_containerTrees;
 };
 
 } // namespace views

@@ -3,22 +3,25 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <QCoro/QCoroTask>
 
 #include "app/AppState.h"
 #include "common/NumberText.h"
 #include "common/Observation.h"
 #include "staticdata/SDEService.h"
 #include "views/assets/AssetRows.h"
+#include "views/corporation/CorpAssetRows.h"
 #include "views/corporation/CorpListData.h"
 #include "views/corporation/CorpSearchRow.h"
 #include "views/kit/EmptyStatePanel.h"
 #include "views/kit/FilterBar.h"
 #include "views/kit/FilterControls.h"
 #include "views/kit/ListParts.h"
-#include "views/kit/PaintedRow.h"
 #include "views/kit/ScreenParts.h"
 
 namespace views {
@@ -26,25 +29,6 @@ namespace views {
 namespace {
 
 const QString All = QStringLiteral("All");
-
-// A location's section heading: its name, and its total at the right when it has one.
-PaintedRow locationRow(const CorpLocationGroup &group)
-{
-    PaintedRow row;
-    row.verticalPadding = 6;
-    row.lines = {RowLine{{{group.location, Tone::Secondary}}, style::TextStyle::Caption}};
-    if (group.total > 0)
-        row.trailing = {RowLine{{{common::compactNumber(group.total), Tone::Tertiary}}, style::TextStyle::Caption2}};
-    return row;
-}
-
-PaintedRow hangarRow(const QString &hangar)
-{
-    PaintedRow row;
-    row.verticalPadding = 2;
-    row.lines = {RowLine{{{hangar, Tone::Secondary}}, style::TextStyle::Caption, QFont::DemiBold}};
-    return row;
-}
 
 } // namespace
 
@@ -63,8 +47,11 @@ CorpAssetsView::CorpAssetsView(app::AppState &state, bool useCompactFilters, QWi
     , m_container(m_bar->addFilter(QStringLiteral("shippingbox")))
     , m_containerDivider(m_bar->lastDivider())
     , m_summary(m_bar->finish(style::TextStyle::Caption, true))
-    , m_list(paintedRowList(QStringLiteral("corpAssets"), this))
+    , m_list(plainListView(QStringLiteral("corpAssets"), this))
+    , m_model(new CorpAssetRowsModel(m_list))
 {
+    m_list->setModel(m_model);
+    m_list->setItemDelegate(new CorpAssetRowDelegate(m_model, m_list));
     auto *filters = new QVBoxLayout(m_filtersBlock);
     filters->setContentsMargins(0, 0, 0, 0);
     filters->setSpacing(0);
@@ -87,9 +74,9 @@ CorpAssetsView::CorpAssetsView(app::AppState &state, bool useCompactFilters, QWi
     layout->addWidget(separatorLine(Qt::Horizontal, this));
     layout->addWidget(m_stack, 1);
 
-    connect(m_search, &CorpSearchRow::textChanged, this, [this] { rerender(); });
+    connect(m_search, &CorpSearchRow::textChanged, this, [this] { present(); });
     connect(m_list, &QListView::clicked, this, [this](const QModelIndex &index) { toggleRow(index.row()); });
-    m_observer = std::make_unique<common::Observer>([this] { render(); });
+    m_observer = std::make_unique<common::Observer>([this] { refresh(); });
 }
 
 CorpAssetsView::~CorpAssetsView() = default;
@@ -98,18 +85,40 @@ void CorpAssetsView::setCorporation(const records::EVECorporation &corporation)
 {
     const bool changed = !m_corporation || m_corporation->id != corporation.id;
     m_corporation = corporation;
-    if (changed) {
-        auto loading = [](app::AppState *state, records::EVECorporation corp) -> QCoro::Task<> {
-            auto assets = state->loadCorpAssets(corp);
-            co_await std::move(assets);
-            if (state->assetMarketPrices.get().isEmpty()) {
-                auto prices = state->loadMarketPrices();
-                co_await std::move(prices);
-            }
-        };
-        QCoro::connect(loading(&m_state, corporation), this, [] {});
-    }
-    rerender();
+    if (changed)
+        m_observer->renderNow();
+    // Shown again for the same corporation: a load that failed before is tried again.
+    loadIfNeeded();
+}
+
+void CorpAssetsView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_stale)
+        m_observer->renderNow();
+    loadIfNeeded();
+}
+
+void CorpAssetsView::loadIfNeeded()
+{
+    if (!m_corporation || !isVisible())
+        return;
+    // What the loads check is theirs, not what this view shows.
+    const common::ObservationScope unobserved;
+    const bool held = m_state.corpAssets.get().contains(m_corporation->id);
+    if (held && !m_state.assetMarketPrices.get().isEmpty())
+        return;
+    auto loading = [](app::AppState *state, records::EVECorporation corp, bool assets) -> QCoro::Task<> {
+        if (assets) {
+            auto load = state->loadCorpAssets(corp);
+            co_await std::move(load);
+        }
+        if (state->assetMarketPrices.get().isEmpty()) {
+            auto prices = state->loadMarketPrices();
+            co_await std::move(prices);
+        }
+    };
+    QCoro::connect(loading(&m_state, *m_corporation, !held), this, [] {});
 }
 
 bool CorpAssetsView::showsPlaceholder() const
@@ -134,129 +143,132 @@ QString CorpAssetsView::summaryText() const
 
 void CorpAssetsView::toggleRow(int row)
 {
-    if (row < 0 || static_cast<std::size_t>(row) >= m_rowHolders.size())
-        return;
-    const qint64 holder = m_rowHolders[static_cast<std::size_t>(row)];
-    if (holder == 0)
-        return;
-    if (!m_expanded.remove(holder))
-        m_expanded.insert(holder);
-    rerender();
+    m_model->toggle(row);
 }
 
-void CorpAssetsView::rerender()
+void CorpAssetsView::refresh()
 {
-    m_observer->renderNow();
-}
-
-void CorpAssetsView::render()
-{
-    const QString search = m_search->field()->text();
-    m_filtersBlock->setVisible(search.isEmpty());
-    std::vector<records::EVEAsset> assets;
-    if (m_corporation)
-        assets = m_state.corpAssets.get().value(m_corporation->id);
-    if (assets.empty()) {
-        m_stack->setCurrentIndex(0);
-        m_bar->setEnabled(false);
+    // A hidden view reads nothing, so nothing it would show wakes it; it catches up
+    // once when it is shown.
+    if (!isVisible()) {
+        m_stale = true;
         return;
     }
-    m_bar->setEnabled(true);
-    m_stack->setCurrentIndex(1);
+    m_stale = false;
+    std::vector<records::EVEAsset> assets;
+    QHash<qint64, QString> hangarNames;
+    if (m_corporation) {
+        const auto &held = m_state.corpAssets.get();
+        if (const auto found = held.constFind(m_corporation->id); found != held.cend())
+            assets = *found;
+        hangarNames = m_state.corpHangarDivisionNames.get().value(m_corporation->id);
+    }
     TypeGroups groups;
     const auto &typeInfo = m_state.sde().tables().typeInfo();
     for (const records::EVEAsset &asset : assets)
-        if (const auto type = typeInfo.constFind(asset.typeID); type != typeInfo.cend())
-            groups.insert(asset.typeID, type->group);
-    const QHash<qint64, double> prices = m_state.assetMarketPrices.get();
-    const CorpAssetViewData data(assets, m_state.corpHangarDivisionNames.get().value(m_corporation->id), prices,
-                                 std::move(groups));
+        if (!groups.contains(asset.typeID))
+            if (const auto type = typeInfo.constFind(asset.typeID); type != typeInfo.cend())
+                groups.insert(asset.typeID, type->group);
+    m_data = std::make_shared<const CorpAssetViewData>(std::move(assets), std::move(hangarNames),
+                                                       m_state.assetMarketPrices.get(), std::move(groups));
+    ++m_dataBuilds;
+    // The last results point into the data they were found in.
+    m_lastSearch.clear();
+    m_lastResults.clear();
+    present();
+}
 
-    const auto choose = [this](QString CorpAssetFilters::*field) {
-        return [this, field](const QString &value) {
-            filters.*field = value;
-            rerender();
-        };
-    };
+void CorpAssetsView::present()
+{
+    if (!m_data)
+        return;
+    updateBar();
+    showLines();
+}
+
+void CorpAssetsView::updateBar()
+{
+    const CorpAssetViewData &data = *m_data;
+    const bool held = data.recordCount() > 0;
+    m_bar->setEnabled(held);
     const auto title = [](const QString &value, const QString &allTitle) { return value == All ? allTitle : value; };
-    const QStringList regions = data.regionOptions();
+    const QStringList &regions = data.regionOptions();
     setFilterChoices(m_region, title(filters.region, QStringLiteral("All Regions")), filters.region != All,
                      withAllTitle(regions, QStringLiteral("All Regions")), regions, [this](const QString &value) {
                          filters.region = value;
                          filters.station = All;
-                         rerender();
+                         present();
                      });
-    const bool byValue = filters.sort == CorpAssetSort::ByValue;
-    // The sort is a choice, not a narrowing: its chip is never highlighted.
-    setFilterChoices(m_sort, byValue ? QStringLiteral("Sort: Most Value") : QStringLiteral("Sort: Alphabetical"), false,
-                     {QStringLiteral("Sort: Alphabetical"), QStringLiteral("Sort: Most Value")},
-                     {QStringLiteral("a"), QStringLiteral("v")}, [this](const QString &value) {
-                         filters.sort = value == QLatin1String("v") ? CorpAssetSort::ByValue : CorpAssetSort::Alphabetical;
-                         rerender();
-                     });
-    const QString sortSymbol = byValue ? QStringLiteral("dollarsign.circle") : QStringLiteral("textformat.abc");
-    setFilterSymbol(m_sort, sortSymbol);
+    setStationSortChoices(m_sort, filters.sort, [this](records::AssetStationSortMode mode) {
+        filters.sort = mode;
+        present();
+    });
     const QStringList stations = data.stationOptions(filters.region);
     setFilterChoices(m_station, title(filters.station, QStringLiteral("All Stations")), filters.station != All,
-                     withAllTitle(stations, QStringLiteral("All Stations")), stations, choose(&CorpAssetFilters::station));
-    const QStringList divisions = data.divisionOptions();
+                     withAllTitle(stations, QStringLiteral("All Stations")), stations, [this](const QString &value) {
+                         filters.station = value;
+                         present();
+                     });
+    const QStringList &divisions = data.divisionOptions();
     setFilterChoices(m_division, title(filters.division, QStringLiteral("All Divisions")), filters.division != All,
-                     withAllTitle(divisions, QStringLiteral("All Divisions")), divisions,
-                     choose(&CorpAssetFilters::division));
-    const std::vector<CorpContainerOption> containers = data.containerOptions();
-    QStringList containerTitles{QStringLiteral("All Containers")};
-    QStringList containerValues{QStringLiteral("0")};
-    for (const CorpContainerOption &option : containers) {
-        containerTitles.append(option.label);
-        containerValues.append(QString::number(option.id));
+                     withAllTitle(divisions, QStringLiteral("All Divisions")), divisions, [this](const QString &value) {
+                         filters.division = value;
+                         present();
+                     });
+    QStringList labels;
+    QList<qint64> ids;
+    for (const CorpContainerOption &option : data.containerOptions()) {
+        labels.append(option.label);
+        ids.append(option.id);
     }
-    setFilterChoices(m_container, data.containerFilterLabel(filters.container), filters.container != 0, containerTitles,
-                     containerValues,
-                     [this](const QString &value) {
-                         filters.container = value.toLongLong();
-                         rerender();
-                     },
-                     true);
-    m_container->setVisible(!containers.empty());
+    setContainerChoices(m_container, data.containerFilterLabel(filters.container), filters.container != 0, labels, ids,
+                        [this](qint64 id) {
+                            filters.container = id;
+                            present();
+                        });
+    m_container->setVisible(!labels.isEmpty());
     if (m_containerDivider)
-        m_containerDivider->setVisible(!containers.empty());
+        m_containerDivider->setVisible(!labels.isEmpty());
     if (m_summary) {
+        // The corporation shown, also when it holds nothing: never the last one's figures.
+        const QString count = common::formatNumber(static_cast<qint64>(data.recordCount())) + QStringLiteral(" items");
         const double total = data.totalValue();
-        const QString count = common::formatNumber(static_cast<qint64>(assets.size())) + QStringLiteral(" items");
         m_summary->setText(total > 0 ? common::compactNumber(total) + QStringLiteral(" · ") + count : count);
     }
+}
 
-    std::vector<PaintedRow> rows;
-    m_rowHolders.clear();
-    if (!search.isEmpty()) {
-        for (const records::EVEAsset &asset : data.searchResults(search)) {
-            rows.push_back(assetTreeRow(asset, std::nullopt, 0, std::nullopt, prices));
-            m_rowHolders.push_back(0);
-        }
-        m_showsTree = false;
+void CorpAssetsView::showLines()
+{
+    const QString search = m_search->field()->text();
+    m_filtersBlock->setVisible(search.isEmpty());
+    m_stack->setCurrentIndex(m_data->recordCount() > 0 ? 1 : 0);
+    std::vector<CorpAssetLine> lines;
+    if (search.isEmpty()) {
+        m_lastSearch.clear();
+        m_lastResults.clear();
+        lines = corpTreeLines(m_data->locationGroups(filters), m_model->expanded());
     } else {
-        for (const CorpLocationGroup &group : data.locationGroups(filters)) {
-            rows.push_back(locationRow(group));
-            m_rowHolders.push_back(0);
-            for (const CorpHangarGroup &hangar : group.hangars) {
-                if (!hangar.hangar.isEmpty()) {
-                    rows.push_back(hangarRow(hangar.hangar));
-                    m_rowHolders.push_back(0);
-                }
-                for (const CorpFlatRow &line : flattenCorpAssetTree(hangar.nodes, 0, m_expanded)) {
-                    const CorpAssetNode &node = *line.node;
-                    const bool holds = !node.children.empty();
-                    rows.push_back(assetTreeRow(node.asset, holds ? std::optional(node.children.size()) : std::nullopt,
-                                                line.depth,
-                                                holds ? std::optional(m_expanded.contains(node.asset.id)) : std::nullopt,
-                                                prices));
-                    m_rowHolders.push_back(holds ? node.asset.id : 0);
-                }
-            }
-        }
-        m_showsTree = true;
+        const bool narrows = !m_lastSearch.isEmpty() && search.contains(m_lastSearch, Qt::CaseInsensitive);
+        m_lastResults = m_data->searchResults(search, narrows ? &m_lastResults : nullptr);
+        m_lastSearch = search;
+        lines = corpResultLines(m_lastResults);
     }
-    paintedRows(m_list)->setRows(std::move(rows));
+    m_showsTree = search.isEmpty();
+
+    // The line at the top of the list stays where it is, whatever comes or goes above it.
+    const QModelIndex top = m_list->isVisible() ? m_list->indexAt(QPoint(1, 1)) : QModelIndex();
+    const quint64 anchor = top.isValid() ? m_model->line(top.row()).key : 0;
+    const int offset = top.isValid() ? m_list->visualRect(top).top() : 0;
+    m_model->setLines(std::move(lines), m_data);
+    if (!top.isValid())
+        return;
+    const int row = m_model->rowOfKey(anchor);
+    if (row < 0)
+        return;
+    m_list->doItemsLayout();
+    const int moved = m_list->visualRect(m_model->index(row)).top() - offset;
+    if (moved != 0)
+        m_list->verticalScrollBar()->setValue(m_list->verticalScrollBar()->value() + moved);
 }
 
 } // namespace views

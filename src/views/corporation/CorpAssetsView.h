@@ -23,6 +23,7 @@ class Observer;
 
 namespace views {
 
+class CorpAssetRowsModel;
 class SearchRow;
 class EmptyStatePanel;
 class FilterStrip;
@@ -31,6 +32,11 @@ class FilterStrip;
 // contents, with the region, sort, station, division and container filters; a search
 // replaces the tree (and hides the filters) with the matching items of every level.
 // The filters show as compact chips or as the full bar with the total and the count.
+//
+// The derived data is built once per change of the stored list, its prices or its
+// division names; a filter, a search or opening a holder only picks from it, and the
+// list's rows change in place. While hidden the view neither loads nor recomputes:
+// when shown it catches up once and loads what the corporation does not hold yet.
 class CorpAssetsView final : public QWidget
 {
     Q_OBJECT
@@ -47,18 +53,29 @@ public:
     [[nodiscard]] bool showsTree() const;
     [[nodiscard]] bool filtersVisible() const;
     [[nodiscard]] QListView *list() const { return m_list; }
+    [[nodiscard]] CorpAssetRowsModel *rows() const { return m_model; }
     // Opens or closes the holder shown at `row`, as a click on it does.
     void toggleRow(int row);
     [[nodiscard]] SearchRow *searchRow() const { return m_search; }
     [[nodiscard]] QToolButton *regionMenu() const { return m_region; }
     [[nodiscard]] QToolButton *sortMenu() const { return m_sort; }
+    [[nodiscard]] QToolButton *stationMenu() const { return m_station; }
+    [[nodiscard]] QToolButton *divisionMenu() const { return m_division; }
     [[nodiscard]] QToolButton *containerMenu() const { return m_container; }
     [[nodiscard]] QString summaryText() const;
     [[nodiscard]] FilterStrip *filterBar() const { return m_bar; }
+    // How many times the derived data was built, for tests of when work is done.
+    [[nodiscard]] int dataBuilds() const { return m_dataBuilds; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
 
 private:
-    void render();
-    void rerender();
+    void refresh();
+    void present();
+    void updateBar();
+    void showLines();
+    void loadIfNeeded();
 
     app::AppState &m_state;
     std::optional<records::EVECorporation> m_corporation;
@@ -75,10 +92,14 @@ private:
     QWidget *m_containerDivider = nullptr;
     QLabel *m_summary = nullptr;
     QListView *m_list;
+    CorpAssetRowsModel *m_model;
     bool m_showsTree = false;
-    // The holder each shown row opens and closes; 0 for the other rows.
-    std::vector<qint64> m_rowHolders;
-    QSet<qint64> m_expanded;
+    bool m_stale = true;
+    int m_dataBuilds = 0;
+    std::shared_ptr<const CorpAssetViewData> m_data;
+    // The last search and its results: a search that extends it looks only at those.
+    QString m_lastSearch;
+    std::vector<const records::EVEAsset *> m_lastResults;
     std::unique_ptr<common::Observer> m_observer;
 };
 

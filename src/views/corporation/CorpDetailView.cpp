@@ -110,8 +110,10 @@ void CorpDetailView::render()
         m_tabs->setCurrentIndex(kept >= 0 ? kept : 0);
         m_shownTabs = tabs;
     }
-    // Only the tabs the roles open load their data. What the loads read as they start
-    // is theirs, not this view's: a scope of its own keeps it out of the redraw.
+    // Each tab the roles open gets the record; a tab loads when it is shown and holds
+    // nothing for the corporation, so selecting it again retries a failed load. What
+    // the tabs read as they start is theirs, not this view's: a scope of its own keeps
+    // it out of the redraw.
     const common::ObservationScope loadsUnobserved;
     for (const app::CorpTab &tab : tabs) {
         if (QWidget *page = pageFor(tab.kind); page == m_wallet)

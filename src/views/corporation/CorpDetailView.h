@@ -31,7 +31,7 @@ class CorpAssetsView;
 // A registered corporation: its name and ticker over one tab per data kind its
 // director's roles open. The stored record is read again on every change, so a
 // refreshed record redraws the title and the tabs; each tab keeps its widget (and its
-// filters) while the tab set changes.
+// filters) while the tab set changes. Only the tab on screen loads and recomputes.
 class CorpDetailView final : public QWidget
 {
     Q_OBJECT

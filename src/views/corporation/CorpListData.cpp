@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "common/NumberText.h"
-#include "views/corporation/CorpAssetViewData.h"
+#include "common/TextOrder.h"
 
 namespace views {
 
@@ -11,11 +11,12 @@ namespace {
 
 const QString All = QStringLiteral("All");
 
-QStringList distinctSorted(QStringList values)
+QStringList distinctSorted(const QStringList &values)
 {
-    values.removeDuplicates();
-    std::stable_sort(values.begin(), values.end(), codePointLess);
-    return values;
+    QStringList sorted;
+    for (QString &text : common::sortedDistinctTexts(std::vector<QString>(values.cbegin(), values.cend())))
+        sorted.append(std::move(text));
+    return sorted;
 }
 
 } // namespace

@@ -81,6 +81,12 @@ void CorpListView::finishSetUp(QWidget *rows, bool adaptiveLabels, style::TextSt
     rows->setParent(m_pageLayout->parentWidget());
     m_pageLayout->addWidget(rows, 1);
     m_observer = std::make_unique<common::Observer>([this] {
+        // A hidden list reads nothing, so nothing wakes it; it catches up when shown.
+        if (!isVisible()) {
+            m_stale = true;
+            return;
+        }
+        m_stale = false;
         const bool held = m_corporation && renderList();
         m_stack->setCurrentIndex(held ? 1 : 0);
     });
@@ -102,11 +108,28 @@ void CorpListView::rerender()
 
 void CorpListView::setCorporation(const records::EVECorporation &corporation)
 {
-    const bool changed = !m_corporation || m_corporation->id != corporation.id;
     m_corporation = corporation;
-    if (changed)
-        startLoad(corporation);
     rerender();
+    // Shown again for the same corporation: a load that failed before is tried again.
+    loadIfNeeded();
+}
+
+void CorpListView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_stale)
+        rerender();
+    loadIfNeeded();
+}
+
+void CorpListView::loadIfNeeded()
+{
+    if (!m_corporation || !isVisible())
+        return;
+    // What the load checks is its own, not what this view shows.
+    const common::ObservationScope unobserved;
+    if (!holdsData(m_corporation->id))
+        startLoad(*m_corporation);
 }
 
 bool CorpListView::showsPlaceholder() const
@@ -139,6 +162,11 @@ CorpContractsView::~CorpContractsView() = default;
 ContractDetailSheet *CorpContractsView::detailSheet() const
 {
     return m_sheet.data();
+}
+
+bool CorpContractsView::holdsData(qint64 corporationID) const
+{
+    return m_state.corpContracts.get().contains(corporationID);
 }
 
 void CorpContractsView::startLoad(const records::EVECorporation &corporation)
@@ -216,6 +244,11 @@ CorpIndustryView::CorpIndustryView(app::AppState &state, bool useCompactFilters,
 
 CorpIndustryView::~CorpIndustryView() = default;
 
+bool CorpIndustryView::holdsData(qint64 corporationID) const
+{
+    return m_state.corpIndustryJobs.get().contains(corporationID);
+}
+
 void CorpIndustryView::startLoad(const records::EVECorporation &corporation)
 {
     QCoro::connect(m_state.loadCorpIndustry(corporation), this, [] {});
@@ -286,6 +319,11 @@ CorpMarketOrdersView::CorpMarketOrdersView(app::AppState &state, bool useCompact
 }
 
 CorpMarketOrdersView::~CorpMarketOrdersView() = default;
+
+bool CorpMarketOrdersView::holdsData(qint64 corporationID) const
+{
+    return m_state.corpMarketOrders.get().contains(corporationID);
+}
 
 void CorpMarketOrdersView::startLoad(const records::EVECorporation &corporation)
 {

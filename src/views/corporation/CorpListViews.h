@@ -41,9 +41,10 @@ class IndustryJobRow;
 class SegmentedControl;
 
 // The lists of one corporation's contracts, industry jobs and market orders: each
-// loads on a new corporation, shows a placeholder while it holds nothing, and
-// otherwise a search row, the filters (compact chips or the full bar) and the rows
-// that pass, drawn by the rows of the character screens.
+// shows a placeholder while it holds nothing, and otherwise a search row, the filters
+// (compact chips or the full bar) and the rows that pass, drawn by the rows of the
+// character screens. A list loads when it is shown and holds nothing for its
+// corporation; while hidden it does no work and catches up once when shown.
 class CorpListView : public QWidget
 {
     Q_OBJECT
@@ -65,7 +66,9 @@ protected:
     ~CorpListView() override;
     // Fills the filters and the rows; false when the corporation holds nothing.
     virtual bool renderList() = 0;
+    [[nodiscard]] virtual bool holdsData(qint64 corporationID) const = 0;
     virtual void startLoad(const records::EVECorporation &corporation) = 0;
+    void showEvent(QShowEvent *event) override;
     // Ends the set-up: the bar's closing spacer and count, then the rows below.
     void finishSetUp(QWidget *rows, bool adaptiveLabels, style::TextStyle countStyle);
     void setCount(const QString &text, bool shown);
@@ -78,6 +81,9 @@ protected:
     FilterStrip *m_bar;
 
 private:
+    void loadIfNeeded();
+
+    bool m_stale = true;
     QLabel *m_count = nullptr;
     QVBoxLayout *m_pageLayout;
     QStackedWidget *m_stack;
@@ -106,6 +112,7 @@ public:
 
 protected:
     bool renderList() override;
+    [[nodiscard]] bool holdsData(qint64 corporationID) const override;
     void startLoad(const records::EVECorporation &corporation) override;
 
 private:
@@ -133,6 +140,7 @@ public:
 
 protected:
     bool renderList() override;
+    [[nodiscard]] bool holdsData(qint64 corporationID) const override;
     void startLoad(const records::EVECorporation &corporation) override;
 
 private:
@@ -163,6 +171,7 @@ public:
 
 protected:
     bool renderList() override;
+    [[nodiscard]] bool holdsData(qint64 corporationID) const override;
     void startLoad(const records::EVECorporation &corporation) override;
 
 private:

@@ -71,20 +71,37 @@ CorpWalletView::~CorpWalletView() = default;
 
 void CorpWalletView::setCorporation(const records::EVECorporation &corporation)
 {
-    const bool changed = !m_corporation || m_corporation->id != corporation.id;
     m_corporation = corporation;
-    if (changed) {
-        QCoro::connect(m_state.loadCorpWallet(corporation), this, [] {});
-        // Keyed by corporation and division: another corporation's lists load too.
-        loadDivision();
-    }
     m_observer->renderNow();
+    // Shown again for the same corporation: a load that failed before is tried again.
+    loadIfNeeded();
+}
+
+void CorpWalletView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_stale)
+        m_observer->renderNow();
+    loadIfNeeded();
+}
+
+void CorpWalletView::loadIfNeeded()
+{
+    if (!m_corporation || !isVisible())
+        return;
+    // What the load checks is its own, not what this view shows.
+    const common::ObservationScope unobserved;
+    if (!m_state.corpWalletDivisions.get().contains(m_corporation->id))
+        QCoro::connect(m_state.loadCorpWallet(*m_corporation), this, [] {});
+    // The division's loaders skip what is held.
+    loadDivision();
 }
 
 void CorpWalletView::setSelectedDivision(qint64 division)
 {
     m_selectedDivision = division;
-    loadDivision();
+    if (isVisible())
+        loadDivision();
     m_observer->renderNow();
 }
 
@@ -127,6 +144,12 @@ QString CorpWalletView::emptyListText() const
 
 void CorpWalletView::render()
 {
+    // A hidden wallet reads nothing, so nothing wakes it; it catches up when shown.
+    if (!isVisible()) {
+        m_stale = true;
+        return;
+    }
+    m_stale = false;
     if (!m_corporation) {
         m_stack->setCurrentWidget(m_placeholder);
         return;

@@ -26,8 +26,9 @@ class FilterChip;
 class SegmentedControl;
 
 // The corporation's wallet: the chosen division's balance and its journal or
-// transactions. A corporation given to the view loads its divisions and the chosen
-// division's lists (loads already held or running are not repeated).
+// transactions. Shown, the view loads the corporation's divisions when it holds none
+// and the chosen division's lists (whose loaders skip what is held); hidden, it does
+// no work and catches up once when shown.
 class CorpWalletView final : public QWidget
 {
     Q_OBJECT
@@ -53,8 +54,12 @@ public:
     [[nodiscard]] QListView *list() const { return m_list; }
     [[nodiscard]] QString emptyListText() const;
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void render();
+    void loadIfNeeded();
     void loadDivision();
 
     app::AppState &m_state;
@@ -62,6 +67,7 @@ private:
     qint64 m_selectedDivision = 1;
     Mode m_mode = Mode::Journal;
     bool m_negative = false;
+    bool m_stale = true;
     QStackedWidget *m_stack;
     EmptyStatePanel *m_placeholder;
     FilterChip *m_division;

@@ -5,8 +5,6 @@
 // Named, so that these names cannot meet another test file's in one unity batch.
 namespace corp_asset_view_data_test {
 
-using views::CorpAssetNode;
-
 namespace {
 
 records::EVEAsset asset(qint64 id, const char *type, std::optional<qint64> parent = std::nullopt, const char *flag = "Hangar",
@@ -24,52 +22,101 @@ records::EVEAsset asset(qint64 id, const char *type, std::optional<qint64> paren
     return a;
 }
 
-CorpAssetNode node(qint64 id, std::vector<CorpAssetNode> children = {})
+std::vector<QString> typeNames(const std::vector<records::AssetNode> &nodes)
 {
-    return {asset(id, "x"), std::move(children)};
+    std::vector<QString> names;
+    for (const records::AssetNode &n : nodes)
+        names.push_back(n.asset.typeName);
+    return names;
 }
 
-std::vector<std::pair<qint64, int>> rows(const std::vector<views::CorpFlatRow> &flat)
+const views::CorpHangarGroup &onlyBlock(const std::vector<views::CorpLocationGroup> &groups)
 {
-    std::vector<std::pair<qint64, int>> out;
-    for (const auto &row : flat)
-        out.emplace_back(row.node->asset.id, row.depth);
-    return out;
+    EXPECT_EQ(groups.size(), 1u);
+    EXPECT_EQ(groups.front().divisions.size(), 1u);
+    return groups.front().divisions.front();
 }
 
 } // namespace
 
-TEST(CorpAssetViewData, FlatteningDescendsIntoExpandedHoldersOnly)
+TEST(CorpAssetViewData, ContentsComeInTheRecordsFlagOrder)
 {
-    const std::vector<CorpAssetNode> tree{node(1, {node(2, {node(3)})}), node(4)};
+    // A ship in a hangar division, and the same contents in a chosen container.
+    std::vector<records::EVEAsset> assets{asset(1, "Raven", std::nullopt, "CorpSAG1"), asset(2, "Crate", std::nullopt, "CorpSAG1")};
     const struct {
-        QSet<qint64> expanded;
-        std::vector<std::pair<qint64, int>> rows;
-    } cases[] = {
-        {{}, {{1, 0}, {4, 0}}},
-        {{1}, {{1, 0}, {2, 1}, {4, 0}}},
-        {{1, 2}, {{1, 0}, {2, 1}, {3, 2}, {4, 0}}},
-        {{2}, {{1, 0}, {4, 0}}},
+        qint64 id;
+        const char *type;
+        const char *flag;
+    } contents[] = {
+        {10, "Spare Parts", "Hangar"},    {11, "Hobgoblin", "DroneBay"},  {12, "Shield Booster", "MedSlot2"},
+        {13, "Launcher", "HiSlot0"},      {14, "Tritanium", "Cargo"},     {15, "Pyerite", "Cargo"},
+        {16, "Small Box", "Unlocked"},    {17, "Rig", "RigSlot1"},        {18, "Fuel", "SpecializedFuelBay"},
+        {19, "Plate", "LoSlot0"},         {20, "Odd", "Wreck"},           {21, "Delivered", "Deliveries"},
     };
-    for (const auto &c : cases)
-        EXPECT_EQ(rows(views::flattenCorpAssetTree(tree, 0, c.expanded)), c.rows);
+    for (const qint64 holder : {1, 2})
+        for (const auto &c : contents)
+            assets.push_back(asset(c.id + 100 * holder, c.type, holder, c.flag));
+    const std::vector<QString> order{QStringLiteral("Launcher"),  QStringLiteral("Shield Booster"), QStringLiteral("Plate"),
+                                     QStringLiteral("Rig"),       QStringLiteral("Pyerite"),        QStringLiteral("Tritanium"),
+                                     QStringLiteral("Hobgoblin"), QStringLiteral("Fuel"),           QStringLiteral("Small Box"),
+                                     QStringLiteral("Spare Parts"), QStringLiteral("Delivered"),    QStringLiteral("Odd")};
+    const views::CorpAssetViewData data(assets, {}, {}, {{2, QStringLiteral("Cargo Container")}});
+
+    const std::vector<views::CorpLocationGroup> groups = data.locationGroups({});
+    const views::CorpHangarGroup &block = onlyBlock(groups);
+    ASSERT_EQ(block.nodes.size(), 2u);
+    ASSERT_TRUE(block.nodes[1]->children);
+    EXPECT_EQ(typeNames(*block.nodes[1]->children), order) << "inside a ship in a hangar";
+
+    views::CorpAssetFilters chosen;
+    chosen.container = 2;
+    const std::vector<views::CorpLocationGroup> inContainer = data.locationGroups(chosen);
+    const views::CorpHangarGroup &contained = onlyBlock(inContainer);
+    std::vector<QString> names;
+    for (const records::AssetNode *node : contained.nodes)
+        names.push_back(node->asset.typeName);
+    EXPECT_EQ(names, order) << "a chosen container's contents";
 }
 
-TEST(CorpAssetViewData, HoldersThatContainThemselvesEndTheTree)
+TEST(CorpAssetViewData, ItemsOutsideHangarsGroupUnderTheirFlagsName)
 {
-    // A holds B holds A, and C holds itself: data the API should never send.
-    const std::vector<records::EVEAsset> assets{asset(1, "A", 2), asset(2, "B", 1), asset(3, "C", 3)};
-    QHash<qint64, std::vector<records::EVEAsset>> children;
-    for (const auto &a : assets)
-        children[*a.parentItemID].push_back(a);
-    const std::vector<CorpAssetNode> nodes = views::buildCorpAssetNodes(assets, children);
-    ASSERT_EQ(nodes.size(), 3u);
-    ASSERT_EQ(nodes[0].children.size(), 1u);
-    ASSERT_EQ(nodes[0].children[0].children.size(), 1u);
-    EXPECT_TRUE(nodes[0].children[0].children[0].children.empty()) << "A is not entered a second time";
-    ASSERT_EQ(nodes[2].children.size(), 1u);
-    EXPECT_TRUE(nodes[2].children[0].children.empty()) << "C is shown once inside itself, then no more";
-    EXPECT_EQ(views::flattenCorpAssetTree(nodes, 0, {1, 2, 3}).size(), 8u);
+    const std::vector<records::EVEAsset> assets{
+        asset(1, "Rifter", std::nullopt, "ShipHangar"), asset(2, "Fuel", std::nullopt, "SpecializedFuelBay"),
+        asset(3, "Ore", std::nullopt, "CorpSAG3"),      asset(4, "Box", std::nullopt, "CorpSAGx"),
+        asset(5, "Crate", std::nullopt, "Unlocked"),
+    };
+    const views::CorpAssetViewData data(assets, {}, {}, {});
+    EXPECT_EQ(data.divisionOptions(), (QStringList{QStringLiteral("All"), QStringLiteral("Container"), QStringLiteral("CorpSAGx"),
+                                                   QStringLiteral("Division 3"), QStringLiteral("Fuel Bay"),
+                                                   QStringLiteral("Ship Hangar")}));
+    const std::vector<views::CorpLocationGroup> groups = data.locationGroups({});
+    ASSERT_EQ(groups.size(), 1u);
+    QStringList blocks;
+    for (const views::CorpHangarGroup &block : groups[0].divisions)
+        blocks.append(block.hangar);
+    EXPECT_EQ(blocks, data.divisionOptions().mid(1));
+
+    views::CorpAssetFilters filters;
+    filters.division = QStringLiteral("Fuel Bay");
+    EXPECT_EQ(onlyBlock(data.locationGroups(filters)).nodes.front()->asset.typeName, QStringLiteral("Fuel"));
+}
+
+TEST(CorpAssetViewData, RepeatedItemIDsShowOnce)
+{
+    // The same container and its contents delivered twice, as overlapping pages can.
+    std::vector<records::EVEAsset> assets{asset(1, "Box", std::nullopt, "CorpSAG1"), asset(2, "Ore", 1, "Unlocked")};
+    assets.push_back(assets[0]);
+    assets.push_back(assets[1]);
+    assets.back().typeName = QStringLiteral("Later Ore");
+    const views::CorpAssetViewData data(assets, {}, {}, {});
+    const std::vector<views::CorpLocationGroup> groups = data.locationGroups({});
+    const views::CorpHangarGroup &block = onlyBlock(groups);
+    ASSERT_EQ(block.nodes.size(), 1u);
+    ASSERT_TRUE(block.nodes[0]->children);
+    ASSERT_EQ(block.nodes[0]->children->size(), 1u);
+    EXPECT_EQ(block.nodes[0]->children->front().asset.typeName, QStringLiteral("Ore")) << "the first record is kept";
+    EXPECT_EQ(data.searchResults(QStringLiteral("ore")).size(), 1u);
+    EXPECT_EQ(data.recordCount(), 4u) << "the count is of the stored records";
 }
 
 TEST(CorpAssetViewData, HangarFlagsReadAsDivisionNames)
@@ -114,15 +161,16 @@ TEST(CorpAssetViewData, GroupsFiltersTotalsAndSearch)
     ASSERT_EQ(groups.size(), 2u);
     EXPECT_EQ(groups[0].location, QStringLiteral("Amarr"));
     EXPECT_EQ(groups[1].location, QStringLiteral("Jita"));
-    ASSERT_EQ(groups[1].hangars.size(), 3u) << "no office among them";
-    EXPECT_EQ(groups[1].hangars[2].hangar, QStringLiteral("Spare"));
-    EXPECT_EQ(groups[1].hangars[2].nodes.front().children.size(), 1u) << "the item shows inside its container too";
+    ASSERT_EQ(groups[1].divisions.size(), 3u) << "no office among them";
+    EXPECT_EQ(groups[1].divisions[2].hangar, QStringLiteral("Spare"));
+    ASSERT_TRUE(groups[1].divisions[2].nodes.front()->children);
+    EXPECT_EQ(groups[1].divisions[2].nodes.front()->children->size(), 1u) << "the item shows inside its container too";
     EXPECT_DOUBLE_EQ(groups[1].total, 25);
 
     filters.division = QStringLiteral("Division 5");
     groups = data.locationGroups(filters);
     ASSERT_EQ(groups.size(), 1u);
-    EXPECT_EQ(groups[0].hangars.size(), 1u);
+    EXPECT_EQ(groups[0].divisions.size(), 1u);
     EXPECT_DOUBLE_EQ(groups[0].total, 25) << "totals count the whole list";
 
     filters = {};
@@ -131,12 +179,12 @@ TEST(CorpAssetViewData, GroupsFiltersTotalsAndSearch)
     ASSERT_EQ(groups.size(), 1u);
     EXPECT_EQ(groups[0].location, QStringLiteral("Loot"));
     EXPECT_EQ(groups[0].total, 0);
-    EXPECT_EQ(groups[0].hangars.front().hangar, QString());
+    EXPECT_EQ(groups[0].divisions.front().hangar, QString());
     EXPECT_EQ(data.containerFilterLabel(11), QStringLiteral("Loot - Jita"));
     EXPECT_EQ(data.containerFilterLabel(99), QStringLiteral("All Containers"));
 
     filters = {};
-    filters.sort = views::CorpAssetSort::ByValue;
+    filters.sort = records::AssetStationSortMode::ByValue;
     EXPECT_EQ(data.locationGroups(filters).front().location, QStringLiteral("Jita"));
 
     EXPECT_EQ(data.searchResults(QStringLiteral("ABC")).size(), 1u);
@@ -151,14 +199,13 @@ TEST(CorpAssetViewData, NormalisingDropsOfficesAndFreesHangarItems)
     ASSERT_EQ(normalized.size(), 2u);
     EXPECT_FALSE(normalized[0].parentItemID);
     EXPECT_EQ(normalized[1].parentItemID, 11);
-    EXPECT_TRUE(views::codePointLess(QStringLiteral("Zeta"), QStringLiteral("alpha")));
-    EXPECT_LT(views::locationFlagOrder(QStringLiteral("HiSlot0")), views::locationFlagOrder(QStringLiteral("Cargo")));
-    EXPECT_LT(views::locationFlagOrder(QStringLiteral("Cargo")), views::locationFlagOrder(QStringLiteral("Hangar")));
-    EXPECT_LT(views::locationFlagOrder(QStringLiteral("Hangar")), views::locationFlagOrder(QStringLiteral("DroneBay")));
     std::vector<views::CorpLocationGroup> groups{{QStringLiteral("B"), {}, 5, {}}, {QStringLiteral("C"), {}, 10, {}},
                                                  {QStringLiteral("A"), {}, 10, {}}};
     views::sortLocationGroupsByTotal(groups);
     EXPECT_EQ(groups[0].location + groups[1].location + groups[2].location, QStringLiteral("ACB"));
+    std::vector<views::CorpContainerOption> options{{1, QStringLiteral("box")}, {2, QStringLiteral("Box")}, {3, QStringLiteral("Box")}};
+    views::sortContainerOptionsByLabel(options);
+    EXPECT_EQ(options[0].id * 100 + options[1].id * 10 + options[2].id, 231) << "upper case first, equal labels kept in order";
 }
 
 } // namespace corp_asset_view_data_test

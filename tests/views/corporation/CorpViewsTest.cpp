@@ -7,7 +7,9 @@
 #include <QLineEdit>
 #include <QLabel>
 #include <QMenu>
+#include <QItemSelectionModel>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QListView>
@@ -148,6 +150,7 @@ TEST_F(CorpViewsTest, DetailShowsTheTabsTheRolesOpenUnderItsNameAndTicker)
 TEST_F(CorpViewsTest, WalletShowsTheChosenDivisionAndLoadsPerCorporation)
 {
     views::CorpWalletView view(*state);
+    view.show();
     QStringList keys;
     const common::ChangeListener listener(state->loadingCorpJournal, [&] {
         for (const QString &key : state->loadingCorpJournal.get())
@@ -184,6 +187,7 @@ TEST_F(CorpViewsTest, ContractsFilterCountAndOpenOnDoubleClick)
     const records::EVECorporation corp = corporation(5, {});
     state->corporations.set({corp});
     views::CorpContractsView view(*state);
+    view.show();
     view.setCorporation(corp);
     EXPECT_TRUE(view.showsPlaceholder());
     state->corpContracts.set({{5, {contract(1, "item_exchange", "Ann", ""), contract(2, "courier", "Bob", "Cid"),
@@ -219,6 +223,7 @@ TEST_F(CorpViewsTest, IndustryAndOrdersCountWhatPasses)
     invention.activityID = 8;
     state->corpIndustryJobs.set({{5, {invention, manufacturing}}});
     views::CorpIndustryView industry(*state);
+    industry.show();
     industry.setCorporation(corp);
     EXPECT_EQ(menuTexts(industry.activityMenu()),
               (QStringList{QStringLiteral("All Activities"), QStringLiteral("Manufacturing"), QStringLiteral("Invention")}));
@@ -232,6 +237,7 @@ TEST_F(CorpViewsTest, IndustryAndOrdersCountWhatPasses)
     buy.isBuyOrder = true;
     state->corpMarketOrders.set({{5, {sell, buy}}});
     views::CorpMarketOrdersView orders(*state);
+    orders.show();
     orders.setCorporation(corp);
     EXPECT_EQ(orders.countText(), QStringLiteral("2 orders"));
     orders.sides()->findChildren<QToolButton *>().at(2)->click();
@@ -244,6 +250,7 @@ TEST_F(CorpViewsTest, AssetsSearchReplacesTheTreeAndRegionsResetTheStation)
     const records::EVECorporation corp = corporation(5, {"Director"});
     state->corporations.set({corp});
     views::CorpAssetsView view(*state);
+    view.show();
     view.setCorporation(corp);
     EXPECT_TRUE(view.showsPlaceholder());
     records::EVEAsset rock;
@@ -310,6 +317,8 @@ TEST_F(CorpViewsTest, CompactFiltersAreChipsWithoutCounts)
     views::CorpIndustryView industry(*state, true);
     views::CorpMarketOrdersView orders(*state, true);
     views::CorpAssetsView assets(*state, true);
+    for (QWidget *view : std::initializer_list<QWidget *>{&contracts, &industry, &orders, &assets})
+        view->show();
     contracts.setCorporation(corp);
     industry.setCorporation(corp);
     orders.setCorporation(corp);
@@ -354,7 +363,7 @@ TEST_F(CorpViewsTest, CompactFiltersAreChipsWithoutCounts)
     EXPECT_EQ(orders.list()->model()->rowCount(), 0);
     choose(industry.activityMenu(), QStringLiteral("Manufacturing"));
     EXPECT_TRUE(qobject_cast<views::FilterChip *>(industry.activityMenu())->isActive());
-    choose(assets.sortMenu(), QStringLiteral("Sort: Most Value"));
+    choose(assets.sortMenu(), QStringLiteral("Most Value"));
     EXPECT_FALSE(qobject_cast<views::FilterChip *>(assets.sortMenu())->isActive()) << "the sort is never highlighted";
 }
 
@@ -382,6 +391,7 @@ TEST_F(CorpViewsTest, AssetTreeRowsOpenAndCloseTheirHolders)
     state->corpAssets.set({{5, {box, rock}}});
     state->corpHangarDivisionNames.set({{5, {{1, QStringLiteral("Main Hangar")}}}});
     views::CorpAssetsView view(*state);
+    view.show();
     view.setCorporation(corp);
     const auto shown = [&view] {
         QStringList texts;
@@ -397,6 +407,200 @@ TEST_F(CorpViewsTest, AssetTreeRowsOpenAndCloseTheirHolders)
     EXPECT_EQ(shown(), closed + QStringList{QStringLiteral("Tritanium")});
     view.toggleRow(2);
     EXPECT_EQ(shown(), closed);
+}
+
+namespace {
+
+records::EVEAsset hangarItem(qint64 id, const QString &type, std::optional<qint64> parent = std::nullopt)
+{
+    records::EVEAsset a;
+    a.id = id;
+    a.typeID = 34;
+    a.typeName = type;
+    a.quantity = 1;
+    a.locationFlag = parent ? QStringLiteral("Unlocked") : QStringLiteral("CorpSAG1");
+    a.parentItemID = parent;
+    a.locationName = QStringLiteral("Jita");
+    a.regionName = QStringLiteral("The Forge");
+    return a;
+}
+
+QString rowText(const QAbstractItemModel *model, int row)
+{
+    return model->index(row, 0).data().toString();
+}
+
+int rowOf(const QAbstractItemModel *model, const QString &text)
+{
+    for (int row = 0; row < model->rowCount(); ++row)
+        if (rowText(model, row) == text)
+            return row;
+    return -1;
+}
+
+} // namespace
+
+TEST_F(CorpViewsTest, AssetListKeepsTheUsersPlaceWhenItsDataChanges)
+{
+    const records::EVECorporation corp = corporation(5, {"Director"});
+    state->corporations.set({corp});
+    std::vector<records::EVEAsset> assets;
+    for (int i = 0; i < 200; ++i)
+        assets.push_back(hangarItem(100 + i, QStringLiteral("Item %1").arg(i, 3, 10, QLatin1Char('0'))));
+    assets.push_back(hangarItem(20, QStringLiteral("Item 150 Box")));
+    assets.push_back(hangarItem(21, QStringLiteral("Ore"), 20));
+    assets.push_back(hangarItem(22, QStringLiteral("Ice"), 20));
+    state->corpAssets.set({{5, assets}});
+    views::CorpAssetsView view(*state);
+    view.resize(500, 400);
+    view.show();
+    view.setCorporation(corp);
+    QListView *list = view.list();
+    const QAbstractItemModel *model = list->model();
+    const int builds = view.dataBuilds();
+
+    const QSignalSpy resets(model, &QAbstractItemModel::modelReset);
+    view.toggleRow(rowOf(model, QStringLiteral("Item 150 Box")));
+    EXPECT_EQ(rowText(model, rowOf(model, QStringLiteral("Item 150 Box")) + 1), QStringLiteral("Ice"));
+    EXPECT_EQ(view.dataBuilds(), builds) << "opening a holder builds nothing again";
+    list->scrollTo(model->index(rowOf(model, QStringLiteral("Item 140")), 0), QAbstractItemView::PositionAtTop);
+    const QString top = rowText(model, list->indexAt(QPoint(1, 1)).row());
+    list->setCurrentIndex(model->index(rowOf(model, QStringLiteral("Item 145")), 0));
+    list->selectionModel()->select(model->index(rowOf(model, QStringLiteral("Item 146")), 0), QItemSelectionModel::Select);
+
+    // A reload adds items above and below the place shown and drops one far away.
+    assets.erase(assets.begin() + 199);
+    assets.push_back(hangarItem(1, QStringLiteral("Aardvark")));
+    assets.push_back(hangarItem(2, QStringLiteral("Abacus")));
+    assets.push_back(hangarItem(3, QStringLiteral("Zebra")));
+    assets.push_back(hangarItem(23, QStringLiteral("Gas"), 20));
+    state->corpAssets.set({{5, assets}});
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(view.dataBuilds(), builds + 1);
+    EXPECT_EQ(resets.count(), 0) << "rows change in place";
+    EXPECT_EQ(rowText(model, list->indexAt(QPoint(1, 1)).row()), top) << "the same item stays at the top";
+    EXPECT_EQ(list->currentIndex().data().toString(), QStringLiteral("Item 145"));
+    const QModelIndexList selected = list->selectionModel()->selectedIndexes();
+    ASSERT_EQ(selected.size(), 1);
+    EXPECT_EQ(selected.front().data().toString(), QStringLiteral("Item 146"));
+    const int box = rowOf(model, QStringLiteral("Item 150 Box"));
+    EXPECT_EQ(rowText(model, box + 1), QStringLiteral("Gas")) << "the open holder stays open, with its new contents";
+    EXPECT_EQ(rowText(model, box + 3), QStringLiteral("Ore"));
+    EXPECT_EQ(rowText(model, 2), QStringLiteral("Aardvark"));
+    EXPECT_EQ(rowOf(model, QStringLiteral("Item 199")), -1);
+
+    view.toggleRow(box);
+    EXPECT_EQ(rowText(model, box + 1), QStringLiteral("Item 151"));
+    EXPECT_EQ(list->currentIndex().data().toString(), QStringLiteral("Item 145"));
+    EXPECT_EQ(resets.count(), 0);
+}
+
+TEST_F(CorpViewsTest, AssetBarShowsTheShownCorporationOnly)
+{
+    const records::EVECorporation rich = corporation(5, {"Director"});
+    const records::EVECorporation empty = corporation(6, {"Director"});
+    state->corporations.set({rich, empty});
+    records::EVEAsset rock = hangarItem(1, QStringLiteral("Tritanium"));
+    rock.quantity = 4;
+    state->corpAssets.set({{5, {rock}}, {6, {}}});
+    views::CorpAssetsView view(*state);
+    view.show();
+    view.setCorporation(rich);
+    EXPECT_EQ(view.summaryText(), QStringLiteral("10 · 1 items"));
+    EXPECT_EQ(menuTexts(view.regionMenu()), (QStringList{QStringLiteral("All Regions"), QStringLiteral("The Forge")}));
+
+    const struct {
+        const char *why;
+        records::EVECorporation corp;
+    } cases[] = {{"an empty list", empty}, {"no list at all", corporation(7, {"Director"})}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        view.setCorporation(rich);
+        view.setCorporation(c.corp);
+        EXPECT_TRUE(view.showsPlaceholder());
+        EXPECT_EQ(view.summaryText(), QStringLiteral("0 items"));
+        EXPECT_EQ(menuTexts(view.regionMenu()), QStringList{QStringLiteral("All Regions")});
+        EXPECT_EQ(menuTexts(view.stationMenu()), QStringList{QStringLiteral("All Stations")});
+        EXPECT_EQ(menuTexts(view.divisionMenu()), QStringList{QStringLiteral("All Divisions")});
+    }
+}
+
+TEST_F(CorpViewsTest, TabsLoadWhenShownAndRetryWhenShownAgain)
+{
+    const records::EVECorporation corp = corporation(5, {"Director"});
+    state->corporations.set({corp});
+    // Counts each load that starts (its flag going up); without a stored token every
+    // load ends at once holding nothing, as a failed one does.
+    struct Counted
+    {
+        const char *kind;
+        common::Observed<app::Flags> *flag;
+        int starts = 0;
+        bool up = false;
+    };
+    std::vector<Counted> loads{{"wallet", &state->isLoadingCorpWallet},     {"industry", &state->isLoadingCorpIndustry},
+                               {"contracts", &state->isLoadingCorpContracts}, {"orders", &state->isLoadingCorpOrders},
+                               {"assets", &state->isLoadingCorpAssets}};
+    std::vector<common::ChangeListener> listeners;
+    for (Counted &load : loads)
+        listeners.emplace_back(*load.flag, [&load] {
+            const bool up = load.flag->get().value(5, false);
+            if (up && !load.up)
+                ++load.starts;
+            load.up = up;
+        });
+    const auto starts = [&loads] {
+        QStringList out;
+        for (const Counted &load : loads)
+            out.append(QStringLiteral("%1 %2").arg(QLatin1String(load.kind)).arg(load.starts));
+        return out.join(QStringLiteral(", "));
+    };
+
+    views::CorpDetailView detail(*state);
+    detail.show();
+    detail.setCorporation(corp);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(starts(), QStringLiteral("wallet 1, industry 0, contracts 0, orders 0, assets 0")) << "only the tab shown";
+
+    detail.tabs()->setCurrentWidget(detail.assetsView());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(starts(), QStringLiteral("wallet 1, industry 0, contracts 0, orders 0, assets 1"));
+    detail.setCorporation(corp);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(starts(), QStringLiteral("wallet 1, industry 0, contracts 0, orders 0, assets 2")) << "selected again: retried";
+
+    state->corpAssets.set({{5, {}}});
+    detail.setCorporation(corp);
+    detail.tabs()->setCurrentWidget(detail.contractsView());
+    detail.tabs()->setCurrentWidget(detail.assetsView());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(starts(), QStringLiteral("wallet 1, industry 0, contracts 1, orders 0, assets 2")) << "held: not loaded again";
+}
+
+TEST_F(CorpViewsTest, HiddenAssetTabWaitsUntilShown)
+{
+    const records::EVECorporation corp = corporation(5, {"Director"});
+    state->corporations.set({corp});
+    state->corpAssets.set({{5, {hangarItem(1, QStringLiteral("Tritanium"))}}});
+    views::CorpDetailView detail(*state);
+    detail.show();
+    detail.setCorporation(corp);
+    views::CorpAssetsView *assets = detail.assetsView();
+    const int builds = assets->dataBuilds();
+    for (int i = 2; i < 5; ++i) {
+        state->corpAssets.set({{5, {hangarItem(1, QStringLiteral("Tritanium")), hangarItem(i, QStringLiteral("Pyerite"))}}});
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(assets->dataBuilds(), builds) << "hidden: no work";
+
+    detail.tabs()->setCurrentWidget(assets);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(assets->dataBuilds(), builds + 1) << "shown: once";
+    EXPECT_EQ(assets->summaryText(), QStringLiteral("5 · 2 items"));
+    state->corpAssets.set({{5, {hangarItem(1, QStringLiteral("Tritanium"))}}});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(assets->dataBuilds(), builds + 2);
 }
 
 } // namespace corp_views_test

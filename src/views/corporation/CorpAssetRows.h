@@ -1,0 +1,98 @@
+#pragma once
+
+#include <deque>
+#include <memory>
+#include <vector>
+
+#include <QAbstractListModel>
+#include <QSet>
+#include <QStyledItemDelegate>
+
+#include "views/corporation/CorpAssetViewData.h"
+#include "views/kit/PaintedRow.h"
+
+namespace views {
+
+// One visible line of the corporation asset list. Its key names the same line across
+// updates: a heading by its texts, a tree line by its location, division and the item
+// IDs from the block's head down to it (one item can stand twice in a block), a search
+// result by its item.
+struct CorpAssetLine
+{
+    enum class Kind { Location, Hangar, Item, Result };
+    Kind kind = Kind::Item;
+    quint64 key = 0;
+    int depth = -1; // tree lines: 0 for a block's heads, one more per level below
+    QString text;   // headings
+    double total = 0;
+    const records::AssetNode *node = nullptr;   // tree lines
+    const records::EVEAsset *asset = nullptr;   // search results
+};
+
+// The lines of the tree: each location, its division headings and the open part of
+// each block's trees.
+[[nodiscard]] std::vector<CorpAssetLine> corpTreeLines(const std::vector<CorpLocationGroup> &groups,
+                                                       const QSet<qint64> &expanded);
+[[nodiscard]] std::vector<CorpAssetLine> corpResultLines(const std::vector<const records::EVEAsset *> &results);
+
+// The visible lines of one corporation's assets. A new set of lines is merged into
+// the shown ones by key: lines that stay are changed in place and only the others are
+// inserted or removed, so the list keeps its scroll position, current item and
+// selection. Opening or closing a holder inserts or removes the lines below it.
+// The lines point into the view data they were made from, which the model keeps.
+class CorpAssetRowsModel final : public QAbstractListModel
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(CorpAssetRowsModel)
+
+public:
+    // Rows of the same shape have the same height.
+    static constexpr int ShapeRole = Qt::UserRole + 1;
+
+    explicit CorpAssetRowsModel(QObject *parent = nullptr);
+    ~CorpAssetRowsModel() override;
+
+    void setLines(std::vector<CorpAssetLine> lines, std::shared_ptr<const CorpAssetViewData> data);
+    // Opens or closes the holder on `row` wherever it stands; false for a line that
+    // opens nothing.
+    bool toggle(int row);
+    [[nodiscard]] const QSet<qint64> &expanded() const { return m_expanded; }
+    [[nodiscard]] const CorpAssetLine &line(int row) const { return *m_rows.at(static_cast<std::size_t>(row)); }
+    // The row of the line with this key, or -1.
+    [[nodiscard]] int rowOfKey(quint64 key) const;
+    [[nodiscard]] PaintedRow paintedRow(int row) const;
+
+    [[nodiscard]] int rowCount(const QModelIndex &parent = {}) const override;
+    [[nodiscard]] QVariant data(const QModelIndex &index, int role) const override;
+
+private:
+    void open(int row);
+    void close(int row);
+    [[nodiscard]] const CorpAssetLine *store(CorpAssetLine line);
+
+    std::shared_ptr<const CorpAssetViewData> m_data;
+    // The shown lines point into the store; lines that are no longer shown are dropped
+    // when the store is rebuilt.
+    std::deque<CorpAssetLine> m_store;
+    std::vector<const CorpAssetLine *> m_rows;
+    QSet<qint64> m_expanded;
+};
+
+// Paints the model's rows as painted rows, measuring each shape of row once.
+class CorpAssetRowDelegate final : public QStyledItemDelegate
+{
+    Q_OBJECT
+
+public:
+    explicit CorpAssetRowDelegate(const CorpAssetRowsModel *model, QObject *parent = nullptr);
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    [[nodiscard]] QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+
+private:
+    PaintedRowDelegate m_rows;
+    mutable QFont m_measuredWith;
+    mutable QHash<int, QSize> m_sizes;
+};
+
+} // namespace views
