@@ -85,9 +85,9 @@ using AssetsByID = QHash<qint64, const esi::ESIAssetRaw *>;
 [[nodiscard]] std::vector<records::EVEContractBid> makeContractBids(std::vector<esi::ESIContractBidRaw> raw,
                                                                     const NameTable &names);
 
-// An industry job of a character or corporation (`locationID` is the character's
-// station or the corporation's location), or nothing when its start or end date cannot
-// be read. Located by the facility, else by `locationID`.
+// An industry job of a character or corporation (the station is the character's
+// station or the corporation's location), located by the facility, else by the
+// station. Throws when its start or end date cannot be read, so the load fails.
 [[nodiscard]] records::EVEIndustryJob makeIndustryJob(const esi::ESIIndustryJobRaw &raw,
                                                                      const QHash<qint64, staticdata::TypeInfo> &typeInfo,
                                                                      const NameTable &stationNames,
