@@ -74,6 +74,18 @@ protected:
     }
 
     [[nodiscard]] bool asked(const QString &path) const { return !server.requestsTo(path).empty(); }
+
+    // A wallet load of a corporation directed by CharacterID, returned once its request
+    // has arrived; the answer, already chosen, is held on the network for a while.
+    QCoro::Task<> suspendedWalletLoad()
+    {
+        serveCorporation();
+        const QString wallets = corpPath(QStringLiteral("/wallets/"));
+        server.get(wallets, FakeResponse::json(R"([{"division":1,"balance":1}])").withDelay(std::chrono::milliseconds(300)));
+        auto loading = state->loadCorpWallet(registerCorporation(roles({"Director"})));
+        EXPECT_TRUE(server.waitForRequests(1, wallets));
+        return loading;
+    }
 };
 
 } // namespace
@@ -406,20 +418,13 @@ TEST_F(CorporationLoadersTest, ATokenTheServerCallsExpiredIsRenewedAndTheRequest
 TEST_F(CorporationLoadersTest, ACorporationRemovedAndRegisteredAgainRejectsItsOldLoad)
 {
     using namespace std::chrono_literals;
-    serveCorporation();
-    const QString wallets = corpPath(QStringLiteral("/wallets/"));
-    server.get(wallets, FakeResponse::json(R"([{"division":1,"balance":1}])").withDelay(300ms));
-    const records::EVECorporation corp = registerCorporation(roles({"Director"}));
-    auto stale = state->loadCorpWallet(corp);
-    // The stale request has its answer chosen before the route below exists.
-    ASSERT_TRUE(server.waitForRequests(1, wallets));
+    auto stale = suspendedWalletLoad();
 
     state->removeCharacter(character());
     state->store().save(tokenFor(CharacterID));
     state->characters.set({character()});
-    registerCorporation(roles({"Director"}));
-    server.get(wallets, FakeResponse::json(R"([{"division":1,"balance":2}])").withDelay(1500ms));
-    auto fresh = state->loadCorpWallet(corp);
+    server.get(corpPath(QStringLiteral("/wallets/")), FakeResponse::json(R"([{"division":1,"balance":2}])").withDelay(1500ms));
+    auto fresh = state->loadCorpWallet(registerCorporation(roles({"Director"})));
 
     run(std::move(stale));
     EXPECT_FALSE(state->corpWalletDivisions.get().contains(CorpID)) << "the old load's result is not the new registration's";
@@ -434,13 +439,7 @@ TEST_F(CorporationLoadersTest, ACorporationRemovedAndRegisteredAgainRejectsItsOl
 
 TEST_F(CorporationLoadersTest, DemoModeEnteredDuringACorporationLoadKeepsItsResultOffScreenAndDisk)
 {
-    using namespace std::chrono_literals;
-    serveCorporation();
-    const QString wallets = corpPath(QStringLiteral("/wallets/"));
-    server.get(wallets, FakeResponse::json(R"([{"division":1,"balance":1}])").withDelay(300ms));
-    const records::EVECorporation corp = registerCorporation(roles({"Director"}));
-    auto loading = state->loadCorpWallet(corp);
-    ASSERT_TRUE(server.waitForRequests(1, wallets));
+    auto loading = suspendedWalletLoad();
     state->setDemoMode(true);
     // The sample corporation may share the ID: its divisions must stay the sample's.
     const auto sample = state->corpWalletDivisions.get().value(CorpID);
