@@ -290,7 +290,7 @@ public:
     // the system or its region is missing there.
     [[nodiscard]] QString regionName(ID solarSystemID) const;
 
-    // --- prices, contract details and their exit steps
+    // --- prices and contract details
     // For callers that value with the market prices: starts the market-price load, or
     // joins the one running, and returns once it has ended. loadMarketPrices() itself
     // returns at once while a load runs, so a second start is never queued.
@@ -301,9 +301,6 @@ public:
     // On demand, at most once per contract and run; they report nothing.
     QCoro::Task<> loadContractItems(records::EVECharacter character, ID contractID);
     QCoro::Task<> loadContractBids(records::EVECharacter character, ID contractID);
-    // Exit steps shared with the corporation's item and bid loaders.
-    void finishLoadingContractItems(ID contractID);
-    void finishLoadingContractBids(ID contractID);
 
     // --- killmails: build and merge, the killboard scan and the stub promotion
     // The character's stored killmails, decoded off the main thread with their type
@@ -358,12 +355,6 @@ public:
     QCoro::Task<> loadCorpContractBids(records::EVECorporation corporation, ID contractID);
     QCoro::Task<> loadCorpIndustry(records::EVECorporation corporation);
     QCoro::Task<> loadCorpMarketOrders(records::EVECorporation corporation);
-    // Exit steps: the flag goes down with a notification even when it was down.
-    void finishLoadingCorpWallet(ID corporationID);
-    void finishLoadingCorpAssets(ID corporationID);
-    void finishLoadingCorpContracts(ID corporationID);
-    void finishLoadingCorpOrders(ID corporationID);
-    void finishLoadingCorpIndustry(ID corporationID);
     // The key of a division's journal or transaction load: "<corporation>-<division>".
     [[nodiscard]] static QString corpDivisionKey(ID corporationID, qint64 division);
 
@@ -402,6 +393,11 @@ private:
     QCoro::Task<> refreshInBatches(std::vector<records::EVECharacter> list);
     QCoro::Task<> refreshOneOfBatch(records::EVECharacter character);
     [[nodiscard]] QDateTime now() const;
+    // The sign-in of a character to add (with the corporation scopes for a
+    // registration): keeps the token, lists the character and loads its skills, info
+    // and loyalty points. Nothing when it failed (shown in the alert unless the user
+    // cancelled) or demo mode was entered meanwhile.
+    QCoro::Task<std::optional<records::EVECharacter>> signInCharacter(bool includeCorpScopes);
     // Seconds since the character's last manual refresh, on the monotonic clock, so a
     // wall clock set back cannot stretch the cooldown.
     [[nodiscard]] double manualRefreshSecondsElapsed(ID characterID) const;

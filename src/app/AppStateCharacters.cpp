@@ -27,17 +27,24 @@ QCoro::Task<> AppState::addCharacter()
     // The sample characters' list takes no real character; sign in after leaving.
     if (isDemoMode.get())
         co_return;
-    const quint64 epoch = modeEpoch();
     // Overlapping sign-ins are allowed (each waits for its own callback); the flag
     // stays up until the last of them ends.
     ++m_runningSignIns;
     isAddingCharacter.set(true);
+    auto signingIn = signInCharacter(false);
+    (void)co_await std::move(signingIn);
+    if (--m_runningSignIns == 0)
+        isAddingCharacter.set(false);
+}
 
+QCoro::Task<std::optional<records::EVECharacter>> AppState::signInCharacter(bool includeCorpScopes)
+{
+    const quint64 epoch = modeEpoch();
     std::exception_ptr failure;
     std::optional<QString> notStored;
     std::optional<records::EVECharacter> fetched;
     try {
-        auto signingIn = m_ssoService->authenticate(false);
+        auto signingIn = m_ssoService->authenticate(includeCorpScopes);
         const esi::EVEToken token = co_await std::move(signingIn);
         // A sign-in the keyring refuses fails as a whole: listed and loaded now, the
         // character would vanish at the next start and leave its files behind.
@@ -54,34 +61,36 @@ QCoro::Task<> AppState::addCharacter()
         const ErrorText text = describeError(failure);
         if (!text.userCancelled)
             showAlert(text.plain);
-    } else if (notStored) {
-        showAlert(*notStored);
-    } else if (isModeCurrent(epoch)) {
-        // Demo mode entered during the sign-in keeps the stored token only; the
-        // character joins the list when demo mode is left.
-        const ID id = fetched->id;
-        removeKey(revokedCharacterIDs, id);
-        characterErrors.mutate([id](auto &errors) { errors.remove(id); });
-        characterFailureCounts.mutate([id](auto &counts) { counts.remove(id); });
-        characters.mutate([&fetched, id](std::vector<records::EVECharacter> &list) {
-            const auto listed = std::find_if(list.begin(), list.end(), [id](const records::EVECharacter &c) { return c.id == id; });
-            if (listed != list.end())
-                *listed = *fetched;
-            else
-                list.push_back(*fetched);
-        });
-        m_snapshots->save(toJson(*fetched), QStringLiteral("character"), id);
-
-        std::vector<QCoro::Task<>> firstLoads;
-        firstLoads.push_back(loadSkills(*fetched));
-        firstLoads.push_back(loadInfo(*fetched));
-        firstLoads.push_back(loadEvermarks(*fetched));
-        auto loading = common::awaitAll(std::move(firstLoads));
-        co_await std::move(loading);
+        co_return std::nullopt;
     }
+    if (notStored) {
+        showAlert(*notStored);
+        co_return std::nullopt;
+    }
+    // Demo mode entered during the sign-in keeps the stored token only; the
+    // character joins the list when demo mode is left.
+    if (!isModeCurrent(epoch))
+        co_return std::nullopt;
+    const ID id = fetched->id;
+    removeKey(revokedCharacterIDs, id);
+    characterErrors.mutate([id](auto &errors) { errors.remove(id); });
+    characterFailureCounts.mutate([id](auto &counts) { counts.remove(id); });
+    characters.mutate([&fetched, id](std::vector<records::EVECharacter> &list) {
+        const auto listed = std::find_if(list.begin(), list.end(), [id](const records::EVECharacter &c) { return c.id == id; });
+        if (listed != list.end())
+            *listed = *fetched;
+        else
+            list.push_back(*fetched);
+    });
+    m_snapshots->save(toJson(*fetched), QStringLiteral("character"), id);
 
-    if (--m_runningSignIns == 0)
-        isAddingCharacter.set(false);
+    std::vector<QCoro::Task<>> firstLoads;
+    firstLoads.push_back(loadSkills(*fetched));
+    firstLoads.push_back(loadInfo(*fetched));
+    firstLoads.push_back(loadEvermarks(*fetched));
+    auto loading = common::awaitAll(std::move(firstLoads));
+    co_await std::move(loading);
+    co_return fetched;
 }
 
 void AppState::removeCharacter(const records::EVECharacter &character)
@@ -161,6 +170,8 @@ void AppState::removeCharacter(const records::EVECharacter &character)
         return;
 
     for (const ID cid : dropped) {
+        // Its loads still running drop their results, also when the corporation is
+        // registered again before they end.
         ++m_generations[cid];
         removeKey(corpWalletDivisions, cid);
         removeKey(corpWalletJournal, cid);

@@ -4,7 +4,7 @@
 
 #include "app/AppState.h"
 #include "staticdata/SDEService.h"
-#include "storage/NameResolver.h"
+#include "sync/PlaceNaming.h"
 #include "sync/RecordBuilders.h"
 
 // The static-data tables are read at the step that needs them, so an import that
@@ -13,12 +13,6 @@
 namespace app {
 
 namespace {
-
-struct Place
-{
-    QString name;
-    std::optional<qint64> systemID;
-};
 
 // Only singletons can carry a name of their own, and the API names only these kinds.
 bool canHaveCustomName(const esi::ESIAssetRaw &asset, const staticdata::SDETables &tables)
@@ -54,48 +48,50 @@ QList<qint64> customNameCandidates(const std::vector<esi::ESIAssetRaw> &raw, con
     return candidates;
 }
 
+PlaceTable knownAssetPlaces(const std::vector<esi::ESIAssetRaw> &raw, const std::vector<RootLocation> &roots,
+                             const std::vector<records::EVEAsset> &earlier)
+{
+    QHash<qint64, const records::EVEAsset *> earlierByID;
+    for (const records::EVEAsset &asset : earlier)
+        earlierByID.insert(asset.id, &asset);
+    PlaceTable known;
+    QSet<qint64> disputed;
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        const qint64 place = roots[i].id;
+        const auto before = earlierByID.constFind(raw[i].item_id);
+        if (before == earlierByID.cend() || disputed.contains(place))
+            continue;
+        const Place named{(*before)->locationName, std::nullopt, (*before)->regionName};
+        const auto held = known.constFind(place);
+        if (held == known.cend()) {
+            known.insert(place, named);
+        } else if (held->name != named.name || held->regionName != named.regionName) {
+            known.remove(place);
+            disputed.insert(place);
+        }
+    }
+    return known;
+}
+
 QCoro::Task<std::vector<records::EVEAsset>> buildAssetRecords(AppState *state, std::vector<esi::ESIAssetRaw> raw,
-                                                             QHash<qint64, QString> customNames, QString token)
+                                                             QHash<qint64, QString> customNames, QString token,
+                                                             std::vector<records::EVEAsset> earlier)
 {
     const AssetsByID byID = assetsByItemID(raw);
     std::vector<RootLocation> roots;
     roots.reserve(raw.size());
-    QSet<qint64> stationIDs;
-    QSet<qint64> structureIDs;
+    PlaceQuery query;
     for (const esi::ESIAssetRaw &asset : raw) {
         RootLocation root = rootLocation(asset, byID);
         if (root.type == QLatin1String("station"))
-            stationIDs.insert(root.id);
+            query.addStation(root.id);
         else if (root.type == QLatin1String("other"))
-            structureIDs.insert(root.id);
+            query.addStructure(root.id);
         roots.push_back(std::move(root));
     }
-
-    QHash<qint64, Place> stations;
-    QList<qint64> unknownStations;
-    {
-        const auto &stationMap = state->sde().tables().stationMap();
-        for (const qint64 stationID : std::as_const(stationIDs)) {
-            if (const auto known = stationMap.constFind(stationID); known != stationMap.cend())
-                stations.insert(stationID, Place{known->name, known->systemID});
-            else
-                unknownStations.append(stationID);
-        }
-    }
-    if (!unknownStations.isEmpty()) {
-        auto resolving = state->nameResolver().resolveStations(unknownStations);
-        const auto resolved = co_await std::move(resolving);
-        for (auto it = resolved.cbegin(); it != resolved.cend(); ++it)
-            stations.insert(it.key(), Place{it->name, it->systemID});
-    }
-    QHash<qint64, Place> structures;
-    {
-        const QList<qint64> structureList(structureIDs.cbegin(), structureIDs.cend());
-        auto resolving = state->nameResolver().resolveStructures(structureList, token);
-        const auto resolved = co_await std::move(resolving);
-        for (auto it = resolved.cbegin(); it != resolved.cend(); ++it)
-            structures.insert(it.key(), Place{it->name, it->systemID});
-    }
+    query.known = knownAssetPlaces(raw, roots, earlier);
+    auto naming = namePlaces(state, std::move(query), std::move(token));
+    const PlaceNames places = co_await std::move(naming);
 
     const staticdata::SDETables &tables = state->sde().tables();
     std::vector<records::EVEAsset> assets;
@@ -110,12 +106,14 @@ QCoro::Task<std::vector<records::EVEAsset>> buildAssetRecords(AppState *state, s
         asset.typeName = type != tables.typeInfo().cend() ? type->name : QStringLiteral("Unknown Item");
         asset.quantity = item.quantity;
         std::optional<qint64> systemID;
+        std::optional<QString> knownRegion;
         if (root.type == QLatin1String("station") || root.type == QLatin1String("other")) {
             const bool isStation = root.type == QLatin1String("station");
-            const QHash<qint64, Place> &places = isStation ? stations : structures;
-            if (const auto place = places.constFind(root.id); place != places.cend()) {
+            const PlaceTable &table = isStation ? places.stations : places.structures;
+            if (const auto place = table.constFind(root.id); place != table.cend()) {
                 asset.locationName = place->name;
                 systemID = place->systemID;
+                knownRegion = place->regionName;
             } else {
                 asset.locationName = isStation ? QStringLiteral("Unknown Station") : QStringLiteral("Unknown Structure");
             }
@@ -129,7 +127,7 @@ QCoro::Task<std::vector<records::EVEAsset>> buildAssetRecords(AppState *state, s
         } else {
             asset.locationName = QStringLiteral("Unknown Location");
         }
-        asset.regionName = regionOf(systemID, tables);
+        asset.regionName = knownRegion ? *knownRegion : regionOf(systemID, tables);
         asset.locationFlag = item.location_flag;
         asset.locationType = item.location_type;
         asset.isSingleton = item.is_singleton;

@@ -10,6 +10,7 @@
 
 #include "records/AssetRecords.h"
 #include "esi/WireRecordsAssets.h"
+#include "sync/PlaceNaming.h"
 
 namespace staticdata {
 class SDETables;
@@ -28,6 +29,14 @@ class AppState;
 // data and placed where it (or its outermost holder) lies, with the station and
 // structure names looked up once for all. `token` reads the structures.
 QCoro::Task<std::vector<records::EVEAsset>> buildAssetRecords(AppState *state, std::vector<esi::ESIAssetRaw> raw,
-                                                             QHash<qint64, QString> customNames, QString token);
+                                                             QHash<qint64, QString> customNames, QString token,
+                                                             std::vector<records::EVEAsset> earlier);
+
+// What the owner's earlier assets called the places of `raw` (rooted at `roots`), for
+// the places whose lookup fails for a passing reason. The records keep no place ID, so
+// a place takes the name and region its items had before, and only while they agree:
+// an item moved in from elsewhere leaves the place to its lookup.
+[[nodiscard]] PlaceTable knownAssetPlaces(const std::vector<esi::ESIAssetRaw> &raw, const std::vector<RootLocation> &roots,
+                                          const std::vector<records::EVEAsset> &earlier);
 
 } // namespace app

@@ -31,7 +31,8 @@ QCoro::Task<LoadResult> fetchAssetList(AppState *state, LoadContext context)
     } catch (...) {
         // Custom names are a nicety: the assets are stored without them.
     }
-    auto building = buildAssetRecords(state, std::move(raw), std::move(customNames), context.accessToken);
+    auto building = buildAssetRecords(state, std::move(raw), std::move(customNames), context.accessToken,
+                                      state->assets.get().value(id));
     std::vector<records::EVEAsset> assets = co_await std::move(building);
     std::stable_sort(assets.begin(), assets.end(),
                      [](const records::EVEAsset &a, const records::EVEAsset &b) { return a.typeName < b.typeName; });

@@ -11,6 +11,7 @@
 #include "records/SnapshotRecords.h"
 #include "storage/SnapshotStore.h"
 #include "sync/CorporationAccess.h"
+#include "sync/LoaderFrame.h"
 
 // Finding the corporations the signed-in characters may read, registering one through
 // a new sign-in, and refreshing a registered corporation's record and data.
@@ -32,56 +33,71 @@ QCoro::Task<> AppState::discoverCorporations()
     }
 }
 
+namespace {
+
+// The member's corporation, roles and public record, to be stored through the upsert;
+// a game-run corporation or a member without roles stores nothing.
+QCoro::Task<LoadResult> readCorporationRecord(AppState *state, records::EVECharacter character, LoadContext context)
+{
+    std::optional<qint64> corporationID;
+    try {
+        auto affiliating = state->esi().fetchAffiliations({character.id});
+        const QHash<qint64, esi::ESIAffiliation> affiliations = co_await std::move(affiliating);
+        if (const auto found = affiliations.constFind(character.id); found != affiliations.cend())
+            corporationID = found->corporation_id;
+    } catch (...) {
+        // The stored corporation is the fallback below.
+    }
+    if (!corporationID) {
+        const auto &list = state->characters.get();
+        const auto stored = std::find_if(list.cbegin(), list.cend(),
+                                         [&character](const records::EVECharacter &c) { return c.id == character.id; });
+        corporationID = stored != list.cend() && stored->corporationID ? stored->corporationID : character.corporationID;
+    }
+    if (!corporationID || isNpcCorporation(*corporationID))
+        co_return LoadResult{};
+
+    auto readingRoles = state->esi().fetchRoles(character.id, context.accessToken);
+    const QStringList roles = co_await std::move(readingRoles);
+    auto readingDetail = state->esi().fetchCorporationDetail(*corporationID);
+    const esi::ESICorporationDetail detail = co_await std::move(readingDetail);
+    records::CorpRoles roleSet = memberRoles(roles, detail.ceo_id, character.id);
+    if (roleSet.roles.isEmpty())
+        co_return LoadResult{};
+
+    std::optional<QString> allianceName;
+    if (detail.alliance_id) {
+        try {
+            auto naming = state->esi().fetchAlliance(*detail.alliance_id);
+            allianceName = (co_await std::move(naming)).name;
+        } catch (...) {
+            // The record is kept without the alliance's name.
+        }
+    }
+    LoadResult result;
+    result.store = [state, record = buildCorporationRecord(*corporationID, detail, std::move(roleSet), character.id,
+                                                           std::move(allianceName))] { state->upsertCorporation(record); };
+    co_return result;
+}
+
+} // namespace
+
 QCoro::Task<CorporationRecordOutcome> AppState::refreshCorporationRecord(records::EVECharacter character, esi::EVEToken token)
 {
     if (!hasRolesScope(token.scopes))
         co_return CorporationRecordOutcome{};
-    try {
-        auto validating = m_ssoService->validToken(token);
-        const esi::EVEToken valid = co_await std::move(validating);
-        m_store->save(valid);
-
-        std::optional<qint64> corporationID;
-        try {
-            auto affiliating = m_esi->fetchAffiliations({character.id});
-            const QHash<qint64, esi::ESIAffiliation> affiliations = co_await std::move(affiliating);
-            if (const auto found = affiliations.constFind(character.id); found != affiliations.cend())
-                corporationID = found->corporation_id;
-        } catch (...) {
-            // The stored corporation is the fallback below.
-        }
-        if (!corporationID) {
-            const auto &list = characters.get();
-            const auto stored = std::find_if(list.cbegin(), list.cend(),
-                                             [&character](const records::EVECharacter &c) { return c.id == character.id; });
-            corporationID = stored != list.cend() && stored->corporationID ? stored->corporationID : character.corporationID;
-        }
-        if (!corporationID || isNpcCorporation(*corporationID))
-            co_return CorporationRecordOutcome{};
-
-        auto readingRoles = m_esi->fetchRoles(character.id, valid.accessToken);
-        const QStringList roles = co_await std::move(readingRoles);
-        auto readingDetail = m_esi->fetchCorporationDetail(*corporationID);
-        const esi::ESICorporationDetail detail = co_await std::move(readingDetail);
-        records::CorpRoles roleSet = memberRoles(roles, detail.ceo_id, character.id);
-        if (roleSet.roles.isEmpty())
-            co_return CorporationRecordOutcome{};
-
-        std::optional<QString> allianceName;
-        if (detail.alliance_id) {
-            try {
-                auto naming = m_esi->fetchAlliance(*detail.alliance_id);
-                allianceName = (co_await std::move(naming)).name;
-            } catch (...) {
-                // The record is kept without the alliance's name.
-            }
-        }
-        upsertCorporation(buildCorporationRecord(*corporationID, detail, std::move(roleSet), character.id,
-                                                 std::move(allianceName)));
-    } catch (...) {
-        co_return CorporationRecordOutcome{std::current_exception()};
-    }
-    co_return CorporationRecordOutcome{};
+    // Read with the member's sign-in through the loaders' frame: a member removed, or
+    // demo mode entered, while the requests run stores no record and rewrites no file.
+    LoaderOptions options;
+    options.reportsErrors = false;
+    const ID id = character.id;
+    auto reading = runLoad(*this, LoadTarget::character(id), LoadMark{},
+                           [this, character = std::move(character)](LoadContext context) {
+                               return readCorporationRecord(this, character, std::move(context));
+                           },
+                           std::move(options));
+    const LoadOutcome outcome = co_await std::move(reading);
+    co_return CorporationRecordOutcome{outcome.unreported};
 }
 
 void AppState::upsertCorporation(records::EVECorporation record)
@@ -150,85 +166,36 @@ bool AppState::isCorporationRegistered(ID corporationID) const
 
 QCoro::Task<> AppState::addCorporation()
 {
+    // The sample list takes no real corporation; register after leaving demo mode.
+    if (isDemoMode.get())
+        co_return;
     isAddingCorp.set(true);
-    std::exception_ptr failure;
-    try {
-        auto signingIn = m_ssoService->authenticate(true);
-        const esi::EVEToken token = co_await std::move(signingIn);
-        m_store->save(token);
-        auto fetching = m_esi->fetchCharacter(token.characterID, token.accessToken, nameLookup());
-        const records::EVECharacter fetched = co_await std::move(fetching);
-
-        const ID id = fetched.id;
-        revokedCharacterIDs.mutate([id](IDSet &ids) { ids.remove(id); });
-        characterErrors.mutate([id](auto &errors) { errors.remove(id); });
-        characterFailureCounts.mutate([id](auto &counts) { counts.remove(id); });
-        characters.mutate([&fetched, id](std::vector<records::EVECharacter> &list) {
-            const auto listed = std::find_if(list.begin(), list.end(), [id](const records::EVECharacter &c) { return c.id == id; });
-            if (listed != list.end())
-                *listed = fetched;
-            else
-                list.push_back(fetched);
-        });
-        m_snapshots->save(toJson(fetched), QStringLiteral("character"), id);
-
-        std::vector<QCoro::Task<>> firstLoads;
-        firstLoads.push_back(loadSkills(fetched));
-        firstLoads.push_back(loadInfo(fetched));
-        firstLoads.push_back(loadEvermarks(fetched));
-        auto loading = common::awaitAll(std::move(firstLoads));
-        co_await std::move(loading);
-
-        auto refreshing = refreshCorporationRecord(fetched, token);
-        failure = (co_await std::move(refreshing)).error;
-
-        // After a move the old corporation's record may still name the character; the
-        // one it belongs to now is the one to load.
-        const std::vector<records::EVECorporation> list = corporations.get();
-        auto registered = std::find_if(list.cbegin(), list.cend(), [&fetched](const records::EVECorporation &c) {
-            return c.directorCharacterID == fetched.id && fetched.corporationID && c.id == *fetched.corporationID;
-        });
-        if (registered == list.cend())
-            registered = std::find_if(list.cbegin(), list.cend(),
-                                      [id](const records::EVECorporation &c) { return c.directorCharacterID == id; });
-        if (!failure && registered != list.cend()) {
-            auto loadingData = refreshCorporationData(*registered);
-            co_await std::move(loadingData);
+    auto signingIn = signInCharacter(true);
+    const std::optional<records::EVECharacter> fetched = co_await std::move(signingIn);
+    const std::optional<esi::EVEToken> token = fetched ? m_store->load(fetched->id) : std::nullopt;
+    if (token) {
+        auto refreshing = refreshCorporationRecord(*fetched, *token);
+        const std::exception_ptr failure = (co_await std::move(refreshing)).error;
+        if (failure) {
+            showAlert(describeError(failure).plain);
+        } else {
+            // After a move the old corporation's record may still name the character;
+            // the one it belongs to now is the one to load.
+            const std::vector<records::EVECorporation> list = corporations.get();
+            const ID id = fetched->id;
+            auto registered = std::find_if(list.cbegin(), list.cend(), [&fetched, id](const records::EVECorporation &c) {
+                return c.directorCharacterID == id && fetched->corporationID && c.id == *fetched->corporationID;
+            });
+            if (registered == list.cend())
+                registered = std::find_if(list.cbegin(), list.cend(),
+                                          [id](const records::EVECorporation &c) { return c.directorCharacterID == id; });
+            if (registered != list.cend()) {
+                auto loadingData = refreshCorporationData(*registered);
+                co_await std::move(loadingData);
+            }
         }
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        const ErrorText text = describeError(failure);
-        if (!text.userCancelled)
-            showAlert(text.plain);
     }
     isAddingCorp.set(false);
-}
-
-void AppState::finishLoadingCorpWallet(ID corporationID)
-{
-    isLoadingCorpWallet.mutate([corporationID](Flags &flags) { flags.insert(corporationID, false); });
-}
-
-void AppState::finishLoadingCorpAssets(ID corporationID)
-{
-    isLoadingCorpAssets.mutate([corporationID](Flags &flags) { flags.insert(corporationID, false); });
-}
-
-void AppState::finishLoadingCorpContracts(ID corporationID)
-{
-    isLoadingCorpContracts.mutate([corporationID](Flags &flags) { flags.insert(corporationID, false); });
-}
-
-void AppState::finishLoadingCorpOrders(ID corporationID)
-{
-    isLoadingCorpOrders.mutate([corporationID](Flags &flags) { flags.insert(corporationID, false); });
-}
-
-void AppState::finishLoadingCorpIndustry(ID corporationID)
-{
-    isLoadingCorpIndustry.mutate([corporationID](Flags &flags) { flags.insert(corporationID, false); });
 }
 
 QString AppState::corpDivisionKey(ID corporationID, qint64 division)

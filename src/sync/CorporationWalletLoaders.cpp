@@ -5,14 +5,13 @@
 #include "esi/ESIService.h"
 #include "records/SnapshotRecords.h"
 #include "staticdata/SDEService.h"
-#include "storage/NameResolver.h"
 #include "storage/SnapshotStore.h"
-#include "sync/CorporationLoaderFrame.h"
+#include "sync/LoaderFrame.h"
 #include "sync/RecordBuilders.h"
 
 // The corporation's wallet divisions with their balances, and on demand a division's
-// journal and transactions and a contract's items and bids. The on-demand kinds are
-// kept in memory only, fetched at most once per run, and never report a failure.
+// journal and transactions. The on-demand kinds are kept in memory only, fetched at
+// most once per run, and never report a failure.
 
 namespace app {
 
@@ -25,9 +24,9 @@ QString walletName(qint64 division, const QHash<qint64, QString> &names)
     return division == 1 ? QStringLiteral("Master Wallet") : QStringLiteral("Division %1").arg(division);
 }
 
-QCoro::Task<LoadResult> fetchWallets(AppState *state, records::CorpRoles roles, CorpLoadContext context)
+QCoro::Task<LoadResult> fetchWallets(AppState *state, records::CorpRoles roles, LoadContext context)
 {
-    const ID id = context.corporationID;
+    const ID id = context.ownerID;
     auto fetching = state->esi().fetchCorporationWallets(id, context.accessToken);
     std::vector<esi::ESICorpWalletRaw> wallets = co_await std::move(fetching);
     esi::ESIService::DivisionNames names;
@@ -48,38 +47,15 @@ QCoro::Task<LoadResult> fetchWallets(AppState *state, records::CorpRoles roles, 
 
     auto shared = std::make_shared<const std::vector<records::EVECorpWalletDivision>>(std::move(divisions));
     LoadResult result;
+    // A corporation's snapshot is written before the director's error state is cleared.
     result.store = [state, id, shared, hangar = std::move(names.hangar)] {
         if (!hangar.isEmpty())
             state->corpHangarDivisionNames.mutate([&](auto &all) { all.insert(id, hangar); });
         state->corpWalletDivisions.mutate([&](auto &all) { all.insert(id, *shared); });
+        state->snapshots().save(recordsToJson(*shared), QStringLiteral("corpWallet"), id);
     };
-    result.snapshot = [state, id, shared] { state->snapshots().save(recordsToJson(*shared), QStringLiteral("corpWallet"), id); };
     co_return result;
 }
-
-// Removes a key from its loading set on every way out.
-class KeyMark final
-{
-public:
-    KeyMark(common::Observed<QSet<QString>> &set, QString key)
-        : m_set(set)
-        , m_key(std::move(key))
-    {
-        const QString &added = m_key;
-        m_set.mutate([&added](QSet<QString> &keys) { keys.insert(added); });
-    }
-    ~KeyMark()
-    {
-        const QString &removed = m_key;
-        m_set.mutate([&removed](QSet<QString> &keys) { keys.remove(removed); });
-    }
-    KeyMark(const KeyMark &) = delete;
-    KeyMark &operator=(const KeyMark &) = delete;
-
-private:
-    common::Observed<QSet<QString>> &m_set;
-    QString m_key;
-};
 
 template<typename Entry>
 bool holdsDivision(const PerID<QHash<qint64, std::vector<Entry>>> &all, ID corporationID, qint64 division)
@@ -88,90 +64,31 @@ bool holdsDivision(const PerID<QHash<qint64, std::vector<Entry>>> &all, ID corpo
     return corporation != all.cend() && corporation->contains(division);
 }
 
+// Stores one division's list beside the corporation's other divisions.
 template<typename Entry>
-void storeDivision(common::Observed<PerID<QHash<qint64, std::vector<Entry>>>, common::ChangeTest::None> &property,
-                   ID corporationID, qint64 division, std::vector<Entry> entries)
+LoadResult storedDivision(common::Observed<PerID<QHash<qint64, std::vector<Entry>>>, common::ChangeTest::None> &property,
+                          ID corporationID, qint64 division, std::vector<Entry> entries)
 {
-    property.mutate([&](PerID<QHash<qint64, std::vector<Entry>>> &all) { all[corporationID].insert(division, std::move(entries)); });
+    auto shared = std::make_shared<const std::vector<Entry>>(std::move(entries));
+    LoadResult result;
+    result.store = [&property, corporationID, division, shared] {
+        property.mutate([&](PerID<QHash<qint64, std::vector<Entry>>> &all) { all[corporationID].insert(division, *shared); });
+    };
+    return result;
 }
 
-// Removes a contract from its loading set on every way out.
-class ContractMark final
+QCoro::Task<LoadResult> fetchDivisionJournal(AppState *state, qint64 division, LoadContext context)
 {
-public:
-    ContractMark(AppState &state, common::Observed<IDSet> &set, ID contractID, CorpFinish finish)
-        : m_state(state)
-        , m_contractID(contractID)
-        , m_finish(finish)
-    {
-        set.mutate([contractID](IDSet &ids) { ids.insert(contractID); });
-    }
-    ~ContractMark() { (m_state.*m_finish)(m_contractID); }
-    ContractMark(const ContractMark &) = delete;
-    ContractMark &operator=(const ContractMark &) = delete;
-
-private:
-    AppState &m_state;
-    ID m_contractID;
-    CorpFinish m_finish;
-};
-
-} // namespace
-
-QCoro::Task<> AppState::loadCorpWallet(records::EVECorporation corporation)
-{
-    records::CorpRoles roles = corporation.roles;
-    return runCorpLoader(*this, isLoadingCorpWallet, std::move(corporation), CorpData::Wallet,
-                         [this, roles](CorpLoadContext context) { return fetchWallets(this, roles, std::move(context)); },
-                         &AppState::finishLoadingCorpWallet);
+    auto fetching = state->esi().fetchCorporationWalletJournal(context.ownerID, division, context.accessToken, 0);
+    std::vector<records::EVEWalletJournalEntry> entries = co_await std::move(fetching);
+    co_return storedDivision(state->corpWalletJournal, context.ownerID, division, std::move(entries));
 }
 
-QCoro::Task<> AppState::loadCorpWalletJournal(records::EVECorporation corporation, qint64 division)
+QCoro::Task<LoadResult> fetchDivisionTransactions(AppState *state, qint64 division, LoadContext context)
 {
-    const ID id = corporation.id;
-    const QString key = corpDivisionKey(id, division);
-    if (isDemoMode.get() || !corpAccess(corporation.roles, CorpData::Wallet)
-        || holdsDivision(corpWalletJournal.get(), id, division) || loadingCorpJournal.get().contains(key))
-        co_return;
-    const KeyMark mark(loadingCorpJournal, key);
-    std::vector<records::EVEWalletJournalEntry> entries;
-    try {
-        auto signing = directorAccessToken(*this, corporation.directorCharacterID);
-        const std::optional<QString> token = co_await std::move(signing);
-        if (!token)
-            co_return;
-        auto fetching = m_esi->fetchCorporationWalletJournal(id, division, *token, 0);
-        entries = co_await std::move(fetching);
-    } catch (...) {
-        // The division offers its journal again the next time it is shown.
-        co_return;
-    }
-    if (isCorporationRegistered(id))
-        storeDivision(corpWalletJournal, id, division, std::move(entries));
-}
-
-QCoro::Task<> AppState::loadCorpWalletTransactions(records::EVECorporation corporation, qint64 division)
-{
-    const ID id = corporation.id;
-    const QString key = corpDivisionKey(id, division);
-    if (isDemoMode.get() || !corpAccess(corporation.roles, CorpData::Wallet)
-        || holdsDivision(corpWalletTransactions.get(), id, division) || loadingCorpTransactions.get().contains(key))
-        co_return;
-    const KeyMark mark(loadingCorpTransactions, key);
-    std::vector<esi::ESIWalletTransactionRaw> raw;
-    try {
-        auto signing = directorAccessToken(*this, corporation.directorCharacterID);
-        const std::optional<QString> token = co_await std::move(signing);
-        if (!token)
-            co_return;
-        auto fetching = m_esi->fetchCorporationWalletTransactions(id, division, *token, 0);
-        raw = co_await std::move(fetching);
-    } catch (...) {
-        co_return;
-    }
-    if (!isCorporationRegistered(id))
-        co_return;
-    const auto &typeInfo = m_sde->tables().typeInfo();
+    auto fetching = state->esi().fetchCorporationWalletTransactions(context.ownerID, division, context.accessToken, 0);
+    const std::vector<esi::ESIWalletTransactionRaw> raw = co_await std::move(fetching);
+    const auto &typeInfo = state->sde().tables().typeInfo();
     std::vector<records::EVEWalletTransaction> list;
     list.reserve(raw.size());
     for (const esi::ESIWalletTransactionRaw &line : raw) {
@@ -191,60 +108,47 @@ QCoro::Task<> AppState::loadCorpWalletTransactions(records::EVECorporation corpo
     std::stable_sort(list.begin(), list.end(), [](const records::EVEWalletTransaction &a, const records::EVEWalletTransaction &b) {
         return a.date > b.date;
     });
-    storeDivision(corpWalletTransactions, id, division, std::move(list));
+    co_return storedDivision(state->corpWalletTransactions, context.ownerID, division, std::move(list));
 }
 
-QCoro::Task<> AppState::loadCorpContractItems(records::EVECorporation corporation, ID contractID)
+// Held lists are not asked for again; a failure leaves the division absent, so the
+// view's next call asks again.
+template<typename Entry>
+QCoro::Task<> loadDivision(AppState &state, records::EVECorporation corporation, qint64 division,
+                           const common::Observed<PerID<QHash<qint64, std::vector<Entry>>>, common::ChangeTest::None> &held,
+                           common::Observed<QSet<QString>> &loading, LoadBody body)
 {
-    if (isDemoMode.get() || contractItems.get().contains(contractID) || loadingContractItems.get().contains(contractID))
+    if (!corpAccess(corporation.roles, CorpData::Wallet) || holdsDivision(held.get(), corporation.id, division))
         co_return;
-    const ContractMark mark(*this, loadingContractItems, contractID, &AppState::finishLoadingContractItems);
-    const ID id = corporation.id;
-    std::vector<esi::ESIContractItemRaw> raw;
-    try {
-        auto signing = directorAccessToken(*this, corporation.directorCharacterID);
-        const std::optional<QString> token = co_await std::move(signing);
-        if (!token)
-            co_return;
-        auto fetching = m_esi->fetchCorporationContractItems(id, contractID, *token);
-        raw = co_await std::move(fetching);
-    } catch (...) {
-        co_return;
-    }
-    if (!isCorporationRegistered(id))
-        co_return;
-    std::vector<records::EVEContractItem> items = makeContractItems(raw, m_sde->tables().typeInfo());
-    contractItems.mutate([&](PerID<std::vector<records::EVEContractItem>> &all) { all.insert(contractID, std::move(items)); });
+    LoaderOptions options;
+    options.reportsErrors = false;
+    auto running = runLoad(state, LoadTarget::corporation(corporation),
+                           keyMark(loading, AppState::corpDivisionKey(corporation.id, division)), std::move(body),
+                           std::move(options));
+    (void)co_await std::move(running);
 }
 
-QCoro::Task<> AppState::loadCorpContractBids(records::EVECorporation corporation, ID contractID)
+} // namespace
+
+QCoro::Task<> AppState::loadCorpWallet(records::EVECorporation corporation)
 {
-    if (isDemoMode.get() || contractBids.get().contains(contractID) || loadingContractBids.get().contains(contractID))
-        co_return;
-    const ContractMark mark(*this, loadingContractBids, contractID, &AppState::finishLoadingContractBids);
-    const ID id = corporation.id;
-    std::vector<esi::ESIContractBidRaw> raw;
-    NameTable names;
-    try {
-        auto signing = directorAccessToken(*this, corporation.directorCharacterID);
-        const std::optional<QString> token = co_await std::move(signing);
-        if (!token)
-            co_return;
-        auto fetching = m_esi->fetchCorporationContractBids(id, contractID, *token);
-        raw = co_await std::move(fetching);
-        QList<qint64> bidders;
-        for (const esi::ESIContractBidRaw &bid : raw)
-            if (bid.bidder_id > 0 && !bidders.contains(bid.bidder_id))
-                bidders.append(bid.bidder_id);
-        auto resolving = m_nameResolver->resolveNames(bidders);
-        names = co_await std::move(resolving);
-    } catch (...) {
-        co_return;
-    }
-    if (!isCorporationRegistered(id))
-        co_return;
-    std::vector<records::EVEContractBid> bids = makeContractBids(std::move(raw), names);
-    contractBids.mutate([&](PerID<std::vector<records::EVEContractBid>> &all) { all.insert(contractID, std::move(bids)); });
+    records::CorpRoles roles = corporation.roles;
+    return runCorpLoader(*this, isLoadingCorpWallet, std::move(corporation), CorpData::Wallet,
+                         [this, roles](LoadContext context) { return fetchWallets(this, roles, std::move(context)); });
+}
+
+QCoro::Task<> AppState::loadCorpWalletJournal(records::EVECorporation corporation, qint64 division)
+{
+    return loadDivision(*this, std::move(corporation), division, corpWalletJournal, loadingCorpJournal,
+                        [this, division](LoadContext context) { return fetchDivisionJournal(this, division, std::move(context)); });
+}
+
+QCoro::Task<> AppState::loadCorpWalletTransactions(records::EVECorporation corporation, qint64 division)
+{
+    return loadDivision(*this, std::move(corporation), division, corpWalletTransactions, loadingCorpTransactions,
+                        [this, division](LoadContext context) {
+                            return fetchDivisionTransactions(this, division, std::move(context));
+                        });
 }
 
 } // namespace app

@@ -9,7 +9,7 @@
 #include "storage/NameResolver.h"
 #include "storage/SnapshotStore.h"
 #include "storage/StringLiteral.h"
-#include "sync/KnownPlaceNames.h"
+#include "sync/PlaceNaming.h"
 #include "sync/LoaderFrame.h"
 
 // The character's summary sheet: wallet, location, ship and jump clones, with the
@@ -110,8 +110,8 @@ QCoro::Task<LoadResult> fetchInfo(AppState &state, LoadContext context)
             if (before != earlier.cend())
                 knownNames.insert(clone.location_id, before->locationName);
         }
-        syncing::keepKnownPlaceNames(structureNames, structureIDs, knownNames, state.nameResolver());
-        syncing::keepKnownPlaceNames(placeNames, missing, knownNames, state.nameResolver());
+        keepKnownPlaceNames(structureNames, structureIDs, knownNames, state.nameResolver());
+        keepKnownPlaceNames(placeNames, missing, knownNames, state.nameResolver());
     }
     // The record keeps no ID of the structure the character is in; while it stays in
     // the same system, the name it had stands in for a lookup that failed for a

@@ -10,24 +10,29 @@
 
 namespace app {
 
-FlagRaised::FlagRaised(const AppState &state, common::Observed<Flags> &flag, ID id)
-    : m_state(state)
-    , m_flag(flag)
-    , m_id(id)
-    , m_generation(state.ownerGeneration(id))
-{
-    m_flag.mutate([id](Flags &flags) { flags.insert(id, true); });
-}
-
-FlagRaised::~FlagRaised()
-{
-    if (!m_state.isOwnerCurrent(m_id, m_generation))
-        return;
-    const ID id = m_id;
-    m_flag.mutate([id](Flags &flags) { flags.insert(id, false); });
-}
-
 namespace {
+
+// Lowers the mark on every way out once it is raised.
+class MarkRaised final
+{
+public:
+    explicit MarkRaised(const LoadMark &mark)
+        : m_mark(mark)
+    {
+        if (m_mark.raise)
+            m_mark.raise();
+    }
+    ~MarkRaised()
+    {
+        if (m_mark.lower)
+            m_mark.lower();
+    }
+    MarkRaised(const MarkRaised &) = delete;
+    MarkRaised &operator=(const MarkRaised &) = delete;
+
+private:
+    const LoadMark &m_mark;
+};
 
 QCoro::Task<QString> renewBearer(QPointer<AppState> state, ID characterID, quint64 generation, bool saveToken,
                                  std::optional<QString> refused)
@@ -48,6 +53,18 @@ QCoro::Task<QString> renewBearer(QPointer<AppState> state, ID characterID, quint
 
 } // namespace
 
+LoadMark flagMark(AppState &state, common::Observed<Flags> &flag, ID ownerID)
+{
+    LoadMark mark;
+    mark.isRaised = [&flag, ownerID] { return flag.get().value(ownerID, false); };
+    mark.raise = [&flag, ownerID] { flag.mutate([ownerID](Flags &flags) { flags.insert(ownerID, true); }); };
+    mark.lower = [&state, &flag, ownerID, generation = state.ownerGeneration(ownerID)] {
+        if (state.isOwnerCurrent(ownerID, generation))
+            flag.mutate([ownerID](Flags &flags) { flags.insert(ownerID, false); });
+    };
+    return mark;
+}
+
 std::function<QCoro::Task<QString>(std::optional<QString>)> bearerRenewal(AppState &state, ID characterID, quint64 generation,
                                                                           bool saveToken)
 {
@@ -56,55 +73,86 @@ std::function<QCoro::Task<QString>(std::optional<QString>)> bearerRenewal(AppSta
     };
 }
 
-QCoro::Task<> runLoader(AppState &state, common::Observed<Flags> &flag, ID characterID, LoadBody body,
-                        LoaderOptions options)
+QCoro::Task<LoadOutcome> runLoad(AppState &state, LoadTarget target, LoadMark mark, LoadBody body,
+                                        LoaderOptions options)
 {
-    // No suspension from here to the raised flag: of two calls exactly one passes.
-    if (state.isDemoMode.get() || flag.get().value(characterID, false))
-        co_return;
-    const FlagRaised raised(state, flag, characterID);
-    const quint64 generation = state.ownerGeneration(characterID);
+    // No suspension from here to the raised mark: of two calls exactly one passes.
+    if (state.isDemoMode.get() || (mark.isRaised && mark.isRaised()))
+        co_return LoadOutcome{};
+    const MarkRaised raised(mark);
+    const ID signer = target.characterID;
+    const quint64 generation = state.ownerGeneration(target.ownerID);
+    const quint64 signerGeneration = state.ownerGeneration(signer);
     const quint64 epoch = state.modeEpoch();
     if (options.beforeToken)
         options.beforeToken();
-    if (state.revokedCharacterIDs.get().contains(characterID))
-        co_return;
-    const std::optional<esi::EVEToken> stored = state.store().load(characterID);
+    if (state.revokedCharacterIDs.get().contains(signer))
+        co_return LoadOutcome{};
+    const std::optional<esi::EVEToken> stored = state.store().load(signer);
     if (!stored)
-        co_return;
+        co_return LoadOutcome{};
 
     std::exception_ptr failure;
     LoadResult result;
     try {
         auto validating = state.ssoService().validToken(*stored);
         const esi::EVEToken token = co_await std::move(validating);
-        if (options.saveToken && state.isOwnerCurrent(characterID, generation))
+        // A character removed meanwhile must not come back into the keyring.
+        if (options.saveToken && state.isOwnerCurrent(signer, signerGeneration))
             state.store().save(token);
         // Held until the body ends: every request of the load, however long its walk
-        // takes, goes out with a token that is valid then.
-        const auto lent = state.esi().lendBearer(token.accessToken, bearerRenewal(state, characterID, generation, options.saveToken));
-        auto loading = body(LoadContext{characterID, token.accessToken, generation});
+        // takes, goes out with a token that is valid then, and one the server calls
+        // expired is renewed and sent again.
+        const auto lent = state.esi().lendBearer(token.accessToken,
+                                                 bearerRenewal(state, signer, signerGeneration, options.saveToken));
+        auto loading = body(LoadContext{target.ownerID, signer, token.accessToken, generation});
         result = co_await std::move(loading);
     } catch (...) {
         failure = std::current_exception();
     }
-    // A character removed while the requests ran keeps nothing and reports nothing.
-    if (!state.isOwnerCurrent(characterID, generation))
-        co_return;
+    // An owner removed while the requests ran keeps nothing and reports nothing; so
+    // does a corporation dropped meanwhile, or removed and registered again, whose
+    // old load must not stand for the new registration.
+    if (!state.isOwnerCurrent(target.ownerID, generation) || !state.isOwnerCurrent(signer, signerGeneration))
+        co_return LoadOutcome{};
+    if (target.isCorporation && !state.isCorporationRegistered(target.ownerID))
+        co_return LoadOutcome{};
     // Demo mode was switched meanwhile: neither the result nor its error belongs to
     // what is shown now, and nothing may be written while the sample set is shown.
     if (!state.isModeCurrent(epoch))
-        co_return;
+        co_return LoadOutcome{};
     if (failure) {
-        if (!options.dropError || !options.dropError(failure))
-            state.handleError(failure, characterID);
-        co_return;
+        if (options.dropError && options.dropError(failure))
+            co_return LoadOutcome{};
+        if (!options.reportsErrors)
+            co_return LoadOutcome{failure};
+        state.handleError(failure, signer);
+        co_return LoadOutcome{};
     }
     if (result.store)
         result.store();
-    state.clearError(characterID);
+    if (options.reportsErrors)
+        state.clearError(signer);
     if (result.snapshot)
         result.snapshot();
+    co_return LoadOutcome{};
+}
+
+QCoro::Task<> runLoader(AppState &state, common::Observed<Flags> &flag, ID characterID, LoadBody body, LoaderOptions options)
+{
+    auto loading = runLoad(state, LoadTarget::character(characterID), flagMark(state, flag, characterID), std::move(body),
+                           std::move(options));
+    (void)co_await std::move(loading);
+}
+
+QCoro::Task<> runCorpLoader(AppState &state, common::Observed<Flags> &flag, records::EVECorporation corporation,
+                            CorpData kind, LoadBody body)
+{
+    if (!corpAccess(corporation.roles, kind))
+        co_return;
+    auto loading = runLoad(state, LoadTarget::corporation(corporation), flagMark(state, flag, corporation.id),
+                           std::move(body));
+    (void)co_await std::move(loading);
 }
 
 } // namespace app

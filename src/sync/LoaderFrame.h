@@ -9,14 +9,33 @@
 #include <QCoro/QCoroTask>
 
 #include "app/AppState.h"
+#include "sync/CorporationAccess.h"
 
 namespace app {
 
-// Where a loader's requests go: the character and a token that was valid when the
-// load began. A body that writes anything before it returns (a value it must show
-// at once) checks `generation` first, as the frame does before storing.
+// Whose load it is: the owner whose data it reads (a character, or a corporation),
+// and the character whose sign-in reads it and whose row shows its errors (for a
+// corporation, its director).
+struct LoadTarget
+{
+    ID ownerID = 0;
+    ID characterID = 0;
+    bool isCorporation = false;
+
+    [[nodiscard]] static LoadTarget character(ID characterID) { return {characterID, characterID, false}; }
+    [[nodiscard]] static LoadTarget corporation(const records::EVECorporation &corporation)
+    {
+        return {corporation.id, corporation.directorCharacterID, true};
+    }
+};
+
+// Where a loader's requests go: the owner, the signing character and a token that
+// was valid when the load began. A body that writes anything before it returns (a
+// value it must show at once) checks the owner's `generation` first, as the frame
+// does before storing.
 struct LoadContext
 {
+    ID ownerID = 0;
     ID characterID = 0;
     QString accessToken;
     quint64 generation = 0;
@@ -37,22 +56,69 @@ struct LoaderOptions
     // Saving the token the refresh may have rotated; only a kind that must not
     // touch the token store turns it off.
     bool saveToken = true;
-    // Runs right after the flag is raised, before the sign-in is looked at.
+    // Runs right after the mark is raised, before the sign-in is looked at.
     std::function<void()> beforeToken;
-    // An error this returns true for ends the load without a report.
+    // Sees a failure before the error policy; true keeps it from the policy.
     std::function<bool(const std::exception_ptr &)> dropError;
+    // False for loads that report nothing (those asked for on demand, a corporation's
+    // record): no failure reaches the error policy, and a success leaves the
+    // character's error state as it is.
+    bool reportsErrors = true;
 };
 
 using LoadBody = std::function<QCoro::Task<LoadResult>(LoadContext)>;
 
-// The frame every per-character loader shares: skips in demo mode and while the
-// same kind loads for the character, raises the flag, returns quietly for a
-// revoked or signed-out character, makes the token valid and saves it, runs `body`,
-// and stores its result only when the character was not removed meanwhile. Every
-// failure goes to the error policy; the flag is lowered on every way out. Never
-// throws.
+// How a load ended for its caller: the failure the error policy did not see (a load
+// that reports nothing), for a caller that shows it; empty otherwise.
+struct LoadOutcome
+{
+    std::exception_ptr unreported;
+};
+
+// What keeps a second load of the same kind and key from starting while one runs:
+// a loading flag, or a key in a loading set. Empty parts do nothing.
+struct LoadMark
+{
+    std::function<bool()> isRaised;
+    std::function<void()> raise;
+    // Called once on every way out after `raise`.
+    std::function<void()> lower;
+};
+
+// The owner's entry of a loading flag. When the owner was removed meanwhile, the flag
+// is left alone on the way out: the removal dropped the entry, and a load of the owner
+// added again may have raised it since.
+[[nodiscard]] LoadMark flagMark(AppState &state, common::Observed<Flags> &flag, ID ownerID);
+
+// A key in a loading set, removed on every way out.
+template<typename Key, common::ChangeTest Test>
+[[nodiscard]] LoadMark keyMark(common::Observed<QSet<Key>, Test> &set, Key key)
+{
+    LoadMark mark;
+    mark.isRaised = [&set, key] { return set.get().contains(key); };
+    mark.raise = [&set, key] { set.mutate([&key](QSet<Key> &keys) { keys.insert(key); }); };
+    mark.lower = [&set, key] { set.mutate([&key](QSet<Key> &keys) { keys.remove(key); }); };
+    return mark;
+}
+
+// The one frame of every character and corporation load: skips in demo mode and
+// while the mark is raised, raises it, returns quietly for a revoked or signed-out
+// character, makes the token valid and saves it, lends it to every request of `body`
+// (renewed when the server calls it expired), and stores the result only when the
+// owner was not removed (nor, for a corporation, dropped) meanwhile and the mode did
+// not change. A failure goes to the error policy under the signing character unless
+// the options say otherwise; the mark is lowered on every way out. Never throws.
+QCoro::Task<LoadOutcome> runLoad(AppState &state, LoadTarget target, LoadMark mark, LoadBody body,
+                                        LoaderOptions options = {});
+
+// A character's load of one kind, marked by its flag.
 QCoro::Task<> runLoader(AppState &state, common::Observed<Flags> &flag, ID characterID, LoadBody body,
                         LoaderOptions options = {});
+
+// A corporation's load of one kind, read with its director's sign-in and marked by
+// the corporation's flag; nothing happens without a role that opens `kind`.
+QCoro::Task<> runCorpLoader(AppState &state, common::Observed<Flags> &flag, records::EVECorporation corporation,
+                            CorpData kind, LoadBody body);
 
 // What a load lends the API client for its token (ESIService::lendBearer): the
 // character's stored token, made valid again, or refreshed after the server refused
@@ -60,23 +126,5 @@ QCoro::Task<> runLoader(AppState &state, common::Observed<Flags> &flag, ID chara
 // removed meanwhile ends the request with common::Cancelled.
 [[nodiscard]] std::function<QCoro::Task<QString>(std::optional<QString>)> bearerRenewal(AppState &state, ID characterID,
                                                                                          quint64 generation, bool saveToken);
-
-// Raises a per-character flag for as long as it lives. When the character was
-// removed meanwhile, the flag is left alone on the way out: the removal dropped the
-// entry, and a load of the character added again may have raised it since.
-class FlagRaised final
-{
-public:
-    FlagRaised(const AppState &state, common::Observed<Flags> &flag, ID id);
-    ~FlagRaised();
-    FlagRaised(const FlagRaised &) = delete;
-    FlagRaised &operator=(const FlagRaised &) = delete;
-
-private:
-    const AppState &m_state;
-    common::Observed<Flags> &m_flag;
-    ID m_id;
-    quint64 m_generation;
-};
 
 } // namespace app

@@ -2,6 +2,7 @@
 
 #include "records/SnapshotRecords.h"
 #include "storage/SnapshotStore.h"
+#include "support/FakeSSO.h"
 #include "sync/SyncFixture.h"
 
 // Named, so that these names cannot meet another test file's in one unity batch.
@@ -76,6 +77,18 @@ protected:
     }
 
     [[nodiscard]] bool asked(const QString &path) const { return !server.requestsTo(path).empty(); }
+
+    // A wallet load of a corporation directed by CharacterID, returned once its request
+    // has arrived; the answer, already chosen, is held on the network for a while.
+    QCoro::Task<> suspendedWalletLoad()
+    {
+        serveCorporation();
+        const QString wallets = corpPath(QStringLiteral("/wallets/"));
+        server.get(wallets, FakeResponse::json(R"([{"division":1,"balance":1}])").withDelay(std::chrono::milliseconds(300)));
+        auto loading = state->loadCorpWallet(registerCorporation(roles({"Director"})));
+        EXPECT_TRUE(server.waitForRequests(1, wallets));
+        return loading;
+    }
 };
 
 } // namespace
@@ -352,6 +365,194 @@ TEST_F(CorporationLoadersTest, ContractItemsAndBidsLoadOnceWithoutARole)
     EXPECT_EQ(bids[0].bidderName, QStringLiteral("Bidder"));
     EXPECT_EQ(bids[0].dateBid.date(), QDate(1, 1, 1));
     EXPECT_TRUE(state->loadingContractItems.get().isEmpty());
+}
+
+TEST_F(CorporationLoadersTest, ATokenTheServerCallsExpiredIsRenewedAndTheRequestRepeated)
+{
+    loadStaticData(Rows);
+    serveCorporation();
+    server.get(corpPath(QStringLiteral("/contracts/5/items/")), FakeResponse::json("[]"));
+    server.get(corpPath(QStringLiteral("/contracts/5/bids/")), FakeResponse::json("[]"));
+    const QString renewed = fake::makeCharacterAccessToken(CharacterID, QStringLiteral("Pilot"),
+                                                           esi::EVESSOService::characterScopes().split(QLatin1Char(' ')));
+    server.post(QStringLiteral("/v2/oauth/token"),
+                FakeResponse::json(QStringLiteral(R"({"access_token":"%1","expires_in":1199,"token_type":"Bearer",)"
+                                                  R"("refresh_token":"rotated"})")
+                                       .arg(renewed)
+                                       .toUtf8()));
+    // Valid by our clock, refused by the server's.
+    const QByteArray stale = "Bearer " + tokenFor(CharacterID).accessToken.toUtf8();
+    server.setGate([stale](const testsupport::RecordedRequest &request) -> std::optional<FakeResponse> {
+        if (request.header("Authorization") == stale)
+            return FakeResponse::json(R"({"error":"token is expired","sso_status":401})", 403);
+        return std::nullopt;
+    });
+    const records::EVECorporation corp = registerCorporation(roles({"Director"}));
+    app::AppState &app = *state;
+    const struct {
+        const char *why;
+        std::function<QCoro::Task<>()> load;
+        std::function<bool()> stored;
+    } cases[] = {
+        {"wallet", [&] { return app.loadCorpWallet(corp); }, [&] { return app.corpWalletDivisions.get().contains(CorpID); }},
+        {"assets", [&] { return app.loadCorpAssets(corp); }, [&] { return app.corpAssets.get().contains(CorpID); }},
+        {"contracts", [&] { return app.loadCorpContracts(corp); }, [&] { return app.corpContracts.get().contains(CorpID); }},
+        {"orders", [&] { return app.loadCorpMarketOrders(corp); }, [&] { return app.corpMarketOrders.get().contains(CorpID); }},
+        {"industry", [&] { return app.loadCorpIndustry(corp); }, [&] { return app.corpIndustryJobs.get().contains(CorpID); }},
+        {"a division's journal", [&] { return app.loadCorpWalletJournal(corp, 1); },
+         [&] { return app.corpWalletJournal.get().value(CorpID).contains(1); }},
+        {"a division's transactions", [&] { return app.loadCorpWalletTransactions(corp, 1); },
+         [&] { return app.corpWalletTransactions.get().value(CorpID).contains(1); }},
+        {"a contract's items", [&] { return app.loadCorpContractItems(corp, 5); }, [&] { return app.contractItems.get().contains(5); }},
+        {"a contract's bids", [&] { return app.loadCorpContractBids(corp, 5); }, [&] { return app.contractBids.get().contains(5); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        app.store().save(tokenFor(CharacterID));
+        server.clearLog();
+        run(c.load());
+        EXPECT_TRUE(c.stored());
+        EXPECT_EQ(server.requestsTo(QStringLiteral("/v2/oauth/token")).size(), 1u);
+        EXPECT_EQ(app.store().load(CharacterID)->refreshToken, QStringLiteral("rotated"));
+        EXPECT_EQ(app.characterFailureCounts.get().value(CharacterID, 0), 0) << "a renewed token is no failure";
+    }
+}
+
+TEST_F(CorporationLoadersTest, ACorporationRemovedAndRegisteredAgainRejectsItsOldLoad)
+{
+    using namespace std::chrono_literals;
+    auto stale = suspendedWalletLoad();
+
+    state->removeCharacter(character());
+    state->store().save(tokenFor(CharacterID));
+    state->characters.set({character()});
+    server.get(corpPath(QStringLiteral("/wallets/")), FakeResponse::json(R"([{"division":1,"balance":2}])").withDelay(1500ms));
+    auto fresh = state->loadCorpWallet(registerCorporation(roles({"Director"})));
+
+    run(std::move(stale));
+    EXPECT_FALSE(state->corpWalletDivisions.get().contains(CorpID)) << "the old load's result is not the new registration's";
+    EXPECT_FALSE(snapshotExists(QStringLiteral("corpWallet"), CorpID));
+    EXPECT_TRUE(state->isLoadingCorpWallet.get().value(CorpID, false)) << "the new load's flag stays up";
+
+    run(std::move(fresh));
+    ASSERT_EQ(state->corpWalletDivisions.get().value(CorpID).size(), 1u);
+    EXPECT_EQ(state->corpWalletDivisions.get().value(CorpID).front().balance, 2);
+    EXPECT_FALSE(state->isLoadingCorpWallet.get().value(CorpID, true));
+}
+
+TEST_F(CorporationLoadersTest, DemoModeEnteredDuringACorporationLoadKeepsItsResultOffScreenAndDisk)
+{
+    auto loading = suspendedWalletLoad();
+    state->setDemoMode(true);
+    // The sample corporation may share the ID: its divisions must stay the sample's.
+    const auto sample = state->corpWalletDivisions.get().value(CorpID);
+    run(std::move(loading));
+    EXPECT_EQ(state->corpWalletDivisions.get().value(CorpID), sample);
+    EXPECT_FALSE(snapshotExists(QStringLiteral("corpWallet"), CorpID));
+    EXPECT_EQ(state->characterFailureCounts.get().value(CharacterID, 0), 0);
+}
+
+// A structure lookup failing for a passing reason keeps the name the corporation's
+// earlier records gave the place; one the API refuses takes the fallback.
+TEST_F(CorporationLoadersTest, APassingStructureLookupFailureKeepsAKnownName)
+{
+    loadStaticData(Rows);
+    serveCorporation();
+    constexpr qint64 Kept = 1000000000201;
+    constexpr qint64 Refused = 1000000000202;
+    const auto structure = [](qint64 id) { return QStringLiteral("/latest/universe/structures/%1/").arg(id); };
+    server.get(structure(Kept), FakeResponse::error(502));
+    server.get(structure(Refused), FakeResponse::error(403));
+    const auto known = [](qint64 id) { return QStringLiteral("Keepstar %1").arg(id); };
+    const auto orderJson = [](qint64 id, qint64 location) {
+        return QStringLiteral(R"({"order_id":%1,"type_id":34,"location_id":%2,"region_id":10000002,"volume_total":5,)"
+                              R"("volume_remain":5,"price":1,"issued":"2026-05-01T00:00:00Z","duration":90,"range":"station"})")
+            .arg(id)
+            .arg(location);
+    };
+    const auto jobJson = [](qint64 id, qint64 facility) {
+        return QStringLiteral(R"({"job_id":%1,"activity_id":1,"blueprint_id":1,"blueprint_location_id":1,"blueprint_type_id":999,)"
+                              R"("duration":60,"end_date":"2026-05-03T00:00:00Z","facility_id":%2,"installer_id":1,)"
+                              R"("location_id":%2,"output_location_id":1,"runs":1,"start_date":"2026-05-01T00:00:00Z","status":"active"})")
+            .arg(id)
+            .arg(facility);
+    };
+    const auto contractJson = [](qint64 id, qint64 start) {
+        return QStringLiteral(R"({"contract_id":%1,"issuer_id":7,"issuer_corporation_id":98000001,"assignee_id":0,"acceptor_id":0,)"
+                              R"("type":"courier","status":"outstanding","for_corporation":false,"availability":"public",)"
+                              R"("date_issued":"2026-05-01T10:00:00Z","date_expired":"2026-05-20T10:00:00Z","start_location_id":%2})")
+            .arg(id)
+            .arg(start);
+    };
+    const auto assetJson = [](qint64 id, qint64 location) {
+        return QStringLiteral(R"({"item_id":%1,"type_id":34,"location_id":%2,"location_type":"other","location_flag":"Hangar",)"
+                              R"("quantity":1,"is_singleton":false})")
+            .arg(id)
+            .arg(location);
+    };
+    const auto list = [](const QString &a, const QString &b) { return ("[" + a + "," + b + "]").toUtf8(); };
+    server.pagedGet(corpPath(QStringLiteral("/orders/")), QList<QByteArray>{list(orderJson(1, Kept), orderJson(2, Refused))});
+    server.pagedGet(corpPath(QStringLiteral("/industry/jobs/")), QList<QByteArray>{list(jobJson(1, Kept), jobJson(2, Refused))});
+    server.pagedGet(corpPath(QStringLiteral("/contracts/")), QList<QByteArray>{list(contractJson(1, Kept), contractJson(2, Refused))});
+    server.pagedGet(corpPath(QStringLiteral("/assets/")), QList<QByteArray>{list(assetJson(1, Kept), assetJson(2, Refused))});
+
+    // What the last run stored, restored from the snapshots.
+    {
+        records::EVEMarketOrder order;
+        std::vector<records::EVEMarketOrder> orders;
+        records::EVEIndustryJob job;
+        std::vector<records::EVEIndustryJob> jobs;
+        records::EVEContract contract;
+        std::vector<records::EVEContract> contracts;
+        records::EVEAsset asset;
+        std::vector<records::EVEAsset> assets;
+        for (const qint64 place : {Kept, Refused}) {
+            order.id = place;
+            order.locationID = place;
+            order.locationName = known(place);
+            orders.push_back(order);
+            job.id = place;
+            job.facilityID = place;
+            job.locationName = known(place);
+            jobs.push_back(job);
+            contract.id = place;
+            contract.startLocationID = place;
+            contract.startLocationName = known(place);
+            contracts.push_back(contract);
+            asset.id = place == Kept ? 1 : 2;
+            asset.locationName = known(place);
+            asset.regionName = QStringLiteral("The Forge");
+            assets.push_back(asset);
+        }
+        state->corpMarketOrders.set({{CorpID, orders}});
+        state->corpIndustryJobs.set({{CorpID, jobs}});
+        state->corpContracts.set({{CorpID, contracts}});
+        state->corpAssets.set({{CorpID, assets}});
+    }
+    run(state->refreshCorporationData(registerCorporation(roles({"Director"}))));
+
+    const auto nameAt = [](const auto &records, qint64 id, auto name) {
+        for (const auto &record : records)
+            if (record.id == id)
+                return name(record);
+        return QStringLiteral("(missing)");
+    };
+    const auto orders = state->corpMarketOrders.get().value(CorpID);
+    const auto jobs = state->corpIndustryJobs.get().value(CorpID);
+    const auto contracts = state->corpContracts.get().value(CorpID);
+    const auto assets = state->corpAssets.get().value(CorpID);
+    const auto orderPlace = [](const records::EVEMarketOrder &o) { return o.locationName; };
+    const auto jobPlace = [](const records::EVEIndustryJob &j) { return j.locationName; };
+    const auto contractPlace = [](const records::EVEContract &c) { return c.startLocationName; };
+    const auto assetPlace = [](const records::EVEAsset &a) { return a.locationName + " / " + a.regionName; };
+    EXPECT_EQ(nameAt(orders, 1, orderPlace), known(Kept));
+    EXPECT_EQ(nameAt(orders, 2, orderPlace), QStringLiteral("Unknown Structure"));
+    EXPECT_EQ(nameAt(jobs, 1, jobPlace), known(Kept));
+    EXPECT_EQ(nameAt(jobs, 2, jobPlace), QStringLiteral("Unknown Structure"));
+    EXPECT_EQ(nameAt(contracts, 1, contractPlace), known(Kept));
+    EXPECT_EQ(nameAt(contracts, 2, contractPlace), QStringLiteral("Unknown Structure"));
+    EXPECT_EQ(nameAt(assets, 1, assetPlace), known(Kept) + " / The Forge");
+    EXPECT_EQ(nameAt(assets, 2, assetPlace), QStringLiteral("Unknown Structure / Unknown Region"));
 }
 
 } // namespace corporation_loaders_test

@@ -1,4 +1,5 @@
 #include "common/Observation.h"
+#include "records/SnapshotRecords.h"
 #include "support/FakeSSO.h"
 #include "sync/CorporationAccess.h"
 #include "sync/SyncFixture.h"
@@ -250,6 +251,43 @@ TEST_F(CorporationOperationsTest, RegistrationLoadsTheCorporationTheCharacterBel
             << "nothing is read of the former corporation with the member's sign-in";
     }
     EXPECT_FALSE(state->showError.get());
+}
+
+TEST_F(CorporationOperationsTest, ARecordRefreshEndingInDemoModeLeavesTheSampleListAndTheFile)
+{
+    using namespace std::chrono_literals;
+    startSigned();
+    ASSERT_FALSE(refreshRecord());
+    const std::optional<nlohmann::json> registered = state->snapshots().load(QStringLiteral("corporations"));
+    ASSERT_TRUE(registered);
+    server.get(RolesPath, FakeResponse::json(R"({"roles":["Director"]})").withDelay(300ms));
+    server.clearLog();
+    auto refreshing = state->refreshCorporationRecord(character(), *state->store().load(CharacterID));
+    ASSERT_TRUE(server.waitForRequests(1, RolesPath));
+
+    state->setDemoMode(true);
+    const nlohmann::json sample = records::recordsToJson(state->corporations.get());
+    QCoro::waitFor(std::move(refreshing));
+
+    EXPECT_EQ(records::recordsToJson(state->corporations.get()), sample) << "no real record in the sample list";
+    EXPECT_EQ(state->snapshots().load(QStringLiteral("corporations")), registered) << "the registered corporations stay on disk";
+}
+
+TEST_F(CorporationOperationsTest, ARecordRefreshEndingAfterItsCharacterWasRemovedStoresNothing)
+{
+    using namespace std::chrono_literals;
+    startSigned();
+    state->characters.set({character()});
+    server.get(RolesPath, FakeResponse::json(R"({"roles":["Director"]})").withDelay(300ms));
+    auto refreshing = state->refreshCorporationRecord(character(), *state->store().load(CharacterID));
+    ASSERT_TRUE(server.waitForRequests(1, RolesPath));
+
+    state->removeCharacter(character());
+    QCoro::waitFor(std::move(refreshing));
+
+    EXPECT_TRUE(state->corporations.get().empty()) << "no corporation directed by a removed character";
+    EXPECT_FALSE(QFile::exists(state->snapshots().fileName(QStringLiteral("corporations"))));
+    EXPECT_FALSE(state->store().load(CharacterID));
 }
 
 } // namespace corporation_operations_test
