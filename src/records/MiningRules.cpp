@@ -1,11 +1,14 @@
 #include "records/MiningRules.h"
 
 #include <algorithm>
+#include <limits>
+#include <map>
 #include <set>
 
 #include <QLocale>
 
 #include "common/NumberText.h"
+#include "common/TextOrder.h"
 #include "records/SkillTexts.h"
 
 namespace records {
@@ -19,6 +22,79 @@ QDate localDate(const QDateTime &when, const QTimeZone &zone)
 {
     return when.toTimeZone(zone).date();
 }
+
+// The instants a range holds, as milliseconds since the epoch: from `first` up to, not
+// including, `last`. A calendar day is the span between two local midnights, so the
+// day tests become two comparisons and a long ledger needs no zone conversion per line.
+struct InstantSpan
+{
+    qint64 first = std::numeric_limits<qint64>::min();
+    qint64 last = std::numeric_limits<qint64>::max();
+
+    [[nodiscard]] bool holds(const QDateTime &date) const
+    {
+        const qint64 at = date.toMSecsSinceEpoch();
+        return first <= at && at < last;
+    }
+};
+
+InstantSpan localDays(const QDate &firstDay, const QDate &lastDay, const QTimeZone &zone, const QDateTime &fallbackEnd)
+{
+    InstantSpan span;
+    span.first = firstDay.startOfDay(zone).toMSecsSinceEpoch();
+    // The next calendar day's midnight, not 24 hours on: a day can be 23 or 25 hours.
+    const QDateTime end = lastDay.addDays(1).startOfDay(zone);
+    span.last = (end.isValid() ? end : fallbackEnd).toMSecsSinceEpoch();
+    return span;
+}
+
+InstantSpan spanOf(const MiningTimeRange &range, const QDateTime &now, const QTimeZone &zone)
+{
+    using Kind = MiningTimeRange::Kind;
+    InstantSpan span;
+    switch (range.kind()) {
+    case Kind::Custom:
+        return localDays(localDate(range.start(), zone), localDate(range.end(), zone), zone, range.end());
+    case Kind::Today: {
+        const QDate today = localDate(now, zone);
+        return localDays(today, today, zone, now);
+    }
+    case Kind::Yesterday: {
+        const QDate yesterday = localDate(now, zone).addDays(-1);
+        return localDays(yesterday, yesterday, zone, now);
+    }
+    case Kind::Last7Days:
+        span.first = now.addSecs(-SevenDays).toMSecsSinceEpoch();
+        break;
+    case Kind::Last30Days:
+        span.first = now.addSecs(-ThirtyDays).toMSecsSinceEpoch();
+        break;
+    case Kind::AllTime:
+        break;
+    }
+    return span;
+}
+
+// Local midnights of ledger dates, which repeat (one instant per ledger day): each
+// distinct instant is converted once.
+class LocalDayStarts
+{
+public:
+    explicit LocalDayStarts(const QTimeZone &zone) : m_zone(zone) {}
+
+    [[nodiscard]] const QDateTime &of(const QDateTime &when)
+    {
+        const qint64 key = when.toMSecsSinceEpoch();
+        auto found = m_starts.constFind(key);
+        if (found == m_starts.cend())
+            found = m_starts.insert(key, startOfLocalDay(when, m_zone));
+        return *found;
+    }
+
+private:
+    const QTimeZone &m_zone;
+    QHash<qint64, QDateTime> m_starts;
+};
 
 } // namespace
 
@@ -46,8 +122,8 @@ QString MiningTimeRange::label(const QLocale &locale, const QTimeZone &zone) con
 {
     switch (m_kind) {
     case Kind::Custom:
-        return abbreviatedDateText(m_start.toTimeZone(zone), locale) + QStringLiteral(" \u2013 ")
-            + abbreviatedDateText(m_end.toTimeZone(zone), locale);
+        return abbreviatedDateText(m_start, locale, zone) + QStringLiteral(" \u2013 ")
+            + abbreviatedDateText(m_end, locale, zone);
     case Kind::Today:
         return QStringLiteral("Today");
     case Kind::Yesterday:
@@ -69,27 +145,7 @@ bool MiningTimeRange::contains(const QDateTime &date, const QDateTime &now) cons
 
 bool MiningTimeRange::contains(const QDateTime &date, const QDateTime &now, const QTimeZone &zone) const
 {
-    switch (m_kind) {
-    case Kind::Custom: {
-        const QDateTime start = startOfLocalDay(m_start, zone);
-        // The next calendar day's midnight, not 24 hours on: a day can be 23 or 25 hours.
-        QDateTime end = localDate(m_end, zone).addDays(1).startOfDay(zone);
-        if (!end.isValid())
-            end = m_end;
-        return start <= date && date < end;
-    }
-    case Kind::Today:
-        return localDate(date, zone) == localDate(now, zone);
-    case Kind::Yesterday:
-        return localDate(date, zone) == localDate(now, zone).addDays(-1);
-    case Kind::Last7Days:
-        return date >= now.addSecs(-SevenDays);
-    case Kind::Last30Days:
-        return date >= now.addSecs(-ThirtyDays);
-    case Kind::AllTime:
-        break;
-    }
-    return true;
+    return spanOf(*this, now, zone).holds(date);
 }
 
 QDateTime startOfLocalDay(const QDateTime &when, const QTimeZone &zone)
@@ -112,24 +168,27 @@ std::vector<MiningDayGroup> groupEntriesByDay(const std::vector<EVEMiningEntry> 
 std::vector<MiningDayGroup> groupEntriesByDay(const std::vector<EVEMiningEntry> &entries, const QTimeZone &zone,
                                               const QLocale &locale)
 {
+    LocalDayStarts starts(zone);
+    std::map<QDateTime, std::vector<EVEMiningEntry>, std::greater<>> days;
+    for (const EVEMiningEntry &entry : entries)
+        days[starts.of(entry.date)].push_back(entry);
+
+    // A ledger names a handful of ore types over and over: each order key is made once.
+    QHash<QString, QString> orderKeys;
+    const auto orderKeyOf = [&orderKeys](const QString &typeName) -> const QString & {
+        auto found = orderKeys.constFind(typeName);
+        if (found == orderKeys.cend())
+            found = orderKeys.insert(typeName, common::textOrderKey(typeName));
+        return *found;
+    };
     std::vector<MiningDayGroup> groups;
-    for (const EVEMiningEntry &entry : entries) {
-        const QDateTime day = startOfLocalDay(entry.date, zone);
-        auto found = std::find_if(groups.begin(), groups.end(), [&day](const MiningDayGroup &g) { return g.date == day; });
-        if (found == groups.end()) {
-            groups.push_back({day, abbreviatedDateText(day, locale), {}});
-            found = std::prev(groups.end());
-        }
-        found->entries.push_back(entry);
-    }
-    std::stable_sort(groups.begin(), groups.end(),
-                     [](const MiningDayGroup &a, const MiningDayGroup &b) { return a.date > b.date; });
-    for (MiningDayGroup &group : groups) {
-        std::stable_sort(group.entries.begin(), group.entries.end(), [](const EVEMiningEntry &a, const EVEMiningEntry &b) {
-            return QString::compare(a.typeName.normalized(QString::NormalizationForm_C),
-                                    b.typeName.normalized(QString::NormalizationForm_C), Qt::CaseSensitive)
-                < 0;
+    groups.reserve(days.size());
+    for (auto &[day, lines] : days) {
+        std::stable_sort(lines.begin(), lines.end(), [&orderKeyOf](const EVEMiningEntry &a, const EVEMiningEntry &b) {
+            return common::compareTextOrderKeys(orderKeyOf(a.typeName), orderKeyOf(b.typeName)) < 0;
         });
+        // The label is the day of the zone the groups were made in, whatever the system's.
+        groups.push_back({day, abbreviatedDateText(day, locale, zone), std::move(lines)});
     }
     return groups;
 }
@@ -137,9 +196,17 @@ std::vector<MiningDayGroup> groupEntriesByDay(const std::vector<EVEMiningEntry> 
 std::vector<EVEMiningEntry> entriesInRange(const std::vector<EVEMiningEntry> &entries, const MiningTimeRange &range,
                                            const QDateTime &now)
 {
+    return entriesInRange(entries, range, now, QTimeZone::systemTimeZone());
+}
+
+std::vector<EVEMiningEntry> entriesInRange(const std::vector<EVEMiningEntry> &entries, const MiningTimeRange &range,
+                                           const QDateTime &now, const QTimeZone &zone)
+{
+    const InstantSpan span = spanOf(range, now, zone);
     std::vector<EVEMiningEntry> kept;
+    kept.reserve(entries.size());
     for (const EVEMiningEntry &entry : entries) {
-        if (range.contains(entry.date, now))
+        if (span.holds(entry.date))
             kept.push_back(entry);
     }
     return kept;
@@ -204,9 +271,10 @@ qint64 daysActive(const std::vector<EVEMiningEntry> &entries)
 
 qint64 daysActive(const std::vector<EVEMiningEntry> &entries, const QTimeZone &zone)
 {
-    std::set<QDate> days;
+    LocalDayStarts starts(zone);
+    std::set<QDateTime> days;
     for (const EVEMiningEntry &entry : entries)
-        days.insert(localDate(entry.date, zone));
+        days.insert(starts.of(entry.date));
     return static_cast<qint64>(days.size());
 }
 

@@ -60,8 +60,9 @@ private:
 // be formed).
 [[nodiscard]] QDateTime defaultCustomStart(const QDateTime &now, const QTimeZone &zone);
 
-// The ledger's day sections: lines grouped by their local day, newest day first,
-// each day's lines stably sorted by type name in plain code-unit order.
+// The ledger's day sections: lines grouped by their local day in `zone`, newest day
+// first, labelled with that day, each day's lines stably sorted by type name in the
+// order of common/TextOrder (code points, case-sensitive, no locale).
 struct MiningDayGroup
 {
     QDateTime date; // the local midnight
@@ -75,6 +76,9 @@ struct MiningDayGroup
 // The entries a range lets through, in their stored order.
 [[nodiscard]] std::vector<EVEMiningEntry> entriesInRange(const std::vector<EVEMiningEntry> &entries,
                                                         const MiningTimeRange &range, const QDateTime &now);
+[[nodiscard]] std::vector<EVEMiningEntry> entriesInRange(const std::vector<EVEMiningEntry> &entries,
+                                                        const MiningTimeRange &range, const QDateTime &now,
+                                                        const QTimeZone &zone);
 
 // "999.50 m³", "1.23 km³", "12.35 Mm³": always two decimals, grouped.
 [[nodiscard]] QString formatVolume(double cubicMetres);

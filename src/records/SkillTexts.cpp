@@ -4,8 +4,10 @@
 #include <cmath>
 #include <limits>
 
+#include <QHash>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QTimeZone>
 
 #include "common/NumberText.h"
 
@@ -27,7 +29,12 @@ qint64 wholeSeconds(double seconds)
 
 QString abbreviatedDateFormat(const QLocale &locale)
 {
-    QString format = locale.dateFormat(QLocale::LongFormat);
+    const QString longFormat = locale.dateFormat(QLocale::LongFormat);
+    // A ledger labels hundreds of days at a time; the pattern work is done once per form.
+    thread_local QHash<QString, QString> derived;
+    if (const auto known = derived.constFind(longFormat); known != derived.cend())
+        return *known;
+    QString format = longFormat;
     // The weekday stands at either end in the locales Qt knows ("dddd, MMMM d, yyyy",
     // "yyyy年M月d日dddd", "d MMMM yyyy, dddd"); its separator goes with it.
     static const QRegularExpression leadingWeekday(QStringLiteral("^dddd[,،]?\\s*"));
@@ -37,7 +44,9 @@ QString abbreviatedDateFormat(const QLocale &locale)
     format.remove(trailingWeekday);
     format.replace(anyWeekday, QStringLiteral(" "));
     format.replace(QStringLiteral("MMMM"), QStringLiteral("MMM"));
-    return format.trimmed();
+    format = format.trimmed();
+    derived.insert(longFormat, format);
+    return format;
 }
 
 } // namespace
@@ -78,7 +87,12 @@ QString skillLevelNumeral(qint64 level)
 
 QString abbreviatedDateText(const QDateTime &when, const QLocale &locale)
 {
-    return locale.toString(when.toLocalTime(), abbreviatedDateFormat(locale));
+    return abbreviatedDateText(when, locale, QTimeZone::systemTimeZone());
+}
+
+QString abbreviatedDateText(const QDateTime &when, const QLocale &locale, const QTimeZone &zone)
+{
+    return locale.toString(when.toTimeZone(zone), abbreviatedDateFormat(locale));
 }
 
 QString abbreviatedDateText(const QDateTime &when)

@@ -4,6 +4,7 @@
 #include <QString>
 
 class QLocale;
+class QTimeZone;
 
 namespace records {
 
@@ -27,10 +28,11 @@ namespace records {
 [[nodiscard]] QString skillLevelNumeral(qint64 level);
 
 // The user's abbreviated date ("Jun 15, 2030" in English (United States)), in local
-// time: the locale's long date form without the weekday and with the short month
-// name, since Qt has no abbreviated style of its own.
+// time or on the calendar of `zone`: the locale's long date form without the weekday
+// and with the short month name, since Qt has no abbreviated style of its own.
 [[nodiscard]] QString abbreviatedDateText(const QDateTime &when);
 [[nodiscard]] QString abbreviatedDateText(const QDateTime &when, const QLocale &locale);
+[[nodiscard]] QString abbreviatedDateText(const QDateTime &when, const QLocale &locale, const QTimeZone &zone);
 
 // The abbreviated date followed by the locale's short time ("Jun 15, 2030, 2:05 PM").
 [[nodiscard]] QString abbreviatedDateTimeText(const QDateTime &when);

@@ -1,5 +1,7 @@
 #include "records/MiningRules.h"
 
+#include <algorithm>
+
 #include <QLocale>
 
 #include <gtest/gtest.h>
@@ -11,6 +13,7 @@ namespace {
 
 const QTimeZone UTC(QTimeZone::utc());
 const QTimeZone Behind(-5 * 3600); // UTC-05:00, no daylight saving
+const QTimeZone Ahead(9 * 3600);   // UTC+09:00
 const QLocale English(QLocale::English, QLocale::UnitedStates);
 
 QDateTime at(int month, int day, int hour, int minute = 0, int second = 0, const QTimeZone &zone = UTC)
@@ -126,6 +129,41 @@ TEST(MiningLedger, GroupsByLocalDayNewestFirstSortedByName)
     const auto local = groupEntriesByDay({entry(at(3, 5, 4, 59), 1, 1, "a", 1), entry(at(3, 5, 5, 1), 1, 1, "a", 1)},
                                          Behind, English);
     EXPECT_EQ(local.size(), 2u);
+}
+
+// The zone handed in decides the day and its label whatever zone the machine runs in:
+// each case differs from at least one other zone, so a label taken on the system's
+// calendar fails here under any TZ.
+TEST(MiningLedger, DayLabelsAndRangesFollowTheGivenZone)
+{
+    const std::vector<EVEMiningEntry> lines{entry(at(3, 5, 0), 1, 1, "a", 1), entry(at(3, 5, 18), 1, 1, "a", 1)};
+    const struct {
+        const char *why;
+        const QTimeZone &zone;
+        QStringList labels;
+        QString custom;
+        std::size_t today;
+    } cases[] = {
+        {"on UTC both lines are 5 March", UTC, {QStringLiteral("Mar 5, 2025")},
+         QStringLiteral("Mar 3, 2025 \u2013 Mar 5, 2025"), 2},
+        {"five hours behind, midnight UTC is the evening before", Behind,
+         {QStringLiteral("Mar 5, 2025"), QStringLiteral("Mar 4, 2025")}, QStringLiteral("Mar 3, 2025 \u2013 Mar 5, 2025"), 1},
+        {"nine hours ahead, the evening line is the next morning", Ahead,
+         {QStringLiteral("Mar 6, 2025"), QStringLiteral("Mar 5, 2025")}, QStringLiteral("Mar 4, 2025 \u2013 Mar 5, 2025"), 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        QStringList labels;
+        for (const auto &group : groupEntriesByDay(lines, c.zone, English))
+            labels << group.label;
+        EXPECT_EQ(labels, c.labels);
+        EXPECT_EQ(MiningTimeRange::custom(at(3, 3, 18), at(3, 5, 9)).label(English, c.zone), c.custom);
+        // "Today" at 12:00 UTC on 5 March, on that zone's calendar.
+        const auto today = std::count_if(lines.begin(), lines.end(), [&c](const EVEMiningEntry &e) {
+            return MiningTimeRange(Kind::Today).contains(e.date, at(3, 5, 12), c.zone);
+        });
+        EXPECT_EQ(static_cast<std::size_t>(today), c.today);
+    }
 }
 
 TEST(MiningLedger, EntryIdentityAndVolumes)

@@ -5,6 +5,7 @@
 
 #include "common/TextOrder.h"
 #include "records/SkillTexts.h"
+#include "views/mining/MiningLedgerRows.h"
 
 namespace global {
 
@@ -92,7 +93,7 @@ std::vector<MiningDay> dayGroups(const std::vector<TaggedEntry> &filtered, const
             const QDateTime start = records::startOfLocalDay(pair.entry->date, zone);
             day = dayOfInstant.insert(instant, instantKey(start));
             if (!days.contains(*day))
-                days.emplace(*day, MiningDay{start, records::abbreviatedDateText(start, locale), {}});
+                days.emplace(*day, MiningDay{start, records::abbreviatedDateText(start, locale, zone), {}});
         }
         days[*day].entries.push_back(pair);
     }
@@ -143,23 +144,7 @@ MiningContent miningContent(bool anyEntry, bool loading, bool anyInRange, bool s
 
 views::PaintedRow globalMiningRow(const records::EVECharacter &owner, const records::EVEMiningEntry &entry)
 {
-    using views::RowLine;
-    using views::Tone;
-    views::PaintedRow row;
-    row.verticalPadding = 3;
-    row.lines.push_back(RowLine{{{entry.typeName, Tone::Primary}}, views::style::TextStyle::Body, QFont::Medium});
-    // The owner's badge: its portrait (drawn by the line) and name.
-    row.lines.push_back(RowLine{{{owner.name, Tone::Secondary},
-                                 {QStringLiteral("\u00B7"), Tone::Tertiary},
-                                 {entry.solarSystemName, Tone::Secondary}},
-                                views::style::TextStyle::Caption});
-    row.lines.back().portrait = owner.portraitURL();
-    row.trailing.push_back(RowLine{{{entry.formattedQuantity(), Tone::Primary}}, views::style::TextStyle::Body});
-    if (entry.volumePerUnit > 0)
-        row.trailing.push_back(
-            RowLine{{{records::formatVolume(entry.volumePerUnit * static_cast<double>(entry.quantity)), Tone::Secondary}},
-                    views::style::TextStyle::Caption});
-    return row;
+    return views::miningRow(entry, &owner);
 }
 
 } // namespace global

@@ -18,6 +18,7 @@
 #include "views/kit/Icons.h"
 #include "views/kit/ScreenParts.h"
 #include "views/kit/Style.h"
+#include "views/mining/MiningLedgerRows.h"
 #include "views/mining/MiningSummaryView.h"
 #include "views/mining/MiningTimeFilterMenu.h"
 
@@ -26,14 +27,6 @@ namespace global {
 namespace {
 
 constexpr std::size_t HeaderLine = static_cast<std::size_t>(-1);
-
-views::PaintedRow dayHeader(const QString &label)
-{
-    views::PaintedRow row;
-    row.verticalPadding = 6;
-    row.lines.push_back(views::RowLine{{{label, views::Tone::Secondary}}, views::style::TextStyle::Caption, QFont::DemiBold});
-    return row;
-}
 
 } // namespace
 
@@ -183,7 +176,7 @@ void GlobalMiningTab::render()
         m_model->setRows(static_cast<int>(m_ledgerRows.size()), [this](int index) {
             const auto [day, line] = m_ledgerRows.at(static_cast<std::size_t>(index));
             if (line == HeaderLine)
-                return dayHeader(m_days[day].label);
+                return views::miningDayHeader(m_days[day].label);
             const TaggedEntry &pair = m_days[day].entries[line];
             return globalMiningRow(*pair.character, *pair.entry);
         });

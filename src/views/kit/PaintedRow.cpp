@@ -7,6 +7,7 @@
 
 #include "views/kit/Icons.h"
 #include "views/kit/ImageLoader.h"
+#include "views/kit/ListParts.h"
 
 namespace views {
 
@@ -20,7 +21,7 @@ constexpr int PortraitGap = 4;
 
 QFont lineFont(const RowLine &line, const QFont &base)
 {
-    return style::font(line.textStyle, base, line.weight);
+    return line.monospaced ? monospacedFont(line.textStyle, line.weight) : style::font(line.textStyle, base, line.weight);
 }
 
 // A capsule part: its text in caption2, padded 4 by 1 on a 15 % tint with corners of 3.

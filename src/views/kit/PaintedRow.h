@@ -28,6 +28,8 @@ struct RowLine
     // An owner's round 14-point portrait before the parts, drawn when the delegate has
     // an image loader (a placeholder symbol while it loads or when it cannot).
     std::optional<QUrl> portrait = std::nullopt;
+    // Digits of fixed width, so figures in a column line up.
+    bool monospaced = false;
 };
 
 // What a list row shows, worked out by the screen's pure layer and painted as plain

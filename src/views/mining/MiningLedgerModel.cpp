@@ -1,5 +1,8 @@
 #include "views/mining/MiningLedgerModel.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace views {
 
 using records::MiningTimeRange;
@@ -86,6 +89,19 @@ bool MiningPriceTrigger::setEntryCount(qsizetype count)
     const bool changed = count != m_entryCount;
     m_entryCount = count;
     return changed && m_showSummary;
+}
+
+bool sameEntry(const records::EVEMiningEntry &a, const records::EVEMiningEntry &b)
+{
+    const auto sameVolume = [](double x, double y) { return x == y || (std::isnan(x) && std::isnan(y)); };
+    return a.date == b.date && a.solarSystemID == b.solarSystemID && a.typeID == b.typeID && a.quantity == b.quantity
+        && sameVolume(a.volumePerUnit, b.volumePerUnit) && a.typeName == b.typeName
+        && a.solarSystemName == b.solarSystemName;
+}
+
+bool sameEntries(const std::vector<records::EVEMiningEntry> &a, const std::vector<records::EVEMiningEntry> &b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), sameEntry);
 }
 
 QSet<qint64> ledgerTypeIDs(const std::vector<records::EVEMiningEntry> &entries)

@@ -64,6 +64,12 @@ private:
     qsizetype m_entryCount;
 };
 
+// Whether two lines show the same: every field alike (the record has no equality of
+// its own, and a view must not give it one).
+[[nodiscard]] bool sameEntry(const records::EVEMiningEntry &a, const records::EVEMiningEntry &b);
+[[nodiscard]] bool sameEntries(const std::vector<records::EVEMiningEntry> &a,
+                               const std::vector<records::EVEMiningEntry> &b);
+
 // Every type in the whole ledger, whatever the range.
 [[nodiscard]] QSet<qint64> ledgerTypeIDs(const std::vector<records::EVEMiningEntry> &entries);
 

@@ -1,10 +1,12 @@
 #include "views/mining/MiningLedgerView.h"
 
-#include <QFontDatabase>
+#include <array>
+
 #include <QHBoxLayout>
-#include <QLabel>
-#include <QScrollArea>
+#include <QPainter>
+#include <QScrollBar>
 #include <QStackedWidget>
+#include <QStyledItemDelegate>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -28,6 +30,21 @@ using style::TextStyle;
 
 enum Page { NoEntriesPage, LedgerPage, SummaryPage };
 
+const std::vector<records::EVEMiningEntry> NoEntries;
+
+// The screen's only reads of the per-character mining maps: the shown character's entry.
+const std::vector<records::EVEMiningEntry> &ledgerOf(const app::AppState &state, qint64 id)
+{
+    const auto &all = state.miningLedger.get();
+    const auto found = all.constFind(id);
+    return found != all.cend() ? *found : NoEntries;
+}
+
+bool miningLoadingOf(const app::AppState &state, qint64 id)
+{
+    return state.isLoadingMining.get().value(id, false);
+}
+
 CharacterListScreen::Config miningConfig()
 {
     CharacterListScreen::Config config;
@@ -38,77 +55,95 @@ CharacterListScreen::Config miningConfig()
     config.loader = [](app::AppState &state, records::EVECharacter character) {
         return state.loadMiningLedger(std::move(character));
     };
-    config.loading = [](const app::AppState &state, qint64 id) { return state.isLoadingMining.get().value(id, false); };
+    config.loading = miningLoadingOf;
     return config;
 }
 
-const std::vector<records::EVEMiningEntry> NoEntries;
-
-QWidget *miningRow(const records::EVEMiningEntry &entry, QWidget *parent)
+// Paints the list's rows with the kit's painted row, a hairline between two lines of
+// one day, and answers sizes from the few kinds of row there are: a year of lines is
+// laid out without measuring each one.
+class LedgerRowDelegate final : public QStyledItemDelegate
 {
-    auto *row = new QWidget(parent);
-    row->setObjectName(QStringLiteral("miningRow"));
-    auto *line = new QHBoxLayout(row);
-    line->setContentsMargins(12, 2, 12, 2);
-    line->setSpacing(10);
-    auto *left = new QVBoxLayout;
-    left->setSpacing(1);
-    left->addWidget(styledText(entry.typeName, TextStyle::Body, Level::Primary, row, QFont::Medium));
-    left->addWidget(styledText(entry.solarSystemName, TextStyle::Caption, Level::Secondary, row));
-    line->addLayout(left, 1);
-    auto *right = new QVBoxLayout;
-    right->setSpacing(1);
-    QLabel *quantity = styledText(entry.formattedQuantity(), TextStyle::Body, Level::Primary, row);
-    quantity->setFont(style::font(TextStyle::Body, QFontDatabase::systemFont(QFontDatabase::FixedFont)));
-    quantity->setAlignment(Qt::AlignRight);
-    right->addWidget(quantity);
-    if (entry.volumePerUnit > 0) {
-        QLabel *volume = styledText(records::formatVolume(entry.volumePerUnit * static_cast<double>(entry.quantity)),
-                                    TextStyle::Caption, Level::Secondary, row);
-        volume->setAlignment(Qt::AlignRight);
-        volume->setObjectName(QStringLiteral("miningVolume"));
-        right->addWidget(volume);
+public:
+    LedgerRowDelegate(const LedgerRowsModel *rows, QObject *parent)
+        : QStyledItemDelegate(parent)
+        , m_rows(rows)
+        , m_painter([rows](const QModelIndex &index) { return rows->paintedRow(index.row()); })
+    {
     }
-    line->addLayout(right);
-    return row;
-}
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        m_painter.paint(painter, option, index);
+        const LedgerItem &item = m_rows->item(index.row());
+        if (item.key.header || item.firstOfDay)
+            return;
+        QColor line = option.palette.color(QPalette::WindowText);
+        line.setAlphaF(0.15F);
+        painter->save();
+        painter->setPen(QPen(line, 0));
+        painter->drawLine(option.rect.left() + RowInset, option.rect.top(), option.rect.right() - RowInset,
+                          option.rect.top());
+        painter->restore();
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const LedgerItem &item = m_rows->item(index.row());
+        const int kind = item.key.header ? 0 : item.entry.volumePerUnit > 0 ? 1 : 2;
+        if (option.font != m_font) {
+            m_font = option.font;
+            m_sizes.fill(QSize());
+        }
+        QSize &size = m_sizes[static_cast<std::size_t>(kind)];
+        if (!size.isValid())
+            size = m_painter.sizeHint(option, index);
+        return size;
+    }
+
+private:
+    static constexpr int RowInset = 10;
+
+    const LedgerRowsModel *m_rows;
+    PaintedRowDelegate m_painter;
+    mutable QFont m_font;
+    mutable std::array<QSize, 3> m_sizes;
+};
 
 } // namespace
 
 LedgerList::LedgerList(QWidget *parent)
-    : QWidget(parent)
+    : QListView(parent)
+    , m_rows(new LedgerRowsModel(this))
 {
     setObjectName(QStringLiteral("ledgerList"));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    layout->addWidget(scroll);
+    setModel(m_rows);
+    setItemDelegate(new LedgerRowDelegate(m_rows, this));
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setFrameShape(QFrame::NoFrame);
+    setViewportMargins(6, 6, 6, 6);
 }
 
 void LedgerList::setGroups(const std::vector<records::MiningDayGroup> &groups)
 {
-    auto *scroll = findChild<QScrollArea *>();
-    auto *page = new QWidget;
-    auto *column = new QVBoxLayout(page);
-    column->setContentsMargins(16, 12, 16, 12);
-    column->setSpacing(4);
-    for (const auto &group : groups) {
-        QLabel *header = styledText(group.label, TextStyle::Caption, Level::Secondary, page, QFont::DemiBold);
-        header->setObjectName(QStringLiteral("ledgerDay"));
-        header->setContentsMargins(4, 8, 0, 2);
-        column->addWidget(header);
-        for (std::size_t i = 0; i < group.entries.size(); ++i) {
-            if (i > 0)
-                column->addWidget(divider(Qt::Horizontal, page));
-            column->addWidget(miningRow(group.entries[i], page));
-        }
+    // Lines arriving above the rows in view (a refresh adds today) would push them down:
+    // the row at the top stays at the top.
+    QPersistentModelIndex anchor;
+    int offset = 0;
+    if (verticalScrollBar()->value() > 0) {
+        anchor = indexAt(QPoint(0, 0));
+        offset = visualRect(anchor).top();
     }
-    column->addStretch(1);
-    delete scroll->takeWidget();
-    scroll->setWidget(page);
+    m_rows->update(ledgerItems(groups));
+    if (!anchor.isValid())
+        return;
+    doItemsLayout();
+    const int moved = visualRect(anchor).top() - offset;
+    if (moved != 0)
+        verticalScrollBar()->setValue(verticalScrollBar()->value() + moved);
 }
 
 MiningLedgerView::MiningLedgerView(app::AppState &state, QWidget *parent)
@@ -175,9 +210,7 @@ void MiningLedgerView::setRange(const records::MiningTimeRange &range)
 
 const std::vector<records::EVEMiningEntry> &MiningLedgerView::entries() const
 {
-    const auto &all = state().miningLedger.get();
-    const auto found = all.constFind(character().id);
-    return found != all.cend() ? *found : NoEntries;
+    return ledgerOf(state(), character().id);
 }
 
 bool MiningLedgerView::holdsData() const
@@ -212,17 +245,22 @@ void MiningLedgerView::renderContent()
     const bool summary = showsSummary();
     m_mode->setText(summary ? QStringLiteral("Ledger") : QStringLiteral("Summary"));
     m_mode->setIcon(icons::icon(summary ? QStringLiteral("list.bullet") : QStringLiteral("chart.bar.fill")));
-    const bool loading = state().isLoadingMining.get().value(character().id, false);
-    const bool pricesLoading = state().isLoadingMiningPrices.get();
-    m_spinner->setVisible(loading || (summary && pricesLoading));
+    // Prices matter to the summary alone: the ledger does not follow their loads.
+    const bool pricesLoading = summary && state().isLoadingMiningPrices.get();
+    m_spinner->setVisible(miningLoadingOf(state(), character().id) || pricesLoading);
 
-    const auto shown = records::entriesInRange(entries(), m_range, state().clock().now());
+    auto shown = records::entriesInRange(entries(), m_range, state().clock().now());
     if (shown.empty()) {
         m_pages->setCurrentIndex(NoEntriesPage);
+        m_ledgerLines.reset();
         return;
     }
     if (!summary) {
-        m_ledger->setGroups(records::groupEntriesByDay(shown));
+        // A render for a flag or the clock finds the same lines: nothing to regroup.
+        if (!m_ledgerLines || !sameEntries(*m_ledgerLines, shown)) {
+            m_ledger->setGroups(records::groupEntriesByDay(shown));
+            m_ledgerLines = std::move(shown);
+        }
         m_pages->setCurrentIndex(LedgerPage);
         return;
     }

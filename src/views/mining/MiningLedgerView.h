@@ -3,9 +3,12 @@
 #include <optional>
 #include <vector>
 
+#include <QListView>
+
 #include "records/MiningRules.h"
 #include "views/industry/CharacterListScreen.h"
 #include "views/mining/MiningLedgerModel.h"
+#include "views/mining/MiningLedgerRows.h"
 
 class QStackedWidget;
 class QToolButton;
@@ -17,8 +20,9 @@ class MiningSummaryView;
 class MiningTimeFilterMenu;
 
 // The ledger's day sections: a dated header over the day's lines, each the ore and
-// system at the left and the units and volume at the right.
-class LedgerList final : public QWidget
+// system at the left and the units and volume at the right. Rows are painted as they
+// come into view; an update keeps the row at the top of the view where it was.
+class LedgerList final : public QListView
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(LedgerList)
@@ -26,6 +30,10 @@ class LedgerList final : public QWidget
 public:
     explicit LedgerList(QWidget *parent = nullptr);
     void setGroups(const std::vector<records::MiningDayGroup> &groups);
+    [[nodiscard]] LedgerRowsModel *rows() const { return m_rows; }
+
+private:
+    LedgerRowsModel *m_rows;
 };
 
 // A character's mining ledger within a time range, as day sections or as a summary
@@ -61,6 +69,8 @@ private:
     void requestPrices();
 
     records::MiningTimeRange m_range;
+    // The lines the ledger list shows, while it shows them.
+    std::optional<std::vector<records::EVEMiningEntry>> m_ledgerLines;
     MiningPriceTrigger m_trigger{true, 0};
     qint64 m_triggerCharacter = 0;
     QToolButton *m_mode;

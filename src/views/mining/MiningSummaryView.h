@@ -7,17 +7,23 @@
 #include <QWidget>
 
 #include "records/CharacterRecords.h"
-#include "records/MiningRecords.h"
+#include "records/MiningRules.h"
 
 class QBoxLayout;
+class QGridLayout;
 class QVBoxLayout;
 
 namespace views {
 
+class OreBarChart;
+class PriceDetailLine;
+class StatCard;
+
 // The summary of some mining lines: who mined (when contributors are given), the
 // stat cards, units and value per ore as bar charts, side by side from 740 points
-// of width, and the price of each ore when any is known. Everything is derived
-// afresh from the inputs on each `setData`.
+// of width, and the price of each ore when any is known. The page is built once;
+// each `setData` works the figures out afresh and changes only the parts that differ,
+// so the scroll position stays where the user left it.
 class MiningSummaryView final : public QWidget
 {
     Q_OBJECT
@@ -25,6 +31,7 @@ class MiningSummaryView final : public QWidget
 
 public:
     explicit MiningSummaryView(QWidget *parent = nullptr);
+    ~MiningSummaryView() override;
 
     void setData(const std::vector<records::EVEMiningEntry> &entries, const QHash<qint64, double> &marketPrices,
                  bool pricesLoading, const std::optional<std::vector<records::EVECharacter>> &contributors);
@@ -37,10 +44,23 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void showContributors(const std::optional<std::vector<records::EVECharacter>> &contributors);
+    void showCards(const std::vector<records::StatCardText> &cards);
+    void showPriceDetail(const std::vector<records::OreRow> &rows);
     void placeCharts();
 
-    QWidget *m_page = nullptr;
-    QBoxLayout *m_charts = nullptr;
+    QWidget *m_page;
+    QWidget *m_strip;
+    QWidget *m_badges;
+    std::vector<std::pair<qint64, QString>> m_shownContributors;
+    QGridLayout *m_grid;
+    std::vector<StatCard *> m_cards;
+    QBoxLayout *m_charts;
+    OreBarChart *m_unitsChart;
+    OreBarChart *m_valueChart;
+    QWidget *m_detail;
+    QVBoxLayout *m_detailLines;
+    std::vector<PriceDetailLine *> m_lines;
     int m_chartsWidth = 0;
 };
 

@@ -23,19 +23,21 @@
 
 namespace views {
 
-namespace {
-
 using style::Level;
 using style::TextStyle;
 
 // The chart, with each bar's text placed after its end and re-placed whenever the
-// plot area moves (QtCharts labels can only show the raw value).
+// plot area moves (QtCharts labels can only show the raw value). Built once; new bars
+// replace the values, names and texts of the series in place.
 class AnnotatedChart final : public QChartView
 {
 public:
-    AnnotatedChart(const std::vector<records::ChartBar> &bars, const QStringList &categories, double maximum,
-                   const QColor &from, const QColor &to, QWidget *parent)
+    AnnotatedChart(const QColor &from, const QColor &to, QWidget *parent)
         : QChartView(parent)
+        , m_set(new QBarSet(QString()))
+        , m_series(new QHorizontalBarSeries)
+        , m_names(new QBarCategoryAxis)
+        , m_values(new QValueAxis)
     {
         auto *chart = new QChart;
         chart->legend()->hide();
@@ -43,55 +45,29 @@ public:
         chart->setMargins(QMargins(0, 0, 70, 0));
         chart->setBackgroundRoundness(0);
 
-        // A category axis counts from the bottom; the rows are added last first so the
-        // first row stands at the top.
-        const auto count = static_cast<qsizetype>(bars.size());
-        auto *set = new QBarSet(QString());
-        for (qsizetype i = count - 1; i >= 0; --i)
-            set->append(bars[static_cast<std::size_t>(i)].value);
         QLinearGradient gradient(0, 0, 1, 0);
         gradient.setCoordinateMode(QGradient::ObjectMode);
         gradient.setColorAt(0, from);
         gradient.setColorAt(1, to);
-        set->setBrush(gradient);
-        set->setPen(Qt::NoPen);
-        auto *series = new QHorizontalBarSeries;
-        series->append(set);
-        series->setBarWidth(0.7);
-        chart->addSeries(series);
+        m_set->setBrush(gradient);
+        m_set->setPen(Qt::NoPen);
+        m_series->append(m_set);
+        m_series->setBarWidth(0.7);
+        chart->addSeries(m_series);
 
-        auto *names = new QBarCategoryAxis;
-        QStringList bottomUp;
-        for (qsizetype i = count - 1; i >= 0; --i)
-            bottomUp << categories.at(i);
-        names->append(bottomUp);
-        names->setGridLineVisible(false);
-        names->setLineVisible(false);
-        names->setTitleText(QStringLiteral("Ore"));
-        names->setTitleVisible(false);
-        names->setLabelsFont(style::font(TextStyle::Caption));
-        names->setLabelsColor(style::foreground(Level::Primary, palette()));
-        chart->addAxis(names, Qt::AlignLeft);
-        series->attachAxis(names);
+        m_names->setGridLineVisible(false);
+        m_names->setLineVisible(false);
+        m_names->setTitleText(QStringLiteral("Ore"));
+        m_names->setTitleVisible(false);
+        m_names->setLabelsFont(style::font(TextStyle::Caption));
+        m_names->setLabelsColor(style::foreground(Level::Primary, palette()));
+        chart->addAxis(m_names, Qt::AlignLeft);
+        m_series->attachAxis(m_names);
 
-        auto *values = new QValueAxis;
-        values->setRange(0, maximum);
-        values->setVisible(false);
-        chart->addAxis(values, Qt::AlignBottom);
-        series->attachAxis(values);
+        m_values->setVisible(false);
+        chart->addAxis(m_values, Qt::AlignBottom);
+        m_series->attachAxis(m_values);
 
-        const QFont annotationFont = style::font(TextStyle::Caption2);
-        const QColor annotationColour = style::foreground(Level::Secondary, palette());
-        for (const auto &bar : bars) {
-            auto *text = new QGraphicsSimpleTextItem(bar.annotation, chart);
-            text->setFont(annotationFont);
-            text->setBrush(annotationColour);
-            m_annotations.push_back(text);
-        }
-        m_values.reserve(bars.size());
-        for (const auto &bar : bars)
-            m_values.push_back(bar.value);
-        m_series = series;
         setChart(chart);
         setRenderHint(QPainter::Antialiasing);
         setFrameShape(QFrame::NoFrame);
@@ -99,23 +75,78 @@ public:
         connect(chart, &QChart::plotAreaChanged, this, [this] { placeAnnotations(); });
     }
 
+    void setBars(const std::vector<records::ChartBar> &bars, const QStringList &categories, double maximum)
+    {
+        // A category axis counts from the bottom; the rows go in last first so the first
+        // row stands at the top.
+        const auto count = static_cast<qsizetype>(bars.size());
+        QList<qreal> values;
+        QStringList bottomUp;
+        values.reserve(count);
+        bottomUp.reserve(count);
+        for (qsizetype i = count - 1; i >= 0; --i) {
+            values << bars[static_cast<std::size_t>(i)].value;
+            bottomUp << categories.at(i);
+        }
+        if (m_set->count() == count) {
+            for (qsizetype i = 0; i < count; ++i) {
+                if (m_set->at(i) != values.at(i))
+                    m_set->replace(i, values.at(i));
+            }
+        } else {
+            m_set->remove(0, m_set->count());
+            m_set->append(values);
+        }
+        if (m_names->categories() != bottomUp)
+            m_names->setCategories(bottomUp);
+        m_values->setRange(0, maximum);
+
+        while (m_annotations.size() > bars.size()) {
+            delete m_annotations.back();
+            m_annotations.pop_back();
+        }
+        const QFont annotationFont = style::font(TextStyle::Caption2);
+        const QColor annotationColour = style::foreground(Level::Secondary, palette());
+        while (m_annotations.size() < bars.size()) {
+            auto *text = new QGraphicsSimpleTextItem(chart());
+            text->setFont(annotationFont);
+            text->setBrush(annotationColour);
+            m_annotations.push_back(text);
+        }
+        m_barValues.clear();
+        for (std::size_t i = 0; i < bars.size(); ++i) {
+            m_annotations[i]->setText(bars[i].annotation);
+            m_barValues.push_back(bars[i].value);
+        }
+        placeAnnotations();
+    }
+
+    [[nodiscard]] QStringList annotations() const
+    {
+        QStringList texts;
+        for (const auto *text : m_annotations)
+            texts << text->text();
+        return texts;
+    }
+
 private:
     void placeAnnotations()
     {
         for (std::size_t i = 0; i < m_annotations.size(); ++i) {
             const double row = static_cast<double>(m_annotations.size() - 1 - i);
-            const QPointF end = chart()->mapToPosition(QPointF(m_values[i], row), m_series);
+            const QPointF end = chart()->mapToPosition(QPointF(m_barValues[i], row), m_series);
             const QRectF box = m_annotations[i]->boundingRect();
             m_annotations[i]->setPos(end.x() + 6, end.y() - box.height() / 2);
         }
     }
 
+    QBarSet *m_set;
+    QHorizontalBarSeries *m_series;
+    QBarCategoryAxis *m_names;
+    QValueAxis *m_values;
     std::vector<QGraphicsSimpleTextItem *> m_annotations;
-    std::vector<double> m_values;
-    QAbstractSeries *m_series = nullptr;
+    std::vector<double> m_barValues;
 };
-
-} // namespace
 
 QLabel *capsCaption(const QString &text, style::TextStyle textStyle, QFont::Weight weight, QWidget *parent)
 {
@@ -158,9 +189,9 @@ QColor badgeColor(int index)
 OreBarChart::OreBarChart(const QString &label, const std::vector<records::ChartBar> &bars, const QColor &from,
                          const QColor &to, bool loading, QWidget *parent)
     : QWidget(parent)
-    , m_categories(chartCategories(bars))
-    , m_axisMaximum(chartAxisMaximum(bars))
-    , m_loading(loading)
+    , m_spinner(new BusySpinner(12, this))
+    , m_chart(new AnnotatedChart(from, to, this))
+    , m_scroll(new QScrollArea(this))
 {
     setObjectName(QStringLiteral("oreBarChart"));
     auto *column = new QVBoxLayout(this);
@@ -169,24 +200,45 @@ OreBarChart::OreBarChart(const QString &label, const std::vector<records::ChartB
     auto *header = new QHBoxLayout;
     header->setSpacing(6);
     header->addWidget(capsCaption(label, TextStyle::Caption, QFont::DemiBold, this));
-    if (loading)
-        header->addWidget(new BusySpinner(12, this));
+    header->addWidget(m_spinner);
     header->addStretch(1);
     column->addLayout(header);
 
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setWidget(m_chart);
+    m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    m_scroll->viewport()->setAutoFillBackground(false);
+    column->addWidget(m_scroll);
+    setBars(bars, loading);
+}
+
+void OreBarChart::setBars(const std::vector<records::ChartBar> &bars, bool loading)
+{
+    m_loading = loading;
+    m_spinner->setVisible(loading);
+    const bool same = std::equal(bars.begin(), bars.end(), m_bars.begin(), m_bars.end(),
+                                 [](const records::ChartBar &a, const records::ChartBar &b) {
+                                     return a.name == b.name && a.annotation == b.annotation
+                                         && (a.value == b.value || (std::isnan(a.value) && std::isnan(b.value)));
+                                 });
+    if (same && m_filled)
+        return;
+    m_filled = true;
+    m_bars = bars;
+    m_categories = chartCategories(bars);
+    m_axisMaximum = chartAxisMaximum(bars);
+    m_chart->setBars(bars, m_categories, m_axisMaximum);
     const int height = records::chartHeight(static_cast<int>(bars.size()));
-    auto *chart = new AnnotatedChart(bars, m_categories, m_axisMaximum, from, to, this);
-    chart->setFixedHeight(height);
-    auto *scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidgetResizable(true);
-    scroll->setWidget(chart);
-    scroll->setFixedHeight(std::min(height, records::ChartViewportLimit));
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    scroll->viewport()->setAutoFillBackground(false);
-    column->addWidget(scroll);
+    m_chart->setFixedHeight(height);
+    m_scroll->setFixedHeight(std::min(height, records::ChartViewportLimit));
+}
+
+QStringList OreBarChart::annotations() const
+{
+    return m_chart->annotations();
 }
 
 void OreBarChart::paintEvent(QPaintEvent *)
@@ -206,6 +258,17 @@ StatCard::StatCard(const QString &label, const QString &value, QWidget *parent)
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_label->move(12, 12);
     setAccessibleName(value);
+}
+
+void StatCard::setContent(const QString &label, const QString &value)
+{
+    const QString caption = label.toUpper();
+    if (caption == m_label->text() && value == m_value)
+        return;
+    m_label->setText(caption);
+    m_value = value;
+    setAccessibleName(value);
+    update();
 }
 
 QString StatCard::label() const

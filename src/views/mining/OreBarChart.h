@@ -10,9 +10,11 @@
 #include "views/kit/Style.h"
 
 class QLabel;
+class QScrollArea;
 
 namespace views {
 
+class AnnotatedChart;
 class BusySpinner;
 
 // An upper-case caption, tracked out a little: the titles of the summary's cards.
@@ -43,7 +45,11 @@ public:
     OreBarChart(const QString &label, const std::vector<records::ChartBar> &bars, const QColor &from, const QColor &to,
                 bool loading, QWidget *parent = nullptr);
 
+    // Changes what differs: the same bars leave the chart untouched.
+    void setBars(const std::vector<records::ChartBar> &bars, bool loading);
+
     [[nodiscard]] const QStringList &categories() const { return m_categories; }
+    [[nodiscard]] QStringList annotations() const;
     [[nodiscard]] double axisMaximum() const { return m_axisMaximum; }
     [[nodiscard]] bool isLoading() const { return m_loading; }
 
@@ -51,9 +57,14 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    BusySpinner *m_spinner;
+    AnnotatedChart *m_chart;
+    QScrollArea *m_scroll;
+    std::vector<records::ChartBar> m_bars;
+    bool m_filled = false;
     QStringList m_categories;
-    double m_axisMaximum;
-    bool m_loading;
+    double m_axisMaximum = 1;
+    bool m_loading = false;
 };
 
 // A small card: an upper-case caption over a bold value that shrinks before it is cut.
@@ -64,6 +75,7 @@ class StatCard final : public QWidget
 
 public:
     StatCard(const QString &label, const QString &value, QWidget *parent = nullptr);
+    void setContent(const QString &label, const QString &value);
     [[nodiscard]] QString label() const;
     [[nodiscard]] QString value() const { return m_value; }
 

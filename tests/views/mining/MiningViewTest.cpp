@@ -51,6 +51,32 @@ class MiningViewTest : public testsupport::ListScreenFixture
 {
 };
 
+// Every text the ledger list paints, headers and lines.
+QStringList ledgerTexts(const views::MiningLedgerView &view)
+{
+    QStringList texts;
+    const auto *rows = view.ledger()->rows();
+    for (int row = 0; row < rows->rowCount(); ++row) {
+        const views::PaintedRow painted = rows->paintedRow(row);
+        for (const auto *lines : {&painted.lines, &painted.trailing}) {
+            for (const auto &line : *lines) {
+                for (const auto &part : line.parts)
+                    texts << part.text;
+            }
+        }
+    }
+    return texts;
+}
+
+int dayHeaders(const views::MiningLedgerView &view)
+{
+    const auto *rows = view.ledger()->rows();
+    int headers = 0;
+    for (int row = 0; row < rows->rowCount(); ++row)
+        headers += rows->index(row).data(views::LedgerRowsModel::IsHeaderRole).toBool() ? 1 : 0;
+    return headers;
+}
+
 } // namespace
 
 TEST(MiningTimeMenu, PresetsCustomRangesAndChecks)
@@ -186,13 +212,14 @@ TEST_F(MiningViewTest, LedgerSummaryAndRanges)
     view.modeButton()->click();
     EXPECT_FALSE(view.showsSummary());
     EXPECT_EQ(view.pages()->currentWidget(), view.ledger());
-    const QStringList texts = shownTexts(*view.ledger());
+    const QStringList texts = ledgerTexts(view);
     EXPECT_TRUE(texts.contains(QStringLiteral("12,345")));
     EXPECT_TRUE(texts.contains(QStringLiteral("123.45 km³")));
-    EXPECT_EQ(view.ledger()->findChildren<QLabel *>(QStringLiteral("ledgerDay")).size(), 2);
+    EXPECT_TRUE(texts.contains(QStringLiteral("Jita")));
+    EXPECT_EQ(dayHeaders(view), 2);
 
     view.setRange(MiningTimeRange(Kind::Last7Days));
-    EXPECT_EQ(view.ledger()->findChildren<QLabel *>(QStringLiteral("ledgerDay")).size(), 1);
+    EXPECT_EQ(dayHeaders(view), 1);
     EXPECT_EQ(view.timeMenu()->text(), QStringLiteral("Last 7 Days"));
     view.setRange(MiningTimeRange(Kind::Today));
     EXPECT_TRUE(shownTexts(view).contains(QStringLiteral("No Entries In Range")));
