@@ -75,7 +75,7 @@ AppState::AppState(AppEnvironment environment, QObject *parent)
     m_sde = std::make_unique<staticdata::SDEService>(platform::appDataDir(),
                                                      platform::hostBaseUrl(platform::Host::StaticData));
     m_typeIconCache = std::make_unique<storage::TypeIconCache>();
-    m_plansStore = std::make_unique<planning::PlansStore>(platform::appDataPath(QStringLiteral("plans")), m_clock);
+    m_plansStore = std::make_unique<planning::PlansStore>(platform::appDataPath(QStringLiteral("plans")), m_clock, isDemoMode);
 
     isDemoMode.set(m_settings->boolean(QStringLiteral("demoMode"), false));
     m_includeCorpsInGlobalStats.set(m_settings->boolean(IncludeCorpsKey, false));

@@ -80,6 +80,16 @@ bool isEmptySlot(const QString &name)
     return false;
 }
 
+// The game writes a module fitted offline with "/offline" after its line; the module
+// is still the module.
+QString withoutOfflineSuffix(const QString &line)
+{
+    static const QString suffix = QStringLiteral("/offline");
+    if (!line.endsWith(suffix, Qt::CaseInsensitive))
+        return line;
+    return trimHorizontal(QStringView(line).first(line.size() - suffix.size()));
+}
+
 bool isBracketed(const QString &text)
 {
     return text.startsWith(u'[') && text.endsWith(u']');
@@ -139,7 +149,7 @@ std::optional<ParsedEFTFitting> parseEFTFitting(const QString &text)
 
     fitting.itemNames << fitting.shipName;
     for (const auto &line : lines) {
-        const QString trimmed = trimHorizontal(line);
+        const QString trimmed = withoutOfflineSuffix(trimHorizontal(line));
         if (trimmed.isEmpty() || isBracketed(trimmed))
             continue;
         for (const auto &part : trimmed.split(u',', Qt::SkipEmptyParts)) {

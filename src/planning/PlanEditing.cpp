@@ -171,12 +171,14 @@ QHash<QString, qint64> planTextNameIndex(const SkillTables &tables)
     return index;
 }
 
-void appendPlanText(std::vector<SkillPlanEntry> &entries, LevelTable &known, const QString &text,
-                    const QHash<QString, qint64> &nameIndex, const PrerequisiteTable &prerequisites)
+qsizetype appendPlanText(std::vector<SkillPlanEntry> &entries, LevelTable &known, const QString &text,
+                         const QHash<QString, qint64> &nameIndex, const PrerequisiteTable &prerequisites)
 {
-    // White space, then capital numeral letters reaching the end of the line.
-    static const QRegularExpression numeralAtEnd(QStringLiteral("\\s+(?=[IVX]+\\s*$)"),
+    // White space, then capital numeral letters or digits reaching the end of the line:
+    // the game lists skills both as "Capital Ships III" and as "Capital Ships 3".
+    static const QRegularExpression numeralAtEnd(QStringLiteral("\\s+(?=(?:[IVX]+|[0-9]+)\\s*$)"),
                                                  QRegularExpression::UseUnicodePropertiesOption);
+    qsizetype read = 0;
     for (const QString &rawLine : splitLines(text)) {
         const QString line = trimHorizontal(rawLine);
         if (line.isEmpty())
@@ -186,14 +188,18 @@ void appendPlanText(std::vector<SkillPlanEntry> &entries, LevelTable &known, con
             continue;
         const QString name = trimHorizontal(QStringView(line).left(match.capturedStart()));
         const QString numeral = trimHorizontal(QStringView(line).mid(match.capturedEnd()));
-        const auto level = romanLevel(numeral);
+        auto level = romanLevel(numeral);
+        if (!level && numeral.size() == 1 && numeral[0] >= u'1' && numeral[0] <= u'5')
+            level = numeral[0].unicode() - u'0';
         if (!level)
             continue;
         const auto typeID = nameIndex.constFind(name.toLower());
         if (typeID == nameIndex.cend())
             continue;
         appendWithPrerequisites(*typeID, *level, entries, known, prerequisites);
+        ++read;
     }
+    return read;
 }
 
 records::SkillPlan withScheduleApplied(records::SkillPlan plan, const MultiSegmentResult &result)

@@ -113,8 +113,9 @@ void appendQueue(std::vector<SkillPlanEntry> &entries, LevelTable &known,
 // Lower-cased name to type ID for every published skill with a name.
 [[nodiscard]] QHash<QString, qint64> planTextNameIndex(const SkillTables &tables);
 // Appends the skills the text's lines name, each with what it still lacks; lines that
-// name no published skill with a capital numeral I to V are passed over.
-void appendPlanText(std::vector<SkillPlanEntry> &entries, LevelTable &known, const QString &text,
+// name no published skill with a capital numeral I to V or a digit 1 to 5 are passed
+// over. Returns how many lines named a skill and a level.
+qsizetype appendPlanText(std::vector<SkillPlanEntry> &entries, LevelTable &known, const QString &text,
                     const QHash<QString, qint64> &nameIndex, const PrerequisiteTable &prerequisites);
 
 // --- optimisation

@@ -123,6 +123,17 @@ std::vector<PlanEvaluatedEntry> evaluatePlan(const records::SkillPlan &plan, con
                                   plan.initialMapping, attributes, plan.remapPoints);
 }
 
+bool trainsUnderSomeMapping(const std::vector<SkillPlanEntry> &entries, const LevelTable &trainedLevels,
+                            const SkillPointTable &skillSP, const SkillAttributeTable &skillAttributes,
+                            const RankTable &skillRanks)
+{
+    // Every attribute of every mapping is positive, so a step trains under all of them
+    // exactly when it trains under this one.
+    const AttributeSet positive{1, 1, 1, 1, 1};
+    return std::isfinite(
+        totalSeconds(evaluatePlanEntries(entries, trainedLevels, skillSP, skillAttributes, skillRanks, positive)));
+}
+
 double totalSeconds(const std::vector<PlanEvaluatedEntry> &rows)
 {
     double total = 0;

@@ -73,6 +73,14 @@ evaluatePlanWithRemaps(const std::vector<SkillPlanEntry> &entries, const LevelTa
                                                            const RankTable &skillRanks, const AttributeSet &attributes,
                                                            const AttributeSet &bonus);
 
+// Whether some mapping trains every step that adds skill points in finite time, as
+// one does unless a skill of such a step has no training attribute (every skill
+// before the static data loads). A character's own attributes play no part: without
+// an attributes record the plan's time is infinite, yet a remap can still train it.
+[[nodiscard]] bool trainsUnderSomeMapping(const std::vector<SkillPlanEntry> &entries, const LevelTable &trainedLevels,
+                                          const SkillPointTable &skillSP, const SkillAttributeTable &skillAttributes,
+                                          const RankTable &skillRanks);
+
 // The sum of the steps' seconds: +infinity as soon as one step cannot train.
 [[nodiscard]] double totalSeconds(const std::vector<PlanEvaluatedEntry> &rows);
 // The sum of the steps' skill points, saturating.

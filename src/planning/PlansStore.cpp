@@ -1,10 +1,18 @@
 #include "planning/PlansStore.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QSaveFile>
 
 #include "platform/AppPaths.h"
@@ -19,6 +27,27 @@ namespace {
 // A plan of a few thousand steps is a few hundred kilobytes; anything far larger is
 // not a plan of ours and is not read into memory.
 constexpr qint64 MaxPlanFileBytes = 16 * 1024 * 1024;
+
+// The content of a regular file (a link to one counts), or nothing. Opened without
+// waiting, then checked on the open file itself: a FIFO, a socket or a device
+// named *.json must never block or feed the load.
+std::optional<QByteArray> readRegularFile(const std::string &path)
+{
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (descriptor < 0)
+        return std::nullopt;
+    struct stat status {};
+    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size > MaxPlanFileBytes) {
+        ::close(descriptor);
+        return std::nullopt;
+    }
+    QFile file;
+    if (!file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(descriptor);
+        return std::nullopt;
+    }
+    return file.read(MaxPlanFileBytes);
+}
 
 } // namespace
 
@@ -37,22 +66,51 @@ PlansStore::PlansStore(QString folder, std::shared_ptr<const platform::Clock> cl
     loadAll();
 }
 
+PlansStore::PlansStore(QString folder, std::shared_ptr<const platform::Clock> clock,
+                       const common::Observed<bool> &memoryOnly)
+    : PlansStore(std::move(folder), std::move(clock))
+{
+    setMemoryOnly(memoryOnly.get());
+    m_modeListener = common::ChangeListener(memoryOnly, [this, &memoryOnly] { setMemoryOnly(memoryOnly.get()); });
+}
+
 PlansStore::~PlansStore() = default;
+
+void PlansStore::setMemoryOnly(bool on)
+{
+    if (on == m_memoryOnly)
+        return;
+    m_memoryOnly = on;
+    if (on) {
+        m_folderPlans = m_plans.get();
+        m_plans.set({});
+    } else {
+        m_plans.set(std::exchange(m_folderPlans, {}));
+    }
+}
 
 void PlansStore::loadAll()
 {
-    const QDir dir(m_folder);
-    if (!dir.exists())
-        return;
+    // Listed by the bytes of their names: a name that is not valid UTF-8 still opens,
+    // and its content decides whether it is a plan.
+    const std::string folder = QFile::encodeName(m_folder).toStdString();
+    std::error_code error;
+    std::vector<std::string> names;
+    for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end;
+         entry.increment(error)) {
+        std::string name = entry->path().filename().native();
+        if (name.ends_with(".json"))
+            names.push_back(std::move(name));
+    }
+    if (error)
+        return; // a listing that failed keeps what the store holds
+    std::sort(names.begin(), names.end());
     PlansByCharacter loaded;
-    const auto files = dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
-    for (const QFileInfo &info : files) {
-        if (info.suffix() != u"json" || info.size() > MaxPlanFileBytes)
+    for (const std::string &name : names) {
+        auto data = readRegularFile(folder + '/' + name);
+        if (!data)
             continue;
-        QFile file(info.filePath());
-        if (!file.open(QIODevice::ReadOnly))
-            continue;
-        auto plan = records::decodePlanFile(file.read(MaxPlanFileBytes));
+        auto plan = records::decodePlanFile(*data);
         if (!plan)
             continue;
         const qint64 characterID = plan->characterID;
@@ -98,8 +156,10 @@ void PlansStore::save(const SkillPlan &plan)
             list.append(copy);
     });
 
+    if (m_memoryOnly || m_folder.isEmpty())
+        return;
     const auto data = records::encodePlanFile(copy);
-    if (!data || m_folder.isEmpty())
+    if (!data)
         return;
     // Written beside the old file and renamed over it, so a crash mid-write leaves
     // either version whole rather than a truncated plan that the next start skips.
@@ -118,7 +178,7 @@ void PlansStore::remove(const SkillPlan &plan)
             list.removeIf([&](const SkillPlan &p) { return p.id == plan.id; });
         });
     }
-    if (!m_folder.isEmpty())
+    if (!m_memoryOnly && !m_folder.isEmpty())
         QFile::remove(filePath(plan.id));
 }
 

@@ -30,6 +30,11 @@ public:
     PlansStore();
     // A clock of null means the system clock.
     explicit PlansStore(QString folder, std::shared_ptr<const platform::Clock> clock = nullptr);
+    // Follows `memoryOnly` (demo mode): while it is true the store holds a set of
+    // plans of its own in memory, empty when it turns true, and writes no file;
+    // when it turns false the folder's plans are back as they were. The flag must
+    // outlive the store.
+    PlansStore(QString folder, std::shared_ptr<const platform::Clock> clock, const common::Observed<bool> &memoryOnly);
     ~PlansStore();
     PlansStore(const PlansStore &) = delete;
     PlansStore &operator=(const PlansStore &) = delete;
@@ -61,12 +66,22 @@ public:
     // Where a plan with that ID is written.
     [[nodiscard]] QString filePath(const QUuid &id) const;
 
+    // Whether saves and deletes stay in memory.
+    [[nodiscard]] bool isMemoryOnly() const { return m_memoryOnly; }
+
+    // The property behind plansByCharacter, for a listener that follows every change.
+    [[nodiscard]] const common::ObservedBase &plansProperty() const { return m_plans; }
+
 private:
     void loadAll();
+    void setMemoryOnly(bool on);
 
     QString m_folder;
     std::shared_ptr<const platform::Clock> m_clock;
     common::Observed<PlansByCharacter> m_plans;
+    bool m_memoryOnly = false;
+    PlansByCharacter m_folderPlans; // the folder's plans, set aside while memory only
+    common::ChangeListener m_modeListener;
 };
 
 } // namespace planning

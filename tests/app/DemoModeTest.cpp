@@ -12,6 +12,7 @@
 #include "esi/EVESSOService.h"
 #include "esi/EVEToken.h"
 #include "esi/TokenStore.h"
+#include "planning/PlansStore.h"
 #include "platform/AppPaths.h"
 #include "platform/Clock.h"
 #include "platform/MemoryKeychain.h"
@@ -232,6 +233,44 @@ TEST_F(DemoModeTest, APriceLoadEndingInDemoModeKeepsTheSamplePricesAndWritesNoth
     EXPECT_TRUE(state->rawMarketPrices.get().isEmpty());
     EXPECT_FALSE(QFile::exists(platform::appDataDir() + QStringLiteral("/snapshots/prices.json")));
     EXPECT_FALSE(storage::SnapshotStore().load(QStringLiteral("prices")).has_value());
+}
+
+// The sample characters' plans are kept in memory: saving, renaming and deleting
+// them in demo mode leaves the plans folder as it was, and leaving brings back the
+// stored plans without the sample ones, also at the next start.
+TEST_F(DemoModeTest, SamplePlansLiveInMemoryOnly)
+{
+    storeToken(2112000001, "Alpha");
+    start();
+    records::SkillPlan real;
+    real.id = QUuid::createUuid();
+    real.name = QStringLiteral("Real plan");
+    real.characterID = 2112000001;
+    real.createdAt = clock->now();
+    real.modifiedAt = clock->now();
+    real.entries = {{QUuid::createUuid(), 3300, 1}};
+    state->plansStore().save(real);
+    const DiskPicture before = diskPicture();
+
+    state->setDemoMode(true);
+    EXPECT_TRUE(state->plansStore().plans(real.characterID).isEmpty()) << "no real plan among the samples";
+    records::SkillPlan sample = real;
+    sample.characterID = demo::FirstCharacterID;
+    state->plansStore().save(sample); // even under a stored plan's ID
+    EXPECT_TRUE(state->plansStore().rename(sample.characterID, sample.id, QStringLiteral("Sample plan")));
+    records::SkillPlan other = sample;
+    other.id = QUuid::createUuid();
+    state->plansStore().save(other);
+    state->plansStore().remove(sample);
+    EXPECT_EQ(state->plansStore().plans(demo::FirstCharacterID).size(), 1);
+    EXPECT_EQ(diskPicture().files, before.files);
+
+    state->setDemoMode(false);
+    EXPECT_TRUE(state->plansStore().plans(demo::FirstCharacterID).isEmpty());
+    ASSERT_EQ(state->plansStore().plans(real.characterID).size(), 1);
+    EXPECT_EQ(state->plansStore().plans(real.characterID).front().name, QStringLiteral("Real plan"));
+    EXPECT_EQ(diskPicture().files, before.files);
+    EXPECT_TRUE(planning::PlansStore(platform::appDataPath(QStringLiteral("plans"))).plans(demo::FirstCharacterID).isEmpty());
 }
 
 } // namespace demo_mode_test

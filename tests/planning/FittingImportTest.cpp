@@ -114,6 +114,16 @@ TEST(FittingImport, UnknownNamesAreListedOnceAsFirstWritten)
     EXPECT_EQ(none.unmatched, (QStringList{QStringLiteral("Hull"), QStringLiteral("Scrap")}));
 }
 
+TEST(FittingImport, AnOfflineModuleIsPlannedLikeAnyOther)
+{
+    const auto parsed = planning::parseEFTFitting(QStringLiteral("[Hull, Fit]\nModule A1 /offline"));
+    ASSERT_TRUE(parsed);
+    const auto result = planning::importFitting(*parsed, {QString(), RequirementLevels::AsRequired}, 7, {{3, 5}},
+                                                resolve, Prerequisites, QDateTime::currentDateTimeUtc());
+    EXPECT_TRUE(result.unmatched.isEmpty());
+    EXPECT_EQ(steps(result.plan), QStringLiteral("B1 A1"));
+}
+
 TEST(FittingImport, PlanName)
 {
     const struct {

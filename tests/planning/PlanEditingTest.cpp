@@ -199,12 +199,18 @@ TEST(PlanText, ReadsTheGamesSkillLists)
          {{AfterburnerX, 1}, {AfterburnerX, 2}, {AfterburnerX, 3}, {AfterburnerX, 4}}},
         {"other line breaks split too", "Science I\u2028Navigation I\u000bGunnery I", {}, {},
          {{Science, 1}, {Navigation, 1}, {Gunnery, 1}}},
+        {"levels as digits, also after a tab", "Gunnery 3\nScience\t1 ", {{Gunnery, 1}}, {},
+         {{Gunnery, 2}, {Gunnery, 3}, {Science, 1}}},
+        {"digits outside 1 to 5 are skipped", "Gunnery 0\nGunnery 6\nGunnery 12\nGunnery 03\nScience 1", {}, {},
+         {{Science, 1}}},
+        {"a digit after a numeral-like word", "Afterburner X 2", {{Navigation, 1}}, {},
+         {{AfterburnerX, 1}, {AfterburnerX, 2}}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.why);
         auto entries = steps(c.before);
         auto known = planning::knownLevels(c.trained, entries);
-        planning::appendPlanText(entries, known, QString::fromUtf8(c.text), index, Tables.prerequisites);
+        (void)planning::appendPlanText(entries, known, QString::fromUtf8(c.text), index, Tables.prerequisites);
         EXPECT_EQ(levels(entries), c.after);
     }
 }
@@ -220,7 +226,9 @@ TEST(PlanText, RoundTrips)
 
     std::vector<SkillPlanEntry> pasted;
     planning::LevelTable pastedKnown;
-    planning::appendPlanText(pasted, pastedKnown, text, planning::planTextNameIndex(Tables), Tables.prerequisites);
+    EXPECT_EQ(planning::appendPlanText(pasted, pastedKnown, text, planning::planTextNameIndex(Tables),
+                                       Tables.prerequisites),
+              static_cast<qsizetype>(original.size()));
     EXPECT_EQ(levels(pasted), levels(original));
     EXPECT_EQ(planning::planText(pasted, Tables.typeInfo), text);
 }

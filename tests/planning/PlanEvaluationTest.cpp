@@ -118,6 +118,28 @@ TEST(PlanEvaluation, RanksAndMissingAttributes)
     EXPECT_EQ(planning::totalSeconds(rows), Inf);
 }
 
+TEST(PlanEvaluation, SomeMappingTrainsThePlan)
+{
+    const planning::SkillAttributeTable oneSided{{A, {164, 0}}, {B, {0, 167}}};
+    const struct {
+        const char *why;
+        std::vector<SkillPlanEntry> entries;
+        planning::LevelTable trained;
+        planning::SkillAttributeTable attributes;
+        bool trains;
+    } cases[] = {
+        {"skills with attributes", {step(A, 1), step(B, 2)}, {}, attributesOfA, true},
+        {"one attribute of the pair is enough", {step(A, 1), step(B, 1)}, {}, oneSided, true},
+        {"a skill without attributes that adds skill points", {step(A, 1), step(999, 1)}, {}, attributesOfA, false},
+        {"one without attributes that adds nothing", {step(A, 1), step(999, 1)}, {{999, 1}}, attributesOfA, true},
+        {"no steps", {}, {}, attributesOfA, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        EXPECT_EQ(planning::trainsUnderSomeMapping(c.entries, c.trained, {}, c.attributes, {}), c.trains);
+    }
+}
+
 TEST(PlanEvaluation, RemapPointsChangeTheMappingFromTheirStep)
 {
     const std::vector<SkillPlanEntry> steps{step(A, 1), step(A, 2), step(B, 1), step(B, 2)};

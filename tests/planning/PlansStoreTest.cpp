@@ -1,5 +1,9 @@
 #include "planning/PlansStore.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -124,6 +128,62 @@ TEST_F(PlansStoreTest, LoadSkipsWhatIsNotAPlan)
     auto store = open();
     EXPECT_EQ(store->plansByCharacter().value(7).size(), 2) << "the same plan under two names loads twice";
     EXPECT_TRUE(QFile::exists(folder() + QStringLiteral("/broken.json"))) << "unreadable files stay on disk";
+}
+
+TEST_F(PlansStoreTest, LoadReadsRegularFilesByTheBytesOfTheirNames)
+{
+    // A name that is not UTF-8 (Latin-1 "café"), a FIFO that would block a plain open
+    // until someone writes to it, and a link to a device, all named *.json.
+    QDir().mkpath(folder());
+    const QByteArray base = QFile::encodeName(folder());
+    const SkillPlan plan = newPlan(7, QStringLiteral("Kept"));
+    const QByteArray text = *records::encodePlanFile(plan);
+    const QByteArray latin1 = base + "/caf\xe9.json";
+    const int file = ::open(latin1.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(file, 0);
+    ASSERT_EQ(::write(file, text.constData(), static_cast<std::size_t>(text.size())), text.size());
+    ::close(file);
+    ASSERT_EQ(::mkfifo((base + "/pipe.json").constData(), 0600), 0);
+    ASSERT_EQ(::symlink("/dev/zero", (base + "/device.json").constData()), 0);
+
+    auto store = open(); // returns: nothing waits on the FIFO
+    const auto loaded = store->plansByCharacter().value(7);
+    ASSERT_EQ(loaded.size(), 1);
+    EXPECT_EQ(loaded[0].name, QStringLiteral("Kept"));
+}
+
+TEST_F(PlansStoreTest, MemoryOnlyKeepsTheFolderAsItWas)
+{
+    common::Observed<bool> demo{false};
+    const SkillPlan real = newPlan(7, QStringLiteral("Real"));
+    PlansStore(folder(), clock).save(real);
+    const QByteArray file = [&] {
+        QFile stored(PlansStore(folder(), clock).filePath(real.id));
+        return stored.open(QIODevice::ReadOnly) ? stored.readAll() : QByteArray();
+    }();
+
+    PlansStore store(folder(), clock, demo);
+    ASSERT_EQ(names(store.plans(7)), QStringList{QStringLiteral("Real")});
+    demo.set(true);
+    EXPECT_TRUE(store.isMemoryOnly());
+    EXPECT_TRUE(store.plans(7).isEmpty()) << "the sample characters start without plans";
+    SkillPlan sample = newPlan(7, QStringLiteral("Sample"));
+    sample.id = real.id; // even one that shares an ID with a stored plan
+    store.save(sample);
+    store.save(newPlan(8, QStringLiteral("Other")));
+    store.remove(sample);
+    EXPECT_EQ(names(store.plans(8)), QStringList{QStringLiteral("Other")});
+    EXPECT_EQ(QDir(folder()).entryList(QDir::Files | QDir::Hidden), QStringList{records::uuidText(real.id) + ".json"});
+    QFile stored(store.filePath(real.id));
+    ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+    EXPECT_EQ(stored.readAll(), file) << "nothing written, nothing removed";
+
+    demo.set(false);
+    EXPECT_FALSE(store.isMemoryOnly());
+    EXPECT_EQ(names(store.plans(7)), QStringList{QStringLiteral("Real")});
+    EXPECT_TRUE(store.plans(8).isEmpty());
+    demo.set(true);
+    EXPECT_TRUE(store.plans(8).isEmpty()) << "each visit starts afresh";
 }
 
 TEST_F(PlansStoreTest, ObserversFollowChanges)

@@ -12,6 +12,7 @@
 #include "views/kit/Icons.h"
 #include "views/kit/PlainText.h"
 #include "views/kit/Style.h"
+#include "views/mining/BadgeFlowLayout.h"
 #include "views/plans/PlanFooterTexts.h"
 
 namespace views::plans {
@@ -68,19 +69,23 @@ EditorFooter::EditorFooter(QWidget *parent)
     totalBlock->addWidget(m_injectorRow);
     left->addLayout(totalBlock);
 
-    auto *controls = new QHBoxLayout;
-    controls->setSpacing(16);
+    // The groups keep their natural widths and wrap onto a second line when the
+    // window is narrow, rather than squeezing their labels.
+    auto *controlsRow = new QWidget(this);
+    auto *controls = new BadgeFlowLayout(controlsRow, 16, 8);
     const auto group = [&](QCheckBox *&toggle, QComboBox *&menu, const QString &title) {
-        auto *row = new QHBoxLayout;
+        auto *box = new QWidget(controlsRow);
+        auto *row = new QHBoxLayout(box);
+        row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(6);
-        toggle = new QCheckBox(title, this);
+        toggle = new QCheckBox(title, box);
         toggle->setFont(style::font(style::TextStyle::Caption));
-        menu = new QComboBox(this);
+        menu = new QComboBox(box);
         menu->setSizeAdjustPolicy(QComboBox::AdjustToContents);
         menu->setFont(style::font(style::TextStyle::Caption));
         row->addWidget(toggle);
         row->addWidget(menu);
-        controls->addLayout(row);
+        controls->addWidget(box);
         connect(toggle, &QCheckBox::toggled, this, [this] {
             if (!m_updating)
                 emit assumptionsEdited(shownAssumptions());
@@ -97,7 +102,7 @@ EditorFooter::EditorFooter(QWidget *parent)
     for (const auto grade : planning::allAcceleratorTypes)
         m_grade->addItem(planning::label(grade));
 
-    m_thresholdGroup = new QWidget(this);
+    m_thresholdGroup = new QWidget(controlsRow);
     auto *threshold = new QHBoxLayout(m_thresholdGroup);
     threshold->setContentsMargins(0, 0, 0, 0);
     threshold->setSpacing(4);
@@ -119,8 +124,7 @@ EditorFooter::EditorFooter(QWidget *parent)
         if (!m_updating)
             emit thresholdEdited(days);
     });
-    controls->addStretch(1);
-    left->addLayout(controls);
+    left->addWidget(controlsRow);
     bar->addLayout(left, 1);
 
     auto *mapping = new QVBoxLayout;

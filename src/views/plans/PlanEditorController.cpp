@@ -34,6 +34,9 @@ PlanEditorController::PlanEditorController(app::AppState &state, std::optional<Q
 {
     if (!m_tables)
         m_tables = [&state] { return planning::skillTables(state.sde().tables()); };
+    // Synchronous, so that no edit of the editor can slip in between a change made
+    // elsewhere and the editor taking it over.
+    m_storeListener = common::ChangeListener(state.plansStore().plansProperty(), [this] { followStore(); });
 }
 
 PlanEditorController::~PlanEditorController() = default;
@@ -42,7 +45,7 @@ void PlanEditorController::load()
 {
     loadPlan();
     const auto owner = character();
-    if (!m_workingPlan || !owner)
+    if (!workingPlan() || !owner)
         return;
     const qint64 id = owner->id;
     const bool complete = m_state.skillsData.get().contains(id) && m_state.charAttrs.get().contains(id)
@@ -56,30 +59,65 @@ void PlanEditorController::load()
     QCoro::connect(m_state.loadSkills(*owner), this, [this, id] { revalidatePendingPrerequisites(id); });
 }
 
-void PlanEditorController::loadPlan()
+std::optional<records::SkillPlan> PlanEditorController::storedPlan() const
 {
-    m_workingPlan.reset();
-    if (m_planID) {
-        const auto &all = m_state.plansStore().plansByCharacter();
-        for (auto list = all.cbegin(); list != all.cend() && !m_workingPlan; ++list) {
-            for (const auto &plan : *list) {
-                if (plan.id == *m_planID) {
-                    m_workingPlan = plan;
-                    m_nameDraft = plan.name;
-                    break;
-                }
-            }
+    if (!m_planID)
+        return std::nullopt;
+    const auto &all = m_state.plansStore().plansByCharacter();
+    for (const auto &list : all) {
+        for (const auto &plan : list) {
+            if (plan.id == *m_planID)
+                return plan;
         }
     }
-    emit changed();
+    return std::nullopt;
+}
+
+void PlanEditorController::loadPlan()
+{
+    auto found = storedPlan();
+    if (found)
+        m_nameDraft.set(found->name);
+    m_workingPlan.set(std::move(found));
+}
+
+void PlanEditorController::followStore()
+{
+    const auto &current = m_workingPlan.get();
+    if (!current && !m_planDeleted.get())
+        return; // not loaded yet
+    const auto stored = storedPlan();
+    if (!stored) {
+        // Deleted in the plans list: the editor saves nothing more, since a save
+        // would bring the plan back to the list and the disk.
+        m_planDeleted.set(true);
+        m_workingPlan.set(std::nullopt);
+        return;
+    }
+    if (!current) {
+        // Back after all (the store left demo mode): edit it again.
+        m_nameDraft.set(stored->name);
+        m_workingPlan.set(*stored);
+        m_planDeleted.set(false);
+        return;
+    }
+    records::SkillPlan comparable = *stored;
+    comparable.modifiedAt = current->modifiedAt;
+    if (comparable == *current)
+        return; // the editor's own save
+    // Changed elsewhere (a rename in the plans list): the stored plan is the truth. A
+    // name the user is typing stays; one left untouched follows the new name.
+    if (m_nameDraft.get() == current->name)
+        m_nameDraft.set(stored->name);
+    m_workingPlan.set(*stored);
 }
 
 std::optional<records::EVECharacter> PlanEditorController::character() const
 {
-    if (!m_workingPlan)
+    if (!workingPlan())
         return std::nullopt;
     for (const auto &candidate : m_state.characters.get()) {
-        if (candidate.id == m_workingPlan->characterID)
+        if (candidate.id == workingPlan()->characterID)
             return candidate;
     }
     return std::nullopt;
@@ -112,11 +150,39 @@ planning::CharacterInputs PlanEditorController::characterInputs() const
     return inputs;
 }
 
+planning::LevelTable PlanEditorController::trainedLevels() const
+{
+    const auto owner = character();
+    if (!owner)
+        return {};
+    const auto &skills = m_state.skillsData.get();
+    const auto found = skills.constFind(owner->id);
+    return found == skills.cend() ? planning::LevelTable{} : planning::trainedSkills(*found).levels;
+}
+
 planning::PlanEvaluationContext PlanEditorController::context() const
 {
-    if (!m_workingPlan)
+    const auto &plan = m_workingPlan.get();
+    if (!plan)
         return {};
-    return planning::evaluationContext(*m_workingPlan, characterInputs(), m_assumptions, tables());
+    return planning::evaluationContext(*plan, characterInputs(), m_assumptions.get(), tables());
+}
+
+bool PlanEditorController::canOptimize() const
+{
+    const auto &plan = m_workingPlan.get();
+    if (!plan || plan->entries.empty())
+        return false;
+    const planning::SkillTables skillTables = tables();
+    const auto inputs = characterInputs();
+    planning::LevelTable trained;
+    planning::SkillPointTable skillSP;
+    if (inputs.skills) {
+        trained = planning::trainedSkills(*inputs.skills).levels;
+        skillSP = planning::skillPointTable(*inputs.skills);
+    }
+    return planning::trainsUnderSomeMapping(plan->entries, trained, skillSP, skillTables.skillAttrs,
+                                            skillTables.skillRanks);
 }
 
 bool PlanEditorController::hasQueue() const
@@ -131,63 +197,53 @@ bool PlanEditorController::hasQueue() const
 
 void PlanEditorController::setNameDraft(const QString &draft)
 {
-    if (draft == m_nameDraft)
-        return;
-    m_nameDraft = draft;
-    emit changed();
+    m_nameDraft.set(draft);
 }
 
 void PlanEditorController::setBrowserSearch(const QString &search)
 {
-    if (search == m_browserSearch)
-        return;
-    m_browserSearch = search;
-    emit changed();
+    m_browserSearch.set(search);
 }
 
 void PlanEditorController::setGroupExpanded(const QString &group, bool expanded)
 {
-    if (expanded)
-        m_expandedGroups.insert(group);
-    else
-        m_expandedGroups.remove(group);
-    emit changed();
+    if (m_expandedGroups.get().contains(group) == expanded)
+        return;
+    m_expandedGroups.mutate([&](QSet<QString> &groups) {
+        if (expanded)
+            groups.insert(group);
+        else
+            groups.remove(group);
+    });
 }
 
 void PlanEditorController::setSelectedEntries(QSet<QUuid> selection)
 {
-    if (selection == m_selectedEntries)
-        return;
     m_selectedEntries = std::move(selection);
-    emit changed();
 }
 
 void PlanEditorController::setAssumptions(const planning::EditorAssumptions &assumptions)
 {
-    m_assumptions = assumptions;
-    emit changed();
+    m_assumptions.set(assumptions);
 }
 
 void PlanEditorController::setBonusRemapThresholdDays(qint64 days)
 {
-    if (days == m_thresholdDays)
-        return;
-    m_thresholdDays = days;
-    emit changed();
+    m_thresholdDays.set(days);
 }
 
 void PlanEditorController::commit(records::SkillPlan plan)
 {
-    m_workingPlan = plan;
+    // Held before the save, so that the store's notification finds its own change.
+    m_workingPlan.set(plan);
     m_state.plansStore().save(plan);
-    emit changed();
 }
 
 void PlanEditorController::addSkill(qint64 typeID, qint64 level)
 {
-    if (level < 1 || level > 5 || !m_workingPlan)
+    if (level < 1 || level > 5 || !workingPlan())
         return;
-    records::SkillPlan plan = *m_workingPlan;
+    records::SkillPlan plan = *workingPlan();
     auto known = planning::knownLevels(context().trainedLevels, plan.entries);
     planning::appendWithPrerequisites(typeID, level, plan.entries, known, tables().prerequisites);
     commit(std::move(plan));
@@ -195,35 +251,35 @@ void PlanEditorController::addSkill(qint64 typeID, qint64 level)
 
 void PlanEditorController::deleteEntries(const QList<qsizetype> &offsets)
 {
-    if (!m_workingPlan)
+    if (!workingPlan())
         return;
-    auto kept = planning::entriesAfterDelete(m_workingPlan->entries, offsets, context().trainedLevels,
+    auto kept = planning::entriesAfterDelete(workingPlan()->entries, offsets, context().trainedLevels,
                                              tables().prerequisites);
     if (!kept)
         return;
-    records::SkillPlan plan = *m_workingPlan;
+    records::SkillPlan plan = *workingPlan();
     plan.entries = std::move(*kept);
     commit(std::move(plan));
 }
 
 void PlanEditorController::moveEntries(const QList<qsizetype> &offsets, qsizetype destination)
 {
-    if (!m_workingPlan)
+    if (!workingPlan())
         return;
-    auto moved = planning::entriesAfterMove(m_workingPlan->entries, offsets, destination, context().trainedLevels,
+    auto moved = planning::entriesAfterMove(workingPlan()->entries, offsets, destination, context().trainedLevels,
                                             tables().prerequisites);
     if (!moved)
         return;
-    records::SkillPlan plan = *m_workingPlan;
+    records::SkillPlan plan = *workingPlan();
     plan.entries = std::move(*moved);
     commit(std::move(plan));
 }
 
 void PlanEditorController::clearRemaps()
 {
-    if (!m_workingPlan)
+    if (!workingPlan())
         return;
-    records::SkillPlan plan = *m_workingPlan;
+    records::SkillPlan plan = *workingPlan();
     plan.initialMapping.reset();
     plan.remapPoints.clear();
     commit(std::move(plan));
@@ -231,22 +287,22 @@ void PlanEditorController::clearRemaps()
 
 void PlanEditorController::commitRename()
 {
-    if (!m_workingPlan || m_nameDraft == m_workingPlan->name || planning::trimHorizontal(m_nameDraft).isEmpty())
+    if (!workingPlan() || nameDraft() == workingPlan()->name || planning::trimHorizontal(nameDraft()).isEmpty())
         return;
-    records::SkillPlan plan = *m_workingPlan;
-    plan.name = m_nameDraft;
+    records::SkillPlan plan = *workingPlan();
+    plan.name = nameDraft();
     commit(std::move(plan));
 }
 
 void PlanEditorController::revalidatePendingPrerequisites(qint64 characterID)
 {
-    if (!m_workingPlan || !m_workingPlan->pendingPrereqRevalidation)
+    if (!workingPlan() || !workingPlan()->pendingPrereqRevalidation)
         return;
     const auto &skills = m_state.skillsData.get();
     const auto found = skills.constFind(characterID);
     if (found == skills.cend())
         return;
-    records::SkillPlan plan = *m_workingPlan;
+    records::SkillPlan plan = *workingPlan();
     plan.entries = planning::rebuildEntriesWithPrerequisites(plan.entries, planning::trainedSkills(*found).levels,
                                                              tables().prerequisites);
     plan.pendingPrereqRevalidation = false;
@@ -256,12 +312,12 @@ void PlanEditorController::revalidatePendingPrerequisites(qint64 characterID)
 void PlanEditorController::importQueue()
 {
     const auto owner = character();
-    if (!m_workingPlan || !owner)
+    if (!workingPlan() || !owner)
         return;
     const auto queue = m_state.skillQueue.get().value(owner->id);
     if (queue.empty())
         return;
-    records::SkillPlan plan = *m_workingPlan;
+    records::SkillPlan plan = *workingPlan();
     auto known = planning::knownLevels(context().trainedLevels, plan.entries);
     planning::appendQueue(plan.entries, known, queue, tables().prerequisites);
     commit(std::move(plan));
@@ -269,9 +325,9 @@ void PlanEditorController::importQueue()
 
 QString PlanEditorController::planText() const
 {
-    if (!m_workingPlan)
+    if (!workingPlan())
         return {};
-    return planning::planText(m_workingPlan->entries, tables().typeInfo);
+    return planning::planText(workingPlan()->entries, tables().typeInfo);
 }
 
 void PlanEditorController::copyPlanToClipboard() const
@@ -284,32 +340,37 @@ void PlanEditorController::copyPlanToClipboard() const
     clipboard->setText(text);
 }
 
-void PlanEditorController::pastePlanText(const QString &text)
+PasteOutcome PlanEditorController::pastePlanText(const QString &text)
 {
-    if (text.trimmed().isEmpty() || !m_workingPlan)
-        return;
+    if (text.trimmed().isEmpty())
+        return PasteOutcome::NoText;
+    if (!workingPlan())
+        return PasteOutcome::NoPlan;
     const planning::SkillTables skillTables = tables();
-    records::SkillPlan plan = *m_workingPlan;
+    records::SkillPlan plan = *workingPlan();
+    const std::size_t before = plan.entries.size();
     auto known = planning::knownLevels(context().trainedLevels, plan.entries);
-    planning::appendPlanText(plan.entries, known, text, planning::planTextNameIndex(skillTables),
-                             skillTables.prerequisites);
+    const qsizetype read = planning::appendPlanText(plan.entries, known, text,
+                                                    planning::planTextNameIndex(skillTables), skillTables.prerequisites);
+    const bool added = plan.entries.size() > before;
     commit(std::move(plan));
+    if (added)
+        return PasteOutcome::Added;
+    return read > 0 ? PasteOutcome::AlreadyPlanned : PasteOutcome::NothingRead;
 }
 
-void PlanEditorController::pastePlanFromClipboard()
+PasteOutcome PlanEditorController::pastePlanFromClipboard()
 {
     const QMimeData *data = QGuiApplication::clipboard()->mimeData();
-    if (!data || !data->hasText())
-        return;
-    pastePlanText(data->text());
+    return pastePlanText(data && data->hasText() ? data->text() : QString());
 }
 
 double PlanEditorController::secondsUntilAnnualRemap() const
 {
-    if (!m_workingPlan)
+    if (!workingPlan())
         return 0;
     const auto &attributes = m_state.charAttrs.get();
-    const auto found = attributes.constFind(m_workingPlan->characterID);
+    const auto found = attributes.constFind(workingPlan()->characterID);
     if (found == attributes.cend() || !found->accruedRemapCooldownDate)
         return 0;
     const double seconds = static_cast<double>(m_state.clock().now().msecsTo(*found->accruedRemapCooldownDate)) / 1000.0;
@@ -318,22 +379,21 @@ double PlanEditorController::secondsUntilAnnualRemap() const
 
 void PlanEditorController::runOptimization()
 {
-    if (!m_workingPlan || m_workingPlan->entries.empty() || m_isOptimizing)
+    if (!workingPlan() || workingPlan()->entries.empty() || isOptimizing())
         return;
-    const records::SkillPlan source = *m_workingPlan;
+    const records::SkillPlan source = *workingPlan();
     const planning::CharacterInputs inputs = characterInputs();
     const planning::SkillTables skillTables = tables();
     const planning::PlanEvaluationContext evaluation = context();
     const planning::AttributeSet bonus = evaluation.bonus;
     const planning::AttributeSet base = evaluation.breakdown.base;
-    const double threshold = static_cast<double>(std::max<qint64>(0, m_thresholdDays)) * SecondsPerDay;
+    const double threshold = static_cast<double>(std::max<qint64>(0, bonusRemapThresholdDays())) * SecondsPerDay;
     const double untilAnnual = secondsUntilAnnualRemap();
     const qint64 remaps = evaluation.bonusRemapsAvailable;
     const planning::LevelTable trained = evaluation.trainedLevels;
     const planning::SkillPointTable skillSP = evaluation.skillSP;
 
-    m_isOptimizing = true;
-    emit changed();
+    m_isOptimizing.set(true);
     // The watcher is a child: a controller destroyed while the optimiser runs takes
     // it along, so the result then reaches nothing.
     auto *watcher = new QFutureWatcher<std::optional<planning::MultiSegmentResult>>(this);
@@ -355,8 +415,8 @@ void PlanEditorController::finishOptimization(const records::SkillPlan &source,
                                               const planning::AttributeSet &bonus,
                                               const planning::SkillTables &skillTables)
 {
-    m_isOptimizing = false;
-    if (result && m_workingPlan && m_workingPlan->id == source.id) {
+    m_isOptimizing.set(false);
+    if (result && workingPlan() && workingPlan()->id == source.id) {
         const auto evaluation = planning::evaluationContext(source, inputs, {}, skillTables);
         OptimizationSnapshot snapshot;
         snapshot.id = QUuid::createUuid();
@@ -365,7 +425,7 @@ void PlanEditorController::finishOptimization(const records::SkillPlan &source,
             source.entries, evaluation.trainedLevels, evaluation.skillSP, skillTables.skillAttrs,
             skillTables.skillRanks, evaluation.breakdown.base + bonus));
         snapshot.bonusRemapsAvailable = inputs.bonusRemaps;
-        snapshot.bonusThresholdDays = m_thresholdDays;
+        snapshot.bonusThresholdDays = bonusRemapThresholdDays();
         for (const auto &entry : result->reorderedEntries) {
             if (!snapshot.typeNames.contains(entry.typeID))
                 snapshot.typeNames.insert(entry.typeID,
@@ -375,27 +435,25 @@ void PlanEditorController::finishOptimization(const records::SkillPlan &source,
         }
         snapshot.result = std::move(*result);
         snapshot.sourcePlan = source;
-        m_snapshot = std::move(snapshot);
+        m_snapshot.set(std::move(snapshot));
     }
-    emit changed();
     emit optimizationFinished();
 }
 
 void PlanEditorController::dismissOptimization()
 {
-    if (!m_snapshot)
+    if (!optimizationSnapshot())
         return;
-    m_snapshot.reset();
-    emit changed();
+    m_snapshot.set(std::nullopt);
 }
 
 ApplyOutcome PlanEditorController::applyOptimization(const OptimizationSnapshot &snapshot)
 {
-    if (!m_workingPlan || m_workingPlan->id != snapshot.sourcePlan.id)
+    if (!workingPlan() || workingPlan()->id != snapshot.sourcePlan.id)
         return ApplyOutcome::NotHeld;
-    if (!planning::hasSameSchedule(snapshot.sourcePlan, *m_workingPlan))
+    if (!planning::hasSameSchedule(snapshot.sourcePlan, *workingPlan()))
         return ApplyOutcome::Stale;
-    commit(planning::withScheduleApplied(*m_workingPlan, snapshot.result));
+    commit(planning::withScheduleApplied(*workingPlan(), snapshot.result));
     return ApplyOutcome::Applied;
 }
 

@@ -1,11 +1,10 @@
 #include "views/plans/PlanEditorView.h"
 
-#include <cmath>
-
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -21,6 +20,7 @@
 #include "views/kit/Style.h"
 #include "views/plans/EditorFooter.h"
 #include "views/plans/OptimizationSuggestionSheet.h"
+#include "views/plans/PlanAlerts.h"
 #include "views/plans/PlanEditorController.h"
 #include "views/plans/PlanStepsPane.h"
 #include "views/plans/SkillBrowserPane.h"
@@ -29,7 +29,29 @@ namespace views::plans {
 
 namespace {
 
-enum PageIndex { NoPlanPage = 0, LoadingPage = 1, EditorPage = 2 };
+enum PageIndex { NoPlanPage = 0, LoadingPage = 1, EditorPage = 2, DeletedPage = 3 };
+
+constexpr int MinimumWidth = 720;
+constexpr int EditorMinimumWidth = 760;
+constexpr int MinimumHeight = 480;
+
+// Why a paste added nothing; nothing to say when it added steps.
+QString pasteNote(PasteOutcome outcome)
+{
+    switch (outcome) {
+    case PasteOutcome::AlreadyPlanned:
+        return QStringLiteral("Every skill level in the pasted text is already trained or in this plan.");
+    case PasteOutcome::NothingRead:
+        return QStringLiteral("No line of the pasted text names a skill and a level, such as \u201CNavigation IV\u201D "
+                              "or \u201CNavigation 4\u201D.");
+    case PasteOutcome::NoText:
+        return QStringLiteral("The clipboard holds no text.");
+    case PasteOutcome::Added:
+    case PasteOutcome::NoPlan:
+        break;
+    }
+    return {};
+}
 
 QToolButton *toolButton(const QString &symbol, const QString &text, const QString &help, QWidget *parent)
 {
@@ -56,9 +78,10 @@ PlanEditorView::PlanEditorView(app::AppState &state, PlanEditorController *contr
 {
     m_controller->setParent(this);
     build();
-    m_observer = std::make_unique<common::Observer>([this] { render(); });
-    connect(m_controller, &PlanEditorController::changed, m_observer.get(), [this] { m_observer->renderNow(); });
-    m_observer->renderNow();
+    m_observers.push_back(std::make_unique<common::Observer>([this] { renderFrame(); }));
+    m_observers.push_back(std::make_unique<common::Observer>([this] { renderBrowser(); }));
+    m_observers.push_back(std::make_unique<common::Observer>([this] { renderPlan(); }));
+    m_observers.push_back(std::make_unique<common::Observer>([this] { renderToolbar(); }));
 }
 
 PlanEditorView::~PlanEditorView() = default;
@@ -69,7 +92,7 @@ void PlanEditorView::build()
     layout->setContentsMargins(0, 0, 0, 0);
     m_pages = new QStackedWidget(this);
     layout->addWidget(m_pages);
-    setMinimumSize(720, 480);
+    setMinimumSize(MinimumWidth, MinimumHeight);
 
     m_pages->addWidget(new EmptyStatePanel(QStringLiteral("folder.badge.questionmark"),
                                            QStringLiteral("No Plan Selected"), QString(), m_pages));
@@ -81,7 +104,7 @@ void PlanEditorView::build()
     m_pages->addWidget(loading);
 
     auto *editor = new QWidget(m_pages);
-    editor->setMinimumSize(760, 480);
+    editor->setMinimumSize(EditorMinimumWidth, MinimumHeight);
     auto *editorLayout = new QVBoxLayout(editor);
     editorLayout->setContentsMargins(0, 0, 0, 0);
     editorLayout->setSpacing(0);
@@ -103,6 +126,9 @@ void PlanEditorView::build()
     m_footer = new EditorFooter(editor);
     editorLayout->addWidget(m_footer);
     m_pages->addWidget(editor);
+    m_pages->addWidget(new EmptyStatePanel(QStringLiteral("trash"), QStringLiteral("Plan Deleted"),
+                                           QStringLiteral("This plan was deleted. Changes made here are not saved."),
+                                           m_pages));
 
     PlanEditorController *controller = m_controller;
     connect(m_browser, &SkillBrowserPane::searchEdited, controller, &PlanEditorController::setBrowserSearch);
@@ -134,7 +160,7 @@ QWidget *PlanEditorView::buildToolbar()
                               QStringLiteral("Paste Plan from Clipboard"));
     m_clipboard->setMenu(menu);
     connect(m_copy, &QAction::triggered, m_controller, &PlanEditorController::copyPlanToClipboard);
-    connect(m_paste, &QAction::triggered, m_controller, &PlanEditorController::pastePlanFromClipboard);
+    connect(m_paste, &QAction::triggered, this, &PlanEditorView::pastePlan);
     layout->addWidget(m_clipboard);
 
     m_importQueue = toolButton(QStringLiteral("tray.and.arrow.down"), QStringLiteral("Import Queue"),
@@ -205,6 +231,11 @@ OptimizationSuggestionSheet *PlanEditorView::sheet() const
     return m_sheet;
 }
 
+QMessageBox *PlanEditorView::pasteAlert() const
+{
+    return m_pasteAlert;
+}
+
 PlanEditorView::Page PlanEditorView::page() const
 {
     switch (m_pages->currentIndex()) {
@@ -212,6 +243,8 @@ PlanEditorView::Page PlanEditorView::page() const
         return Page::NoPlan;
     case LoadingPage:
         return Page::Loading;
+    case DeletedPage:
+        return Page::Deleted;
     default:
         return Page::Editor;
     }
@@ -226,47 +259,92 @@ void PlanEditorView::showEvent(QShowEvent *event)
     m_controller->load();
 }
 
-void PlanEditorView::render()
+void PlanEditorView::showPage(int index)
+{
+    m_pages->setCurrentIndex(index);
+    // The window never gets narrower than the page it shows: the editor needs more
+    // room than the empty states.
+    setMinimumSize(m_pages->currentWidget()->minimumSize().expandedTo(QSize(MinimumWidth, MinimumHeight)));
+}
+
+void PlanEditorView::renderFrame()
 {
     const PlanEditorController &controller = *m_controller;
     if (!controller.planID()) {
-        m_pages->setCurrentIndex(NoPlanPage);
+        showPage(NoPlanPage);
+        return;
+    }
+    if (controller.isPlanDeleted()) {
+        showPage(DeletedPage);
         return;
     }
     const auto character = controller.character();
-    const auto &plan = controller.workingPlan();
-    if (!plan || !character) {
-        m_pages->setCurrentIndex(LoadingPage);
+    if (!controller.workingPlan() || !character) {
+        showPage(LoadingPage);
         return;
     }
-    m_pages->setCurrentIndex(EditorPage);
-    const planning::SkillTables tables = controller.tables();
-    const planning::PlanEvaluationContext context = controller.context();
-
+    showPage(EditorPage);
     if (m_name->text() != controller.nameDraft())
         m_name->setText(controller.nameDraft());
     m_characterName->setText(character->name);
+}
 
-    m_browser->setContent(browserGroups(tables, controller.browserSearch(), context.trainedLevels, plan->entries),
-                          controller.browserSearch(), controller.expandedGroups());
+void PlanEditorView::renderBrowser()
+{
+    const PlanEditorController &controller = *m_controller;
+    const auto &plan = controller.workingPlan();
+    if (!plan || !controller.character())
+        return;
+    m_browser->setTables(controller.tables());
+    m_browser->setLevels(controller.trainedLevels(), planTopLevels(plan->entries));
+    m_browser->setSearch(controller.browserSearch(), controller.expandedGroups());
+}
+
+void PlanEditorView::renderPlan()
+{
+    const PlanEditorController &controller = *m_controller;
+    const auto &plan = controller.workingPlan();
+    if (!plan || !controller.character())
+        return;
+    const planning::SkillTables tables = controller.tables();
+    const planning::PlanEvaluationContext context = controller.context();
     QHash<qint64, QString> names;
     for (const auto &entry : plan->entries) {
         if (const auto info = tables.typeInfo.constFind(entry.typeID); info != tables.typeInfo.cend())
             names.insert(entry.typeID, info->name);
     }
-    m_steps->setContent(*plan, context.rows, context.deletableMask, controller.selectedEntries(), std::move(names));
+    m_steps->setContent(*plan, context.rows, context.deletableMask, std::move(names));
     m_footer->setInputs(context.totalSeconds, context.breakdown.base, context.breakdown.implantBonus,
                         context.bonusRemapsAvailable, context.injectorBudget, controller.assumptions(),
                         controller.bonusRemapThresholdDays());
-
     m_copy->setEnabled(!plan->entries.empty());
+    // Offered whenever a run can propose something, also when the plan's own time is
+    // infinite for want of an attributes record; not for a skill without attributes,
+    // as before the static data loads, where the run would end without a word.
+    m_optimize->setEnabled(controller.canOptimize());
+}
+
+void PlanEditorView::renderToolbar()
+{
+    const PlanEditorController &controller = *m_controller;
     m_importQueue->setEnabled(controller.hasQueue());
     m_optimize->setVisible(!controller.isOptimizing());
-    // A plan that cannot train (a skill without attributes, as before the static data
-    // loads) has nothing to optimise: the run would end without a word.
-    m_optimize->setEnabled(!plan->entries.empty() && std::isfinite(context.totalSeconds));
     m_optimizing->setVisible(controller.isOptimizing());
     presentSheet();
+}
+
+void PlanEditorView::pastePlan()
+{
+    const QString note = pasteNote(m_controller->pastePlanFromClipboard());
+    if (note.isEmpty())
+        return;
+    delete m_pasteAlert;
+    QMessageBox *alert = plainAlert(QStringLiteral("Nothing Added"), QStringLiteral("pasteAlert"), this);
+    alert->setText(QStringLiteral("Nothing Added"));
+    alert->setInformativeText(note);
+    alert->addButton(QMessageBox::Ok);
+    m_pasteAlert = alert;
+    alert->open();
 }
 
 void PlanEditorView::presentSheet()

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include <QPointer>
 #include <QUuid>
@@ -9,6 +10,7 @@
 
 class QLabel;
 class QLineEdit;
+class QMessageBox;
 class QStackedWidget;
 class QToolButton;
 
@@ -48,7 +50,7 @@ public:
     PlanEditorView(app::AppState &state, PlanEditorController *controller, QWidget *parent = nullptr);
     ~PlanEditorView() override;
 
-    enum class Page { NoPlan, Loading, Editor };
+    enum class Page { NoPlan, Loading, Editor, Deleted };
 
     [[nodiscard]] PlanEditorController &controller() const { return *m_controller; }
     [[nodiscard]] Page page() const;
@@ -64,14 +66,23 @@ public:
     [[nodiscard]] QToolButton *optimizeButton() const { return m_optimize; }
     [[nodiscard]] QWidget *optimizingIndicator() const { return m_optimizing; }
     [[nodiscard]] OptimizationSuggestionSheet *sheet() const;
+    // The alert after a paste that added nothing, while it is open.
+    [[nodiscard]] QMessageBox *pasteAlert() const;
 
 protected:
     void showEvent(QShowEvent *event) override;
 
 private:
     void build();
-    void render();
+    // Each part of the window redraws on its own, after what it read changed: the
+    // name typed in the header does not touch the browser, a selection nothing.
+    void renderFrame();
+    void showPage(int index);
+    void renderBrowser();
+    void renderPlan();
+    void renderToolbar();
     void presentSheet();
+    void pastePlan();
     [[nodiscard]] QWidget *buildToolbar();
     [[nodiscard]] QWidget *buildHeader();
 
@@ -91,7 +102,8 @@ private:
     QToolButton *m_optimize = nullptr;
     QWidget *m_optimizing = nullptr;
     QPointer<OptimizationSuggestionSheet> m_sheet;
-    std::unique_ptr<common::Observer> m_observer;
+    QPointer<QMessageBox> m_pasteAlert;
+    std::vector<std::unique_ptr<common::Observer>> m_observers;
 };
 
 } // namespace views::plans

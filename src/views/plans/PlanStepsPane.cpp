@@ -9,7 +9,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QScrollBar>
+#include <QDragMoveEvent>
+#include <QDropEvent>
 #include <QStackedWidget>
 #include <QToolTip>
 #include <QVBoxLayout>
@@ -65,13 +66,79 @@ PlanStepsModel::PlanStepsModel(QObject *parent)
 
 void PlanStepsModel::setItems(std::vector<StepsListItem> items, QHash<qint64, QString> skillNames)
 {
-    beginResetModel();
-    m_items = std::move(items);
+    const bool renamed = skillNames != m_skillNames;
     m_skillNames = std::move(skillNames);
+
+    // Rows whose step or remap point is gone, in runs from the end.
+    QSet<std::pair<int, QUuid>> incoming;
+    for (const auto &item : items)
+        incoming.insert({static_cast<int>(item.type), item.key});
+    const auto kept = [&](std::size_t row) {
+        return incoming.contains({static_cast<int>(m_items[row].type), m_items[row].key});
+    };
+    for (std::size_t end = m_items.size(); end > 0;) {
+        if (kept(end - 1)) {
+            --end;
+            continue;
+        }
+        std::size_t first = end - 1;
+        while (first > 0 && !kept(first - 1))
+            --first;
+        beginRemoveRows({}, static_cast<int>(first), static_cast<int>(end - 1));
+        m_items.erase(m_items.begin() + static_cast<std::ptrdiff_t>(first),
+                      m_items.begin() + static_cast<std::ptrdiff_t>(end));
+        endRemoveRows();
+        end = first;
+    }
+
+    // Then row by row: the row already in place, one further down moved up, or a new one.
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (i < m_items.size() && m_items[i].isSameRow(items[i]))
+            continue;
+        std::size_t from = i + 1;
+        while (from < m_items.size() && !m_items[from].isSameRow(items[i]))
+            ++from;
+        if (from < m_items.size()) {
+            moveRow(from, i);
+        } else {
+            beginInsertRows({}, static_cast<int>(i), static_cast<int>(i));
+            m_items.insert(m_items.begin() + static_cast<std::ptrdiff_t>(i), items[i]);
+            endInsertRows();
+        }
+    }
+    if (m_items.size() > items.size()) {
+        // Left over only when a key came twice (a hand-made plan file).
+        beginRemoveRows({}, static_cast<int>(items.size()), static_cast<int>(m_items.size()) - 1);
+        m_items.resize(items.size());
+        endRemoveRows();
+    }
+
+    // Every row is in place: change those whose content differs, in runs.
     m_entryCount = 0;
-    for (const auto &item : m_items)
-        m_entryCount += item.type == StepsListItem::Type::Step ? 1 : 0;
-    endResetModel();
+    int runStart = -1;
+    for (std::size_t i = 0; i <= items.size(); ++i) {
+        const bool differs = i < items.size() && (renamed || !(m_items[i] == items[i]));
+        if (i < items.size()) {
+            m_entryCount += items[i].type == StepsListItem::Type::Step ? 1 : 0;
+            m_items[i] = std::move(items[i]);
+        }
+        if (differs && runStart < 0)
+            runStart = static_cast<int>(i);
+        if (!differs && runStart >= 0) {
+            emit dataChanged(index(runStart), index(static_cast<int>(i) - 1));
+            runStart = -1;
+        }
+    }
+}
+
+void PlanStepsModel::moveRow(std::size_t from, std::size_t to)
+{
+    // Only ever upwards: `to` lies before `from`.
+    beginMoveRows({}, static_cast<int>(from), static_cast<int>(from), {}, static_cast<int>(to));
+    StepsListItem moved = std::move(m_items[from]);
+    m_items.erase(m_items.begin() + static_cast<std::ptrdiff_t>(from));
+    m_items.insert(m_items.begin() + static_cast<std::ptrdiff_t>(to), std::move(moved));
+    endMoveRows();
 }
 
 QString PlanStepsModel::skillName(qint64 typeID) const
@@ -129,10 +196,20 @@ QMimeData *PlanStepsModel::mimeData(const QModelIndexList &indexes) const
     }
     QByteArray encoded;
     QDataStream stream(&encoded, QIODevice::WriteOnly);
-    stream << offsets;
+    stream << m_origin << offsets;
     auto *data = new QMimeData;
     data->setData(QString::fromLatin1(MimeType), encoded);
     return data;
+}
+
+bool PlanStepsModel::isOwnData(const QMimeData *data) const
+{
+    if (!data || !data->hasFormat(QString::fromLatin1(MimeType)))
+        return false;
+    QUuid origin;
+    QDataStream stream(data->data(QString::fromLatin1(MimeType)));
+    stream >> origin;
+    return origin == m_origin;
 }
 
 qsizetype PlanStepsModel::destinationForRow(int row) const
@@ -146,11 +223,12 @@ qsizetype PlanStepsModel::destinationForRow(int row) const
 
 bool PlanStepsModel::dropMimeData(const QMimeData *data, Qt::DropAction action, int row, int, const QModelIndex &parent)
 {
-    if (!data || action != Qt::MoveAction || !data->hasFormat(QString::fromLatin1(MimeType)))
+    if (action != Qt::MoveAction || !isOwnData(data))
         return false;
+    QUuid origin;
     QList<qint64> offsets;
     QDataStream stream(data->data(QString::fromLatin1(MimeType)));
-    stream >> offsets;
+    stream >> origin >> offsets;
     if (offsets.isEmpty())
         return false;
     // Dropped onto a row: in front of it; between rows: at that row; else the end.
@@ -312,6 +390,85 @@ bool PlanStepsDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, co
     return QStyledItemDelegate::helpEvent(event, view, option, index);
 }
 
+// --- list
+
+PlanStepsList::PlanStepsList(QWidget *parent)
+    : QListView(parent)
+{
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setDragDropMode(QAbstractItemView::DragDrop);
+    setDefaultDropAction(Qt::MoveAction);
+    setDragEnabled(true);
+    setAcceptDrops(true);
+    // The list draws its own indicator: the stock one refuses every place on or next
+    // to a dragged row, though a drop there still gathers the other dragged steps.
+    setDropIndicatorShown(false);
+}
+
+int PlanStepsList::dropRowAt(const QPoint &position) const
+{
+    const QModelIndex index = indexAt(position);
+    if (!index.isValid())
+        return position.y() < 0 ? 0 : model()->rowCount();
+    return position.y() < visualRect(index).center().y() ? index.row() : index.row() + 1;
+}
+
+bool PlanStepsList::isOwnDrag(const QDropEvent *event) const
+{
+    const auto *steps = qobject_cast<const PlanStepsModel *>(model());
+    return steps && steps->isOwnData(event->mimeData());
+}
+
+void PlanStepsList::dragMoveEvent(QDragMoveEvent *event)
+{
+    QListView::dragMoveEvent(event); // scrolls near the edges
+    if (!isOwnDrag(event)) {
+        m_dropRow = -1;
+        event->ignore();
+        viewport()->update();
+        return;
+    }
+    m_dropRow = dropRowAt(event->position().toPoint());
+    event->setDropAction(Qt::MoveAction);
+    event->accept();
+    viewport()->update();
+}
+
+void PlanStepsList::dragLeaveEvent(QDragLeaveEvent *event)
+{
+    QListView::dragLeaveEvent(event);
+    m_dropRow = -1;
+    viewport()->update();
+}
+
+void PlanStepsList::dropEvent(QDropEvent *event)
+{
+    m_dropRow = -1;
+    if (isOwnDrag(event))
+        model()->dropMimeData(event->mimeData(), Qt::MoveAction, dropRowAt(event->position().toPoint()), 0, {});
+    // The editor moves the steps, the rows follow its plan: nothing is removed here.
+    event->ignore();
+    stopAutoScroll();
+    setState(NoState);
+    viewport()->update();
+}
+
+void PlanStepsList::paintEvent(QPaintEvent *event)
+{
+    QListView::paintEvent(event);
+    if (m_dropRow < 0)
+        return;
+    const int rows = model()->rowCount();
+    int y = 0;
+    if (m_dropRow < rows)
+        y = visualRect(model()->index(m_dropRow, 0)).top();
+    else if (rows > 0)
+        y = visualRect(model()->index(rows - 1, 0)).bottom() + 1;
+    QPainter painter(viewport());
+    painter.setPen(QPen(style::accent(palette()), 2));
+    painter.drawLine(8, y, viewport()->width() - 8, y);
+}
+
 // --- pane
 
 PlanStepsPane::PlanStepsPane(QWidget *parent)
@@ -319,7 +476,7 @@ PlanStepsPane::PlanStepsPane(QWidget *parent)
     , m_stack(new QStackedWidget(this))
     , m_empty(new EmptyStatePanel(QStringLiteral("list.bullet.indent"), QStringLiteral("Empty Plan"),
                                   QStringLiteral("Search and add skills from the browser on the left."), m_stack))
-    , m_list(new QListView(m_stack))
+    , m_list(new PlanStepsList(m_stack))
     , m_model(new PlanStepsModel(this))
     , m_bannerMenu(new QMenu(this))
 {
@@ -333,12 +490,6 @@ PlanStepsPane::PlanStepsPane(QWidget *parent)
     auto *delegate = new PlanStepsDelegate(m_list);
     m_list->setItemDelegate(delegate);
     m_list->setFrameShape(QFrame::NoFrame);
-    m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    m_list->setDragDropMode(QAbstractItemView::DragDrop);
-    m_list->setDefaultDropAction(Qt::MoveAction);
-    m_list->setDragEnabled(true);
-    m_list->setAcceptDrops(true);
-    m_list->setDropIndicatorShown(true);
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -358,8 +509,6 @@ PlanStepsPane::PlanStepsPane(QWidget *parent)
         menu->popup(m_list->viewport()->mapToGlobal(position));
     });
     connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
-        if (m_updating)
-            return;
         QSet<QUuid> selection;
         for (const QModelIndex &index : m_list->selectionModel()->selectedRows())
             selection.insert(m_model->item(index.row()).entry.id);
@@ -368,23 +517,10 @@ PlanStepsPane::PlanStepsPane(QWidget *parent)
 }
 
 void PlanStepsPane::setContent(const records::SkillPlan &plan, const std::vector<records::PlanEvaluatedEntry> &rows,
-                               const std::vector<bool> &deletableMask, const QSet<QUuid> &selection,
-                               QHash<qint64, QString> skillNames)
+                               const std::vector<bool> &deletableMask, QHash<qint64, QString> skillNames)
 {
-    m_updating = true;
     m_stack->setCurrentWidget(plan.entries.empty() ? static_cast<QWidget *>(m_empty) : m_list);
-    // The rows are rebuilt after every edit; the list stays where the user was.
-    const int position = m_list->verticalScrollBar()->value();
     m_model->setItems(stepsListItems(plan, rows, deletableMask), std::move(skillNames));
-    m_list->verticalScrollBar()->setValue(position);
-    QItemSelection shown;
-    for (const QUuid &id : selection) {
-        const int row = m_model->rowOfEntry(id);
-        if (row >= 0)
-            shown.select(m_model->index(row), m_model->index(row));
-    }
-    m_list->selectionModel()->select(shown, QItemSelectionModel::ClearAndSelect);
-    m_updating = false;
 }
 
 bool PlanStepsPane::showsEmptyState() const

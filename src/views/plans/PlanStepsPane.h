@@ -4,6 +4,7 @@
 
 #include <QAbstractListModel>
 #include <QHash>
+#include <QListView>
 #include <QSet>
 #include <QStyledItemDelegate>
 #include <QUuid>
@@ -11,7 +12,6 @@
 
 #include "views/plans/PlanStepsRows.h"
 
-class QListView;
 class QStackedWidget;
 
 namespace views {
@@ -22,7 +22,9 @@ namespace views::plans {
 
 // The steps list: remap markers and steps as rows. Markers cannot be selected or
 // dragged; dropping steps reports the move in plan positions and changes nothing
-// itself, since the editor decides whether the move is allowed.
+// itself, since the editor decides whether the move is allowed. Rows are kept by
+// their step or remap point across updates, so the current row, the selection and a
+// press under way survive every edit.
 class PlanStepsModel final : public QAbstractListModel
 {
     Q_OBJECT
@@ -33,6 +35,8 @@ public:
 
     explicit PlanStepsModel(QObject *parent = nullptr);
 
+    // Removes, moves and inserts rows by their keys, then changes the rows whose
+    // content differs; never a reset.
     void setItems(std::vector<StepsListItem> items, QHash<qint64, QString> skillNames);
     [[nodiscard]] const StepsListItem &item(int row) const { return m_items[static_cast<std::size_t>(row)]; }
     [[nodiscard]] QString skillName(qint64 typeID) const;
@@ -48,6 +52,9 @@ public:
     bool dropMimeData(const QMimeData *data, Qt::DropAction action, int row, int column,
                       const QModelIndex &parent) override;
 
+    // Whether dragged data came from this list (and so names steps of its plan).
+    [[nodiscard]] bool isOwnData(const QMimeData *data) const;
+
     // The plan position a drop at list row `row` stands for: the step at or after that
     // row (its marker belongs to it), else the end.
     [[nodiscard]] qsizetype destinationForRow(int row) const;
@@ -56,9 +63,13 @@ signals:
     void moveRequested(const QList<qsizetype> &offsets, qsizetype destination);
 
 private:
+    void moveRow(std::size_t from, std::size_t to);
+
     std::vector<StepsListItem> m_items;
     QHash<qint64, QString> m_skillNames;
     qsizetype m_entryCount = 0;
+    // Marks the data this list drags: positions mean nothing to another plan's list.
+    QUuid m_origin = QUuid::createUuid();
 };
 
 // Paints markers and step rows and turns clicks on a row's remove control or a
@@ -86,6 +97,33 @@ signals:
     void bannerMenuClicked(const QPoint &globalPosition);
 };
 
+// The list of steps: a drop lands between rows, in front of the row under the upper
+// half of which it is let go (after the row under its lower half), wherever the
+// dragged steps stood. Steps come only from this list's own model.
+class PlanStepsList final : public QListView
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(PlanStepsList)
+
+public:
+    explicit PlanStepsList(QWidget *parent = nullptr);
+
+    // The list row a drop at a viewport position goes in front of; the row count
+    // for the end.
+    [[nodiscard]] int dropRowAt(const QPoint &position) const;
+
+protected:
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dragLeaveEvent(QDragLeaveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    [[nodiscard]] bool isOwnDrag(const QDropEvent *event) const;
+
+    int m_dropRow = -1; // where the indicator is drawn while a drag is over the list
+};
+
 // The editor's list of plan steps in training order with their remap markers; an
 // "Empty Plan" state without steps.
 class PlanStepsPane final : public QWidget
@@ -96,13 +134,13 @@ class PlanStepsPane final : public QWidget
 public:
     explicit PlanStepsPane(QWidget *parent = nullptr);
 
+    // Updates the rows in place; the list's selection is its own.
     void setContent(const records::SkillPlan &plan, const std::vector<records::PlanEvaluatedEntry> &rows,
-                    const std::vector<bool> &deletableMask, const QSet<QUuid> &selection,
-                    QHash<qint64, QString> skillNames);
+                    const std::vector<bool> &deletableMask, QHash<qint64, QString> skillNames);
 
     // For tests.
     [[nodiscard]] PlanStepsModel *model() const { return m_model; }
-    [[nodiscard]] QListView *list() const { return m_list; }
+    [[nodiscard]] PlanStepsList *list() const { return m_list; }
     [[nodiscard]] bool showsEmptyState() const;
     [[nodiscard]] EmptyStatePanel *emptyState() const { return m_empty; }
     // The remove control of the step at a plan position, as a click on it would.
@@ -120,10 +158,9 @@ signals:
 private:
     QStackedWidget *m_stack;
     EmptyStatePanel *m_empty;
-    QListView *m_list;
+    PlanStepsList *m_list;
     PlanStepsModel *m_model;
     QMenu *m_bannerMenu;
-    bool m_updating = false;
 };
 
 } // namespace views::plans

@@ -40,11 +40,13 @@ std::vector<StepsListItem> stepsListItems(const records::SkillPlan &plan,
             banner.type = StepsListItem::Type::Banner;
             banner.kind = point->isBonus ? BannerKind::Bonus : BannerKind::Annual;
             banner.mapping = point->mapping;
+            banner.key = point->id;
             items.push_back(banner);
         }
         StepsListItem step;
         step.entryIndex = static_cast<qsizetype>(i);
         step.entry = entry;
+        step.key = entry.id;
         if (const auto *row = evaluated.value(entry.id))
             step.row = *row;
         step.isDeletable = i < deletableMask.size() && deletableMask[i];

@@ -23,6 +23,12 @@ struct StepsListItem
     records::SkillPlanEntry entry;
     std::optional<records::PlanEvaluatedEntry> row;
     bool isDeletable = false;
+    // What the list keeps a row by across redraws: the step's ID, the remap point's
+    // ID, or none for the plan's start.
+    QUuid key;
+
+    [[nodiscard]] bool isSameRow(const StepsListItem &other) const { return type == other.type && key == other.key; }
+    friend bool operator==(const StepsListItem &, const StepsListItem &) = default;
 };
 
 // The initial-mapping marker, then every step with the first remap point naming it

@@ -26,6 +26,7 @@
 #include "views/kit/PlainText.h"
 #include "views/kit/ScreenParts.h"
 #include "views/plans/FittingImportSheet.h"
+#include "views/plans/PlanAlerts.h"
 #include "views/plans/PlanRow.h"
 #include "views/plans/PlansListData.h"
 #include "views/plans/PlansListModel.h"
@@ -42,17 +43,6 @@ QPushButton *commandButton(const QString &symbol, const QString &title, QWidget 
     auto *button = new QPushButton(icons::icon(symbol), title, parent);
     button->setFlat(true);
     return button;
-}
-
-QMessageBox *plainAlert(const QString &title, const QString &objectName, QWidget *parent)
-{
-    auto *box = new QMessageBox(QMessageBox::NoIcon, title, QString(), QMessageBox::NoButton, parent);
-    box->setObjectName(objectName);
-    // Plan and item names are the user's own or pasted text: never read as markup.
-    box->setTextFormat(Qt::PlainText);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowModality(Qt::WindowModal);
-    return box;
 }
 
 } // namespace
@@ -328,7 +318,11 @@ void PlansView::beginDelete(const records::SkillPlan &plan)
     alert->setInformativeText(deletePlanMessage(plan.name));
     QPushButton *remove = alert->addButton(QStringLiteral("Delete"), QMessageBox::DestructiveRole);
     remove->setObjectName(QStringLiteral("deleteConfirm"));
-    alert->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole)->setObjectName(QStringLiteral("deleteCancel"));
+    QPushButton *cancel = alert->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    cancel->setObjectName(QStringLiteral("deleteCancel"));
+    // Return must not destroy a plan: the safe answer is the default.
+    alert->setDefaultButton(cancel);
+    alert->setEscapeButton(cancel);
     // The box closes itself on any button; Delete deletes, every other way out keeps.
     connect(alert, &QDialog::finished, this, [this, alert, remove] {
         if (alert->clickedButton() == remove)

@@ -1,19 +1,16 @@
 #include "views/plans/SkillBrowserPane.h"
 
-#include <QHBoxLayout>
 #include <QHeaderView>
-#include <QLabel>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
-#include <QScrollBar>
-#include <QToolButton>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 #include "common/NumberText.h"
 #include "planning/PlanEditing.h"
 #include "views/kit/Icons.h"
-#include "views/kit/PlainText.h"
+#include "views/kit/ListParts.h"
 #include "views/kit/ScreenParts.h"
 #include "views/kit/Style.h"
 
@@ -23,66 +20,265 @@ namespace {
 
 constexpr int DotSize = 6;
 constexpr int DotGap = 2;
+constexpr int AddSize = 18;
+constexpr int GroupHeight = 28;
+constexpr int SkillHeight = 40;
+constexpr quintptr GroupRow = 0; // internal id of a group row; a skill row holds its group + 1
 
-QWidget *groupHeader(const BrowserGroup &group, QWidget *parent)
+void paintDots(QPainter *painter, QPoint origin, qint64 trained, qint64 planned, const QPalette &palette)
 {
-    auto *row = new QWidget(parent);
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 2, 8, 2);
-    layout->setSpacing(6);
-    QLabel *name = plainLabel(group.group, row);
-    style::apply(name, style::TextStyle::Subheadline, style::Level::Primary, QFont::Medium);
-    QLabel *count = plainLabel(common::formatNumber(static_cast<qint64>(group.skills.size())), row);
-    count->setObjectName(QStringLiteral("groupCount"));
-    style::apply(count, style::TextStyle::Caption2, style::Level::Tertiary);
-    layout->addWidget(name);
-    layout->addStretch(1);
-    layout->addWidget(count);
-    return row;
+    const QColor accent = style::accent(palette);
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(Qt::NoPen);
+    for (int level = 1; level <= 5; ++level) {
+        QColor colour = palette.color(QPalette::Mid);
+        if (trained >= level)
+            colour = accent;
+        else if (planned >= level)
+            colour = style::withAlpha(accent, 0.35);
+        painter->setBrush(colour);
+        painter->drawEllipse(QRectF(origin.x() + (level - 1) * (DotSize + DotGap), origin.y() - DotSize / 2.0,
+                                    DotSize, DotSize));
+    }
+    painter->restore();
 }
 
 } // namespace
 
-LevelDots::LevelDots(QWidget *parent)
-    : QWidget(parent)
+// --- model
+
+SkillBrowserModel::SkillBrowserModel(QObject *parent)
+    : QAbstractItemModel(parent)
 {
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
-void LevelDots::setLevels(qint64 trained, qint64 planned)
+void SkillBrowserModel::setCatalogue(std::vector<BrowserGroup> groups)
 {
-    m_trained = trained;
-    m_planned = planned;
-    update();
+    if (groups == m_groups)
+        return;
+    beginResetModel();
+    m_groups = std::move(groups);
+    m_rows.clear();
+    for (std::size_t g = 0; g < m_groups.size(); ++g) {
+        for (std::size_t s = 0; s < m_groups[g].skills.size(); ++s)
+            m_rows.insert(m_groups[g].skills[s].typeID, {static_cast<int>(g), static_cast<int>(s)});
+    }
+    endResetModel();
 }
 
-QSize LevelDots::sizeHint() const
+void SkillBrowserModel::setLevels(planning::LevelTable trained, planning::LevelTable planned)
 {
-    return {5 * DotSize + 4 * DotGap, DotSize};
-}
-
-void LevelDots::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    const QColor accent = style::accent(palette());
-    const int top = (height() - DotSize) / 2;
-    for (int level = 1; level <= 5; ++level) {
-        QColor colour = palette().color(QPalette::Mid);
-        if (m_trained >= level)
-            colour = accent;
-        else if (m_planned >= level)
-            colour = style::withAlpha(accent, 0.35);
-        painter.setBrush(colour);
-        painter.drawEllipse(QRectF((level - 1) * (DotSize + DotGap), top, DotSize, DotSize));
+    QSet<qint64> changed;
+    const auto collect = [&changed](const planning::LevelTable &before, const planning::LevelTable &after) {
+        for (auto it = after.cbegin(); it != after.cend(); ++it) {
+            if (before.value(it.key(), 0) != it.value())
+                changed.insert(it.key());
+        }
+        for (auto it = before.cbegin(); it != before.cend(); ++it) {
+            if (!after.contains(it.key()) && it.value() != 0)
+                changed.insert(it.key());
+        }
+    };
+    collect(m_trained, trained);
+    collect(m_planned, planned);
+    m_trained = std::move(trained);
+    m_planned = std::move(planned);
+    for (const qint64 typeID : changed) {
+        const QModelIndex row = indexOfSkill(typeID);
+        if (row.isValid())
+            emit dataChanged(row, row);
     }
 }
+
+bool SkillBrowserModel::isGroup(const QModelIndex &index) const
+{
+    return index.isValid() && index.internalId() == GroupRow;
+}
+
+BrowserSkill SkillBrowserModel::skill(const QModelIndex &index) const
+{
+    BrowserSkill shown = m_groups[index.internalId() - 1].skills[static_cast<std::size_t>(index.row())];
+    shown.trainedLevel = m_trained.value(shown.typeID, 0);
+    shown.planTopLevel = m_planned.value(shown.typeID, 0);
+    return shown;
+}
+
+QString SkillBrowserModel::groupName(const QModelIndex &index) const
+{
+    return m_groups[static_cast<std::size_t>(index.row())].group;
+}
+
+QModelIndex SkillBrowserModel::indexOfSkill(qint64 typeID) const
+{
+    const auto found = m_rows.constFind(typeID);
+    if (found == m_rows.cend())
+        return {};
+    return createIndex(found->second, 0, static_cast<quintptr>(found->first) + 1);
+}
+
+QModelIndex SkillBrowserModel::index(int row, int column, const QModelIndex &parent) const
+{
+    if (column != 0 || row < 0)
+        return {};
+    if (!parent.isValid())
+        return row < static_cast<int>(m_groups.size()) ? createIndex(row, 0, GroupRow) : QModelIndex();
+    if (!isGroup(parent) || row >= rowCount(parent))
+        return {};
+    return createIndex(row, 0, static_cast<quintptr>(parent.row()) + 1);
+}
+
+QModelIndex SkillBrowserModel::parent(const QModelIndex &child) const
+{
+    if (!child.isValid() || isGroup(child))
+        return {};
+    return createIndex(static_cast<int>(child.internalId() - 1), 0, GroupRow);
+}
+
+int SkillBrowserModel::rowCount(const QModelIndex &parent) const
+{
+    if (!parent.isValid())
+        return static_cast<int>(m_groups.size());
+    if (!isGroup(parent))
+        return 0;
+    return static_cast<int>(m_groups[static_cast<std::size_t>(parent.row())].skills.size());
+}
+
+int SkillBrowserModel::columnCount(const QModelIndex &) const
+{
+    return 1;
+}
+
+QVariant SkillBrowserModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid())
+        return {};
+    if (isGroup(index)) {
+        if (role == Qt::DisplayRole || role == GroupRole)
+            return groupName(index);
+        return {};
+    }
+    if (role == Qt::DisplayRole)
+        return m_groups[index.internalId() - 1].skills[static_cast<std::size_t>(index.row())].name;
+    return {};
+}
+
+// --- filter
+
+SkillBrowserFilter::SkillBrowserFilter(QObject *parent)
+    : QSortFilterProxyModel(parent)
+{
+    // A group stays while one of its skills is listed.
+    setRecursiveFilteringEnabled(true);
+}
+
+void SkillBrowserFilter::setSearch(const QString &search)
+{
+    if (search == m_search)
+        return;
+    m_search = search;
+    invalidateFilter();
+}
+
+bool SkillBrowserFilter::filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const
+{
+    if (!sourceParent.isValid())
+        return false; // a group is listed through its skills
+    const QModelIndex row = sourceModel()->index(sourceRow, 0, sourceParent);
+    return matchesBrowserSearch(row.data(Qt::DisplayRole).toString(), m_search);
+}
+
+// --- delegate
+
+SkillBrowserDelegate::SkillBrowserDelegate(QObject *parent)
+    : QStyledItemDelegate(parent)
+{
+}
+
+QRect SkillBrowserDelegate::addRect(const QRect &row)
+{
+    return {row.right() - 8 - AddSize, row.center().y() - AddSize / 2, AddSize, AddSize};
+}
+
+QSize SkillBrowserDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &index) const
+{
+    // No width of its own: rows take the list's width and never scroll sideways.
+    return {1, index.parent().isValid() ? SkillHeight : GroupHeight};
+}
+
+void SkillBrowserDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    const QPalette &palette = option.palette;
+    const QRect area = option.rect.adjusted(0, 0, -8, 0);
+    if (!index.parent().isValid()) {
+        // The count is of the skills the search leaves in the group.
+        const QString count = common::formatNumber(static_cast<qint64>(index.model()->rowCount(index)));
+        const QFont countFont = style::font(style::TextStyle::Caption2, option.font);
+        const int countWidth = QFontMetrics(countFont).horizontalAdvance(count);
+        painter->save();
+        painter->setFont(countFont);
+        painter->setPen(style::foreground(style::Level::Tertiary, palette));
+        painter->drawText(QRect(area.right() - countWidth, area.top(), countWidth + 1, area.height()),
+                          Qt::AlignRight | Qt::AlignVCenter, count);
+        painter->restore();
+        const QFont nameFont = style::font(style::TextStyle::Subheadline, option.font, QFont::Medium);
+        const int top = area.center().y() - QFontMetrics(nameFont).height() / 2;
+        drawElidedText(painter, nameFont, style::foreground(style::Level::Primary, palette), area.left(), top,
+                       area.right() - countWidth - 6, index.data(Qt::DisplayRole).toString());
+        return;
+    }
+
+    const auto *filter = static_cast<const QSortFilterProxyModel *>(index.model());
+    const auto *model = static_cast<const SkillBrowserModel *>(filter->sourceModel());
+    const BrowserSkill skill = model->skill(filter->mapToSource(index));
+    const bool menu = showsAddMenu(skill);
+    const int right = menu ? addRect(option.rect).left() - 8 : area.right();
+    const QFont nameFont = style::font(style::TextStyle::Callout, option.font);
+    const QFont rankFont = style::font(style::TextStyle::Caption2, option.font);
+    const int nameHeight = QFontMetrics(nameFont).height();
+    const int rankHeight = QFontMetrics(rankFont).height();
+    const int top = area.center().y() - (nameHeight + 1 + rankHeight) / 2;
+    drawElidedText(painter, nameFont, style::foreground(style::Level::Primary, palette), area.left(), top, right,
+                   skill.name);
+    const int rankTop = top + nameHeight + 1;
+    const int rankEnd = drawElidedText(painter, rankFont, style::foreground(style::Level::Tertiary, palette),
+                                       area.left(), rankTop, right, QStringLiteral("Rank %1").arg(skill.rank));
+    paintDots(painter, QPoint(rankEnd + 4, rankTop + rankHeight / 2), skill.trainedLevel, skill.planTopLevel, palette);
+    if (menu) {
+        const QRect add = addRect(option.rect);
+        painter->drawPixmap(add.topLeft(), icons::tinted(QStringLiteral("plus.circle.fill"), AddSize,
+                                                         style::accent(palette),
+                                                         painter->device()->devicePixelRatioF()));
+    }
+}
+
+bool SkillBrowserDelegate::editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+                                       const QModelIndex &index)
+{
+    if (event->type() != QEvent::MouseButtonRelease || !index.parent().isValid())
+        return QStyledItemDelegate::editorEvent(event, model, option, index);
+    const auto *mouse = static_cast<QMouseEvent *>(event);
+    const QRect add = addRect(option.rect);
+    if (mouse->button() != Qt::LeftButton || !add.contains(mouse->position().toPoint()))
+        return false;
+    const auto *filter = static_cast<const QSortFilterProxyModel *>(model);
+    const auto *skills = static_cast<const SkillBrowserModel *>(filter->sourceModel());
+    const BrowserSkill skill = skills->skill(filter->mapToSource(index));
+    if (!showsAddMenu(skill))
+        return false;
+    const QPoint below = mouse->globalPosition().toPoint() - mouse->position().toPoint() + add.bottomLeft();
+    emit addClicked(skill.typeID, below);
+    return true;
+}
+
+// --- pane
 
 SkillBrowserPane::SkillBrowserPane(QWidget *parent)
     : QWidget(parent)
     , m_search(new SearchRow(QStringLiteral("Search skills…"), this))
-    , m_tree(new QTreeWidget(this))
+    , m_tree(new QTreeView(this))
+    , m_model(new SkillBrowserModel(this))
+    , m_filter(new SkillBrowserFilter(this))
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -90,101 +286,114 @@ SkillBrowserPane::SkillBrowserPane(QWidget *parent)
     layout->addWidget(m_search);
     layout->addWidget(separatorLine(Qt::Horizontal, this));
     layout->addWidget(m_tree, 1);
+    m_filter->setSourceModel(m_model);
     m_tree->setObjectName(QStringLiteral("skillBrowser"));
+    m_tree->setModel(m_filter);
+    auto *delegate = new SkillBrowserDelegate(m_tree);
+    m_tree->setItemDelegate(delegate);
     m_tree->setHeaderHidden(true);
-    m_tree->setColumnCount(1);
     m_tree->setFrameShape(QFrame::NoFrame);
     m_tree->setSelectionMode(QAbstractItemView::NoSelection);
+    m_tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_tree->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_tree->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_tree->setIndentation(12);
+    m_tree->setUniformRowHeights(false);
     connect(m_search, &SearchRow::textChanged, this, [this](const QString &text) {
         if (!m_updating)
             emit searchEdited(text);
     });
-    connect(m_tree, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem *item) {
+    connect(m_tree, &QTreeView::expanded, this, [this](const QModelIndex &index) {
         if (!m_updating)
-            emit groupExpansionEdited(item->data(0, Qt::UserRole).toString(), true);
+            emit groupExpansionEdited(index.data(SkillBrowserModel::GroupRole).toString(), true);
     });
-    connect(m_tree, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem *item) {
+    connect(m_tree, &QTreeView::collapsed, this, [this](const QModelIndex &index) {
         if (!m_updating)
-            emit groupExpansionEdited(item->data(0, Qt::UserRole).toString(), false);
+            emit groupExpansionEdited(index.data(SkillBrowserModel::GroupRole).toString(), false);
+    });
+    // Groups the filter brings back (or a new catalogue) open or stay shut as the
+    // editor's state says.
+    connect(m_filter, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex &parent) {
+        if (!parent.isValid())
+            applyExpansion();
+    });
+    connect(m_filter, &QAbstractItemModel::modelReset, this, &SkillBrowserPane::applyExpansion);
+    connect(m_filter, &QAbstractItemModel::layoutChanged, this, &SkillBrowserPane::applyExpansion);
+    connect(delegate, &SkillBrowserDelegate::addClicked, this, [this](qint64 typeID, const QPoint &position) {
+        if (QMenu *menu = addMenu(typeID)) {
+            m_openMenu = menu;
+            menu->popup(position);
+        }
     });
 }
 
-void SkillBrowserPane::setContent(std::vector<BrowserGroup> groups, const QString &search,
-                                  const QSet<QString> &expandedGroups)
+void SkillBrowserPane::setTables(const planning::SkillTables &tables)
+{
+    // Shared tables compare at once; only new static data builds the catalogue again.
+    if (tables.skillAttrs == m_tables.skillAttrs && tables.publishedTypeIDs == m_tables.publishedTypeIDs
+        && tables.typeInfo == m_tables.typeInfo && tables.skillRanks == m_tables.skillRanks)
+        return;
+    m_tables = tables;
+    m_model->setCatalogue(browserCatalogue(tables));
+}
+
+void SkillBrowserPane::setLevels(planning::LevelTable trained, planning::LevelTable planned)
+{
+    m_model->setLevels(std::move(trained), std::move(planned));
+}
+
+void SkillBrowserPane::setSearch(const QString &search, const QSet<QString> &expandedGroups)
 {
     m_updating = true;
+    m_expandedGroups = expandedGroups;
     if (m_search->field()->text() != search)
         m_search->field()->setText(search);
-    const int position = m_tree->verticalScrollBar()->value();
-    if (groups != m_groups) {
-        m_groups = std::move(groups);
-        rebuild();
-    }
-    for (int i = 0; i < m_tree->topLevelItemCount(); ++i) {
-        QTreeWidgetItem *item = m_tree->topLevelItem(i);
-        item->setExpanded(isGroupExpanded(item->data(0, Qt::UserRole).toString(), search, expandedGroups));
-    }
-    m_tree->verticalScrollBar()->setValue(position);
+    m_filter->setSearch(search);
     m_updating = false;
+    applyExpansion();
 }
 
-QToolButton *SkillBrowserPane::addButton(qint64 typeID) const
+void SkillBrowserPane::applyExpansion()
 {
-    return m_addButtons.value(typeID);
-}
-
-void SkillBrowserPane::rebuild()
-{
-    m_tree->clear();
-    m_addButtons.clear();
-    for (const BrowserGroup &group : m_groups) {
-        auto *groupItem = new QTreeWidgetItem(m_tree);
-        groupItem->setData(0, Qt::UserRole, group.group);
-        m_tree->setItemWidget(groupItem, 0, groupHeader(group, m_tree));
-        for (const BrowserSkill &skill : group.skills) {
-            auto *item = new QTreeWidgetItem(groupItem);
-            auto *row = new QWidget(m_tree);
-            auto *layout = new QHBoxLayout(row);
-            layout->setContentsMargins(0, 2, 8, 2);
-            layout->setSpacing(8);
-            auto *text = new QVBoxLayout;
-            text->setSpacing(1);
-            QLabel *name = plainLabel(skill.name, row);
-            style::apply(name, style::TextStyle::Callout);
-            text->addWidget(name);
-            auto *detail = new QHBoxLayout;
-            detail->setSpacing(4);
-            QLabel *rank = plainLabel(QStringLiteral("Rank %1").arg(skill.rank), row);
-            style::apply(rank, style::TextStyle::Caption2, style::Level::Tertiary);
-            detail->addWidget(rank);
-            auto *dots = new LevelDots(row);
-            dots->setLevels(skill.trainedLevel, skill.planTopLevel);
-            detail->addWidget(dots);
-            detail->addStretch(1);
-            text->addLayout(detail);
-            layout->addLayout(text, 1);
-            if (showsAddMenu(skill)) {
-                auto *add = new QToolButton(row);
-                add->setAutoRaise(true);
-                add->setIcon(icons::icon(QStringLiteral("plus.circle.fill")));
-                add->setPopupMode(QToolButton::InstantPopup);
-                add->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
-                auto *menu = new QMenu(add);
-                for (qint64 level = 1; level <= 5; ++level) {
-                    QAction *action = menu->addAction(QStringLiteral("Add up to ") + planning::romanNumeral(level));
-                    action->setEnabled(isAddLevelEnabled(skill, level));
-                    const qint64 typeID = skill.typeID;
-                    connect(action, &QAction::triggered, this, [this, typeID, level] { emit addRequested(typeID, level); });
-                }
-                add->setMenu(menu);
-                layout->addWidget(add);
-                m_addButtons.insert(skill.typeID, add);
-            }
-            m_tree->setItemWidget(item, 0, row);
-        }
+    const bool updating = m_updating;
+    m_updating = true;
+    const QString &search = m_filter->search();
+    for (int row = 0; row < m_filter->rowCount(); ++row) {
+        const QModelIndex group = m_filter->index(row, 0);
+        const bool expanded = isGroupExpanded(group.data(SkillBrowserModel::GroupRole).toString(), search,
+                                              m_expandedGroups);
+        if (m_tree->isExpanded(group) != expanded)
+            m_tree->setExpanded(group, expanded);
     }
+    m_updating = updating;
+}
+
+QModelIndex SkillBrowserPane::shownIndex(qint64 typeID) const
+{
+    return m_filter->mapFromSource(m_model->indexOfSkill(typeID));
+}
+
+QMenu *SkillBrowserPane::openAddMenu() const
+{
+    return m_openMenu;
+}
+
+QMenu *SkillBrowserPane::addMenu(qint64 typeID)
+{
+    const QModelIndex row = m_model->indexOfSkill(typeID);
+    if (!row.isValid())
+        return nullptr;
+    const BrowserSkill skill = m_model->skill(row);
+    if (!showsAddMenu(skill))
+        return nullptr;
+    auto *menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    for (qint64 level = 1; level <= 5; ++level) {
+        QAction *action = menu->addAction(QStringLiteral("Add up to ") + planning::romanNumeral(level));
+        action->setEnabled(isAddLevelEnabled(skill, level));
+        connect(action, &QAction::triggered, this, [this, typeID, level] { emit addRequested(typeID, level); });
+    }
+    return menu;
 }
 
 } // namespace views::plans

@@ -41,12 +41,13 @@ planning::LevelTable planTopLevels(const std::vector<records::SkillPlanEntry> &e
     return planning::knownLevels({}, entries);
 }
 
-std::vector<BrowserGroup> browserGroups(const planning::SkillTables &tables, const QString &search,
-                                        const planning::LevelTable &trainedLevels,
-                                        const std::vector<records::SkillPlanEntry> &entries)
+bool matchesBrowserSearch(const QString &name, const QString &search)
 {
-    const QString query = search.toLower();
-    const auto planned = planTopLevels(entries);
+    return search.isEmpty() || name.toLower().contains(search.toLower());
+}
+
+std::vector<BrowserGroup> browserCatalogue(const planning::SkillTables &tables)
+{
     std::vector<BrowserGroup> groups;
     QHash<QString, std::size_t> groupIndex;
     for (auto it = tables.skillAttrs.cbegin(); it != tables.skillAttrs.cend(); ++it) {
@@ -56,14 +57,7 @@ std::vector<BrowserGroup> browserGroups(const planning::SkillTables &tables, con
         const auto info = tables.typeInfo.constFind(typeID);
         if (info == tables.typeInfo.cend())
             continue;
-        if (!query.isEmpty() && !info->name.toLower().contains(query))
-            continue;
-        BrowserSkill skill{typeID,
-                           info->name,
-                           info->group,
-                           tables.skillRanks.value(typeID, 1),
-                           trainedLevels.value(typeID, 0),
-                           planned.value(typeID, 0)};
+        BrowserSkill skill{typeID, info->name, info->group, tables.skillRanks.value(typeID, 1), 0, 0};
         auto found = groupIndex.constFind(info->group);
         if (found == groupIndex.cend()) {
             found = groupIndex.insert(info->group, groups.size());
@@ -74,6 +68,27 @@ std::vector<BrowserGroup> browserGroups(const planning::SkillTables &tables, con
     for (auto &group : groups)
         sortByKey(group.skills, &skillName);
     sortByKey(groups, &groupName);
+    return groups;
+}
+
+std::vector<BrowserGroup> browserGroups(const planning::SkillTables &tables, const QString &search,
+                                        const planning::LevelTable &trainedLevels,
+                                        const std::vector<records::SkillPlanEntry> &entries)
+{
+    const auto planned = planTopLevels(entries);
+    std::vector<BrowserGroup> groups;
+    for (BrowserGroup &group : browserCatalogue(tables)) {
+        BrowserGroup listed{group.group, {}};
+        for (BrowserSkill &skill : group.skills) {
+            if (!matchesBrowserSearch(skill.name, search))
+                continue;
+            skill.trainedLevel = trainedLevels.value(skill.typeID, 0);
+            skill.planTopLevel = planned.value(skill.typeID, 0);
+            listed.skills.push_back(std::move(skill));
+        }
+        if (!listed.skills.empty())
+            groups.push_back(std::move(listed));
+    }
     return groups;
 }
 

@@ -31,9 +31,17 @@ struct BrowserGroup
 // The highest planned level per skill.
 [[nodiscard]] planning::LevelTable planTopLevels(const std::vector<records::SkillPlanEntry> &entries);
 
-// Published skills with a name whose lower-cased name holds the lower-cased search
-// (as typed), grouped by group; groups and skills by name, by code points after
-// canonical normalisation.
+// Whether a skill's name is listed under a search: its lower-cased name holds the
+// lower-cased search as typed (blanks count); every name under an empty search.
+[[nodiscard]] bool matchesBrowserSearch(const QString &name, const QString &search);
+
+// Every published skill with a name, grouped by group; groups and skills by name, by
+// code points after canonical normalisation. Levels are left at 0: they change with
+// the plan, the catalogue only with the static data.
+[[nodiscard]] std::vector<BrowserGroup> browserCatalogue(const planning::SkillTables &tables);
+
+// The catalogue's skills that match the search, with their trained and highest
+// planned levels; groups without a listed skill are left out.
 [[nodiscard]] std::vector<BrowserGroup> browserGroups(const planning::SkillTables &tables, const QString &search,
                                                       const planning::LevelTable &trainedLevels,
                                                       const std::vector<records::SkillPlanEntry> &entries);

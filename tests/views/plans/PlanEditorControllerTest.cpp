@@ -211,4 +211,25 @@ TEST_F(PlanEditorControllerTest, OptimiserInputsFollowTheCharacter)
     }
 }
 
+TEST_F(PlanEditorControllerTest, FollowsTheStoredPlan)
+{
+    const auto editor = controller(plan.id);
+    editor->setNameDraft(QStringLiteral("Half typed"));
+    ASSERT_TRUE(state->plansStore().rename(Pilot, plan.id, QStringLiteral("Renamed")));
+    EXPECT_EQ(editor->workingPlan()->name, QStringLiteral("Renamed"));
+    EXPECT_EQ(editor->nameDraft(), QStringLiteral("Half typed")) << "a name being typed stays";
+
+    state->plansStore().remove(plan);
+    EXPECT_TRUE(editor->isPlanDeleted());
+    EXPECT_FALSE(editor->workingPlan());
+    editor->addSkill(Gunnery, 2);
+    EXPECT_FALSE(state->plansStore().plan(Pilot, plan.id)) << "nothing saved";
+
+    // Back in the store (as when demo mode is left): the editor takes it up again.
+    state->plansStore().save(plan);
+    EXPECT_FALSE(editor->isPlanDeleted());
+    ASSERT_TRUE(editor->workingPlan());
+    EXPECT_EQ(editor->workingPlan()->entries, plan.entries);
+}
+
 } // namespace plan_editor_controller_test

@@ -58,6 +58,13 @@ TEST_F(PlanEditorShots, DISABLED_Save)
     editor->setGroupExpanded(QStringLiteral("Gunnery"), true);
     settle();
     view.grab().save(folder + QStringLiteral("/plan-editor.png"));
+    for (const int width : {760, 900}) {
+        view.resize(width, 720);
+        settle();
+        view.grab().save(folder + QStringLiteral("/plan-editor-%1.png").arg(width));
+    }
+    view.resize(1100, 720);
+    settle();
 
     QSignalSpy finished(editor, &PlanEditorController::optimizationFinished);
     editor->clearRemaps();

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -251,6 +252,15 @@ TEST_F(PlansViewTest, DeleteAsksFirst)
     view->deleteAlert()->findChild<QPushButton *>(QStringLiteral("deleteCancel"))->click();
     settle();
     EXPECT_TRUE(state->plansStore().plan(pilot.id, plan.id));
+
+    // Return takes the safe answer; so does Escape.
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
+        triggerMenu(plan, QStringLiteral("Delete"));
+        ASSERT_TRUE(view->deleteAlert());
+        QTest::keyClick(view->deleteAlert(), key);
+        settle();
+        EXPECT_TRUE(state->plansStore().plan(pilot.id, plan.id)) << key;
+    }
 
     triggerMenu(plan, QStringLiteral("Delete"));
     view->deleteAlert()->findChild<QPushButton *>(QStringLiteral("deleteConfirm"))->click();
