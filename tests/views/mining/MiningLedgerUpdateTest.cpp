@@ -269,7 +269,8 @@ TEST(LedgerRowsModel, UpdatesInPlace)
         EXPECT_EQ(removed.count(), c.removed);
         EXPECT_EQ(changed.count(), c.changed);
         EXPECT_EQ(moved.count(), c.moved);
-        if (last.isValid())
+        if (last.isValid()) {
             EXPECT_EQ(model.item(last.row()).key, lastKey) << "a kept row's index follows it";
+        }
     }
 }
