@@ -175,13 +175,8 @@ bool PlanEditorController::canOptimize() const
         return false;
     const planning::SkillTables skillTables = tables();
     const auto inputs = characterInputs();
-    planning::LevelTable trained;
-    planning::SkillPointTable skillSP;
-    if (inputs.skills) {
-        trained = planning::trainedSkills(*inputs.skills).levels;
-        skillSP = planning::skillPointTable(*inputs.skills);
-    }
-    return planning::trainsUnderSomeMapping(plan->entries, trained, skillSP, skillTables.skillAttrs,
+    const planning::TrainedSkills trained = inputs.skills ? planning::trainedSkills(*inputs.skills) : planning::TrainedSkills{};
+    return planning::trainsUnderSomeMapping(plan->entries, trained.levels, trained.skillPoints, skillTables.skillAttrs,
                                             skillTables.skillRanks);
 }
 
