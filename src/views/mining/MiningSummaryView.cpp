@@ -66,8 +66,9 @@ QWidget *priceDetail(const std::vector<records::OreRow> &rows, QWidget *parent)
 
 } // namespace
 
-MiningSummaryView::MiningSummaryView(QWidget *parent)
+MiningSummaryView::MiningSummaryView(ImageLoader *images, QWidget *parent)
     : QWidget(parent)
+    , m_images(images)
 {
     setObjectName(QStringLiteral("miningSummary"));
     auto *layout = new QVBoxLayout(this);
@@ -99,7 +100,7 @@ void MiningSummaryView::setData(const std::vector<records::EVEMiningEntry> &entr
         auto *badges = new QWidget(strip);
         auto *flow = new BadgeFlowLayout(badges, 6, 6);
         for (std::size_t i = 0; i < contributors->size(); ++i)
-            flow->addWidget(new CharacterMiningBadge((*contributors)[i].name, badgeColor(static_cast<int>(i)), badges));
+            flow->addWidget(new CharacterMiningBadge(m_images, (*contributors)[i], badgeColor(static_cast<int>(i)), badges));
         stripColumn->addWidget(badges);
         column->addWidget(strip);
     }

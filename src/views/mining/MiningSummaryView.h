@@ -14,6 +14,8 @@ class QVBoxLayout;
 
 namespace views {
 
+class ImageLoader;
+
 // The summary of some mining lines: who mined (when contributors are given), the
 // stat cards, units and value per ore as bar charts, side by side from 740 points
 // of width, and the price of each ore when any is known. Everything is derived
@@ -24,7 +26,8 @@ class MiningSummaryView final : public QWidget
     Q_DISABLE_COPY_MOVE(MiningSummaryView)
 
 public:
-    explicit MiningSummaryView(QWidget *parent = nullptr);
+    // `images` draws the contributors' portraits.
+    explicit MiningSummaryView(ImageLoader *images = nullptr, QWidget *parent = nullptr);
 
     void setData(const std::vector<records::EVEMiningEntry> &entries, const QHash<qint64, double> &marketPrices,
                  bool pricesLoading, const std::optional<std::vector<records::EVECharacter>> &contributors);
@@ -39,6 +42,7 @@ protected:
 private:
     void placeCharts();
 
+    ImageLoader *m_images;
     QWidget *m_page = nullptr;
     QBoxLayout *m_charts = nullptr;
     int m_chartsWidth = 0;
