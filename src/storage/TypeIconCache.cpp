@@ -48,6 +48,7 @@ TypeIconCache::TypeIconCache(QString folder, std::shared_ptr<const platform::Clo
     , m_missingImage(loadMissingImage())
     , m_folder(std::move(folder))
     , m_clock(clock ? std::move(clock) : std::make_shared<platform::SystemClock>())
+    , m_retry(*m_clock)
     , m_network(new QNetworkAccessManager(this))
 {
     if (!m_folder.isEmpty())
@@ -110,11 +111,8 @@ QImage TypeIconCache::image(qint64 typeID, Variant variant)
         return m_missingImage;
     if (m_inFlight.get().contains(iconKey))
         return {};
-    if (const auto retry = m_retryAfter.constFind(iconKey); retry != m_retryAfter.cend()) {
-        if (m_clock->now() < *retry)
-            return {};
-        m_retryAfter.erase(retry);
-    }
+    if (m_retry.holdsBack(iconKey))
+        return {};
     m_inFlight.mutate([&](QSet<QString> &keys) { keys.insert(iconKey); });
     // Not awaited: the load ends on its own and reports through the collections only.
     load(iconKey, typeID, variant);
@@ -180,7 +178,7 @@ QCoro::Task<> TypeIconCache::load(QString key, qint64 typeID, Variant variant)
                                            QStringLiteral("/types/%1/%2").arg(typeID).arg(variantName(variant)),
                                            QStringLiteral("size=64"));
         if (!url.isValid()) {
-            deferRetry(key);
+            m_retry.failed(key);
             finishLoad(key);
             co_return;
         }
@@ -189,12 +187,12 @@ QCoro::Task<> TypeIconCache::load(QString key, qint64 typeID, Variant variant)
         if (!isOpen(self))
             co_return;
         if (!takeAnswer(key, *reply))
-            deferRetry(key);
+            m_retry.failed(key);
         finishLoad(key);
     } catch (const std::exception &error) {
         qWarning("Type icon %s could not be loaded: %s", qUtf8Printable(key), error.what());
         if (isOpen(self)) {
-            deferRetry(key);
+            m_retry.failed(key);
             finishLoad(key);
         }
     }
@@ -202,33 +200,23 @@ QCoro::Task<> TypeIconCache::load(QString key, qint64 typeID, Variant variant)
 
 bool TypeIconCache::takeAnswer(const QString &key, QNetworkReply &reply)
 {
-    const QVariant statusAttribute = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    const int status = statusAttribute.toInt();
-    if (status == 404) {
+    const PictureReply answer = readPictureReply(reply);
+    switch (answer.answer) {
+    case PictureAnswer::Refused:
         writeFile(key, {});
         m_negative.mutate([&](QSet<QString> &keys) { keys.insert(key); });
         m_memory.mutate([&](QHash<QString, QImage> &pictures) { pictures.insert(key, m_missingImage); });
         return true;
+    case PictureAnswer::Picture:
+        // Only a body that decoded is written: anything else would stand for the icon
+        // in every later run.
+        writeFile(key, answer.body);
+        m_memory.mutate([&](QHash<QString, QImage> &pictures) { pictures.insert(key, answer.picture); });
+        return true;
+    case PictureAnswer::Passing:
+        break;
     }
-    if (statusAttribute.isValid() && (status < 200 || status > 299))
-        return false;
-    // Also a transfer cut off after a 2xx status line: its body is incomplete.
-    if (reply.error() != QNetworkReply::NoError)
-        return false;
-    // An empty body or one that is not a picture (a captive portal's page) is a
-    // passing failure: written, it would stand for the icon in every later run.
-    const QByteArray body = reply.readAll();
-    QImage picture;
-    if (body.isEmpty() || !picture.loadFromData(body))
-        return false;
-    writeFile(key, body);
-    m_memory.mutate([&](QHash<QString, QImage> &pictures) { pictures.insert(key, picture); });
-    return true;
-}
-
-void TypeIconCache::deferRetry(const QString &key)
-{
-    m_retryAfter.insert(key, m_clock->now().addSecs(RetryDelaySeconds));
+    return false;
 }
 
 void TypeIconCache::writeFile(const QString &key, const QByteArray &bytes) const

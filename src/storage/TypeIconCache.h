@@ -16,6 +16,7 @@
 #include <QCoro/QCoroTask>
 
 #include "common/Observed.h"
+#include "storage/PictureFetch.h"
 
 class QNetworkAccessManager;
 class QNetworkReply;
@@ -33,9 +34,8 @@ namespace storage {
 // cannot become an icon for good.
 //
 // A passing failure (a transport error, a status other than 2xx and 404, a body that is
-// no picture) is remembered for RetryDelaySeconds: lookups meanwhile answer nothing and
-// start nothing, so a view that redraws while the image server fails costs that server
-// one request per picture and period, not one per redraw.
+// no picture) holds the picture back for PictureRetry::DelaySeconds: lookups meanwhile
+// answer nothing and start nothing; the first lookup after it fetches again.
 //
 // The collections are observed: a view that called `image` inside an observation scope
 // is rendered again when the load it started ends. Main thread only; only the file
@@ -51,8 +51,6 @@ public:
         Bp,  // blueprint
         Bpc, // blueprint copy
     };
-
-    static constexpr qint64 RetryDelaySeconds = 300;
 
     // The default folder lies in the application folder; tests pass their own, and a
     // clock they can step (the system's when none).
@@ -98,7 +96,6 @@ private:
     QCoro::Task<> load(QString key, qint64 typeID, Variant variant);
     // True when the answer settled the key (a picture, or known missing).
     bool takeAnswer(const QString &key, QNetworkReply &reply);
-    void deferRetry(const QString &key);
     void writeFile(const QString &key, const QByteArray &bytes) const;
     void finishLoad(const QString &key);
     [[nodiscard]] static bool isOpen(const QPointer<TypeIconCache> &cache);
@@ -106,11 +103,11 @@ private:
     common::Observed<QHash<QString, QImage>, common::ChangeTest::None> m_memory;
     common::Observed<QSet<QString>> m_inFlight;
     common::Observed<QSet<QString>> m_negative;
-    // Keys whose last load failed in passing, and when they may be asked for again.
-    QHash<QString, QDateTime> m_retryAfter;
     QImage m_missingImage;
     QString m_folder;
     std::shared_ptr<const platform::Clock> m_clock;
+    // Keys whose last load failed in passing, until they may be asked for again.
+    PictureRetry m_retry;
     QNetworkAccessManager *m_network;
     // Set while the destructor aborts the running requests, whose loads resume at once.
     bool m_closing = false;

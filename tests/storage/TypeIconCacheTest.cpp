@@ -67,7 +67,7 @@ protected:
     }
 
     // After a passing failure, past the wait for the next attempt.
-    void waitOutTheRetryDelay() { clock->advance(TypeIconCache::RetryDelaySeconds * 1000); }
+    void waitOutTheRetryDelay() { clock->advance(storage::PictureRetry::DelaySeconds * 1000); }
 
     QTemporaryDir folder;
     FakeServer server;
@@ -246,7 +246,7 @@ TEST_F(TypeIconCacheTest, AFailingPictureCostsOneRequestPerRetryDelay)
         EXPECT_TRUE(cache.inFlight().isEmpty()) << "no new load starts";
         QCoreApplication::processEvents();
     }
-    clock->advance(TypeIconCache::RetryDelaySeconds * 1000 - 1000);
+    clock->advance(storage::PictureRetry::DelaySeconds * 1000 - 1000);
     EXPECT_TRUE(cache.image(Tritanium, Variant::Icon).isNull());
     EXPECT_TRUE(waitUntilIdle(cache));
     EXPECT_EQ(requestsFor(Tritanium), 1);

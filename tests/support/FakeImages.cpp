@@ -41,6 +41,18 @@ void serveTypeImage(FakeServer &server, qint64 typeID, const QString &variant, F
     server.get(typeImagePath(typeID, variant), std::move(response), {{QStringLiteral("size"), QStringLiteral("64")}});
 }
 
+bool showsColour(const QImage &image, const QColor &colour)
+{
+    const QImage pixels = image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < pixels.height(); ++y) {
+        for (int x = 0; x < pixels.width(); ++x) {
+            if (pixels.pixel(x, y) == colour.rgba())
+                return true;
+        }
+    }
+    return false;
+}
+
 void useImageHost(const QUrl &baseUrl)
 {
     platform::Settings().setValue(platform::hostSettingKey(platform::Host::Images), baseUrl.toString());

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QColor>
+#include <QImage>
 #include <QString>
 
 #include "support/FakeServer.h"
@@ -25,6 +26,10 @@ namespace testsupport {
 
 // Routes GET /types/<id>/<variant>?size=64 (a request without that query is not served).
 void serveTypeImage(FakeServer &server, qint64 typeID, const QString &variant, FakeResponse response);
+
+// True when some pixel of `image` is exactly `colour`: a picture of that one colour
+// has been drawn into it (the edges of a circle blend, its middle does not).
+[[nodiscard]] bool showsColour(const QImage &image, const QColor &colour);
 
 // Points the image host setting at the server (or at any base address).
 void useImageHost(const QUrl &baseUrl);

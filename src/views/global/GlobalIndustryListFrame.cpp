@@ -18,6 +18,7 @@
 #include "views/industry/ListScreen.h"
 #include "views/kit/CardView.h"
 #include "views/kit/EmptyStatePanel.h"
+#include "views/kit/KeyedRowColumn.h"
 #include "views/kit/PlainText.h"
 #include "views/kit/ScreenParts.h"
 #include "views/kit/Style.h"
@@ -89,15 +90,12 @@ GlobalIndustryListFrame::GlobalIndustryListFrame(app::AppState &state, Config co
     m_pages->addWidget(m_empty);
     m_pages->addWidget(m_noResults);
     auto *scroll = new QScrollArea(m_pages);
+    scroll->setObjectName(QStringLiteral("listScroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *rows = new QWidget(scroll);
-    m_rows = new QVBoxLayout(rows);
-    m_rows->setContentsMargins(16, 8, 16, 8);
-    m_rows->setSpacing(6);
-    m_rows->addStretch(1);
-    scroll->setWidget(rows);
+    m_rows = new views::KeyedRowColumn(scroll);
+    scroll->setWidget(m_rows);
     m_pages->addWidget(scroll);
     layout->addWidget(m_pages, 1);
 
@@ -146,23 +144,10 @@ std::function<void()> GlobalIndustryListFrame::afterMenu(std::function<void()> c
     return [this, choose = std::move(choose)] { QTimer::singleShot(0, this, choose); };
 }
 
-void GlobalIndustryListFrame::clearRows()
-{
-    // Everything before the closing stretch is a row of the last render.
-    while (m_rows->count() > 1) {
-        QLayoutItem *item = m_rows->takeAt(0);
-        delete item->widget();
-        delete item;
-    }
-}
-
-void GlobalIndustryListFrame::addRow(QWidget *row)
-{
-    m_rows->insertWidget(m_rows->count() - 1, row);
-}
-
 void GlobalIndustryListFrame::render()
 {
+    if (!isVisible())
+        return; // showing renders afresh
     const std::vector<records::EVECharacter> list = owners();
     const bool loading = std::any_of(list.begin(), list.end(), [this](const records::EVECharacter &owner) {
         return m_config.loading(m_state, owner.id);

@@ -5,12 +5,15 @@
 #include <vector>
 
 #include <QDateTime>
+#include <QHash>
+#include <QSet>
 #include <QPointer>
 #include <QWidget>
 
 #include <QCoro/QCoroTask>
 
 #include "records/CharacterRecords.h"
+#include "views/kit/KeyedRowColumn.h"
 
 class QLabel;
 class QMenu;
@@ -43,7 +46,9 @@ namespace global {
 // spinner while any owner loads, an owner menu, the tab's second menu, the count
 // line, then the rows or a placeholder ("No <kind>" with nothing gathered, else "No
 // Results"). Coming on screen it loads the owners with nothing held; a clock moves
-// `now` every 30 seconds while the tab is shown.
+// `now` every 30 seconds while the tab is shown. A hidden tab reads and builds
+// nothing; showing it renders once. The rows follow the data in place, so the list
+// keeps its scroll position through reloads, loading flags and searches.
 class GlobalIndustryListFrame : public QWidget
 {
     Q_OBJECT
@@ -103,9 +108,42 @@ protected:
     // A menu entry's action, run once the menu is done: the render it starts rebuilds
     // the menu, which must not delete the entry still being triggered.
     [[nodiscard]] std::function<void()> afterMenu(std::function<void()> choose);
-    // Removes the rows of the last render; rows go in with addRow.
-    void clearRows();
-    void addRow(QWidget *row);
+    // Shows the rows of the items of `shown` (the filtered `all`) in place: a row is
+    // built by `make` only for an item that is new or no longer `same` as when its row
+    // was built (`built` remembers that between renders); rows the filters leave out
+    // are kept hidden. Rows that come into view take the tab's clock. Returns the
+    // shown rows, in order.
+    template<typename Item, typename RowWidget, typename Make, typename Same>
+    std::vector<RowWidget *> placeRows(const std::vector<Item> &all, const std::vector<Item> &shown,
+                                       QHash<QString, Item> &built, Make make, Same same)
+    {
+        QSet<QString> passing;
+        for (const Item &item : shown)
+            passing.insert(item.id());
+        std::vector<views::KeyedRowColumn::Row> keys;
+        keys.reserve(all.size());
+        for (const Item &item : all) {
+            QString key = item.id();
+            const bool passes = passing.contains(key);
+            keys.push_back({std::move(key), passes});
+        }
+        const std::vector<QWidget *> revealed = m_rows->setRows(
+            keys, [&](std::size_t i) -> QWidget * { return make(all[i]); },
+            [&](QWidget *, std::size_t i) {
+                const auto previous = built.constFind(keys[i].key);
+                return previous != built.cend() && same(*previous, all[i]);
+            });
+        built.clear();
+        for (std::size_t i = 0; i < all.size(); ++i)
+            built.insert(keys[i].key, all[i]);
+        for (QWidget *row : revealed)
+            static_cast<RowWidget *>(row)->setNow(m_now);
+        std::vector<RowWidget *> rows;
+        rows.reserve(m_rows->shownRows().size());
+        for (QWidget *row : m_rows->shownRows())
+            rows.push_back(static_cast<RowWidget *>(row));
+        return rows;
+    }
 
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
@@ -125,7 +163,7 @@ private:
     QStackedWidget *m_pages;
     views::EmptyStatePanel *m_empty;
     views::EmptyStatePanel *m_noResults;
-    QVBoxLayout *m_rows;
+    views::KeyedRowColumn *m_rows;
     QTimer *m_tick;
     std::unique_ptr<common::Observer> m_observer;
 };

@@ -1,5 +1,7 @@
 #include "views/global/GlobalIndustryTab.h"
 
+#include <tuple>
+
 #include <QMenu>
 
 #include "app/AppState.h"
@@ -26,6 +28,21 @@ GlobalIndustryListFrame::Config industryConfig()
     config.holds = [](const app::AppState &state, qint64 id) { return state.industryJobs.get().contains(id); };
     config.loading = [](const app::AppState &state, qint64 id) { return state.isLoadingIndustry.get().value(id, false); };
     return config;
+}
+
+// What a job's row shows: its owner's badge and these fields of the job. A change to
+// anything else keeps the row.
+auto shownFields(const TaggedJob &item)
+{
+    const records::EVEIndustryJob &job = item.job;
+    return std::tie(item.character.name, item.character.isCorporation, job.blueprintTypeID, job.blueprintTypeName,
+                    job.productTypeName, job.activityID, job.locationName, job.runs, job.probability, job.status,
+                    job.startDate, job.endDate);
+}
+
+bool sameRow(const TaggedJob &a, const TaggedJob &b)
+{
+    return shownFields(a) == shownFields(b);
 }
 
 } // namespace
@@ -65,13 +82,10 @@ GlobalIndustryListFrame::Shown GlobalIndustryTab::renderContent(const std::vecto
                           options);
 
     const std::vector<TaggedJob> shown = filterTaggedJobs(all, ownerFilter(), m_activityFilter, search());
-    clearRows();
-    m_rows.clear();
-    for (const TaggedJob &item : shown) {
-        auto *row = new views::IndustryJobRow(state(), item.job, now(), item.character);
-        addRow(row);
-        m_rows.push_back(row);
-    }
+    m_rows = placeRows<TaggedJob, views::IndustryJobRow>(
+        all, shown, m_items,
+        [this](const TaggedJob &item) { return new views::IndustryJobRow(state(), item.job, now(), item.character); },
+        sameRow);
     return {static_cast<qint64>(shown.size()), static_cast<qint64>(all.size())};
 }
 

@@ -2,6 +2,9 @@
 
 #include <vector>
 
+#include <QHash>
+
+#include "views/global/GlobalIndustryData.h"
 #include "views/global/GlobalIndustryListFrame.h"
 
 namespace views {
@@ -33,6 +36,8 @@ protected:
 
 private:
     qint64 m_activityFilter = 0;
+    // What each row was built from, by row key.
+    QHash<QString, TaggedJob> m_items;
     std::vector<views::IndustryJobRow *> m_rows;
 };
 

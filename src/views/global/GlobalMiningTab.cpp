@@ -42,7 +42,7 @@ GlobalMiningTab::GlobalMiningTab(app::AppState &state, QWidget *parent)
     , m_noEntries(new views::EmptyStatePanel(QStringLiteral("calendar.badge.exclamationmark"),
                                              QStringLiteral("No Entries In Range"),
                                              QStringLiteral("No mining activity for the selected time range."), m_pages))
-    , m_summary(new views::MiningSummaryView(m_pages))
+    , m_summary(new views::MiningSummaryView(&views::ImageLoader::of(state), m_pages))
     , m_model(new PaintedListModel(this))
     , m_ledger(paintedList(QStringLiteral("globalMiningLedger"), m_model, m_pages, &views::ImageLoader::of(state)))
 {

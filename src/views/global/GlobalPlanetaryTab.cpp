@@ -1,5 +1,7 @@
 #include "views/global/GlobalPlanetaryTab.h"
 
+#include <tuple>
+
 #include <QMenu>
 
 #include "app/AppState.h"
@@ -7,6 +9,7 @@
 #include "views/global/GlobalIndustryData.h"
 #include "views/global/GlobalPlanetaryData.h"
 #include "views/industry/ListWidgets.h"
+#include "views/kit/ImageLoader.h"
 #include "views/kit/ScreenParts.h"
 #include "views/planets/ColonyList.h"
 #include "views/planets/PlanetaryColonyDetailView.h"
@@ -29,6 +32,22 @@ GlobalIndustryListFrame::Config planetaryConfig()
     config.holds = [](const app::AppState &state, qint64 id) { return state.planets.get().contains(id); };
     config.loading = [](const app::AppState &state, qint64 id) { return state.isLoadingPlanets.get().value(id, false); };
     return config;
+}
+
+// What a colony's row shows: its character's badge and these fields of the colony
+// (the sheet takes the whole colony on each render). A change to anything else keeps
+// the row.
+auto shownFields(const TaggedColony &item)
+{
+    const records::EVEPlanetaryColony &colony = item.colony;
+    return std::tie(item.character.name, colony.planetName, colony.planetType, colony.upgradeLevel, colony.systemName,
+                    colony.extractorProductName, colony.maxStorageFillFraction, colony.nextExtractorExpiry,
+                    colony.extractorInstallDate);
+}
+
+bool sameRow(const TaggedColony &a, const TaggedColony &b)
+{
+    return shownFields(a) == shownFields(b);
 }
 
 } // namespace
@@ -78,14 +97,15 @@ GlobalIndustryListFrame::Shown GlobalPlanetaryTab::renderContent(const std::vect
 
     m_shown = filterTaggedColonies(all, ownerFilter(), m_typeFilter, search());
     const std::vector<TaggedColony> &shown = m_shown;
-    clearRows();
-    m_rows.clear();
-    for (const TaggedColony &item : shown) {
-        auto *row = new views::PlanetaryColonyRow(item.colony, now(), item.character);
-        connect(row, &views::PlanetaryColonyRow::clicked, this, [this, id = item.id()] { openColony(id); });
-        addRow(row);
-        m_rows.push_back(row);
-    }
+    m_rows = placeRows<TaggedColony, views::PlanetaryColonyRow>(
+        all, shown, m_items,
+        [this](const TaggedColony &item) {
+            auto *row =
+                new views::PlanetaryColonyRow(views::ImageLoader::of(state()), item.colony, now(), item.character);
+            connect(row, &views::PlanetaryColonyRow::clicked, this, [this, id = item.id()] { openColony(id); });
+            return row;
+        },
+        sameRow);
     renderSheet(shownColony(shown, m_detailItemID));
     return {static_cast<qint64>(shown.size()), static_cast<qint64>(all.size())};
 }

@@ -47,6 +47,8 @@ private:
     QString m_typeFilter;
     std::optional<QString> m_detailItemID;
     std::vector<TaggedColony> m_shown;
+    // What each row was built from, by row key.
+    QHash<QString, TaggedColony> m_items;
     QPointer<views::PlanetaryColonyDetailView> m_sheet;
     std::vector<views::PlanetaryColonyRow *> m_rows;
 };

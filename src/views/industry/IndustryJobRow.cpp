@@ -11,6 +11,8 @@
 #include "records/IndustryRules.h"
 #include "staticdata/SDEService.h"
 #include "views/kit/Icons.h"
+#include "views/kit/ImageLoader.h"
+#include "views/kit/OwnerBadge.h"
 #include "views/kit/PlainText.h"
 #include "views/kit/Style.h"
 #include "views/kit/TypeIconView.h"
@@ -41,26 +43,12 @@ QColor statusColour(EVEIndustryJob::StatusColor colour, const QPalette &palette)
 
 } // namespace
 
-QWidget *ownerBadge(const records::EVECharacter &owner, QWidget *parent)
-{
-    auto *badge = new QWidget(parent);
-    auto *layout = new QHBoxLayout(badge);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(4);
-    auto *picture = new QLabel(badge);
-    picture->setPixmap(icons::tinted(QStringLiteral("person.circle.fill"), 14,
-                                     style::foreground(style::Level::Secondary), badge->devicePixelRatioF()));
-    layout->addWidget(picture);
-    layout->addWidget(styledText(owner.name, style::TextStyle::Caption2, style::Level::Secondary, badge));
-    return badge;
-}
-
 QLabel *dotLabel(QWidget *parent)
 {
     return styledText(QStringLiteral("·"), style::TextStyle::Caption2, style::Level::Tertiary, parent);
 }
 
-ProgressRowFrame progressRowFrame(QWidget *row, QWidget *leading, const std::optional<records::EVECharacter> &owner)
+ProgressRowFrame progressRowFrame(QWidget *row, QWidget *leading, QWidget *ownerBadge)
 {
     auto *column = new QVBoxLayout(row);
     column->setContentsMargins(0, 3, 0, 3);
@@ -75,8 +63,8 @@ ProgressRowFrame progressRowFrame(QWidget *row, QWidget *leading, const std::opt
     texts->addLayout(first);
     auto *second = new QHBoxLayout;
     second->setSpacing(4);
-    if (owner) {
-        second->addWidget(ownerBadge(*owner, row));
+    if (ownerBadge) {
+        second->addWidget(ownerBadge);
         second->addWidget(dotLabel(row));
     }
     texts->addLayout(second);
@@ -104,8 +92,9 @@ IndustryJobRow::IndustryJobRow(app::AppState &state, EVEIndustryJob job, const Q
     const auto isBlueprint = [&state](qint64 typeID) {
         return state.sde().tables().blueprintTypeIDs().contains(typeID);
     };
+    auto *badge = ownerCharacter ? new OwnerBadge(ImageLoader::of(state), *ownerCharacter, this) : nullptr;
     const ProgressRowFrame frame = progressRowFrame(
-        this, new TypeIconView(&state.typeIconCache(), isBlueprint, m_job.blueprintTypeID, false, 32, this), ownerCharacter);
+        this, new TypeIconView(&state.typeIconCache(), isBlueprint, m_job.blueprintTypeID, false, 32, this), badge);
     m_timeLeft = frame.timeLeft;
     m_status = frame.state;
     m_progress = frame.progress;

@@ -46,8 +46,6 @@ private:
     FractionBar *m_progress;
 };
 
-// A small owner badge: a person symbol and the owner's name, for rows of several owners.
-[[nodiscard]] QWidget *ownerBadge(const records::EVECharacter &owner, QWidget *parent = nullptr);
 // A "·" between the items of a secondary line.
 [[nodiscard]] QLabel *dotLabel(QWidget *parent = nullptr);
 
@@ -63,7 +61,6 @@ struct ProgressRowFrame
     QLabel *state;
     FractionBar *progress;
 };
-[[nodiscard]] ProgressRowFrame progressRowFrame(QWidget *row, QWidget *leading,
-                                                const std::optional<records::EVECharacter> &owner);
+[[nodiscard]] ProgressRowFrame progressRowFrame(QWidget *row, QWidget *leading, QWidget *ownerBadge);
 void finishProgressRow(const ProgressRowFrame &frame);
 } // namespace views

@@ -15,6 +15,7 @@
 #include <QCoro/QCoroNetworkReply>
 
 #include "app/AppState.h"
+#include "platform/Clock.h"
 #include "platform/Hosts.h"
 
 namespace views {
@@ -58,6 +59,16 @@ QPixmap clipped(const QImage &image, int side, qreal ratio, const QPainterPath &
 
 ImageLoader::ImageLoader(QObject *parent)
     : QObject(parent)
+    , m_ownClock(std::make_shared<platform::SystemClock>())
+    , m_retry(*m_ownClock)
+    , m_network(new QNetworkAccessManager(this))
+{
+    m_network->setTransferTimeout(TransferTimeoutMs);
+}
+
+ImageLoader::ImageLoader(const platform::Clock &clock, QObject *parent)
+    : QObject(parent)
+    , m_retry(clock)
     , m_network(new QNetworkAccessManager(this))
 {
     m_network->setTransferTimeout(TransferTimeoutMs);
@@ -77,7 +88,7 @@ ImageLoader &ImageLoader::of(app::AppState &state)
 {
     auto *loader = state.findChild<ImageLoader *>(QString::fromLatin1(LoaderName), Qt::FindDirectChildrenOnly);
     if (!loader) {
-        loader = new ImageLoader(&state);
+        loader = new ImageLoader(state.clock(), &state);
         loader->setObjectName(QString::fromLatin1(LoaderName));
     }
     return *loader;
@@ -85,20 +96,21 @@ ImageLoader &ImageLoader::of(app::AppState &state)
 
 ImageLoader::State ImageLoader::state(const QUrl &url)
 {
-    const auto &images = m_images.get();
-    if (images.contains(url))
+    if (m_images.get().contains(url))
         return State::Loaded;
-    if (m_failed.get().contains(url))
+    if (m_inFlight.contains(url))
+        return State::Loading;
+    if (m_refused.get().contains(url))
         return State::Failed;
-    if (!m_inFlight.contains(url)) {
-        if (!platform::isAcceptableServiceUrl(url)) {
-            m_failed.mutate([&](QSet<QUrl> &failed) { failed.insert(url); });
-            return State::Failed;
-        }
-        m_inFlight.insert(url);
-        // Not awaited: the load reports through the collections and the signal.
-        load(url);
+    if (m_retry.holdsBack(url.toString()))
+        return State::Failed;
+    if (!platform::isAcceptableServiceUrl(url)) {
+        m_refused.mutate([&](QSet<QUrl> &refused) { refused.insert(url); });
+        return State::Failed;
     }
+    m_inFlight.insert(url);
+    // Not awaited: the load reports through the collections and the signal.
+    load(url);
     return State::Loading;
 }
 
@@ -112,40 +124,39 @@ QImage ImageLoader::image(const QUrl &url)
 QCoro::Task<> ImageLoader::load(QUrl url)
 {
     const QPointer<ImageLoader> self(this);
-    QImage picture;
+    storage::PictureReply answer;
     try {
         QScopedPointer<QNetworkReply, QScopedPointerDeleteLater> reply(m_network->get(QNetworkRequest(url)));
         co_await reply.get();
         if (!self || self->m_closing)
             co_return;
-        const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        const int status = statusAttribute.toInt();
-        const bool okStatus = !statusAttribute.isValid() || (status >= 200 && status <= 299);
-        if (okStatus && reply->error() == QNetworkReply::NoError) {
-            const QByteArray body = reply->readAll();
-            if (!body.isEmpty())
-                picture.loadFromData(body);
-        }
+        answer = storage::readPictureReply(*reply);
     } catch (const std::exception &error) {
         qWarning("Image %s could not be loaded: %s", qUtf8Printable(url.toString()), error.what());
         if (!self || self->m_closing)
             co_return;
     }
-    finish(url, std::move(picture));
+    finish(url, std::move(answer));
 }
 
-void ImageLoader::finish(const QUrl &url, QImage picture)
+void ImageLoader::finish(const QUrl &url, storage::PictureReply answer)
 {
     m_inFlight.remove(url);
-    if (picture.isNull()) {
-        m_failed.mutate([&](QSet<QUrl> &failed) { failed.insert(url); });
-    } else {
+    switch (answer.answer) {
+    case storage::PictureAnswer::Picture:
         m_images.mutate([&](QHash<QUrl, QImage> &images) {
-            images.insert(url, std::move(picture));
+            images.insert(url, std::move(answer.picture));
             m_order.append(url);
             while (m_order.size() > MemoryLimit)
                 images.remove(m_order.takeFirst());
         });
+        break;
+    case storage::PictureAnswer::Refused:
+        m_refused.mutate([&](QSet<QUrl> &refused) { refused.insert(url); });
+        break;
+    case storage::PictureAnswer::Passing:
+        m_retry.failed(url.toString());
+        break;
     }
     Q_EMIT imageReady(url);
 }

@@ -8,6 +8,7 @@
 #include "views/kit/Icons.h"
 #include "views/kit/ImageLoader.h"
 #include "views/kit/ListParts.h"
+#include "views/kit/OwnerBadge.h"
 
 namespace views {
 
@@ -16,8 +17,8 @@ namespace {
 constexpr int SidePadding = 10;
 constexpr int SlotSide = 16;
 constexpr int LineSpacing = 2;
-constexpr int PortraitSide = 14;
-constexpr int PortraitGap = 4;
+constexpr int PortraitSide = OwnerBadge::PictureSide;
+constexpr int PortraitGap = OwnerBadge::Spacing;
 
 QFont lineFont(const RowLine &line, const QFont &base)
 {
@@ -73,14 +74,8 @@ void drawLine(QPainter *painter, const RowLine &line, const QFont &base, const Q
     if (align & Qt::AlignRight)
         x = right - lineWidth(line, base);
     if (line.portrait && x + PortraitSide <= right) {
-        const qreal ratio = painter->device()->devicePixelRatioF();
         const QRect square(x, top + (metrics.height() - PortraitSide) / 2, PortraitSide, PortraitSide);
-        const QImage picture = images ? images->image(*line.portrait) : QImage();
-        if (!picture.isNull())
-            painter->drawPixmap(square, ImageLoader::circular(picture, PortraitSide, ratio));
-        else
-            painter->drawPixmap(square, icons::tinted(QStringLiteral("person.circle.fill"), PortraitSide,
-                                                      toneColour(Tone::Secondary, palette), ratio));
+        OwnerBadge::paintPicture(*painter, square, *line.portrait, images, toneColour(Tone::Secondary, palette));
         x += PortraitSide + PortraitGap;
     }
     for (const TextPart &part : line.parts) {

@@ -42,6 +42,7 @@ RefreshControl::RefreshControl(app::AppState &state, IsLoading isLoading, Load l
     layout->addWidget(m_spinner);
     connect(m_button, &QToolButton::clicked, this, &RefreshControl::press);
 
+    m_cooldownTick->setObjectName(QStringLiteral("refreshCountdown"));
     m_cooldownTick->setSingleShot(true);
     connect(m_cooldownTick, &QTimer::timeout, this, [this] { m_observer->renderNow(); });
     m_observer = std::make_unique<common::Observer>([this] { render(); });

@@ -37,10 +37,11 @@ struct RefreshButtonState
 };
 [[nodiscard]] RefreshButtonState refreshButtonState(bool loading, bool canRefresh, qint64 secondsRemaining);
 
-// The button itself. It follows what it reads from AppState, and looks again each
-// second of the cooldown, since nothing observed changes when it runs out. A press records the
-// refresh and starts the load without waiting for it; the load runs to its end even
-// when the tab goes away.
+// The one refresh control of the character screens. It follows what it reads from
+// AppState, and looks again each second of the cooldown (its timer "refreshCountdown"),
+// since nothing observed changes when it runs out. A press records the refresh and
+// starts the load without waiting for it; the load runs to its end even when the tab
+// goes away.
 class RefreshControl final : public QWidget
 {
     Q_OBJECT

@@ -86,8 +86,9 @@ private:
     QLabel *m_none;
 };
 
-MiningSummaryView::MiningSummaryView(QWidget *parent)
+MiningSummaryView::MiningSummaryView(ImageLoader *images, QWidget *parent)
     : QWidget(parent)
+    , m_images(images)
     , m_page(new QWidget)
     , m_strip(new QWidget(m_page))
     , m_badges(new QWidget(m_strip))
@@ -181,7 +182,7 @@ void MiningSummaryView::showContributors(const std::optional<std::vector<records
     qDeleteAll(m_badges->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly));
     auto *flow = static_cast<BadgeFlowLayout *>(m_badges->layout());
     for (std::size_t i = 0; i < shown.size(); ++i)
-        flow->addWidget(new CharacterMiningBadge((*contributors)[i].name, badgeColor(static_cast<int>(i)), m_badges));
+        flow->addWidget(new CharacterMiningBadge(m_images, (*contributors)[i], badgeColor(static_cast<int>(i)), m_badges));
     m_shownContributors = std::move(shown);
 }
 

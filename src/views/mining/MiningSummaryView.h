@@ -15,6 +15,8 @@ class QVBoxLayout;
 
 namespace views {
 
+class ImageLoader;
+
 class OreBarChart;
 class PriceDetailLine;
 class StatCard;
@@ -30,7 +32,8 @@ class MiningSummaryView final : public QWidget
     Q_DISABLE_COPY_MOVE(MiningSummaryView)
 
 public:
-    explicit MiningSummaryView(QWidget *parent = nullptr);
+    // `images` draws the contributors' portraits.
+    explicit MiningSummaryView(ImageLoader *images = nullptr, QWidget *parent = nullptr);
     ~MiningSummaryView() override;
 
     void setData(const std::vector<records::EVEMiningEntry> &entries, const QHash<qint64, double> &marketPrices,
@@ -49,6 +52,7 @@ private:
     void showPriceDetail(const std::vector<records::OreRow> &rows);
     void placeCharts();
 
+    ImageLoader *m_images;
     QWidget *m_page;
     QWidget *m_strip;
     QWidget *m_badges;

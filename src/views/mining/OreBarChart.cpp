@@ -19,6 +19,8 @@
 #include "views/industry/ListWidgets.h"
 #include "views/kit/CardView.h"
 #include "views/kit/Icons.h"
+#include "views/kit/ImageLoader.h"
+#include "views/kit/OwnerBadge.h"
 #include "views/kit/Style.h"
 
 namespace views {
@@ -298,19 +300,26 @@ void StatCard::paintEvent(QPaintEvent *)
     painter.drawText(QRect(12, top, available, metrics.height()), Qt::AlignLeft | Qt::AlignVCenter, shown);
 }
 
-CharacterMiningBadge::CharacterMiningBadge(const QString &name, const QColor &colour, QWidget *parent)
+CharacterMiningBadge::CharacterMiningBadge(ImageLoader *images, records::EVECharacter character, const QColor &colour,
+                                           QWidget *parent)
     : QWidget(parent)
-    , m_name(name)
+    , m_images(images)
+    , m_character(std::move(character))
     , m_colour(colour)
 {
     setFont(style::font(TextStyle::Caption2, QFont::DemiBold));
-    setAccessibleName(name);
+    setAccessibleName(m_character.name);
+    if (m_images)
+        connect(m_images, &ImageLoader::imageReady, this, [this](const QUrl &url) {
+            if (url == m_character.portraitURL())
+                update();
+        });
 }
 
 QSize CharacterMiningBadge::sizeHint() const
 {
     const QFontMetrics metrics(font());
-    return {8 + 16 + 5 + metrics.horizontalAdvance(m_name) + 8, std::max(16, metrics.height()) + 8};
+    return {8 + 16 + 5 + metrics.horizontalAdvance(m_character.name) + 8, std::max(16, metrics.height()) + 8};
 }
 
 void CharacterMiningBadge::paintEvent(QPaintEvent *)
@@ -321,10 +330,11 @@ void CharacterMiningBadge::paintEvent(QPaintEvent *)
     painter.setBrush(style::withAlpha(m_colour, 0.15));
     painter.setPen(QPen(style::withAlpha(m_colour, 0.35), 0.5));
     painter.drawRoundedRect(capsule, capsule.height() / 2, capsule.height() / 2);
-    const QPixmap person = icons::tinted(QStringLiteral("person.circle.fill"), 16, m_colour, devicePixelRatioF());
-    painter.drawPixmap(QPointF(8, (height() - 16) / 2.0), person);
+    OwnerBadge::paintPicture(painter, QRect(8, (height() - 16) / 2, 16, 16), m_character.portraitURL(), m_images,
+                             m_colour);
     painter.setPen(style::foreground(Level::Primary, palette()));
-    painter.drawText(QRect(8 + 16 + 5, 0, width() - 8 - 16 - 5, height()), Qt::AlignLeft | Qt::AlignVCenter, m_name);
+    painter.drawText(QRect(8 + 16 + 5, 0, width() - 8 - 16 - 5, height()), Qt::AlignLeft | Qt::AlignVCenter,
+                     m_character.name);
 }
 
 } // namespace views

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QWidget>
 
+#include "records/CharacterRecords.h"
 #include "records/MiningRules.h"
 #include "views/kit/Style.h"
 
@@ -16,6 +17,7 @@ namespace views {
 
 class AnnotatedChart;
 class BusySpinner;
+class ImageLoader;
 
 // An upper-case caption, tracked out a little: the titles of the summary's cards.
 [[nodiscard]] QLabel *capsCaption(const QString &text, style::TextStyle textStyle, QFont::Weight weight,
@@ -87,21 +89,25 @@ private:
     QString m_value;
 };
 
-// A contributor's capsule: a person symbol in the contributor's colour and the name.
+// A contributor's capsule in the contributor's colour: the round portrait (the symbol
+// in that colour while it loads or when it cannot be had) and the name.
 class CharacterMiningBadge final : public QWidget
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(CharacterMiningBadge)
 
 public:
-    CharacterMiningBadge(const QString &name, const QColor &colour, QWidget *parent = nullptr);
+    // Without `images` only the symbol shows.
+    CharacterMiningBadge(ImageLoader *images, records::EVECharacter character, const QColor &colour,
+                         QWidget *parent = nullptr);
     [[nodiscard]] QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    QString m_name;
+    ImageLoader *m_images;
+    records::EVECharacter m_character;
     QColor m_colour;
 };
 

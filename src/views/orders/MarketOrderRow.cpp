@@ -10,6 +10,7 @@
 #include "views/kit/Icons.h"
 #include "views/kit/ImageLoader.h"
 #include "views/kit/ListParts.h"
+#include "views/kit/OwnerBadge.h"
 #include "views/kit/Style.h"
 
 namespace views::orders {
@@ -214,16 +215,9 @@ void MarketOrderRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem
     middle = lineTop + height / 2;
     x = left;
     if (row.owner) {
-        const QRect portrait(x, middle - 7, 14, 14);
-        const QImage picture = m_images ? m_images->image(row.owner->portraitURL()) : QImage();
-        if (!picture.isNull()) {
-            painter->drawPixmap(portrait, ImageLoader::circular(picture, 14, painter->device()->devicePixelRatioF()));
-        } else {
-            painter->setPen(Qt::NoPen);
-            painter->setBrush(style::withAlpha(palette.color(QPalette::Mid), 0.35));
-            painter->drawEllipse(portrait);
-        }
-        x = drawItem(painter, caption2Font(), secondary, x + 14 + 4, middle, right, row.owner->name);
+        const int badgeHeight = std::max(OwnerBadge::PictureSide, QFontMetrics(caption2Font()).height());
+        const QRect badge(x, middle - badgeHeight / 2, std::max(0, right - x), badgeHeight);
+        x = OwnerBadge::paint(*painter, badge, *row.owner, m_images.data(), palette) + ItemSpacing;
         x = drawItem(painter, captionFont(), tertiary, x, middle, right, QStringLiteral("·"));
     }
     const QPixmap building =

@@ -11,7 +11,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <QCoro/QCoroTask>
@@ -25,6 +24,8 @@
 #include "views/kit/BadgeView.h"
 #include "views/kit/CardView.h"
 #include "views/kit/ImageLoader.h"
+#include "views/kit/RefreshControl.h"
+#include "views/kit/ScreenParts.h"
 #include "views/overview/OverviewCards.h"
 #include "views/overview/OverviewLayout.h"
 #include "views/overview/OverviewValues.h"
@@ -43,13 +44,6 @@ QCoro::Task<> loadInfoAndSkills(app::AppState &state, records::EVECharacter char
     auto skills = state.loadSkills(character);
     co_await std::move(info);
     co_await std::move(skills);
-}
-
-// A task the page does not wait for; AppState is its context, so it runs to its end
-// even when the page goes away.
-void detach(QCoro::Task<> task, QObject *context)
-{
-    QCoro::connect(std::move(task), context, [] {});
 }
 
 // The portrait: rounded, with a soft shadow, a placeholder symbol until a picture.
@@ -120,28 +114,17 @@ protected:
 OverviewTab::OverviewTab(app::AppState &state, QWidget *parent)
     : QWidget(parent)
     , m_state(state)
-    , m_refreshBar(new QWidget(this))
-    , m_refreshButton(new QToolButton(m_refreshBar))
-    , m_refreshSpinner(new BusySpinner(16, m_refreshBar))
+    , m_refresh(new RefreshControl(
+          state, [](const app::AppState &s, qint64 id) { return s.isLoadingInfo.get().value(id, false); },
+          loadInfoAndSkills, this))
     , m_scroll(new QScrollArea(this))
     , m_tick(new QTimer(this))
-    , m_countdown(new QTimer(this))
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    auto *barLayout = new QHBoxLayout(m_refreshBar);
-    barLayout->setContentsMargins(12, 6, 12, 0);
-    barLayout->addStretch(1);
-    m_refreshButton->setObjectName(QStringLiteral("overviewRefresh"));
-    m_refreshButton->setIcon(overview::symbol(QStringLiteral("arrow.clockwise")));
-    m_refreshButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    m_refreshButton->setAutoRaise(true);
-    barLayout->addWidget(m_refreshButton);
-    barLayout->addWidget(m_refreshSpinner);
-    layout->addWidget(m_refreshBar);
-    connect(m_refreshButton, &QToolButton::clicked, this, &OverviewTab::refresh);
+    layout->addLayout(toolbarRow(m_refresh));
 
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
@@ -150,17 +133,9 @@ OverviewTab::OverviewTab(app::AppState &state, QWidget *parent)
 
     m_tick->setInterval(60'000);
     m_tick->setTimerType(Qt::PreciseTimer);
-    connect(m_tick, &QTimer::timeout, this, [this] {
-        m_observer->renderNow();
-        m_refreshObserver->renderNow();
-    });
-
-    m_countdown->setObjectName(QStringLiteral("refreshCountdown"));
-    m_countdown->setSingleShot(true);
-    connect(m_countdown, &QTimer::timeout, this, [this] { m_refreshObserver->renderNow(); });
+    connect(m_tick, &QTimer::timeout, this, [this] { m_observer->renderNow(); });
 
     m_observer = std::make_unique<common::Observer>([this] { render(); });
-    m_refreshObserver = std::make_unique<common::Observer>([this] { renderRefreshControl(); });
 }
 
 OverviewTab::~OverviewTab() = default;
@@ -171,24 +146,18 @@ void OverviewTab::setCharacter(const records::EVECharacter &character)
     m_character = character;
     if (other)
         m_clonesExpanded = false;
+    m_refresh->setCharacter(character);
     m_observer->renderNow();
-    m_refreshObserver->renderNow();
     // A new character handed over while the page is on screen gets its missing
     // data loaded too, not only one that is shown afresh.
     if (other && isVisible())
         loadIfNeeded();
 }
 
-QWidget *OverviewTab::refreshControl() const
-{
-    return m_refreshBar;
-}
-
 void OverviewTab::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     m_observer->renderNow();
-    m_refreshObserver->renderNow();
     m_tick->start();
     loadIfNeeded();
 }
@@ -203,29 +172,7 @@ void OverviewTab::loadIfNeeded()
 {
     if (m_character.id == 0 || m_state.charInfo.get().contains(m_character.id))
         return;
-    detach(loadInfoAndSkills(m_state, m_character), &m_state);
-}
-
-void OverviewTab::refresh()
-{
-    m_state.recordManualRefresh(m_character);
-    detach(loadInfoAndSkills(m_state, m_character), &m_state);
-}
-
-void OverviewTab::renderRefreshControl()
-{
-    const bool loading = m_state.isLoadingInfo.get().value(m_character.id, false);
-    m_refreshSpinner->setVisible(loading);
-    m_refreshButton->setVisible(!loading);
-    const bool can = m_state.canManualRefresh(m_character);
-    m_refreshButton->setText(refreshLabel(can, m_state.manualRefreshSecondsRemaining(m_character)));
-    m_refreshButton->setEnabled(can && m_character.id != 0);
-    // The "Wait" label counts down without any data changing: look again each second
-    // while it shows.
-    if (!can)
-        m_countdown->start(std::chrono::seconds(1));
-    else
-        m_countdown->stop();
+    runDetached(loadInfoAndSkills(m_state, m_character), &m_state);
 }
 
 void OverviewTab::render()

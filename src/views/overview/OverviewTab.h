@@ -8,7 +8,6 @@
 
 class QScrollArea;
 class QTimer;
-class QToolButton;
 class QVBoxLayout;
 
 namespace app {
@@ -21,7 +20,7 @@ class Observer;
 
 namespace views {
 
-class BusySpinner;
+class RefreshControl;
 class OverviewCardGrid;
 
 // The "Bio" tab of a character: header, capability badges, the Skills, Active Ship,
@@ -43,7 +42,7 @@ public:
 
     // The Refresh control, for a window that wants it in its own toolbar; it stays
     // at the top of the page otherwise.
-    [[nodiscard]] QWidget *refreshControl() const;
+    [[nodiscard]] RefreshControl *refreshControl() const { return m_refresh; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -51,8 +50,6 @@ protected:
 
 private:
     void render();
-    void renderRefreshControl();
-    void refresh();
     void loadIfNeeded();
     [[nodiscard]] QWidget *buildPage();
     [[nodiscard]] QWidget *buildHeader(const records::EVECharacter &live);
@@ -60,16 +57,11 @@ private:
 
     app::AppState &m_state;
     records::EVECharacter m_character;
-    QWidget *m_refreshBar;
-    QToolButton *m_refreshButton;
-    BusySpinner *m_refreshSpinner;
+    RefreshControl *m_refresh;
     QScrollArea *m_scroll;
     QTimer *m_tick;
-    // One pending look at the refresh control a second on, while its "Wait" label counts down.
-    QTimer *m_countdown;
     bool m_clonesExpanded = false;
     std::unique_ptr<common::Observer> m_observer;
-    std::unique_ptr<common::Observer> m_refreshObserver;
 };
 
 } // namespace views

@@ -131,13 +131,6 @@ QString boosterLabel(const planning::ActiveBoosterInfo &booster)
         + QLatin1Char(' ') + booster.remainingText() + QStringLiteral(" remaining");
 }
 
-QString refreshLabel(bool canRefresh, qint64 secondsRemaining)
-{
-    if (canRefresh)
-        return QStringLiteral("Refresh");
-    return QStringLiteral("Wait %1s").arg(secondsRemaining);
-}
-
 std::optional<QString> shipNameLine(const records::EVECharacterInfo &info)
 {
     if (info.shipPilotName.isEmpty() || info.shipPilotName == info.shipTypeName)

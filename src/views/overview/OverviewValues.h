@@ -67,9 +67,6 @@ currentTrainingItem(const std::vector<records::EVESkillQueueItem> &queue, const 
 // "Booster (+5) · …".
 [[nodiscard]] QString boosterLabel(const planning::ActiveBoosterInfo &booster);
 
-// "Refresh", or "Wait 42s" while the manual-refresh cooldown runs.
-[[nodiscard]] QString refreshLabel(bool canRefresh, qint64 secondsRemaining);
-
 // --- ship and location
 
 // The ship's own name in curly quotes, only when it is set and differs from the type

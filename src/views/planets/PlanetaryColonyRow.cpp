@@ -10,6 +10,7 @@
 #include "views/industry/IndustryJobRow.h"
 #include "views/industry/ListWidgets.h"
 #include "views/kit/Icons.h"
+#include "views/kit/OwnerBadge.h"
 #include "views/kit/PlainText.h"
 #include "views/kit/Style.h"
 #include "views/planets/PlanetStyle.h"
@@ -18,7 +19,7 @@ namespace views {
 
 using records::EVEPlanetaryColony;
 
-PlanetaryColonyRow::PlanetaryColonyRow(EVEPlanetaryColony colony, const QDateTime &now,
+PlanetaryColonyRow::PlanetaryColonyRow(ImageLoader &images, EVEPlanetaryColony colony, const QDateTime &now,
                                        const std::optional<records::EVECharacter> &ownerCharacter, QWidget *parent)
     : QWidget(parent)
     , m_colony(std::move(colony))
@@ -30,7 +31,8 @@ PlanetaryColonyRow::PlanetaryColonyRow(EVEPlanetaryColony colony, const QDateTim
     symbol->setAlignment(Qt::AlignCenter);
     symbol->setPixmap(icons::tinted(records::planetTypeIcon(m_colony.planetType), 22,
                                     style::foreground(style::Level::Secondary), devicePixelRatioF()));
-    const ProgressRowFrame frame = progressRowFrame(this, symbol, ownerCharacter);
+    auto *badge = ownerCharacter ? new OwnerBadge(images, *ownerCharacter, this) : nullptr;
+    const ProgressRowFrame frame = progressRowFrame(this, symbol, badge);
     m_timeLeft = frame.timeLeft;
     m_state = frame.state;
     m_progress = frame.progress;

@@ -13,6 +13,7 @@ class QLabel;
 namespace views {
 
 class FractionBar;
+class ImageLoader;
 
 // The row of one colony: the planet's symbol, name, type and level; the system, the
 // extracted product and the fullest storage; the time left over "Extracting", or
@@ -24,7 +25,8 @@ class PlanetaryColonyRow final : public QWidget
     Q_DISABLE_COPY_MOVE(PlanetaryColonyRow)
 
 public:
-    PlanetaryColonyRow(records::EVEPlanetaryColony colony, const QDateTime &now,
+    // `images` draws the owner's portrait.
+    PlanetaryColonyRow(ImageLoader &images, records::EVEPlanetaryColony colony, const QDateTime &now,
                        const std::optional<records::EVECharacter> &ownerCharacter, QWidget *parent = nullptr);
 
     void setNow(const QDateTime &now);

@@ -7,6 +7,7 @@
 #include "app/AppState.h"
 #include "records/PlanetaryRules.h"
 #include "views/kit/CardView.h"
+#include "views/kit/ImageLoader.h"
 #include "views/kit/PlainText.h"
 #include "views/planets/ColonyList.h"
 #include "views/planets/PlanetaryColonyDetailView.h"
@@ -86,7 +87,7 @@ void PlanetaryIndustryView::renderContent()
     startRows(!shown.empty());
     m_rows.clear();
     for (const auto &colony : shown) {
-        auto *row = new PlanetaryColonyRow(colony, now(), std::nullopt);
+        auto *row = new PlanetaryColonyRow(ImageLoader::of(state()), colony, now(), std::nullopt);
         connect(row, &PlanetaryColonyRow::clicked, this, &PlanetaryIndustryView::openColony);
         addRow(row);
         m_rows.push_back(row);

@@ -13,6 +13,8 @@
 #include "planning/PlanEvaluation.h"
 #include "platform/Clock.h"
 #include "views/kit/EmptyStatePanel.h"
+#include "views/kit/RefreshControl.h"
+#include "views/kit/ScreenParts.h"
 #include "views/kit/Style.h"
 #include "views/skills/SkillWidgets.h"
 
@@ -220,7 +222,7 @@ void QueueRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
 SkillQueueView::SkillQueueView(app::AppState &state, QWidget *parent)
     : QWidget(parent)
     , m_state(state)
-    , m_refreshBar(new SkillsRefreshBar(state, this))
+    , m_refresh(skillsRefreshControl(state, this))
     , m_stack(new QStackedWidget(this))
     , m_list(new QListView(m_stack))
     , m_model(new QueueListModel(this))
@@ -229,7 +231,7 @@ SkillQueueView::SkillQueueView(app::AppState &state, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(m_refreshBar);
+    layout->addLayout(toolbarRow(m_refresh));
     layout->addWidget(m_stack, 1);
 
     m_stack->addWidget(loadingPage(QStringLiteral("Loading skill queue…"), m_stack));
@@ -257,7 +259,7 @@ void SkillQueueView::setCharacter(const records::EVECharacter &character)
 {
     const bool other = character.id != m_character.id;
     m_character = character;
-    m_refreshBar->setCharacter(character);
+    m_refresh->setCharacter(character);
     m_observer->renderNow();
     if (other && isVisible())
         loadIfNeeded();
@@ -312,7 +314,6 @@ void SkillQueueView::render()
     // A hidden tab reads nothing; showing it renders afresh.
     if (!isVisible())
         return;
-    m_refreshBar->render();
     const qint64 id = m_character.id;
     const QueueInputs inputs = queueInputs(m_state, id);
     const bool loading = m_state.isLoadingSkills.get().value(id, false);

@@ -22,9 +22,12 @@ namespace common {
 class Observer;
 }
 
+namespace views {
+class RefreshControl;
+}
+
 namespace views::skills {
 
-class SkillsRefreshBar;
 
 // The queue's header row (time left and the active skill's rate) followed by one row
 // per entry.
@@ -82,7 +85,7 @@ public:
     // For tests.
     [[nodiscard]] Content content() const;
     [[nodiscard]] QueueListModel *model() const { return m_model; }
-    [[nodiscard]] SkillsRefreshBar *refreshBar() const { return m_refreshBar; }
+    [[nodiscard]] RefreshControl *refreshControl() const { return m_refresh; }
     // Redraws the entries as the row timer does.
     void tick();
 
@@ -96,7 +99,7 @@ private:
 
     app::AppState &m_state;
     records::EVECharacter m_character;
-    SkillsRefreshBar *m_refreshBar;
+    RefreshControl *m_refresh;
     QStackedWidget *m_stack;
     QListView *m_list;
     QueueListModel *m_model;

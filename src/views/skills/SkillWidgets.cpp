@@ -1,19 +1,16 @@
 #include "views/skills/SkillWidgets.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <QCoro/QCoroTask>
 
 #include "app/AppState.h"
-#include "views/kit/CardView.h"
-#include "views/kit/Icons.h"
+#include "views/kit/RefreshControl.h"
+#include "views/kit/ScreenParts.h"
 #include "views/kit/Style.h"
-#include "views/overview/OverviewValues.h"
 
 namespace views::skills {
 
@@ -79,41 +76,18 @@ void FilterPill::paintEvent(QPaintEvent *)
     painter.drawText(rect(), Qt::AlignCenter, text());
 }
 
-SkillsRefreshBar::SkillsRefreshBar(app::AppState &state, QWidget *parent)
-    : QWidget(parent)
-    , m_state(state)
-    , m_button(new QToolButton(this))
-    , m_spinner(new BusySpinner(16, this))
+RefreshControl *skillsRefreshControl(app::AppState &state, QWidget *parent)
 {
-    auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(12, 6, 12, 6);
-    layout->addStretch(1);
-    m_button->setIcon(icons::icon(QStringLiteral("arrow.clockwise")));
-    m_button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    m_button->setAutoRaise(true);
-    layout->addWidget(m_button);
-    layout->addWidget(m_spinner);
-    connect(m_button, &QToolButton::clicked, this, [this] {
-        m_state.recordManualRefresh(m_character);
-        startSkillsLoad(m_state, m_character);
-    });
-}
-
-void SkillsRefreshBar::render()
-{
-    const bool loading = m_state.isLoadingSkills.get().value(m_character.id, false);
-    m_spinner->setVisible(loading);
-    m_button->setVisible(!loading);
-    const bool can = m_state.canManualRefresh(m_character);
-    m_button->setText(refreshLabel(can, m_state.manualRefreshSecondsRemaining(m_character)));
-    m_button->setEnabled(can && m_character.id != 0);
+    return new RefreshControl(
+        state, [](const app::AppState &s, qint64 id) { return s.isLoadingSkills.get().value(id, false); },
+        [](app::AppState &s, records::EVECharacter character) { return s.loadSkills(std::move(character)); }, parent);
 }
 
 void startSkillsLoad(app::AppState &state, const records::EVECharacter &character)
 {
     if (character.id == 0)
         return;
-    QCoro::connect(state.loadSkills(character), &state, [] {});
+    runDetached(state.loadSkills(character), &state);
 }
 
 } // namespace views::skills

@@ -11,18 +11,13 @@
 
 class QLabel;
 class QStackedWidget;
-class QToolButton;
 
 namespace app {
 class AppState;
 }
 
-namespace common {
-class Observer;
-}
-
 namespace views {
-class BusySpinner;
+class RefreshControl;
 }
 
 namespace views::skills {
@@ -56,27 +51,8 @@ private:
     bool m_selected = false;
 };
 
-// The Refresh control of a character's skill tabs: a small spinner while the
-// character's skills load, otherwise "Refresh", or "Wait 42s" (disabled) during the
-// manual-refresh cooldown. The label is worked out when the tab is drawn; no timer
-// redraws it. A click records the manual refresh and starts the skills load, which
-// runs to its end even when the tab goes away.
-class SkillsRefreshBar final : public QWidget
-{
-public:
-    SkillsRefreshBar(app::AppState &state, QWidget *parent = nullptr);
-    void setCharacter(const records::EVECharacter &character) { m_character = character; }
-    // Reads the loading flag and the cooldown (call inside the tab's render).
-    void render();
-    [[nodiscard]] QToolButton *button() const { return m_button; }
-    [[nodiscard]] BusySpinner *spinner() const { return m_spinner; }
-
-private:
-    app::AppState &m_state;
-    records::EVECharacter m_character;
-    QToolButton *m_button;
-    BusySpinner *m_spinner;
-};
+// The Refresh control of a character's skill tabs: it follows the skills load.
+[[nodiscard]] RefreshControl *skillsRefreshControl(app::AppState &state, QWidget *parent);
 
 // Starts the character's skills load without waiting for it; AppState is the
 // context, so the load runs to its end whatever happens to the view.

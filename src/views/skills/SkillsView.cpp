@@ -15,6 +15,8 @@
 #include "views/kit/CardView.h"
 #include "views/kit/EmptyStatePanel.h"
 #include "views/kit/Icons.h"
+#include "views/kit/RefreshControl.h"
+#include "views/kit/ScreenParts.h"
 #include "views/kit/Style.h"
 #include "views/skills/SkillListModel.h"
 #include "views/skills/SkillWidgets.h"
@@ -32,13 +34,13 @@ const char *const PillLabels[] = {"All", "I", "II", "III", "IV", "V"};
 SkillsView::SkillsView(app::AppState &state, QWidget *parent)
     : QWidget(parent)
     , m_state(state)
-    , m_refreshBar(new SkillsRefreshBar(state, this))
+    , m_refresh(skillsRefreshControl(state, this))
     , m_stack(new QStackedWidget(this))
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(m_refreshBar);
+    layout->addLayout(toolbarRow(m_refresh));
     layout->addWidget(m_stack, 1);
 
     m_stack->addWidget(loadingPage(QStringLiteral("Loading skills…"), m_stack));
@@ -128,7 +130,7 @@ void SkillsView::setCharacter(const records::EVECharacter &character)
 {
     const bool other = character.id != m_character.id;
     m_character = character;
-    m_refreshBar->setCharacter(character);
+    m_refresh->setCharacter(character);
     if (other) {
         // Search and filter belong to the character's view as it is created.
         const QSignalBlocker blocker(m_search);
@@ -174,7 +176,6 @@ void SkillsView::render()
     // tabs are in front; showing it renders afresh.
     if (!isVisible())
         return;
-    m_refreshBar->render();
     const qint64 id = m_character.id;
     const auto &allSkills = m_state.skillsData.get();
     const auto data = allSkills.constFind(id);

@@ -21,12 +21,15 @@ namespace common {
 class Observer;
 }
 
+namespace views {
+class RefreshControl;
+}
+
 namespace views::skills {
 
 class FilterPill;
 class LabeledValue;
 class SkillListModel;
-class SkillsRefreshBar;
 
 // The Skills tab of a character: a search field, the total and unallocated skill
 // points, the skill count and level pills over the skills grouped by group, each
@@ -55,7 +58,7 @@ public:
     [[nodiscard]] LabeledValue *unallocatedValue() const { return m_unallocated; }
     [[nodiscard]] LabeledValue *countValue() const { return m_count; }
     [[nodiscard]] SkillListModel *model() const { return m_model; }
-    [[nodiscard]] SkillsRefreshBar *refreshBar() const { return m_refreshBar; }
+    [[nodiscard]] RefreshControl *refreshControl() const { return m_refresh; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -68,7 +71,7 @@ private:
     app::AppState &m_state;
     records::EVECharacter m_character;
     std::optional<qint64> m_levelFilter;
-    SkillsRefreshBar *m_refreshBar;
+    RefreshControl *m_refresh;
     QStackedWidget *m_stack;
     QLineEdit *m_search = nullptr;
     LabeledValue *m_total = nullptr;

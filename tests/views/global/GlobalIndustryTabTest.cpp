@@ -2,9 +2,14 @@
 
 #include <QLabel>
 #include <QMenu>
+#include <QScrollArea>
+#include <QScrollBar>
 
+#include "support/FakeImages.h"
+#include "support/FakeServer.h"
 #include "views/global/GlobalTabFixture.h"
 #include "views/industry/IndustryJobRow.h"
+#include "views/kit/OwnerBadge.h"
 #include "views/kit/CardView.h"
 #include "views/kit/EmptyStatePanel.h"
 #include "views/kit/ScreenParts.h"
@@ -111,6 +116,82 @@ TEST_F(GlobalIndustryTabTest, RowsCountDownWithTheTabsClock)
     const QString before = tab.rows()[0]->timeLeftLabel()->text();
     tab.advanceTo(Now.addSecs(1800));
     EXPECT_NE(tab.rows()[0]->timeLeftLabel()->text(), before);
+}
+
+TEST_F(GlobalIndustryTabTest, EachRowNamesItsOwnerWithPortraitOrLogo)
+{
+    testsupport::FakeServer images;
+    testsupport::useImageHost(images.baseUrl());
+    const QColor portrait(200, 40, 40);
+    const QColor logo(40, 40, 200);
+    images.get(QStringLiteral("/characters/%1/portrait").arg(pilot.id), testsupport::pngResponse(portrait));
+    images.get(QStringLiteral("/corporations/%1/logo").arg(corp.id), testsupport::pngResponse(logo));
+    includeCorporation();
+    state->industryJobs.set({{pilot.id, {job(1, 1, Now.addSecs(3600), "Drake Blueprint")}}});
+    state->corpIndustryJobs.set({{corp.id, {job(2, 1, Now.addSecs(7200), "Hulk Blueprint")}}});
+    global::GlobalIndustryTab tab(*state);
+    tab.resize(900, 600);
+    tab.show();
+    settle();
+    ASSERT_EQ(rowJobs(tab), (std::vector<qint64>{1, 2}));
+
+    const auto badgeShows = [&](std::size_t row, const QColor &colour) {
+        auto *badge = tab.rows().at(row)->findChild<views::OwnerBadge *>();
+        return badge && testsupport::showsColour(badge->grab().toImage(), colour);
+    };
+    EXPECT_TRUE(eventually([&] { return badgeShows(0, portrait); })) << "the character's portrait";
+    EXPECT_TRUE(eventually([&] { return badgeShows(1, logo); })) << "the corporation's logo";
+}
+
+TEST_F(GlobalIndustryTabTest, AHiddenTabWaitsAndRowsFollowTheDataInPlace)
+{
+    std::vector<records::EVEIndustryJob> jobs;
+    for (qint64 id = 1; id <= 60; ++id)
+        jobs.push_back(job(id, 1, Now.addSecs(3600 + id * 60), "Drake Blueprint"));
+    global::GlobalIndustryTab tab(*state);
+    tab.resize(900, 400);
+
+    // Built with the window but not shown: changes cost it nothing.
+    state->industryJobs.set({{pilot.id, jobs}});
+    state->isLoadingIndustry.set({{second.id, true}});
+    settle();
+    EXPECT_TRUE(tab.rows().empty());
+    EXPECT_TRUE(tab.counts()->text().isEmpty());
+
+    tab.show();
+    settle();
+    ASSERT_EQ(tab.rows().size(), 60u);
+    auto *scroll = tab.findChild<QScrollArea *>(QStringLiteral("listScroll"));
+    ASSERT_TRUE(scroll);
+    ASSERT_GT(scroll->verticalScrollBar()->maximum(), 0);
+    const int position = scroll->verticalScrollBar()->maximum() / 2;
+    scroll->verticalScrollBar()->setValue(position);
+    const views::IndustryJobRow *twentieth = tab.rows()[19];
+
+    // Another owner's load ends with a job that sorts last; a loading flag clears.
+    state->industryJobs.mutate([&](auto &held) { held.insert(second.id, {job(100, 1, Now.addSecs(86400), "Hulk Blueprint")}); });
+    state->isLoadingIndustry.set({});
+    settle();
+    ASSERT_EQ(tab.rows().size(), 61u);
+    EXPECT_EQ(tab.rows()[19], twentieth) << "the row was kept, not rebuilt";
+    EXPECT_EQ(scroll->verticalScrollBar()->value(), position);
+
+    // A search narrows and widens without building rows again.
+    tab.searchRow()->field()->setText(QStringLiteral("hulk"));
+    EXPECT_EQ(rowJobs(tab), (std::vector<qint64>{100}));
+    tab.searchRow()->field()->clear();
+    ASSERT_EQ(tab.rows().size(), 61u);
+    EXPECT_EQ(tab.rows()[19], twentieth);
+
+    // Hidden again: a change waits until the tab is shown, then shows once.
+    tab.hide();
+    state->industryJobs.mutate([&](auto &held) { held[pilot.id].pop_back(); });
+    settle();
+    EXPECT_EQ(tab.rows().size(), 61u) << "nothing recomputed while hidden";
+    tab.show();
+    settle();
+    EXPECT_EQ(tab.rows().size(), 60u);
+    EXPECT_EQ(tab.counts()->text(), "60 of 60");
 }
 
 } // namespace global_industry_tab_test

@@ -3,8 +3,11 @@
 #include <QLabel>
 #include <QMenu>
 
+#include "support/FakeImages.h"
+#include "support/FakeServer.h"
 #include "views/global/GlobalTabFixture.h"
 #include "views/kit/EmptyStatePanel.h"
+#include "views/kit/OwnerBadge.h"
 #include "views/kit/ScreenParts.h"
 #include "views/planets/PlanetaryColonyDetailView.h"
 #include "views/planets/PlanetaryColonyRow.h"
@@ -101,6 +104,46 @@ TEST_F(GlobalPlanetaryTabTest, TheSheetFollowsItsColony)
     tab.sheet()->reject();
     settle();
     EXPECT_FALSE(tab.detailItemID()) << "dismissing clears the choice";
+}
+
+TEST_F(GlobalPlanetaryTabTest, EachRowNamesItsCharacterWithThePortrait)
+{
+    testsupport::FakeServer images;
+    testsupport::useImageHost(images.baseUrl());
+    const QColor aria(200, 40, 40);
+    const QColor bob(40, 160, 40);
+    images.get(QStringLiteral("/characters/%1/portrait").arg(pilot.id), testsupport::pngResponse(aria));
+    images.get(QStringLiteral("/characters/%1/portrait").arg(second.id), testsupport::pngResponse(bob));
+    global::GlobalPlanetaryTab tab(*state);
+    tab.resize(900, 600);
+    tab.show();
+    settle();
+    ASSERT_EQ(rowColonies(tab), (std::vector<qint64>{3, 2, 1}));
+
+    const auto badgeShows = [&](std::size_t row, const QColor &colour) {
+        auto *badge = tab.rows().at(row)->findChild<views::OwnerBadge *>();
+        return badge && testsupport::showsColour(badge->grab().toImage(), colour);
+    };
+    EXPECT_TRUE(eventually([&] { return badgeShows(0, bob); }));
+    EXPECT_TRUE(eventually([&] { return badgeShows(2, aria); }));
+}
+
+TEST_F(GlobalPlanetaryTabTest, AHiddenTabWaitsAndKeepsItsRowsThroughAChange)
+{
+    global::GlobalPlanetaryTab tab(*state);
+    state->isLoadingPlanets.set({{second.id, true}});
+    settle();
+    EXPECT_TRUE(tab.rows().empty()) << "nothing built while hidden";
+
+    tab.show();
+    settle();
+    ASSERT_EQ(rowColonies(tab), (std::vector<qint64>{3, 2, 1}));
+    const views::PlanetaryColonyRow *jitaV = tab.rows()[1];
+    state->isLoadingPlanets.set({});
+    state->planets.mutate([&](auto &held) { held[second.id].push_back(colony(4, "Jita VII", "ice", 7200)); });
+    settle();
+    ASSERT_EQ(rowColonies(tab), (std::vector<qint64>{3, 2, 4, 1}));
+    EXPECT_EQ(tab.rows()[1], jitaV) << "the row was kept, not rebuilt";
 }
 
 } // namespace global_planetary_tab_test

@@ -19,6 +19,8 @@
 
 #include "support/FakeImages.h"
 #include "support/FakeServer.h"
+#include "platform/Clock.h"
+#include "storage/PictureFetch.h"
 #include "records/AssetTree.h"
 #include "records/IndustryRecords.h"
 #include "records/KillmailRecords.h"
@@ -240,7 +242,8 @@ protected:
     void SetUp() override { useImageHost(server.baseUrl()); }
 
     FakeServer server;
-    ImageLoader loader;
+    platform::ManualClock clock{QDateTime(QDate(2026, 5, 14), QTime(12, 0), Qt::UTC)};
+    ImageLoader loader{clock, nullptr};
 };
 
 TEST_F(ImageLoaderTest, LoadsOnceAndKeepsThePictureInMemory)
@@ -259,18 +262,21 @@ TEST_F(ImageLoaderTest, LoadsOnceAndKeepsThePictureInMemory)
     EXPECT_EQ(server.requestCount(), 1) << "asked once, answered from memory afterwards";
 }
 
-TEST_F(ImageLoaderTest, FailuresEndFailedAndAreNotRetried)
+TEST_F(ImageLoaderTest, OnlyDefiniteRefusalsAreKeptAndPassingFailuresAreAskedAgainAfterTheDelay)
 {
     server.route("GET", QStringLiteral("/broken"), FakeResponse::json("not a picture"));
+    server.route("GET", QStringLiteral("/busy"), FakeResponse::error(503));
     const struct {
         const char *why;
         QUrl url;
         qsizetype requests;
+        bool askedAgain;
     } cases[] = {
-        {"a 404", server.url(QStringLiteral("/missing")), 1},
-        {"a body that is no picture", server.url(QStringLiteral("/broken")), 1},
-        {"an address the services refuse", QUrl(QStringLiteral("http://example.com/a.png")), 0},
-        {"no address at all", QUrl(), 0},
+        {"a 404", server.url(QStringLiteral("/missing")), 1, false},
+        {"a body that is no picture", server.url(QStringLiteral("/broken")), 1, true},
+        {"a server error", server.url(QStringLiteral("/busy")), 1, true},
+        {"an address the services refuse", QUrl(QStringLiteral("http://example.com/a.png")), 0, false},
+        {"no address at all", QUrl(), 0, false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.why);
@@ -280,6 +286,20 @@ TEST_F(ImageLoaderTest, FailuresEndFailedAndAreNotRetried)
         EXPECT_EQ(loader.state(c.url), ImageLoader::State::Failed);
         EXPECT_TRUE(loader.image(c.url).isNull());
         EXPECT_EQ(server.requestCount(), c.requests);
+
+        // Redraws within the delay ask nothing more.
+        clock.advance(storage::PictureRetry::DelaySeconds * 1000 - 1000);
+        EXPECT_EQ(loader.state(c.url), ImageLoader::State::Failed);
+        EXPECT_EQ(server.requestCount(), c.requests);
+
+        // Once it is over, the server has the picture.
+        if (c.url.isValid() && c.url.host() == QStringLiteral("127.0.0.1"))
+            server.route("GET", c.url.path(), pngResponse(Qt::green));
+        clock.advance(1000);
+        (void)loader.state(c.url);
+        ASSERT_TRUE(waitFor(loader, c.url));
+        EXPECT_EQ(server.requestCount(), c.askedAgain ? c.requests + 1 : c.requests);
+        EXPECT_EQ(loader.state(c.url), c.askedAgain ? ImageLoader::State::Loaded : ImageLoader::State::Failed);
     }
 }
 

@@ -24,6 +24,7 @@
 #include "views/kit/BadgeView.h"
 #include "views/kit/CardView.h"
 #include "views/kit/Icons.h"
+#include "views/kit/RefreshControl.h"
 #include "views/kit/ImageLoader.h"
 #include "views/overview/OverviewLayout.h"
 #include "views/shell/CharacterDetailView.h"
@@ -344,8 +345,7 @@ TEST_F(OverviewTabTest, RefreshStartsTheCooldown)
     tab.setCharacter(state->characters.get().front());
     tab.show();
     settle();
-    auto *button = tab.findChild<QToolButton *>(QStringLiteral("overviewRefresh"));
-    ASSERT_TRUE(button);
+    QToolButton *button = tab.refreshControl()->button();
     EXPECT_EQ(button->text(), QStringLiteral("Refresh"));
     button->click();
     settle();
@@ -359,9 +359,8 @@ TEST_F(OverviewTabTest, TheWaitLabelCountsDownEachSecondAndAClockSetBackEndsIt)
     tab.setCharacter(state->characters.get().front());
     tab.show();
     settle();
-    auto *button = tab.findChild<QToolButton *>(QStringLiteral("overviewRefresh"));
-    auto *countdown = tab.findChild<QTimer *>(QStringLiteral("refreshCountdown"));
-    ASSERT_TRUE(button);
+    QToolButton *button = tab.refreshControl()->button();
+    auto *countdown = tab.refreshControl()->findChild<QTimer *>(QStringLiteral("refreshCountdown"));
     ASSERT_TRUE(countdown);
     button->click();
     settle();

@@ -205,14 +205,12 @@ TEST_F(OverviewValues, NextCloneJump)
     EXPECT_FALSE(nextCloneJumpAvailable(info, skills, Now));
 }
 
-TEST_F(OverviewValues, GridColumnsAndRefreshLabel)
+TEST_F(OverviewValues, GridColumns)
 {
     EXPECT_EQ(gridColumns(0), 1);
     EXPECT_EQ(gridColumns(759.5), 1);
     EXPECT_EQ(gridColumns(760), 2);
     EXPECT_EQ(gridColumns(NaN), 1);
-    EXPECT_EQ(refreshLabel(true, 0), QStringLiteral("Refresh"));
-    EXPECT_EQ(refreshLabel(false, 42), QStringLiteral("Wait 42s"));
 }
 
 TEST_F(OverviewValues, ShipAndLocationRows)

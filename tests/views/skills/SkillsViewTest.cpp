@@ -6,6 +6,7 @@
 #include <QLocale>
 #include <QSettings>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include "platform/Clock.h"
 #include "platform/MemoryKeychain.h"
 #include "views/kit/CardView.h"
+#include "views/kit/RefreshControl.h"
 #include "views/skills/SkillListModel.h"
 #include "views/skills/SkillWidgets.h"
 
@@ -125,8 +127,8 @@ TEST_F(SkillsViewTest, ContentFollowsTheLoadAndTheData)
     state->isLoadingSkills.set({{Pilot, true}});
     settle();
     EXPECT_EQ(view.content(), SkillsView::Content::Loading);
-    EXPECT_TRUE(view.refreshBar()->spinner()->isVisible());
-    EXPECT_FALSE(view.refreshBar()->button()->isVisible());
+    EXPECT_TRUE(view.refreshControl()->spinner()->isVisible());
+    EXPECT_FALSE(view.refreshControl()->button()->isVisible());
 
     fillSkills();
     settle();
@@ -134,8 +136,8 @@ TEST_F(SkillsViewTest, ContentFollowsTheLoadAndTheData)
 
     state->isLoadingSkills.set({});
     settle();
-    EXPECT_EQ(view.refreshBar()->button()->text(), QStringLiteral("Refresh"));
-    EXPECT_TRUE(view.refreshBar()->button()->isEnabled());
+    EXPECT_EQ(view.refreshControl()->button()->text(), QStringLiteral("Refresh"));
+    EXPECT_TRUE(view.refreshControl()->button()->isEnabled());
     EXPECT_EQ(view.totalValue()->value(), QStringLiteral("12,345,678 SP"));
     EXPECT_FALSE(view.unallocatedValue()->isVisible());
     EXPECT_EQ(view.countValue()->value(), QStringLiteral("5"));
@@ -174,17 +176,46 @@ TEST_F(SkillsViewTest, SearchAndPillsNarrowTheList)
         EXPECT_FALSE(row.partial) << row.skill.name.toStdString();
 }
 
-TEST_F(SkillsViewTest, RefreshStartsTheCooldown)
+TEST_F(SkillsViewTest, RefreshWaitsOutTheCooldownAndComesBack)
 {
     fillSkills();
-    SkillsView view(*state);
-    view.setCharacter(pilot());
-    view.show();
-    settle();
-    QTest::mouseClick(view.refreshBar()->button(), Qt::LeftButton);
-    settle();
-    EXPECT_EQ(view.refreshBar()->button()->text(), QStringLiteral("Wait 60s"));
-    EXPECT_FALSE(view.refreshBar()->button()->isEnabled());
+    SkillsView skills(*state);
+    SkillQueueView queue(*state);
+    const struct {
+        const char *why;
+        QWidget *view;
+        views::RefreshControl *control;
+    } tabs[] = {
+        {"skills", &skills, skills.refreshControl()},
+        {"queue", &queue, queue.refreshControl()},
+    };
+    skills.setCharacter(pilot());
+    queue.setCharacter(pilot());
+    for (const auto &tab : tabs) {
+        SCOPED_TRACE(tab.why);
+        tab.view->show();
+        settle();
+        QToolButton *button = tab.control->button();
+        QTest::mouseClick(button, Qt::LeftButton);
+        settle();
+        EXPECT_EQ(button->text(), QStringLiteral("Wait 60s"));
+        EXPECT_FALSE(button->isEnabled());
+
+        // Nothing observed changes when the minute is over: the control's own look
+        // each second must bring the button back.
+        auto *countdown = tab.control->findChild<QTimer *>(QStringLiteral("refreshCountdown"));
+        ASSERT_TRUE(countdown);
+        ASSERT_TRUE(countdown->isActive());
+        clock->advance(20'000);
+        ASSERT_TRUE(QMetaObject::invokeMethod(countdown, "timeout", Qt::DirectConnection));
+        EXPECT_EQ(button->text(), QStringLiteral("Wait 40s"));
+        clock->advance(40'000);
+        ASSERT_TRUE(QMetaObject::invokeMethod(countdown, "timeout", Qt::DirectConnection));
+        EXPECT_EQ(button->text(), QStringLiteral("Refresh"));
+        EXPECT_TRUE(button->isEnabled());
+        EXPECT_FALSE(countdown->isActive());
+        tab.view->hide();
+    }
 }
 
 TEST_F(SkillsViewTest, QueueShowsTheEntryInTraining)

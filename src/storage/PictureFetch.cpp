@@ -1,0 +1,50 @@
+#include "storage/PictureFetch.h"
+
+#include <QNetworkReply>
+#include <QNetworkRequest>
+
+#include "platform/Clock.h"
+
+namespace storage {
+
+PictureReply readPictureReply(QNetworkReply &reply)
+{
+    const QVariant statusAttribute = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const int status = statusAttribute.toInt();
+    if (status == 404)
+        return {PictureAnswer::Refused, {}, {}};
+    if (statusAttribute.isValid() && (status < 200 || status > 299))
+        return {};
+    // Also a transfer cut off after a 2xx status line: its body is incomplete.
+    if (reply.error() != QNetworkReply::NoError)
+        return {};
+    PictureReply answer;
+    answer.body = reply.readAll();
+    if (answer.body.isEmpty() || !answer.picture.loadFromData(answer.body))
+        return {};
+    answer.answer = PictureAnswer::Picture;
+    return answer;
+}
+
+PictureRetry::PictureRetry(const platform::Clock &clock)
+    : m_clock(clock)
+{
+}
+
+void PictureRetry::failed(const QString &key)
+{
+    m_retryAtMs.insert(key, m_clock.monotonicMs() + DelaySeconds * 1000);
+}
+
+bool PictureRetry::holdsBack(const QString &key)
+{
+    const auto retry = m_retryAtMs.constFind(key);
+    if (retry == m_retryAtMs.cend())
+        return false;
+    if (m_clock.monotonicMs() < *retry)
+        return true;
+    m_retryAtMs.erase(retry);
+    return false;
+}
+
+} // namespace storage
