@@ -40,7 +40,7 @@ auto shownFields(const TaggedJob &item)
                     job.startDate, job.endDate);
 }
 
-bool sameRow(const TaggedJob &a, const TaggedJob &b)
+bool sameJobRow(const TaggedJob &a, const TaggedJob &b)
 {
     return shownFields(a) == shownFields(b);
 }
@@ -85,7 +85,7 @@ GlobalIndustryListFrame::Shown GlobalIndustryTab::renderContent(const std::vecto
     m_rows = placeRows<TaggedJob, views::IndustryJobRow>(
         all, shown, m_items,
         [this](const TaggedJob &item) { return new views::IndustryJobRow(state(), item.job, now(), item.character); },
-        sameRow);
+        sameJobRow);
     return {static_cast<qint64>(shown.size()), static_cast<qint64>(all.size())};
 }
 

@@ -45,7 +45,7 @@ auto shownFields(const TaggedColony &item)
                     colony.extractorInstallDate);
 }
 
-bool sameRow(const TaggedColony &a, const TaggedColony &b)
+bool sameColonyRow(const TaggedColony &a, const TaggedColony &b)
 {
     return shownFields(a) == shownFields(b);
 }
@@ -105,7 +105,7 @@ GlobalIndustryListFrame::Shown GlobalPlanetaryTab::renderContent(const std::vect
             connect(row, &views::PlanetaryColonyRow::clicked, this, [this, id = item.id()] { openColony(id); });
             return row;
         },
-        sameRow);
+        sameColonyRow);
     renderSheet(shownColony(shown, m_detailItemID));
     return {static_cast<qint64>(shown.size()), static_cast<qint64>(all.size())};
 }
