@@ -15,6 +15,9 @@
 #include "views/mining/OreBarChart.h"
 #include "views/orders/MarketOrderRow.h"
 
+// Named, so that these names cannot meet another test file's in one unity batch.
+namespace owner_badge_test {
+
 using namespace wealthtest;
 
 namespace {
@@ -167,3 +170,5 @@ TEST_F(OwnerBadgeTest, APortraitThatCouldNotBeFetchedArrivesOnceTheServerIsUp)
     ASSERT_TRUE(waitUntil([&] { return images().state(pilot.portraitURL()) == views::ImageLoader::State::Loaded; }));
     EXPECT_TRUE(testsupport::showsColour(badge.grab().toImage(), PortraitColour));
 }
+
+} // namespace owner_badge_test

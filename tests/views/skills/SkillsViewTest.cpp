@@ -196,6 +196,13 @@ TEST_F(SkillsViewTest, RefreshWaitsOutTheCooldownAndComesBack)
         tab.view->show();
         settle();
         QToolButton *button = tab.control->button();
+        auto *countdown = tab.control->findChild<QTimer *>(QStringLiteral("refreshCountdown"));
+        ASSERT_TRUE(countdown);
+        // The other tab's press started this control's cooldown too: let it look again.
+        if (countdown->isActive()) {
+            ASSERT_TRUE(QMetaObject::invokeMethod(countdown, "timeout", Qt::DirectConnection));
+        }
+        ASSERT_EQ(button->text(), QStringLiteral("Refresh"));
         QTest::mouseClick(button, Qt::LeftButton);
         settle();
         EXPECT_EQ(button->text(), QStringLiteral("Wait 60s"));
@@ -203,8 +210,6 @@ TEST_F(SkillsViewTest, RefreshWaitsOutTheCooldownAndComesBack)
 
         // Nothing observed changes when the minute is over: the control's own look
         // each second must bring the button back.
-        auto *countdown = tab.control->findChild<QTimer *>(QStringLiteral("refreshCountdown"));
-        ASSERT_TRUE(countdown);
         ASSERT_TRUE(countdown->isActive());
         clock->advance(20'000);
         ASSERT_TRUE(QMetaObject::invokeMethod(countdown, "timeout", Qt::DirectConnection));
