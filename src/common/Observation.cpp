@@ -171,6 +171,14 @@ ChangeListener::ChangeListener(const ObservedBase &property, std::function<void(
     detail::setSubscriptions(m_listener, {property.propertyId()});
 }
 
+ChangeListener::ChangeListener(const std::function<void()> &read, std::function<void()> onChanged)
+    : m_listener(detail::addListener(std::move(onChanged)))
+{
+    ObservationScope scope;
+    read();
+    detail::setSubscriptions(m_listener, scope.reads());
+}
+
 ChangeListener::~ChangeListener()
 {
     reset();

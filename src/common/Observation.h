@@ -95,14 +95,17 @@ private:
     PropertyId m_id;
 };
 
-// Calls `onChanged` synchronously after every notifying write to one property, for
-// services that react to a single property rather than render a view. Unsubscribes
-// when destroyed; outliving the property is harmless.
+// Calls `onChanged` synchronously after every notifying write to one property, or to
+// what one read registered, for code that reacts to a change rather than renders a
+// view. Unsubscribes when destroyed; outliving the property is harmless.
 class ChangeListener final
 {
 public:
     ChangeListener() noexcept = default;
     ChangeListener(const ObservedBase &property, std::function<void()> onChanged);
+    // Follows what `read` registers when it is called here, once: one key of a map,
+    // say. Reading another key later needs a new listener.
+    ChangeListener(const std::function<void()> &read, std::function<void()> onChanged);
     ~ChangeListener();
     ChangeListener(ChangeListener &&other) noexcept;
     ChangeListener &operator=(ChangeListener &&other) noexcept;

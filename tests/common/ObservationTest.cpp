@@ -352,4 +352,186 @@ TEST_F(Observation, ThrowingMutationStillNotifies)
     EXPECT_EQ(state.rawMarketPrices().count(36), 1u);
 }
 
+
+// Maps and sets read one key at a time, one property per change test and container.
+struct KeyedState
+{
+    Observed<QHash<qint64, QList<qint64>>> implants;
+    Observed<QHash<qint64, Skills>, ChangeTest::None> skills;
+    Observed<QHash<qint64, bool>> loading;
+    Observed<QSet<qint64>> revoked;
+};
+
+void seed(KeyedState &s)
+{
+    s.implants.set({{1, {9941}}, {2, {9942}}});
+    s.skills.set({{1, Skills{100}}, {2, Skills{200}}});
+    s.loading.set({{1, true}, {2, false}});
+    s.revoked.set({1});
+}
+
+// Counts the notifications reaching what one read registered, synchronously.
+struct Reader
+{
+    explicit Reader(const std::function<void()> &read) : listener(read, [this] { ++notified; }) {}
+
+    int notified = 0;
+    common::ChangeListener listener;
+};
+
+void readKey(const KeyedState &s, qint64 key)
+{
+    (void)s.implants.of(key);
+    (void)s.skills.find(key);
+    (void)s.loading.flag(key);
+    (void)s.revoked.contains(key);
+}
+
+TEST(KeyedObservation, WritesReachTheirKeyAndTheWholeValueOnly)
+{
+    using Step = std::function<void(KeyedState &)>;
+    const struct {
+        const char *why;
+        Step write;
+        int firstKey;
+        int secondKey;
+        int whole;
+    } cases[] = {
+        {"a changed entry", [](KeyedState &s) { s.implants.setAt(1, QList<qint64>{9943}); }, 1, 0, 1},
+        {"an equal entry is stored silently", [](KeyedState &s) { s.implants.setAt(1, QList<qint64>{9941}); }, 0, 0, 0},
+        {"an entry without equality always notifies", [](KeyedState &s) { s.skills.setAt(2, Skills{200}); }, 0, 1, 1},
+        {"a new key reaches the whole value only", [](KeyedState &s) { s.implants.setAt(3, QList<qint64>{1}); }, 0, 0, 1},
+        {"a raised flag", [](KeyedState &s) { s.loading.setAt(2, true); }, 0, 1, 1},
+        {"a flag that is already raised", [](KeyedState &s) { s.loading.setAt(1, true); }, 0, 0, 0},
+        {"an entry changed in place, even to itself", [](KeyedState &s) { s.loading.mutateAt(2, [](bool &) {}); }, 0, 1, 1},
+        {"an entry added in place", [](KeyedState &s) { s.implants.mutateAt(5, [](auto &list) { list.append(1); }); }, 0, 0, 1},
+        {"an erased entry", [](KeyedState &s) { s.skills.eraseAt(1); }, 1, 0, 1},
+        {"erasing a missing entry changes nothing", [](KeyedState &s) { s.skills.eraseAt(9); }, 0, 0, 0},
+        {"a member added to a set", [](KeyedState &s) { s.revoked.insert(2); }, 0, 1, 1},
+        {"a member that is there already", [](KeyedState &s) { s.revoked.insert(1); }, 0, 0, 0},
+        {"a member removed from a set", [](KeyedState &s) { s.revoked.remove(1); }, 1, 0, 1},
+        {"a whole write reaches the keys it changed",
+         [](KeyedState &s) { s.implants.set({{1, {9941}}, {2, {9944}}}); }, 0, 1, 1},
+        {"a whole write that drops a key reaches it", [](KeyedState &s) { s.loading.set({{2, false}}); }, 1, 0, 1},
+        {"an equal whole write notifies nobody", [](KeyedState &s) { s.loading.set({{2, false}, {1, true}}); }, 0, 0, 0},
+        {"a whole set reaches the members it changed", [](KeyedState &s) { s.revoked.set({1, 2}); }, 0, 1, 1},
+        {"a whole write without equality reaches every key",
+         [](KeyedState &s) { s.skills.set({{1, Skills{100}}, {2, Skills{200}}}); }, 1, 1, 1},
+        {"a whole mutation reaches every key", [](KeyedState &s) { s.implants.mutate([](auto &) {}); }, 1, 1, 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        KeyedState s;
+        seed(s);
+        const Reader first([&] { readKey(s, 1); });
+        const Reader second([&] { readKey(s, 2); });
+        const Reader whole([&] {
+            (void)s.implants.get();
+            (void)s.skills.get();
+            (void)s.loading.get();
+            (void)s.revoked.get();
+        });
+        c.write(s);
+        EXPECT_EQ(first.notified, c.firstKey);
+        EXPECT_EQ(second.notified, c.secondKey);
+        EXPECT_EQ(whole.notified, c.whole);
+    }
+}
+
+TEST(KeyedObservation, KeyReadsSeeTheStoredEntry)
+{
+    KeyedState s;
+    seed(s);
+    EXPECT_EQ(s.implants.of(2), QList<qint64>{9942});
+    EXPECT_TRUE(s.implants.of(7).isEmpty()) << "a missing key reads as an empty entry";
+    ASSERT_NE(s.skills.find(1), nullptr);
+    EXPECT_EQ(s.skills.find(1)->totalSp, 100);
+    EXPECT_EQ(s.skills.find(7), nullptr);
+    EXPECT_TRUE(s.loading.flag(1));
+    EXPECT_FALSE(s.loading.flag(2));
+    EXPECT_FALSE(s.loading.flag(7)) << "a flag never stored is down";
+    EXPECT_TRUE(s.loading.contains(2));
+    EXPECT_FALSE(s.revoked.contains(2));
+
+    s.implants.eraseAt(2);
+    s.revoked.insert(2);
+    EXPECT_FALSE(s.implants.contains(2));
+    EXPECT_TRUE(s.revoked.contains(2));
+    EXPECT_EQ(s.implants.get().size(), 1);
+}
+
+TEST(KeyedObservation, APeekRegistersNothing)
+{
+    KeyedState s;
+    seed(s);
+    common::ObservationScope scope;
+    EXPECT_EQ(s.implants.peek().size(), 2);
+    EXPECT_TRUE(scope.reads().empty());
+}
+
+TEST(KeyedObservation, AKeyFirstReadAfterItsWriteIsFollowed)
+{
+    KeyedState s;
+    s.implants.setAt(5, QList<qint64>{1});
+    s.implants.eraseAt(5);
+    s.implants.setAt(5, QList<qint64>{2});
+    const Reader reader([&] { EXPECT_EQ(s.implants.of(5), QList<qint64>{2}); });
+    s.implants.setAt(5, QList<qint64>{3});
+    EXPECT_EQ(reader.notified, 1);
+}
+
+TEST(KeyedObservation, ThrowingMutationOfAKeyStillNotifies)
+{
+    KeyedState s;
+    seed(s);
+    const Reader reader([&] { (void)s.implants.of(1); });
+    EXPECT_THROW(s.implants.mutateAt(1,
+                                     [](auto &list) {
+                                         list.append(1);
+                                         throw std::runtime_error("interrupted");
+                                     }),
+                 std::runtime_error);
+    EXPECT_EQ(reader.notified, 1);
+}
+
+TEST_F(Observation, ObserverOfOneKeyIgnoresTheOthers)
+{
+    KeyedState s;
+    seed(s);
+    int renders = 0;
+    common::Observer observer([&] {
+        ++renders;
+        (void)s.skills.of(1);
+        (void)s.loading.flag(1);
+    });
+    s.skills.setAt(2, Skills{300});
+    s.loading.setAt(2, true);
+    s.loading.eraseAt(2);
+    finishTurn();
+    EXPECT_EQ(renders, 1) << "another key's entry and flag changed";
+
+    s.loading.setAt(1, false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return renders >= 2; }, 5000));
+}
+
+TEST_F(Observation, DestroyedKeyedStateLeavesObserversSafe)
+{
+    auto first = std::make_unique<KeyedState>();
+    KeyedState *current = first.get();
+    int renders = 0;
+    common::Observer observer([&] {
+        ++renders;
+        if (current)
+            (void)current->loading.flag(1);
+    });
+    current = nullptr;
+    first.reset();
+    KeyedState second;
+    (void)second.loading.flag(1);
+    second.loading.setAt(1, true);
+    second.loading.mutate([](auto &) {});
+    finishTurn();
+    EXPECT_EQ(renders, 1);
+}
+
 } // namespace
