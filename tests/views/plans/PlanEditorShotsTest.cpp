@@ -3,6 +3,7 @@
 #include <QSignalSpy>
 
 #include "planning/PlanPrerequisites.h"
+#include "views/kit/Icons.h"
 #include "views/plans/OptimizationSuggestionSheet.h"
 #include "views/plans/PlanEditorFixture.h"
 #include "views/plans/PlanEditorView.h"
@@ -33,6 +34,7 @@ TEST_F(PlanEditorShots, DISABLED_Save)
     if (folder.isEmpty())
         GTEST_SKIP() << "QUILLMERE_SHOTS_DIR not set";
     QDir().mkpath(folder);
+    views::icons::installTheme(); // as the application does at start
 
     const auto tables = testsupport::skillTablesFixture();
     std::vector<records::SkillPlanEntry> entries;
