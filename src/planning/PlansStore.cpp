@@ -13,7 +13,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
 #include "platform/AppPaths.h"
 #include "platform/Clock.h"
@@ -163,11 +162,7 @@ void PlansStore::save(const SkillPlan &plan)
         return;
     // Written beside the old file and renamed over it, so a crash mid-write leaves
     // either version whole rather than a truncated plan that the next start skips.
-    QSaveFile file(filePath(copy.id));
-    if (!file.open(QIODevice::WriteOnly))
-        return;
-    file.write(*data);
-    file.commit();
+    platform::writeFileAtomically(filePath(copy.id), *data);
 }
 
 void PlansStore::remove(const SkillPlan &plan)

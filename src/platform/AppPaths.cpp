@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace platform {
@@ -23,6 +24,16 @@ QString appDataPath(const QString &name)
 {
     const QString dir = appDataDir();
     return dir.isEmpty() ? QString() : QDir(dir).filePath(name);
+}
+
+bool writeFileAtomically(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    // QSaveFile remembers a short write and then discards the file in commit().
+    file.write(bytes);
+    return file.commit();
 }
 
 } // namespace platform

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 namespace platform {
@@ -12,5 +13,9 @@ namespace platform {
 
 // A path inside appDataDir(); `name` is a fixed file or folder name of ours.
 [[nodiscard]] QString appDataPath(const QString &name);
+
+// Writes `bytes` beside `path` and renames the result over it, so a crash or a full
+// disk midway leaves the old file whole. False when the file was not replaced.
+bool writeFileAtomically(const QString &path, const QByteArray &bytes);
 
 } // namespace platform

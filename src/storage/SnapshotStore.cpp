@@ -4,7 +4,6 @@
 #include <QFile>
 #include <QFuture>
 #include <QHash>
-#include <QSaveFile>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -43,14 +42,7 @@ void writeEnvelope(const nlohmann::json &payload, const QString &path)
     } catch (const std::exception &) {
         return;
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return;
-    }
-    file.commit();
+    platform::writeFileAtomically(path, bytes);
 }
 
 } // namespace

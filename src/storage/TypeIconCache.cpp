@@ -7,7 +7,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QSaveFile>
 #include <QScopedPointer>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -224,14 +223,7 @@ void TypeIconCache::writeFile(const QString &key, const QByteArray &bytes) const
     const QString path = filePath(key);
     if (path.isEmpty())
         return;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return;
-    }
-    file.commit();
+    platform::writeFileAtomically(path, bytes);
 }
 
 void TypeIconCache::finishLoad(const QString &key)
