@@ -15,13 +15,11 @@ endif()
 if(NOT DEFINED CMAKE_UNITY_BUILD_BATCH_SIZE)
     set(CMAKE_UNITY_BUILD_BATCH_SIZE 16)
 endif()
-# GCC gives -Wsubobject-linkage for a type in an included file that uses a file-local
-# type, since a header's class must be the same in every unit that includes it. A
-# unity batch includes each source file exactly once, so for them the warning is
-# wrong (it fires on every coroutine frame that holds a file-local value).
-if(CMAKE_UNITY_BUILD)
-    add_compile_options(-Wno-subobject-linkage)
-endif()
+# In a unity unit every source file is an included file, so GCC checks it as a header:
+# a class (a coroutine's frame too) that holds a file-local type is reported
+# (-Wsubobject-linkage). Types that a coroutine keeps across a suspension, and test
+# fixtures, therefore live in named namespaces, and test cases sit in the same
+# anonymous namespace as their fixture.
 
 # moc reads only a target's own headers, so a library's moc step need not wait for the
 # libraries below it to be built: the layers then compile side by side.

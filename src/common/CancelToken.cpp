@@ -52,7 +52,7 @@ void CancelToken::abortOnCancel(QNetworkReply *reply) const
     replies.emplace_back(reply);
 }
 
-namespace {
+namespace sleeping {
 
 // Resumes a sleeper once, on whichever comes first: its timer or the token's
 // notice. Both sources are connected through `context`; deleting it drops the
@@ -100,11 +100,11 @@ private:
     const CancelToken &m_token;
 };
 
-} // namespace
+} // namespace sleeping
 
 QCoro::Task<> sleepFor(std::chrono::milliseconds duration, CancelToken token)
 {
-    co_await InterruptibleSleep(duration, token);
+    co_await sleeping::InterruptibleSleep(duration, token);
     token.throwIfCancelled();
 }
 

@@ -22,6 +22,10 @@ using Names = QHash<qint64, QString>;
 using StationInfo = NameResolver::StationInfo;
 using StructureInfo = NameResolver::StructureInfo;
 
+} // namespace
+
+namespace detail {
+
 // One names request shared by every ID it carries: whoever waits on one of them
 // waits on the whole batch. `names` is final once `done` is set.
 struct NameBatch
@@ -39,10 +43,6 @@ struct LookupTable
     QSet<qint64> failed;
     common::SingleFlight<qint64, std::optional<Info>> inFlight;
 };
-
-} // namespace
-
-namespace detail {
 
 struct NameResolverState
 {
@@ -63,6 +63,8 @@ namespace {
 
 using State = detail::NameResolverState;
 using WeakState = std::weak_ptr<State>;
+using detail::LookupTable;
+using detail::NameBatch;
 
 template<typename T>
 QList<T> withoutDuplicates(const QList<T> &values)
@@ -135,15 +137,14 @@ StructureInfo toInfo(const esi::ESIStructureInfo &structure)
     return StructureInfo{structure.name, structure.solar_system_id};
 }
 
-// The one request for a station or structure. `fetch` is called before the first
-// suspension, while the resolver is known to exist.
-template<typename Info, typename Fetch>
-QCoro::Task<std::optional<Info>> fetchLocation(WeakState weak, LookupTable<Info> State::*table, qint64 id, Fetch fetch)
+// Stores what the one request for a station or structure answered.
+template<typename Info, typename Pending>
+QCoro::Task<std::optional<Info>> storeLocation(WeakState weak, LookupTable<Info> State::*table, qint64 id, Pending pending)
 {
     std::optional<Info> answer;
     bool remember = false;
     try {
-        answer = toInfo(co_await fetch(id));
+        answer = toInfo(co_await std::move(pending));
     } catch (const esi::ESIError &error) {
         // Only a definite answer is remembered: the place is gone or the token may not
         // read it. A rate limit, a server error or a lost connection says nothing about
@@ -159,6 +160,14 @@ QCoro::Task<std::optional<Info>> fetchLocation(WeakState weak, LookupTable<Info>
             lookups.failed.insert(id);
     }
     co_return answer;
+}
+
+// The one request for a station or structure. `fetch` is called here, while the
+// resolver is known to exist, and is not kept while the request runs.
+template<typename Info, typename Fetch>
+QCoro::Task<std::optional<Info>> fetchLocation(WeakState weak, LookupTable<Info> State::*table, qint64 id, Fetch fetch)
+{
+    return storeLocation<Info>(std::move(weak), table, id, fetch(id));
 }
 
 template<typename Info>
@@ -213,12 +222,11 @@ void storeTicker(const State &state, qint64 id, const QString &ticker)
     (void)statement->step();
 }
 
-template<typename Fetch>
-QCoro::Task<std::optional<QString>> fetchTicker(WeakState weak, qint64 id, Fetch fetch)
+template<typename Pending>
+QCoro::Task<std::optional<QString>> storeTickerAnswer(WeakState weak, qint64 id, Pending pending)
 {
     QString ticker;
     try {
-        auto pending = fetch();
         const auto info = co_await std::move(pending);
         ticker = info.ticker;
     } catch (...) {
@@ -229,6 +237,13 @@ QCoro::Task<std::optional<QString>> fetchTicker(WeakState weak, qint64 id, Fetch
         storeTicker(*state, id, ticker);
     }
     co_return std::optional<QString>(ticker);
+}
+
+// `fetch` is called at once and not kept while the request runs.
+template<typename Fetch>
+QCoro::Task<std::optional<QString>> fetchTicker(WeakState weak, qint64 id, Fetch fetch)
+{
+    return storeTickerAnswer(std::move(weak), id, fetch());
 }
 
 QCoro::Task<Names> awaitTickers(Names result, QList<qint64> ids, std::vector<QCoro::Task<std::optional<QString>>> lookups)

@@ -4,6 +4,7 @@
 
 #include "common/Dates.h"
 #include "storage/PersistentStore.h"
+#include "sync/LoaderFrame.h"
 #include "sync/ZKillService.h"
 
 namespace app {
@@ -62,13 +63,7 @@ QCoro::Task<> AppState::runZKillboardScan(records::EVECharacter character)
     const quint64 generation = ownerGeneration(id);
     // Removing the character cancels this: the page on its way is dropped and no later
     // one is asked for.
-    const common::CancelToken cancel = m_zkillScans[id];
-    const QPointer<AppState> self(this);
-    const auto current = [&] { return self && isOwnerCurrent(id, generation) && !cancel.isCancelled(); };
-    const auto lowerFlag = [this, id] { isZKillScanning.mutate([id](Flags &flags) { flags.insert(id, false); }); };
-    const auto rereadStubs = [this, id] {
-        killmailStubs.mutate([this, id](auto &all) { all.insert(id, m_persistentStore->killmailStubs(id)); });
-    };
+    const OwnerRun run{this, id, generation, m_zkillScans[id]};
 
     isZKillScanning.mutate([id](Flags &flags) { flags.insert(id, true); });
     QSet<qint64> known;
@@ -77,50 +72,40 @@ QCoro::Task<> AppState::runZKillboardScan(records::EVECharacter character)
     for (const records::EVEKillmailStub &stub : killmailStubs.get().value(id))
         known.insert(stub.killmailID);
 
-    std::exception_ptr failure;
-    std::vector<syncing::ZKillService::ZKillEntry> losses;
-    try {
-        auto fetching = m_zkill->fetchLosses(id, known, cancel);
-        losses = co_await std::move(fetching);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    // A character removed meanwhile (or a state shutting down) keeps no stubs and no
-    // scan mark.
-    if (!current())
-        co_return;
-    // The killboard is not the game's API: its outages count nothing against the
-    // character and show nowhere. Without the scan mark, the next start tries again.
-    if (failure) {
-        lowerFlag();
-        co_return;
-    }
+    // Losses first: a killmail that is both a loss and a final blow is stored once, as
+    // a loss.
     QSet<qint64> lossIDs;
-    for (const auto &entry : losses)
-        lossIDs.insert(entry.killmail_id);
-    m_persistentStore->insertKillmailStubs(stubsOf(losses, true), id);
-    known.unite(lossIDs);
-    rereadStubs();
-
-    std::vector<syncing::ZKillService::ZKillEntry> finalBlows;
-    try {
-        auto fetching = m_zkill->fetchFinalBlows(id, known, cancel);
-        finalBlows = co_await std::move(fetching);
-    } catch (...) {
-        failure = std::current_exception();
+    for (const bool losses : {true, false}) {
+        std::exception_ptr failure;
+        std::vector<syncing::ZKillService::ZKillEntry> entries;
+        try {
+            auto fetching = losses ? m_zkill->fetchLosses(id, known, run.cancel) : m_zkill->fetchFinalBlows(id, known, run.cancel);
+            entries = co_await std::move(fetching);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        // A character removed meanwhile (or a state shutting down) keeps no stubs and no
+        // scan mark.
+        if (!run.isCurrent())
+            co_return;
+        // The killboard is not the game's API: its outages count nothing against the
+        // character and show nowhere. Without the scan mark, the next start tries again.
+        if (failure) {
+            isZKillScanning.mutate([id](Flags &flags) { flags.insert(id, false); });
+            co_return;
+        }
+        if (losses) {
+            for (const auto &entry : entries)
+                lossIDs.insert(entry.killmail_id);
+            known.unite(lossIDs);
+        }
+        m_persistentStore->insertKillmailStubs(stubsOf(entries, losses, losses ? QSet<qint64>() : lossIDs), id);
+        killmailStubs.mutate([this, id](auto &all) { all.insert(id, m_persistentStore->killmailStubs(id)); });
     }
-    if (!current())
-        co_return;
-    if (failure) {
-        lowerFlag();
-        co_return;
-    }
-    m_persistentStore->insertKillmailStubs(stubsOf(finalBlows, false, lossIDs), id);
-    rereadStubs();
 
     markScanned(*m_persistentStore, id, now());
     startStubPromotion(character);
-    lowerFlag();
+    isZKillScanning.mutate([id](Flags &flags) { flags.insert(id, false); });
 }
 
 } // namespace app

@@ -5,6 +5,7 @@
 #include <QPointer>
 
 #include "sync/KillmailBuilding.h"
+#include "sync/LoaderFrame.h"
 
 namespace app {
 
@@ -36,6 +37,13 @@ QCoro::Task<> runPromotionTask(QPointer<AppState> state, records::EVECharacter c
     state->historicalPromotionProgress.mutate([id](auto &all) { all.remove(id); });
 }
 
+void reportPromotion(const OwnerRun &run, qint64 done, qint64 total)
+{
+    if (run.isCurrent())
+        run.state->historicalPromotionProgress.mutate(
+            [&run, done, total](auto &all) { all.insert(run.ownerID, PromotionProgress{done, total}); });
+}
+
 } // namespace
 
 void AppState::startStubPromotion(const records::EVECharacter &character)
@@ -58,15 +66,14 @@ QCoro::Task<> AppState::promoteHistoricalStubs(records::EVECharacter character, 
 {
     const ID id = character.id;
     const quint64 generation = ownerGeneration(id);
-    const QPointer<AppState> self(this);
-    const auto current = [&] { return self && !cancel.isCancelled() && isOwnerCurrent(id, generation); };
+    const OwnerRun run{this, id, generation, cancel};
 
     // A price load already running is joined: a killmail built before it ends would
     // be stored with no value, and nothing values it again.
     if (assetMarketPrices.get().isEmpty()) {
         auto pricing = ensureMarketPrices();
         co_await std::move(pricing);
-        if (!current())
+        if (!run.isCurrent())
             co_return;
     }
 
@@ -77,33 +84,29 @@ QCoro::Task<> AppState::promoteHistoricalStubs(records::EVECharacter character, 
                      [](const records::EVEKillmailStub &a, const records::EVEKillmailStub &b) { return a.killmailID > b.killmailID; });
     const qint64 total = static_cast<qint64>(stubs.size());
     qint64 done = 0;
-    const auto report = [&] {
-        if (current())
-            historicalPromotionProgress.mutate([id, done, total](auto &all) { all.insert(id, PromotionProgress{done, total}); });
-    };
-    report();
+    reportPromotion(run, done, total);
 
     const std::size_t first = std::min(FirstBatchSize, stubs.size());
     {
         auto batch = promoteStubBatch({stubs.begin(), stubs.begin() + static_cast<std::ptrdiff_t>(first)}, character, cancel);
         done += co_await std::move(batch);
-        if (!self)
+        if (!run.state)
             co_return;
-        report();
+        reportPromotion(run, done, total);
     }
 
     const std::vector<records::EVEKillmailStub> rest(stubs.begin() + static_cast<std::ptrdiff_t>(first), stubs.end());
     for (std::size_t start = 0; start < rest.size(); start += LaterBatchSize) {
-        if (!current())
+        if (!run.isCurrent())
             co_return;
         const std::size_t end = std::min(start + LaterBatchSize, rest.size());
         auto batch = promoteStubBatch({rest.begin() + static_cast<std::ptrdiff_t>(start),
                                        rest.begin() + static_cast<std::ptrdiff_t>(end)},
                                       character, cancel);
         done += co_await std::move(batch);
-        if (!self)
+        if (!run.state)
             co_return;
-        report();
+        reportPromotion(run, done, total);
         if (end >= rest.size())
             co_return;
         try {
@@ -112,7 +115,7 @@ QCoro::Task<> AppState::promoteHistoricalStubs(records::EVECharacter character, 
         } catch (const common::Cancelled &) {
             // Cut short by the removal of the character; the check above ends the run.
         }
-        if (!self)
+        if (!run.state)
             co_return;
     }
 }

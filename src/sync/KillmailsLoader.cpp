@@ -18,36 +18,7 @@
 
 namespace app {
 
-namespace {
-
-// Raises the killmail flag for as long as it lives, like the loader frame's, but
-// lowers it only while the application and the character are still there: a removed
-// character gets no flag entry back.
-class KillmailFlag final
-{
-public:
-    KillmailFlag(AppState &state, ID id)
-        : m_state(&state)
-        , m_id(id)
-        , m_generation(state.ownerGeneration(id))
-    {
-        state.isLoadingKillmails.mutate([id](Flags &flags) { flags.insert(id, true); });
-    }
-    ~KillmailFlag()
-    {
-        if (!m_state || !m_state->isOwnerCurrent(m_id, m_generation))
-            return;
-        const ID id = m_id;
-        m_state->isLoadingKillmails.mutate([id](Flags &flags) { flags.insert(id, false); });
-    }
-    KillmailFlag(const KillmailFlag &) = delete;
-    KillmailFlag &operator=(const KillmailFlag &) = delete;
-
-private:
-    QPointer<AppState> m_state;
-    ID m_id;
-    quint64 m_generation;
-};
+namespace killmail_loading {
 
 qint64 newestStoredKillmailID(storage::PersistentStore &store, ID characterID)
 {
@@ -99,7 +70,7 @@ QCoro::Task<RecentKillmails> listRecentKillmails(QPointer<AppState> state, esi::
     co_return recent;
 }
 
-} // namespace
+} // namespace killmail_loading
 
 QCoro::Task<std::vector<records::EVEKillmail>> AppState::loadStoredKillmails(ID characterID)
 {
@@ -129,7 +100,7 @@ QCoro::Task<> AppState::loadKillmails(records::EVECharacter character)
     // No suspension from here to the raised flag: of two calls exactly one passes.
     if (isDemoMode.get() || isLoadingKillmails.get().value(id, false))
         co_return;
-    const KillmailFlag raised(*this, id);
+    const MarkRaised raised(flagMark(*this, isLoadingKillmails, id));
     const quint64 generation = ownerGeneration(id);
     const QPointer<AppState> self(this);
 
@@ -171,8 +142,8 @@ QCoro::Task<> AppState::loadKillmails(records::EVECharacter character)
     std::exception_ptr failure;
     std::vector<esi::ESIKillmailSummaryRaw> summaries;
     {
-        auto listing = listRecentKillmails(self, std::move(*storedToken), id, generation, fullRefetch);
-        RecentKillmails recent = co_await std::move(listing);
+        auto listing = killmail_loading::listRecentKillmails(self, std::move(*storedToken), id, generation, fullRefetch);
+        killmail_loading::RecentKillmails recent = co_await std::move(listing);
         summaries = std::move(recent.summaries);
         failure = recent.failure;
     }

@@ -12,28 +12,6 @@ namespace app {
 
 namespace {
 
-// Lowers the mark on every way out once it is raised.
-class MarkRaised final
-{
-public:
-    explicit MarkRaised(const LoadMark &mark)
-        : m_mark(mark)
-    {
-        if (m_mark.raise)
-            m_mark.raise();
-    }
-    ~MarkRaised()
-    {
-        if (m_mark.lower)
-            m_mark.lower();
-    }
-    MarkRaised(const MarkRaised &) = delete;
-    MarkRaised &operator=(const MarkRaised &) = delete;
-
-private:
-    const LoadMark &m_mark;
-};
-
 QCoro::Task<QString> renewBearer(QPointer<AppState> state, ID characterID, quint64 generation, bool saveToken,
                                  std::optional<QString> refused)
 {
@@ -53,13 +31,36 @@ QCoro::Task<QString> renewBearer(QPointer<AppState> state, ID characterID, quint
 
 } // namespace
 
+MarkRaised::MarkRaised(LoadMark mark)
+    : m_mark(std::move(mark))
+{
+    if (m_mark.raise)
+        m_mark.raise();
+}
+
+MarkRaised::~MarkRaised()
+{
+    if (m_mark.lower)
+        m_mark.lower();
+}
+
+LoadMark globalMark(common::Observed<bool> &flag)
+{
+    LoadMark mark;
+    mark.isRaised = [&flag] { return flag.get(); };
+    mark.raise = [&flag] { flag.set(true); };
+    mark.lower = [&flag] { flag.set(false); };
+    return mark;
+}
+
 LoadMark flagMark(AppState &state, common::Observed<Flags> &flag, ID ownerID)
 {
     LoadMark mark;
     mark.isRaised = [&flag, ownerID] { return flag.get().value(ownerID, false); };
     mark.raise = [&flag, ownerID] { flag.mutate([ownerID](Flags &flags) { flags.insert(ownerID, true); }); };
-    mark.lower = [&state, &flag, ownerID, generation = state.ownerGeneration(ownerID)] {
-        if (state.isOwnerCurrent(ownerID, generation))
+    // The flag belongs to the state, so it is touched only while the state lives.
+    mark.lower = [self = QPointer<AppState>(&state), &flag, ownerID, generation = state.ownerGeneration(ownerID)] {
+        if (self && self->isOwnerCurrent(ownerID, generation))
             flag.mutate([ownerID](Flags &flags) { flags.insert(ownerID, false); });
     };
     return mark;

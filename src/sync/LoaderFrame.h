@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 
+#include <QPointer>
 #include <QString>
 
 #include <QCoro/QCoroTask>
@@ -84,6 +85,38 @@ struct LoadMark
     // Called once on every way out after `raise`.
     std::function<void()> lower;
 };
+
+// Whether a long run for one owner may still store what it got: the state lives, the
+// owner was not removed (or removed and added again) since the run began, and the run
+// was not cancelled.
+struct OwnerRun
+{
+    QPointer<AppState> state;
+    ID ownerID = 0;
+    quint64 generation = 0;
+    common::CancelToken cancel;
+
+    [[nodiscard]] bool isCurrent() const
+    {
+        return state && state->isOwnerCurrent(ownerID, generation) && !cancel.isCancelled();
+    }
+};
+
+// Raises a mark for as long as it lives, so every way out lowers it.
+class MarkRaised final
+{
+public:
+    explicit MarkRaised(LoadMark mark);
+    ~MarkRaised();
+    MarkRaised(const MarkRaised &) = delete;
+    MarkRaised &operator=(const MarkRaised &) = delete;
+
+private:
+    LoadMark m_mark;
+};
+
+// A loading flag of the whole application (not of one owner).
+[[nodiscard]] LoadMark globalMark(common::Observed<bool> &flag);
 
 // The owner's entry of a loading flag. When the owner was removed meanwhile, the flag
 // is left alone on the way out: the removal dropped the entry, and a load of the owner

@@ -13,6 +13,7 @@
 #include "staticdata/PriceDatabase.h"
 #include "staticdata/SDEService.h"
 #include "storage/SnapshotStore.h"
+#include "sync/LoaderFrame.h"
 
 // The two global price loads: market prices for valuing assets and losses (with
 // the user's own capital-hull prices put in) and mining prices for what was mined.
@@ -32,19 +33,6 @@ constexpr std::array<const char *, 14> CapitalHulls{
 
 // Reprocessing yields this share of each material.
 constexpr double RefiningYield = 0.8736;
-
-// Raises a global loading flag for as long as it lives, so every way out lowers it.
-class GlobalFlagRaised final
-{
-public:
-    explicit GlobalFlagRaised(common::Observed<bool> &flag) : m_flag(flag) { m_flag.set(true); }
-    ~GlobalFlagRaised() { m_flag.set(false); }
-    GlobalFlagRaised(const GlobalFlagRaised &) = delete;
-    GlobalFlagRaised &operator=(const GlobalFlagRaised &) = delete;
-
-private:
-    common::Observed<bool> &m_flag;
-};
 
 // Hull name to type ID. Where several types share a name the lowest ID keeps it, so
 // the answer does not depend on the hash table's iteration order.
@@ -99,7 +87,7 @@ QCoro::Task<> AppState::ensureMarketPrices()
 
 QCoro::Task<> AppState::runMarketPriceLoad()
 {
-    const GlobalFlagRaised raised(isLoadingAssetPrices);
+    const MarkRaised raised(globalMark(isLoadingAssetPrices));
     const quint64 epoch = modeEpoch();
     bool loaded = true;
     if (staticdata::currentPriceSource(*m_settings) == staticdata::PriceSource::Fuzzwork) {
@@ -162,7 +150,7 @@ QCoro::Task<> AppState::loadMiningPrices(QSet<ID> typeIDs)
             missing.append(id);
     if (missing.isEmpty() || isLoadingMiningPrices.get())
         co_return;
-    const GlobalFlagRaised raised(isLoadingMiningPrices);
+    const MarkRaised raised(globalMark(isLoadingMiningPrices));
     const quint64 epoch = modeEpoch();
 
     // Types that reprocess into something are valued through their materials.

@@ -106,7 +106,6 @@ protected:
     platform::MemoryKeychain *keychainView = nullptr;
 };
 
-} // namespace
 
 TEST_F(AppStateTest, StartsWithDefaultsAndTheChangeTestsOfEachProperty)
 {
@@ -665,7 +664,6 @@ TEST_F(SignInTest, OverlappingSignInsKeepTheProgressUntilTheLastEnds)
     EXPECT_EQ(state->characters.get().size(), 1u) << "the same pilot twice stays one entry";
 }
 
-namespace {
 
 // An application whose browser comes straight back with a code for the state it was given.
 std::unique_ptr<AppState> startWithBrowser(std::shared_ptr<platform::ManualClock> clock,
@@ -688,7 +686,6 @@ std::unique_ptr<AppState> startWithBrowser(std::shared_ptr<platform::ManualClock
     return state;
 }
 
-} // namespace
 
 TEST_F(AppStateTest, AddingACharacterWithoutAClientIDSaysWhatIsMissingAndWhere)
 {
@@ -742,3 +739,5 @@ TEST_F(AppStateTest, ServerBodiesAreShortenedInWhatIsShownButKeptForMatching)
     state->handleError(http(QStringLiteral("{\"error\":\"invalid_grant\"}")), 8);
     EXPECT_TRUE(state->revokedCharacterIDs.get().contains(8));
 }
+
+} // namespace

@@ -25,7 +25,6 @@ namespace demo_mode_test {
 
 using namespace app;
 
-namespace {
 
 const QString Service = QStringLiteral("test.quillmere.demo");
 
@@ -114,7 +113,6 @@ QList<qint64> idsOf(const std::vector<records::EVECharacter> &list)
     return ids;
 }
 
-} // namespace
 
 TEST_F(DemoModeTest, EnteringReplacesEverythingWithTheSampleSetAndLeavingRebuildsFromTokens)
 {

@@ -112,7 +112,6 @@ protected:
     std::unique_ptr<AppState> state;
 };
 
-} // namespace
 
 TEST_F(WealthHistoryTest, ASnapshotWritesEveryOwnerOrNobody)
 {
@@ -246,3 +245,5 @@ TEST(WealthRecords, DayTextsAndPointIdentity)
     point.date = QDateTime(QDate(1970, 1, 2), QTime(0, 0), Qt::UTC);
     EXPECT_EQ(point.id(), QStringLiteral("42-86400.0"));
 }
+
+} // namespace

@@ -68,7 +68,6 @@ protected:
     ESIService service{server.baseUrl(), clock};
 };
 
-} // namespace
 
 // Every operation: its route, method, query, authorization and compatibility header,
 // and that its sample answer decodes.
@@ -669,3 +668,5 @@ TEST_F(ESIServiceEndpoints, PublicInformationIsNamedThroughTheResolver)
     server.get(path, FakeResponse::json(R"({"name":"X","birthday":"2015-03-24T11:37:00.5Z"})"));
     EXPECT_THROW(run(service.fetchCharacter(Pilot, Token, resolver({}))), common::json::JsonError);
 }
+
+} // namespace

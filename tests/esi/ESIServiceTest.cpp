@@ -33,7 +33,6 @@ protected:
     ESIService service{server.baseUrl(), clock};
 };
 
-} // namespace
 
 TEST_F(ESIServiceCore, StatusesAndRateLimitHeadersMapToErrorsAndBlocks)
 {
@@ -473,3 +472,5 @@ TEST(ESIServiceLifetime, DestroyingTheServiceEndsItsRequests)
     service.reset();
     EXPECT_THROW(run(std::move(task)), esi::TransportError);
 }
+
+} // namespace

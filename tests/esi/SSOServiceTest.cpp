@@ -51,7 +51,6 @@ protected:
     platform::ManualClock clock{QDateTime(QDate(2026, 12, 12), QTime(10, 0), Qt::UTC)};
 };
 
-} // namespace
 
 TEST_F(SSOServiceTest, SignsInThroughTheBrowserWithAVerifiedCodeChallengeAndKeepsTheToken)
 {
@@ -139,3 +138,5 @@ TEST_F(SSOServiceTest, ARefusedRefreshCarriesTheServersAnswer)
         EXPECT_TRUE(error.errorDescription().contains(QStringLiteral("invalid_grant")));
     }
 }
+
+} // namespace

@@ -27,7 +27,6 @@ protected:
     esi::TokenStore store{keychain, Service};
 };
 
-} // namespace
 
 TEST_F(TokenStoreTest, SavesOnlyWhatChanged)
 {
@@ -126,3 +125,5 @@ TEST_F(TokenStoreTest, RefusedWritesStillServeThisRunAndAreReportedOnce)
     EXPECT_FALSE(keychain.peek(Service, QStringLiteral("10")));
     EXPECT_FALSE(store.load(10));
 }
+
+} // namespace

@@ -19,7 +19,6 @@ namespace plans_store_test {
 using planning::PlansStore;
 using records::SkillPlan;
 
-namespace {
 
 const QDateTime t0(QDate(2030, 6, 15), QTime(12, 0), Qt::UTC);
 
@@ -58,7 +57,6 @@ protected:
     std::unique_ptr<PlansStore> open() { return std::make_unique<PlansStore>(folder(), clock); }
 };
 
-} // namespace
 
 TEST_F(PlansStoreTest, SavesStampAndReplaceByID)
 {

@@ -36,7 +36,6 @@ protected:
     static inline staticdata::SDETables *s_tables = nullptr;
 };
 
-} // namespace
 
 TEST_F(StaticDataPlanTest, AFittingBecomesATrainablePlan)
 {
@@ -88,3 +87,5 @@ TEST_F(StaticDataPlanTest, AFittingBecomesATrainablePlan)
     EXPECT_TRUE(planning::isPlanOrderValid(optimised->reorderedEntries, {}, sde.skillPrereqs()))
         << "the training order keeps every requirement ahead";
 }
+
+} // namespace

@@ -29,7 +29,6 @@ protected:
     }
 };
 
-} // namespace
 
 TEST_F(CallbackServerTest, ForwardedCallbackReachesTheRunningInstance)
 {
@@ -70,3 +69,5 @@ TEST(CallbackUrl, ParsesOnlyOurScheme)
     EXPECT_FALSE(platform::parseCallbackUrl(QStringLiteral("quillmere?code=1")));
     EXPECT_FALSE(platform::parseCallbackUrl(QString()));
 }
+
+} // namespace

@@ -26,7 +26,6 @@ records::EVECharacter character(qint64 id, const char *name)
     return c;
 }
 
-} // namespace
 
 TEST(CharacterRecords, ImageAddressesFollowTheRecordKind)
 {
@@ -205,3 +204,5 @@ TEST_F(CharacterRecordTexts, CompactIskAmountsCarryTheirSign)
     buy.unitPrice = 1234.5;
     EXPECT_EQ(buy.formattedUnitPrice(), QStringLiteral("1,234.50 ISK"));
 }
+
+} // namespace

@@ -16,7 +16,6 @@ protected:
     void TearDown() override { QLocale::setDefault(QLocale::system()); }
 };
 
-} // namespace
 
 TEST_F(ContractTexts, TypeAndStatusNamesAndColours)
 {
@@ -104,3 +103,5 @@ TEST_F(ContractTexts, ItemsDifferingInOneFieldAreUnequal)
     b.isIncluded = !a.isIncluded;
     EXPECT_NE(a, b);
 }
+
+} // namespace

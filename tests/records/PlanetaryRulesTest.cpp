@@ -13,7 +13,6 @@ namespace planetary_rules_test {
 using namespace records;
 using Category = EVEPlanetPin::Category;
 
-namespace {
 
 const QDateTime Now(QDate(2026, 5, 14), QTime(12, 0), Qt::UTC);
 
@@ -41,7 +40,6 @@ protected:
     void SetUp() override { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
 };
 
-} // namespace
 
 TEST_F(PlanetaryRulesTest, ExtractionProgressAndStatus)
 {

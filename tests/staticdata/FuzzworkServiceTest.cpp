@@ -132,7 +132,6 @@ protected:
     QByteArray m_previousTmp;
 };
 
-} // namespace
 
 TEST_F(FuzzworkServiceFixture, FirstCheckImportsAndAnUnchangedETagStartsNothing)
 {
@@ -380,3 +379,5 @@ TEST_F(FuzzworkServiceFixture, OverlappingChecksShareOneDownload)
     EXPECT_EQ(heads(), 2u);
     EXPECT_EQ(downloads(), 1u);
 }
+
+} // namespace

@@ -24,7 +24,6 @@ using staticdata::FuzzworkError;
 using staticdata::PriceRow;
 using storage::SqliteDatabase;
 
-namespace {
 
 class PriceImportFixture : public ::testing::Test
 {
@@ -85,7 +84,6 @@ QByteArray forgeLine(int type, bool buy, const char *percentile)
         + percentile + ",9\n";
 }
 
-} // namespace
 
 TEST(PriceCsv, EdgeLines)
 {

@@ -88,7 +88,6 @@ std::vector<std::string> linesOf(const QString &path)
 
 using Strings = std::vector<std::string>;
 
-} // namespace
 
 TEST_F(SDEImportFixture, JsonLinesAreCutAtLineFeeds)
 {
@@ -390,3 +389,5 @@ TEST_F(SDEImportFixture, FailedReplacingImportKeepsTheOldDatabase)
     QFile::remove(QDir(sourceDir()).filePath(QStringLiteral("groups.jsonl")));
     expectKept(QStringLiteral("missing groups.jsonl"));
 }
+
+} // namespace

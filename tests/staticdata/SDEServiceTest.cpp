@@ -28,7 +28,6 @@ using staticdata::SDEService;
 using testsupport::FakeResponse;
 using namespace std::chrono_literals;
 
-namespace {
 
 const QString Manifest = QString::fromLatin1(SDEService::ManifestPath);
 const QString Archive = QString::fromLatin1(SDEService::ArchivePath);
@@ -113,7 +112,6 @@ protected:
     QTemporaryDir m_dir;
 };
 
-} // namespace
 
 TEST_F(SDEServiceFixture, FirstRunAsksDownloadsAndLoads)
 {

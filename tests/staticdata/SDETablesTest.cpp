@@ -42,7 +42,6 @@ INSERT INTO invGroups VALUES (1, 'Frigate', 6, 1), (2, 'Blueprints', 9, 1);
 INSERT INTO invSkillAttrs VALUES (3300, 164, 165, 2);
 )";
 
-} // namespace
 
 TEST_F(SDETablesFixture, RowsBecomeTablesWithTheirDefaults)
 {
@@ -204,3 +203,5 @@ TEST_F(SDETablesFixture, GeneratedArchiveLoads)
     EXPECT_EQ(tables.planetSchematics().size(), counts.schematics);
     EXPECT_EQ(tables.typeID(QStringLiteral("item 150")), 150);
 }
+
+} // namespace

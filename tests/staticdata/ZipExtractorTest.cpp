@@ -50,7 +50,6 @@ protected:
     QTemporaryDir m_dir;
 };
 
-} // namespace
 
 TEST(ZipEntryNames, SafeAndUnsafeNames)
 {
@@ -234,3 +233,5 @@ TEST_F(ZipExtraction, CapsEntryCountAndTotalSize)
     limits.maxTotalBytes = 10;
     EXPECT_EQ(extract({{"a", "123456"}, {"b", "123456"}}, limits), QStringLiteral("its contents exceed the size limit"));
 }
+
+} // namespace

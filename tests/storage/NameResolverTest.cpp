@@ -158,7 +158,6 @@ Call tickers(QList<qint64> corporations, QList<qint64> alliances)
     return [corporations, alliances](NameResolver &r) { return sortedKeys(QCoro::waitFor(r.resolveTickers(corporations, alliances))); };
 }
 
-} // namespace
 
 TEST_F(NameResolverTest, AsksOnceForEachIDItAccepts)
 {
@@ -400,3 +399,5 @@ TEST_F(NameResolverTest, DestroyingTheResolverWithLookupsInFlightIsSafe)
     EXPECT_EQ(rows.size(), 1);
     EXPECT_EQ(rows.value(corporation).ticker, std::nullopt);
 }
+
+} // namespace

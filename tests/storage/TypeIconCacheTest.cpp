@@ -21,7 +21,6 @@ using storage::TypeIconCache;
 using Variant = storage::TypeIconCache::Variant;
 using namespace testsupport;
 
-namespace {
 
 const QString Icon = QStringLiteral("icon");
 constexpr qint64 Tritanium = 34;
@@ -75,7 +74,6 @@ protected:
         std::make_shared<platform::ManualClock>(QDateTime(QDate(2026, 5, 1), QTime(12, 0), Qt::UTC));
 };
 
-} // namespace
 
 TEST(TypeIconCacheKeys, EachVariantHasItsOwnKeyAndAddress)
 {

@@ -68,7 +68,6 @@ protected:
     QString token = universe.token(Pilot, FakeUniverse::defaultReference().addDays(1)).accessToken;
 };
 
-} // namespace
 
 // The character routes answer in shapes the client decodes, every page of the paged
 // ones is asked for, and what arrives is what the universe says it serves.
@@ -332,3 +331,5 @@ TEST_F(FakeUniverseTest, ARunTimeTokenSurvivesEveryPagedRoute)
         }
     }
 }
+
+} // namespace

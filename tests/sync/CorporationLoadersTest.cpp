@@ -11,7 +11,6 @@ namespace corporation_loaders_test {
 using synctest::CharacterID;
 using testsupport::FakeResponse;
 
-namespace {
 
 constexpr qint64 CorpID = 98000001;
 
@@ -91,7 +90,6 @@ protected:
     }
 };
 
-} // namespace
 
 TEST_F(CorporationLoadersTest, EachKindIsAskedForOnlyWithARoleThatOpensIt)
 {

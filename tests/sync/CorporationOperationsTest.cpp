@@ -10,7 +10,6 @@ namespace corporation_operations_test {
 using synctest::CharacterID;
 using testsupport::FakeResponse;
 
-namespace {
 
 constexpr qint64 CorpID = 98000001;
 const QString RolesPath = synctest::characterPath(QStringLiteral("/roles/"));
@@ -74,7 +73,6 @@ protected:
     }
 };
 
-} // namespace
 
 TEST_F(CorporationOperationsTest, ARecordRefreshStoresTheMembersCorporationAndRoles)
 {

@@ -10,7 +10,6 @@ using namespace app;
 using synctest::CharacterID;
 using testsupport::FakeResponse;
 
-namespace {
 
 const QString NamesPath = QStringLiteral("/latest/universe/names/");
 
@@ -40,7 +39,6 @@ protected:
     }
 };
 
-} // namespace
 
 TEST_F(EvermarksLoaderTest, FirstParagonCorporationInApiOrderGivesThePoints)
 {

@@ -42,7 +42,6 @@ QByteArray job(qint64 id, qint64 facility, qint64 station, const char *start, co
     return text.toUtf8();
 }
 
-} // namespace
 
 TEST_F(IndustryPlanetsLoaderTest, IndustryJobsAreReadNamedAndSortedByEnd)
 {
@@ -185,3 +184,5 @@ TEST_F(IndustryPlanetsLoaderTest, AJobKeepsItsKnownPlaceUnlessTheLookupIsRefused
         EXPECT_EQ(state->industryJobs.get().value(CharacterID).front().locationName, c.name);
     }
 }
+
+} // namespace

@@ -11,7 +11,6 @@ using namespace app;
 using synctest::CharacterID;
 using testsupport::FakeResponse;
 
-namespace {
 
 const QString NamesPath = QStringLiteral("/latest/universe/names/");
 constexpr qint64 FarStation = 60999999;     // named only by the names route
@@ -83,7 +82,6 @@ protected:
     [[nodiscard]] records::EVECharacterInfo info() const { return state->charInfo.get().value(CharacterID); }
 };
 
-} // namespace
 
 TEST_F(InfoLoaderTest, NamesWhereTheCharacterIs)
 {

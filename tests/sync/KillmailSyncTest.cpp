@@ -108,7 +108,6 @@ protected:
     [[nodiscard]] std::vector<qint64> storedStubIDs() const { return stubIDs(state->persistentStore().killmailStubs(CharacterID)); }
 };
 
-} // namespace
 
 TEST_F(KillmailSyncTest, FetchesOnlyKillmailsAboveTheStoredMaximumAndKeepsFailedOnesAsStubs)
 {
@@ -509,3 +508,5 @@ TEST_F(KillmailSyncTest, AnEndingOldPromotionLeavesANewerRunOfTheCharacterAlone)
     ASSERT_TRUE(waitUntil([this] { return state->pendingPromotions.get().isEmpty(); }));
     EXPECT_EQ(killmailIDs(state->killmails.get().value(CharacterID)), std::vector<qint64>{2});
 }
+
+} // namespace

@@ -38,7 +38,6 @@ protected:
     }
 };
 
-} // namespace
 
 TEST_F(LoaderFrameTest, TwoConcurrentCallsSendOneSetOfRequests)
 {
@@ -238,3 +237,5 @@ TEST_F(LoaderFrameTest, RunLoaderDropsErrorsItIsToldToAndStoresOnlyOnSuccess)
     EXPECT_EQ(app.characterFailureCounts.get().value(CharacterID, -1), 0);
     EXPECT_EQ(app.isLoadingPlanets.get().value(CharacterID, true), false);
 }
+
+} // namespace

@@ -31,7 +31,6 @@ using testsupport::FakeServer;
 using testsupport::FakeUniverse;
 using testsupport::UniverseSize;
 
-namespace {
 
 const QString Service = QStringLiteral("test.quillmere.tokens");
 using IDs = std::set<qint64>;
@@ -230,7 +229,6 @@ void expectStoredRows(const app::AppState &state, const FakeUniverse &universe, 
     }
 }
 
-} // namespace
 
 TEST_F(RefreshEndToEnd, TwoCharactersRefreshIntoEveryMapSnapshotAndTableAndComeBackAfterARestart)
 {
@@ -324,7 +322,6 @@ TEST_F(RefreshEndToEnd, ASecondRefreshFetchesOnlyWhatIsNew)
     expectStoredRows(*state, universe, index);
 }
 
-namespace {
 
 // Everything a refresh stores for a character that the faults below have broken
 // before: information with the jump clones' places, industry jobs with theirs,
@@ -363,7 +360,6 @@ json storedData(const app::AppState &state, qint64 id)
             {"queue", state.skillQueue.get().value(id).size()}};
 }
 
-} // namespace
 
 // After a good refresh and a restart, a refresh runs into one fault of the API. Some
 // loads may fail, none may lose or spoil what the good one stored: no colony without

@@ -31,7 +31,6 @@ protected:
     }
 };
 
-} // namespace
 
 TEST_F(SkillsLoaderTest, StoresTheFourValuesNamedFromStaticDataAndSnapshotsThem)
 {
@@ -118,3 +117,5 @@ TEST_F(SkillsLoaderTest, AnyOneFailingCallChangesNothing)
         TearDown();
     }
 }
+
+} // namespace

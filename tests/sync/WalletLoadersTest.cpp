@@ -105,7 +105,6 @@ protected:
     [[nodiscard]] bool journalHasMore() const { return state->walletJournalHasMore.get().value(CharacterID, false); }
 };
 
-} // namespace
 
 TEST_F(WalletLoadersTest, JournalSyncStoresEverythingShowsFiftyAndPagesThroughTheRest)
 {
@@ -326,3 +325,5 @@ TEST_F(WalletLoadersTest, RemovedCharacterWritesNoRows)
     EXPECT_FALSE(app.walletTransactions.get().contains(CharacterID));
     EXPECT_FALSE(app.isLoadingWallet.get().contains(CharacterID));
 }
+
+} // namespace

@@ -65,7 +65,6 @@ std::vector<qint64> idsOf(const std::vector<ZKillService::ZKillEntry> &entries)
     return ids;
 }
 
-} // namespace
 
 TEST_F(ZKillServiceTest, ReadsPagesUntilOneIsShortSkippingKnownAndRepeatedIDs)
 {
@@ -208,3 +207,5 @@ TEST_F(ZKillServiceTest, ACancelledFetchAsksForNoFurtherPage)
     EXPECT_THROW(std::rethrow_exception(error), common::Cancelled);
     EXPECT_TRUE(server.requestsTo(lossPage(2)).empty());
 }
+
+} // namespace

@@ -39,7 +39,6 @@ protected:
     void TearDown() override { QLocale::setDefault(QLocale::system()); }
 };
 
-} // namespace
 
 TEST_F(ContractModels, ChoicesAreDistinctSortedDisplayTexts)
 {
@@ -199,3 +198,5 @@ TEST_F(ContractModels, LoadPlanInfoRowsAndItemOrder)
     EXPECT_EQ(order, (std::vector<qint64>{2, 5, 4, 1, 3}));
     ASSERT_EQ(sides.excluded.size(), 1u);
 }
+
+} // namespace

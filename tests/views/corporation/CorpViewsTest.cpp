@@ -33,7 +33,6 @@
 // Named, so that these names cannot meet another test file's in one unity batch.
 namespace corp_views_test {
 
-namespace {
 
 records::EVECorporation corporation(qint64 id, std::initializer_list<const char *> roles)
 {
@@ -110,7 +109,6 @@ protected:
     std::unique_ptr<app::AppState> state;
 };
 
-} // namespace
 
 TEST_F(CorpViewsTest, DetailShowsTheTabsTheRolesOpenUnderItsNameAndTicker)
 {
@@ -409,7 +407,6 @@ TEST_F(CorpViewsTest, AssetTreeRowsOpenAndCloseTheirHolders)
     EXPECT_EQ(shown(), closed);
 }
 
-namespace {
 
 records::EVEAsset hangarItem(qint64 id, const QString &type, std::optional<qint64> parent = std::nullopt)
 {
@@ -438,7 +435,6 @@ int rowOf(const QAbstractItemModel *model, const QString &text)
     return -1;
 }
 
-} // namespace
 
 TEST_F(CorpViewsTest, AssetListKeepsTheUsersPlaceWhenItsDataChanges)
 {

@@ -15,7 +15,6 @@ using global::GlobalAssetsModel;
 using global::Recompute;
 using Mode = records::AssetStationSortMode;
 
-namespace {
 
 // Two characters and one corporation. Alice keeps a named container holding a stack
 // and a nested box, a named ship with cargo, a named corpse and an empty container;
@@ -79,7 +78,6 @@ protected:
     GlobalAssetsModel model;
 };
 
-} // namespace
 
 TEST_F(GlobalAssetsModelTest, GathersCharactersThenCorporationsWithOfficesDropped)
 {

@@ -14,7 +14,6 @@ namespace global_assets_shots_test {
 
 using namespace globaltest;
 
-namespace {
 
 using shots::pump;
 
@@ -48,7 +47,6 @@ protected:
     }
 };
 
-} // namespace
 
 TEST_F(GlobalTabShots, DISABLED_Screens)
 {

@@ -13,7 +13,6 @@ namespace global_assets_tab_test {
 
 using namespace globaltest;
 
-namespace {
 
 class GlobalAssetsTabTest : public GlobalTabFixture
 {
@@ -26,7 +25,6 @@ protected:
     std::vector<QString> keys(const global::GlobalAssetsTab &tab) { return sectionKeys(tab.model()); }
 };
 
-} // namespace
 
 // Every replacement re-derives the sections, also when the number of items stays.
 TEST_F(GlobalAssetsTabTest, RegroupsOnAnyChangeOfAssetsOwnersAndPrices)

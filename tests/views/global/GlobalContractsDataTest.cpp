@@ -59,7 +59,6 @@ protected:
     std::vector<TaggedContract> all;
 };
 
-} // namespace
 
 TEST_F(GlobalContracts, MergedNewestFirstWithCorporationsLast)
 {
@@ -197,3 +196,5 @@ TEST_F(GlobalContracts, Rows)
         EXPECT_EQ(amounts, c.amounts);
     }
 }
+
+} // namespace

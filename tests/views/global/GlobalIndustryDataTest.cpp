@@ -9,7 +9,6 @@ namespace global_industry_data_test {
 
 using namespace globaltest;
 
-namespace {
 
 const QDateTime Now{QDate(2026, 5, 14), QTime(12, 0), Qt::UTC};
 
@@ -49,7 +48,6 @@ protected:
         global::gatherJobs(owners, jobs, {corporation(98, "Demo Industries")}, corporationJobs);
 };
 
-} // namespace
 
 TEST_F(GlobalIndustryDataTest, SoonestEndFirstEqualEndsInGatheringOrder)
 {

@@ -19,7 +19,6 @@ namespace global_industry_tab_test {
 
 using namespace globaltest;
 
-namespace {
 
 records::EVEIndustryJob job(qint64 id, qint64 activity, const QDateTime &end, const char *blueprint)
 {
@@ -46,7 +45,6 @@ protected:
     }
 };
 
-} // namespace
 
 TEST_F(GlobalIndustryTabTest, ListsEveryOwnersJobsAndNarrowsThem)
 {

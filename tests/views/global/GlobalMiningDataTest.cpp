@@ -13,7 +13,6 @@ using namespace global;
 using globaltest::pilot;
 using globaltest::texts;
 
-namespace {
 
 const QTimeZone Zone("America/Los_Angeles");
 const QDateTime Now(QDate(2026, 5, 14), QTime(20, 0), Qt::UTC);
@@ -56,7 +55,6 @@ protected:
     std::vector<TaggedEntry> all;
 };
 
-} // namespace
 
 TEST_F(GlobalMining, MergedNewestFirstWithTiesInCharacterOrder)
 {

@@ -15,7 +15,6 @@ class GlobalMiningLoads : public synctest::StartedSyncTest
 {
 };
 
-} // namespace
 
 TEST_F(GlobalMiningLoads, ATabDestroyedWhileItsLedgersLoadIsLeftAlone)
 {
@@ -43,3 +42,5 @@ TEST_F(GlobalMiningLoads, ATabDestroyedWhileItsLedgersLoadIsLeftAlone)
         EXPECT_EQ(priceLoads > 0, !destroyed);
     }
 }
+
+} // namespace

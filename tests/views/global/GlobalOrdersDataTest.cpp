@@ -15,7 +15,6 @@ using globaltest::pilot;
 using globaltest::texts;
 using views::orders::OrderSide;
 
-namespace {
 
 const QDateTime T0(QDate(2026, 5, 14), QTime(12, 0), Qt::UTC);
 
@@ -61,7 +60,6 @@ protected:
     std::vector<TaggedOrder> all;
 };
 
-} // namespace
 
 TEST_F(GlobalOrders, MergedNewestFirstWithTiesInOwnerOrder)
 {

@@ -9,7 +9,6 @@ namespace global_planetary_data_test {
 
 using namespace globaltest;
 
-namespace {
 
 const QDateTime Now{QDate(2026, 5, 14), QTime(12, 0), Qt::UTC};
 
@@ -48,7 +47,6 @@ protected:
     std::vector<global::TaggedColony> all = global::gatherColonies(characters, held);
 };
 
-} // namespace
 
 TEST_F(GlobalPlanetaryDataTest, SoonestExpiryFirstNoneLastInGatheringOrder)
 {

@@ -17,7 +17,6 @@ namespace global_planetary_tab_test {
 
 using namespace globaltest;
 
-namespace {
 
 records::EVEPlanetaryColony colony(qint64 id, const char *planet, const char *type, std::optional<qint64> expiresIn)
 {
@@ -53,7 +52,6 @@ protected:
     }
 };
 
-} // namespace
 
 TEST_F(GlobalPlanetaryTabTest, CharactersOnlyNarrowedByCharacterTypeAndSearch)
 {

@@ -22,7 +22,6 @@ namespace global_stats_view_test {
 using namespace global;
 using namespace wealthtest;
 
-namespace {
 
 class GlobalStatsViewTest : public WealthFixture
 {
@@ -49,7 +48,6 @@ QStringList sliceLabels(const WealthDonut &donut)
     return labels;
 }
 
-} // namespace
 
 TEST_F(GlobalStatsViewTest, TheShellListsTheTenTabsAndStartsOnWealth)
 {

@@ -21,7 +21,6 @@
 // Named, so that these names cannot meet another test file's in one unity batch.
 namespace global_tabs_shots_test {
 
-namespace {
 
 using screentest::Now;
 
@@ -65,7 +64,6 @@ protected:
     records::EVECorporation corporation;
 };
 
-} // namespace
 
 TEST_F(GlobalTabsShots, DISABLED_Tabs)
 {

@@ -104,7 +104,6 @@ records::EVEContract contract(qint64 id, qint64 issuerID, const char *issuer)
     return c;
 }
 
-} // namespace
 
 TEST_F(GlobalTabs, TrainingLoadsOnlyNeverLoadedQueuesAndSortsByHeaderClicks)
 {
@@ -370,3 +369,5 @@ TEST_F(GlobalTabs, MiningModesAndPlaceholders)
     settle();
     EXPECT_GE(reloads, 4) << "both ledgers, loaded or not, go up and down";
 }
+
+} // namespace

@@ -13,7 +13,6 @@ using namespace global;
 using globaltest::pilot;
 using globaltest::texts;
 
-namespace {
 
 const QDateTime T0(QDate(2026, 5, 14), QTime(12, 0), Qt::UTC);
 
@@ -47,7 +46,6 @@ protected:
     void SetUp() override { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
 };
 
-} // namespace
 
 TEST_F(GlobalWallet, MergedNewestFirstWithTiesInCharacterOrder)
 {

@@ -12,7 +12,6 @@ namespace global_wealth_data_test {
 using namespace global;
 using namespace wealthtest;
 
-namespace {
 
 class GlobalWealthData : public WealthFixture
 {
@@ -26,7 +25,6 @@ QStringList names(const std::vector<CharacterWealth> &rows)
     return out;
 }
 
-} // namespace
 
 TEST_F(GlobalWealthData, RowsAreRichestFirstWithTiesInOwnerOrder)
 {

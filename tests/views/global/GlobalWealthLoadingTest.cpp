@@ -37,7 +37,6 @@ protected:
     }
 };
 
-} // namespace
 
 TEST_F(GlobalWealthLoading, AShownTabLoadsPricesOnceItsLoadsEnd)
 {
@@ -50,3 +49,5 @@ TEST_F(GlobalWealthLoading, ATabDestroyedWhileItsLoadsRunIsNotTouchedAfterThem)
     // The loads themselves ran to their end.
     EXPECT_FALSE(server.requestsTo(synctest::characterPath(QStringLiteral("/assets/"))).empty());
 }
+
+} // namespace

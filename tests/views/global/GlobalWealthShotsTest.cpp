@@ -16,7 +16,6 @@ class GlobalWealthShots : public wealthtest::WealthFixture
 {
 };
 
-} // namespace
 
 TEST_F(GlobalWealthShots, DISABLED_Save)
 {
@@ -57,3 +56,5 @@ TEST_F(GlobalWealthShots, DISABLED_Save)
     QTest::mouseMove(tracker->chart()->viewport(), tracker->chart()->positionOf(dates[dates.size() - 3], 5e9));
     save(view, "global-tracker-combined.png");
 }
+
+} // namespace

@@ -29,7 +29,6 @@ protected:
     }
 };
 
-} // namespace
 
 TEST_F(IndustryShots, DISABLED_Screens)
 {
@@ -165,3 +164,5 @@ TEST_F(IndustryShots, DISABLED_Screens)
     mining.setShowSummary(false);
     save(mining, "mining-ledger.png");
 }
+
+} // namespace

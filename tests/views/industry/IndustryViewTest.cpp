@@ -49,7 +49,6 @@ class IndustryViewTest : public testsupport::ListScreenFixture
 {
 };
 
-} // namespace
 
 TEST(IndustryList, OptionsFiltersAndTitles)
 {
@@ -225,3 +224,5 @@ TEST_F(IndustryViewTest, CompactFiltersShowAChipAndNoCounts)
     EXPECT_TRUE(view.header()->chip()->isActive());
     EXPECT_EQ(view.header()->chip()->chipMenu()->actions().size(), 5);
 }
+
+} // namespace

@@ -22,7 +22,6 @@ using namespace views::killmails;
 using testsupport::FakeResponse;
 constexpr qint64 Me = synctest::CharacterID;
 
-namespace {
 
 const QString Hash = QString::number(20, 16).rightJustified(40, QLatin1Char('0'));
 
@@ -84,7 +83,6 @@ protected:
     }
 };
 
-} // namespace
 
 TEST_F(CombatViewTest, ContentFollowsTheHeldKillmails)
 {

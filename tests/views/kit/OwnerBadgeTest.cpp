@@ -20,7 +20,6 @@ namespace owner_badge_test {
 
 using namespace wealthtest;
 
-namespace {
 
 const QColor PortraitColour(200, 40, 40);
 const QColor LogoColour(40, 40, 200);
@@ -93,7 +92,6 @@ QImage paintedRowWithPortrait(views::ImageLoader &images, const records::EVEChar
     return canvas;
 }
 
-} // namespace
 
 TEST_F(OwnerBadgeTest, EveryBadgeShowsThePortraitOrTheCorporationLogoOnceLoaded)
 {

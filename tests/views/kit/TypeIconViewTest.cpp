@@ -36,7 +36,6 @@ protected:
     TypeIconCache cache{folder.path()};
 };
 
-} // namespace
 
 TEST(TypeIconVariant, CopyFlagThenBlueprintSetThenPlainIcon)
 {
@@ -111,3 +110,5 @@ TEST_F(TypeIconViewTest, SwitchesToTheBlueprintPictureWhenTheBlueprintSetArrives
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_EQ(centreOf(view), QColor(Qt::blue));
 }
+
+} // namespace

@@ -102,7 +102,6 @@ int rowOf(const LedgerRowsModel &rows, const LedgerItem::Key &key)
     return -1;
 }
 
-} // namespace
 
 // The list and the summary stay where the user scrolled them, whoever's data changes.
 TEST_F(MiningLedgerUpdateTest, ScrollPositionSurvivesChanges)
@@ -274,3 +273,5 @@ TEST(LedgerRowsModel, UpdatesInPlace)
         }
     }
 }
+
+} // namespace

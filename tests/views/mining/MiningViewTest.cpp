@@ -25,7 +25,6 @@ using records::MiningTimeRange;
 using Kind = MiningTimeRange::Kind;
 using Item = views::MiningTimeMenuModel::Item;
 
-namespace {
 
 const QTimeZone UTC(QTimeZone::utc());
 
@@ -77,7 +76,6 @@ int dayHeaders(const views::MiningLedgerView &view)
     return headers;
 }
 
-} // namespace
 
 TEST(MiningTimeMenu, PresetsCustomRangesAndChecks)
 {

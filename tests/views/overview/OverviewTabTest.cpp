@@ -35,7 +35,6 @@ namespace overview_tab_test {
 
 using namespace app;
 
-namespace {
 
 const QDateTime Now(QDate(2026, 5, 14), QTime(12, 0), Qt::UTC);
 
@@ -227,7 +226,6 @@ protected:
     std::unique_ptr<AppState> state;
 };
 
-} // namespace
 
 TEST_F(OverviewTabTest, ShowsTheCardsAndReflowsAtSevenHundredSixty)
 {

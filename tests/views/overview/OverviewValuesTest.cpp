@@ -14,7 +14,6 @@ namespace overview_values_test {
 
 using namespace views;
 
-namespace {
 
 const QDateTime Now(QDate(2026, 5, 1), QTime(12, 0), Qt::UTC);
 const double NaN = std::numeric_limits<double>::quiet_NaN();
@@ -62,7 +61,6 @@ records::EVEJumpCloneInfo clone(std::vector<qint64> implants)
     return c;
 }
 
-} // namespace
 
 TEST_F(OverviewValues, LevelNamesAreClampedToTheSixNames)
 {

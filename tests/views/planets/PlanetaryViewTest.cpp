@@ -58,7 +58,6 @@ class PlanetaryViewTest : public testsupport::ListScreenFixture
 {
 };
 
-} // namespace
 
 TEST(ColonyList, TypesFiltersAndTitles)
 {
@@ -223,3 +222,5 @@ TEST_F(PlanetaryViewTest, PlayerTextStaysPlain)
     }
     EXPECT_TRUE(found);
 }
+
+} // namespace

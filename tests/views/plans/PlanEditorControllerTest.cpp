@@ -14,7 +14,6 @@ using namespace plantest;
 using views::plans::ApplyOutcome;
 using views::plans::PlanEditorController;
 
-namespace {
 
 class PlanEditorControllerTest : public PlanEditorFixture
 {
@@ -30,7 +29,6 @@ void optimise(PlanEditorController &editor)
     ASSERT_FALSE(editor.isOptimizing());
 }
 
-} // namespace
 
 TEST_F(PlanEditorControllerTest, LoadsTheStoredPlan)
 {

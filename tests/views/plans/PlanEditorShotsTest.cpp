@@ -14,7 +14,6 @@ namespace plan_editor_shots_test {
 using namespace plantest;
 using namespace views::plans;
 
-namespace {
 
 class PlanEditorShots : public PlanEditorFixture
 {
@@ -26,7 +25,6 @@ void settle()
         QCoreApplication::processEvents();
 }
 
-} // namespace
 
 TEST_F(PlanEditorShots, DISABLED_Save)
 {

@@ -90,7 +90,6 @@ protected:
     }
 };
 
-} // namespace
 
 TEST_F(PlanEditorViewTest, ShowsWhatItHas)
 {
@@ -531,3 +530,5 @@ TEST_F(PlanEditorViewTest, TheWindowManagerOpensTheEditor)
     EXPECT_EQ(view->nameField()->text(), plan.name);
     view->window()->close();
 }
+
+} // namespace

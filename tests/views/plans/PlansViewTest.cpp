@@ -32,7 +32,6 @@ using namespace app;
 using views::plans::FittingImportSheet;
 using views::plans::PlansView;
 
-namespace {
 
 const QDateTime Now(QDate(2026, 5, 14), QTime(12, 0), Qt::UTC);
 
@@ -125,7 +124,6 @@ protected:
     std::unique_ptr<PlansView> view;
 };
 
-} // namespace
 
 TEST_F(PlansViewTest, NewPlanFromTheEmptyState)
 {

@@ -71,7 +71,6 @@ protected:
     std::unique_ptr<app::AppState> state;
 };
 
-} // namespace
 
 TEST(CapitalPriceCommit, TypedTextsInAnEnglishLocale)
 {
@@ -285,3 +284,5 @@ TEST_F(SettingsViewTest, GlobalStatsChoosesCorporations)
     EXPECT_TRUE(appState.includedGlobalCorporations().empty());
     EXPECT_EQ(appState.includedGlobalCorpIDs().size(), 1) << "the choice is kept while corporations are left out";
 }
+
+} // namespace

@@ -41,7 +41,6 @@ using views::ContentView;
 using views::SidebarRow;
 using views::SidebarSelection;
 
-namespace {
 
 records::EVECharacter pilot(qint64 id, const char *name, std::optional<qint64> corporationID = std::nullopt)
 {
@@ -141,7 +140,6 @@ protected:
     std::unique_ptr<ContentView> view;
 };
 
-} // namespace
 
 TEST_F(ContentViewTest, SidebarSectionsAndCommandsFollowTheState)
 {

@@ -30,7 +30,6 @@ using staticdata::SDEService;
 using testsupport::FakeResponse;
 using namespace std::chrono_literals;
 
-namespace {
 
 const QString Manifest = QString::fromLatin1(SDEService::ManifestPath);
 const QString Archive = QString::fromLatin1(SDEService::ArchivePath);
@@ -109,7 +108,6 @@ protected:
     views::SDEDownloadSheet sheet{service};
 };
 
-} // namespace
 
 TEST(SDEDownloadSheetTexts, StatusLineAndPercent)
 {

@@ -27,7 +27,6 @@ using namespace app;
 using views::skills::SkillQueueView;
 using views::skills::SkillsView;
 
-namespace {
 
 const QDateTime Now(QDate(2026, 5, 14), QTime(12, 0), Qt::UTC);
 constexpr qint64 Pilot = 2112000001;
@@ -113,7 +112,6 @@ QStringList listed(const views::skills::SkillListModel &model)
     return out;
 }
 
-} // namespace
 
 TEST_F(SkillsViewTest, ContentFollowsTheLoadAndTheData)
 {

@@ -23,7 +23,6 @@ std::vector<QString> texts(const std::vector<TextPart> &parts)
     return out;
 }
 
-} // namespace
 
 TEST_F(WalletRows, BalanceTabAndTitles)
 {
@@ -92,3 +91,5 @@ TEST_F(WalletRows, TransactionsBuyAndSell)
     EXPECT_EQ(row.amount, QStringLiteral("+3.00M ISK"));
     EXPECT_EQ(row.detail[0].tone, Tone::Green);
 }
+
+} // namespace
