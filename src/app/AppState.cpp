@@ -89,7 +89,8 @@ AppState::AppState(AppEnvironment environment, QObject *parent)
     m_fuzzwork = std::make_unique<staticdata::FuzzworkService>();
     m_store = std::make_unique<esi::TokenStore>(*m_keychain, environment.keychainService);
     // A keyring that refuses to store a sign-in must not look like a successful one.
-    m_store->setStorageErrorHandler([this](const QString &text) { showAlert(text); });
+    m_store->setStorageErrorHandler(
+        [this](const QString &reason) { showAlert(esi::TokenStore::storageErrorText(), reason); });
     m_persistentStore = std::make_unique<storage::PersistentStore>(*m_settings, m_clock);
     m_snapshots = std::make_unique<storage::SnapshotStore>();
     m_nameResolver = std::make_unique<storage::NameResolver>(*m_esi, m_persistentStore.get());
@@ -186,8 +187,9 @@ std::vector<records::EVECorporation> AppState::includedGlobalCorporations() cons
     return included;
 }
 
-void AppState::showAlert(const QString &message)
+void AppState::showAlert(const QString &message, const QString &detail)
 {
+    errorDetail.set(detail.isEmpty() ? std::nullopt : std::optional<QString>(detail));
     errorMessage.set(message);
     showError.set(true);
 }

@@ -217,6 +217,8 @@ public:
     Observed<PerID<std::vector<records::EVEIndustryJob>>, None> corpIndustryJobs;
     Observed<Flags> isLoadingCorpIndustry;
     Observed<std::optional<QString>> errorMessage;
+    // What a server or the system said, shown under the alert's details.
+    Observed<std::optional<QString>> errorDetail;
     Observed<bool> showError{false};
     Observed<QHash<ID, QString>> characterErrors;
     Observed<QHash<ID, qint64>> characterFailureCounts;
@@ -231,7 +233,7 @@ public:
     [[nodiscard]] std::vector<records::EVECorporation> includedGlobalCorporations() const;
 
     // --- application-wide alert
-    void showAlert(const QString &message);
+    void showAlert(const QString &message, const QString &detail = QString());
 
     // --- refresh orchestration
     [[nodiscard]] bool canManualRefresh(const records::EVECharacter &character) const;

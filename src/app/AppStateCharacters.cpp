@@ -64,7 +64,7 @@ QCoro::Task<std::optional<records::EVECharacter>> AppState::signInCharacter(bool
         co_return std::nullopt;
     }
     if (notStored) {
-        showAlert(*notStored);
+        showAlert(esi::TokenStore::storageErrorText(), *notStored);
         co_return std::nullopt;
     }
     // Demo mode entered during the sign-in keeps the stored token only; the

@@ -279,7 +279,8 @@ std::vector<records::EVEAsset> demoAssets(int index)
         qint64 quantity;
         bool singleton;
     } rows[] = {
-        {638, 1, true}, {17478, 2, true}, {34, 4'200'000, false}, {35, 1'350'000, false}, {44992, 820, false}, {2048, 12, false},
+        // Two ships are a packaged stack: an assembled ship (a singleton) is one item.
+        {638, 1, true}, {17478, 2, false}, {34, 4'200'000, false}, {35, 1'350'000, false}, {44992, 820, false}, {2048, 12, false},
     };
     std::vector<records::EVEAsset> assets;
     qint64 k = 0;

@@ -128,8 +128,9 @@ DemoCorporationData buildCorporation(const QDateTime &now)
         const char *flag;
         bool singleton;
     } assets[] = {
-        {2000001, 44992, 1'500, "CorpSAG1", false},  {2000002, 638, 3, "CorpSAG2", true},
-        {2000003, 17478, 5, "CorpSAG2", true},       {2000004, 2048, 40, "CorpSAG3", false},
+        // Ships by the several are packaged stacks: an assembled ship is one item.
+        {2000001, 44992, 1'500, "CorpSAG1", false},  {2000002, 638, 3, "CorpSAG2", false},
+        {2000003, 17478, 5, "CorpSAG2", false},      {2000004, 2048, 40, "CorpSAG3", false},
         {2000005, 34, 12'000'000, "CorpSAG4", false}, {2000006, 35, 3'400'000, "CorpSAG4", false},
     };
     for (const auto &row : assets) {

@@ -120,4 +120,14 @@ QString formatAxisAmount(double value)
     return formatAxisAmount(value, QLocale());
 }
 
+QString itemCountText(qint64 count, const QLocale &locale)
+{
+    return formatNumber(count, locale) + (count == 1 ? QStringLiteral(" item") : QStringLiteral(" items"));
+}
+
+QString itemCountText(qint64 count)
+{
+    return itemCountText(count, QLocale());
+}
+
 } // namespace common

@@ -30,6 +30,11 @@ namespace common {
 [[nodiscard]] QString formatAxisAmount(double value);
 [[nodiscard]] QString formatAxisAmount(double value, const QLocale &locale);
 
+// "1 item", "0 items", "1,500 items": the grouped count and the word, singular only
+// for exactly one.
+[[nodiscard]] QString itemCountText(qint64 count);
+[[nodiscard]] QString itemCountText(qint64 count, const QLocale &locale);
+
 // Avoids an int argument silently choosing the double overload's neighbour.
 [[nodiscard]] inline QString formatNumber(int value) { return formatNumber(static_cast<qint64>(value)); }
 

@@ -16,9 +16,9 @@ QString accountOf(qint64 characterID)
 
 } // namespace
 
-QString TokenStore::storageErrorText(const QString &reason)
+QString TokenStore::storageErrorText()
 {
-    return QStringLiteral("Your sign-in could not be stored in the system keyring: ") + reason;
+    return QStringLiteral("The system keyring refused to store your sign-in.");
 }
 
 TokenStore::TokenStore(platform::KeychainBackend &keychain, QString keychainService)
@@ -50,10 +50,10 @@ std::optional<QString> TokenStore::saveSignIn(const EVEToken &token)
 {
     const auto json = encodeToken(token);
     if (!json)
-        return storageErrorText(QStringLiteral("the sign-in could not be encoded"));
+        return QStringLiteral("The sign-in could not be encoded.");
     const auto status = m_keychain.save(m_keychainService, accountOf(token.characterID), *json);
     if (!status.ok())
-        return storageErrorText(status.reason);
+        return status.reason;
     m_cache.insert(token.characterID, token);
     return std::nullopt;
 }
@@ -110,7 +110,7 @@ void TokenStore::reportStorageError(const QString &reason)
         return;
     m_storageErrorReported = true;
     if (m_onStorageError)
-        m_onStorageError(storageErrorText(reason));
+        m_onStorageError(reason);
 }
 
 } // namespace esi

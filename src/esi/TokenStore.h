@@ -23,19 +23,20 @@ namespace esi {
 class TokenStore final
 {
 public:
-    // The text the application shows when the keyring refuses a write.
-    [[nodiscard]] static QString storageErrorText(const QString &reason);
+    // The sentence the application shows when the keyring refuses a write; the
+    // keyring's own reason, often a raw D-Bus message, goes with it as the detail.
+    [[nodiscard]] static QString storageErrorText();
 
     TokenStore(platform::KeychainBackend &keychain, QString keychainService);
 
-    // Called at most once per run, with storageErrorText() of the first refusal.
+    // Called at most once per run, with the keyring's reason for the first refusal.
     void setStorageErrorHandler(std::function<void(const QString &)> handler);
 
     void save(const EVEToken &token);
     // A new sign-in is kept only when the keyring takes it: a character whose token
     // cannot be stored would vanish at the next start and leave its files behind. On
-    // a refusal nothing changes, in memory or in the keyring, and the text for people
-    // (storageErrorText) comes back; the storage-error handler is not called.
+    // a refusal nothing changes, in memory or in the keyring, and the keyring's reason
+    // comes back; the storage-error handler is not called.
     [[nodiscard]] std::optional<QString> saveSignIn(const EVEToken &token);
     [[nodiscard]] std::optional<EVEToken> load(qint64 characterID);
     // Every readable token of the service, in the order the characters were added

@@ -635,7 +635,8 @@ TEST_F(SignInTest, ASignInTheKeyringRefusesAddsNoCharacter)
 
     EXPECT_TRUE(state->characters.get().empty()) << "listed now, gone at the next start";
     EXPECT_TRUE(state->showError.get());
-    EXPECT_EQ(state->errorMessage.get(), esi::TokenStore::storageErrorText(QStringLiteral("the collection is locked")));
+    EXPECT_EQ(state->errorMessage.get(), QStringLiteral("The system keyring refused to store your sign-in."));
+    EXPECT_EQ(state->errorDetail.get(), QStringLiteral("the collection is locked"));
     EXPECT_FALSE(state->store().load(77).has_value()) << "the loads would use it for this run";
     EXPECT_FALSE(QFile::exists(state->snapshots().fileName(QStringLiteral("character"), 77)));
     EXPECT_TRUE(server.requestsTo(QStringLiteral("/latest/characters/77/")).empty());

@@ -24,6 +24,21 @@ TEST(DemoData, SampleValuationsAtTheSamplePrices)
     EXPECT_DOUBLE_EQ(demoAssetValue(odd), 4'211'530'000.0 - 232'000'000.0 - 2 * 38'000'000.0);
 }
 
+// Two screens read a stack differently (the count shows 1 for a singleton, the
+// global list its quantity), so a sample singleton must be one item.
+TEST(DemoData, EverySampleSingletonIsOneItem)
+{
+    std::vector<records::EVEAsset> all = demoAssets(0);
+    for (const records::EVEAsset &asset : demoAssets(1))
+        all.push_back(asset);
+    for (const records::EVEAsset &asset : demoCorporation(Now).assets)
+        all.push_back(asset);
+    for (const records::EVEAsset &asset : all)
+        if (asset.isSingleton) {
+            EXPECT_EQ(asset.quantity, 1) << asset.id << " " << asset.typeName.toStdString();
+        }
+}
+
 TEST(DemoData, CharactersDifferByIndexWhereTheSampleSaysSo)
 {
     const records::EVESkillsData first = demoSkills(0);

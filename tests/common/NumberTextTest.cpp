@@ -105,3 +105,14 @@ TEST(NumberText, FixedDigitsOfNegativeAndGermanAmounts)
     EXPECT_EQ(common::compactNumber(1'500, us), QStringLiteral("1.5 k"));
     EXPECT_EQ(common::compactNumber(-5'000, us), QStringLiteral("-5,000"));
 }
+
+TEST(NumberText, ItemCountsAreSingularForOneOnly)
+{
+    const struct {
+        qint64 count;
+        const char *text;
+    } cases[] = {{0, "0 items"}, {1, "1 item"}, {2, "2 items"}, {-1, "-1 items"}, {1500, "1,500 items"}};
+    for (const auto &c : cases)
+        EXPECT_EQ(common::itemCountText(c.count, us), QString::fromLatin1(c.text)) << c.count;
+    EXPECT_EQ(common::itemCountText(1500, de), QStringLiteral("1.500 items"));
+}

@@ -114,8 +114,7 @@ TEST_F(TokenStoreTest, RefusedWritesStillServeThisRunAndAreReportedOnce)
     EXPECT_EQ(store.load(9), tokenFor(9));
     EXPECT_EQ(esi::decodeToken(*keychain.peek(Service, QStringLiteral("4"))), tokenFor(4, QStringLiteral("old")))
         << "the keyring keeps its earlier item";
-    EXPECT_EQ(reports, QStringList{QStringLiteral(
-                           "Your sign-in could not be stored in the system keyring: the collection is locked")});
+    EXPECT_EQ(reports, QStringList{QStringLiteral("the collection is locked")}) << "the keyring's own reason";
 
     // A token that cannot be written at all is neither cached nor written.
     auto broken = tokenFor(10);

@@ -70,7 +70,7 @@ std::vector<TextPart> assetNodeDetail(const records::EVEAsset &asset, std::optio
     if (asset.isBlueprintCopy.value_or(false))
         addPart(parts, QStringLiteral("Copy"), Tone::Blue);
     if (childCount)
-        addPart(parts, common::formatNumber(static_cast<qint64>(*childCount)) + QStringLiteral(" items"), Tone::Tertiary);
+        addPart(parts, common::itemCountText(static_cast<qint64>(*childCount)), Tone::Tertiary);
     return parts;
 }
 

@@ -433,7 +433,7 @@ void AssetsView::renderFilterBar()
     m_totalValue->setText(common::compactNumber(total));
     m_totalValue->setVisible(total > 0);
     m_valueDot->setVisible(total > 0);
-    m_summary->setText(common::formatNumber(static_cast<qint64>(data.assets->size())) + QStringLiteral(" items"));
+    m_summary->setText(common::itemCountText(static_cast<qint64>(data.assets->size())));
     m_summary->setVisible(!data.assets->empty());
 }
 

@@ -246,8 +246,7 @@ bool ContractsView::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::Resize) {
         auto *bar = qobject_cast<QWidget *>(watched);
         if (bar && bar->parentWidget() == m_filterBar) {
-            const int width = bar->width();
-            setAdaptiveFilterLabels(bar, iconOnlyFilterLabels(width));
+            setAdaptiveFilterLabels(bar, iconOnlyFilterBar(*bar));
         }
     }
     return QWidget::eventFilter(watched, event);

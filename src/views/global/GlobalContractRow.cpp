@@ -47,8 +47,9 @@ views::PaintedRow globalContractRow(const records::EVECharacter &owner, const re
                                 views::style::TextStyle::Caption});
     row.lines.back().portrait = owner.portraitURL();
     if (showsRoute(contract))
-        row.lines.push_back(RowLine{{{contract.startLocationName, Tone::Tertiary},
-                                     {Arrow, Tone::Tertiary},
+        row.lines.push_back(RowLine{{{QStringLiteral("Route"), Tone::Tertiary, false, QStringLiteral("shippingbox")},
+                                     {contract.startLocationName, Tone::Tertiary},
+                                     {Arrow, Tone::Tertiary, false, QStringLiteral("arrow.right")},
                                      {contract.endLocationName, Tone::Tertiary}},
                                     views::style::TextStyle::Caption2,
                                     QFont::Normal,

@@ -13,6 +13,7 @@
 #include "views/global/GlobalTrainingTab.h"
 #include "views/global/GlobalWalletTab.h"
 #include "views/global/GlobalWealthTab.h"
+#include "views/kit/AdaptiveTabs.h"
 #include "views/kit/Icons.h"
 
 namespace global {
@@ -36,7 +37,7 @@ const std::vector<GlobalStatsView::TabEntry> &GlobalStatsView::tabEntries()
 
 GlobalStatsView::GlobalStatsView(app::AppState &state, QWidget *parent)
     : QWidget(parent)
-    , m_tabs(new QTabWidget(this))
+    , m_tabs(new views::AdaptiveTabWidget(this))
 {
     setWindowTitle(QStringLiteral("Global Stats"));
     auto *layout = new QVBoxLayout(this);

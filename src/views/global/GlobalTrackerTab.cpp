@@ -216,7 +216,7 @@ void GlobalTrackerTab::rebuildLegend()
     if (trackerLegendScrolls(m_figures.owners.size())) {
         QScrollArea *scroll = verticalScroll(owners);
         scroll->setObjectName(QStringLiteral("ownerKeyScroll"));
-        scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         scroll->setFixedHeight(160);
         m_legendLayout->addWidget(scroll);
     } else {

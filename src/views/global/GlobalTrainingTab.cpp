@@ -3,7 +3,9 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPainter>
+#include <QProxyStyle>
 #include <QStackedWidget>
+#include <QStyleOptionHeader>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -41,6 +43,38 @@ QPixmap greenDot()
     painter.drawEllipse(QRectF(0, 0, DotSide, DotSide));
     return dot;
 }
+
+// Numbers right-aligned, so their digits line up under their headers.
+int columnAlignment(TrainingColumn column)
+{
+    const bool number =
+        column == TrainingColumn::Queue || column == TrainingColumn::TotalSP || column == TrainingColumn::Unallocated;
+    return static_cast<int>((number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+}
+
+// Qt's header hands the style an "up" mark for a descending sort (and the styles draw
+// it as an upward arrow), so a list sorted largest first would show the mark of the
+// opposite order. The header's own style swaps the two, so the arrow points the way
+// the values run.
+class TrueSortArrowStyle final : public QProxyStyle
+{
+public:
+    using QProxyStyle::QProxyStyle;
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
+                       const QWidget *widget) const override
+    {
+        const auto *header = qstyleoption_cast<const QStyleOptionHeader *>(option);
+        if (element != PE_IndicatorHeaderArrow || !header || header->sortIndicator == QStyleOptionHeader::None) {
+            QProxyStyle::drawPrimitive(element, option, painter, widget);
+            return;
+        }
+        QStyleOptionHeader swapped(*header);
+        swapped.sortIndicator = header->sortIndicator == QStyleOptionHeader::SortUp ? QStyleOptionHeader::SortDown
+                                                                                     : QStyleOptionHeader::SortUp;
+        QProxyStyle::drawPrimitive(element, &swapped, painter, widget);
+    }
+};
 
 } // namespace
 
@@ -115,6 +149,8 @@ QVariant TrainingTableModel::data(const QModelIndex &index, int role) const
         if (column == TrainingColumn::Character)
             return views::style::font(views::style::TextStyle::Body, QFont::Medium);
         return {};
+    case Qt::TextAlignmentRole:
+        return columnAlignment(column);
     default:
         return {};
     }
@@ -122,9 +158,14 @@ QVariant TrainingTableModel::data(const QModelIndex &index, int role) const
 
 QVariant TrainingTableModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= TrainingColumnCount)
+    if (orientation != Qt::Horizontal || section < 0 || section >= TrainingColumnCount)
         return {};
-    return trainingColumnTitle(static_cast<TrainingColumn>(section));
+    const auto column = static_cast<TrainingColumn>(section);
+    if (role == Qt::TextAlignmentRole)
+        return columnAlignment(column);
+    if (role != Qt::DisplayRole)
+        return {};
+    return trainingColumnTitle(column);
 }
 
 GlobalTrainingTab::GlobalTrainingTab(app::AppState &state, QWidget *parent)
@@ -154,12 +195,18 @@ GlobalTrainingTab::GlobalTrainingTab(app::AppState &state, QWidget *parent)
     m_table->verticalHeader()->setVisible(false);
     m_table->verticalHeader()->setDefaultSectionSize(PortraitSide + 12);
     // Names and times keep to one line: every column takes its contents' width and
-    // the last one takes what is left.
+    // the name column takes what is left, so numbers sit under their right-aligned
+    // headers.
     m_table->setWordWrap(false);
-    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    m_table->horizontalHeader()->setStretchLastSection(true);
-    m_table->horizontalHeader()->setSectionsClickable(true);
-    m_table->horizontalHeader()->setSortIndicatorShown(true);
+    QHeaderView *header = m_table->horizontalHeader();
+    header->setSectionResizeMode(QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(static_cast<int>(TrainingColumn::Character), QHeaderView::Stretch);
+    header->setStretchLastSection(false);
+    header->setSectionsClickable(true);
+    header->setSortIndicatorShown(true);
+    auto *arrows = new TrueSortArrowStyle;
+    arrows->setParent(header);
+    header->setStyle(arrows);
     m_pages->addWidget(m_table);
     layout->addWidget(m_pages, 1);
 

@@ -114,6 +114,11 @@ QString WealthStatCard::label() const
     return m_label->text();
 }
 
+qreal WealthStatCard::valueScale() const
+{
+    return m_value->font().pointSizeF() / views::monospacedFont(style::TextStyle::Title3, QFont::DemiBold).pointSizeF();
+}
+
 void WealthStatCard::resizeEvent(QResizeEvent *event)
 {
     views::RoundedPanel::resizeEvent(event);
@@ -126,8 +131,9 @@ void WealthStatCard::fitValue()
     QFont f = views::monospacedFont(style::TextStyle::Title3, QFont::DemiBold);
     const qreal full = f.pointSizeF();
     const int room = std::max(1, width() - 28);
-    for (qreal scale = 1.0; scale >= 0.6; scale -= 0.05) {
-        f.setPointSizeF(full * scale);
+    // Whole percents: a floating-point step of 0.05 never lands on 0.6 exactly.
+    for (int percent = 100; percent >= 60; percent -= 5) {
+        f.setPointSizeF(full * percent / 100.0);
         if (QFontMetrics(f).horizontalAdvance(m_value->text()) <= room)
             break;
     }

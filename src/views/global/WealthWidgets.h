@@ -72,6 +72,8 @@ public:
     void setValue(double value);
     [[nodiscard]] QString valueText() const;
     [[nodiscard]] QString label() const;
+    // The amount's size as a share of its full size: 1 down to 0.6 on a narrow card.
+    [[nodiscard]] qreal valueScale() const;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

@@ -159,6 +159,12 @@ void FilterChipBar::measure()
     setFixedHeight(height);
 }
 
+bool iconOnlyFilterBar(const QWidget &bar)
+{
+    const QMargins padding = bar.layout() ? bar.layout()->contentsMargins() : QMargins();
+    return iconOnlyFilterLabels(bar.width() - padding.left() - padding.right());
+}
+
 void setAdaptiveFilterLabels(QWidget *root, bool iconOnly)
 {
     const int big = static_cast<int>(style::pointSize(style::TextStyle::Title2) * 1.4);

@@ -78,12 +78,23 @@ private:
     int m_contentHeight = 0;
 };
 
-// Whether a full filter bar of this measured width shows its menus icon-only; 0 means
-// not measured yet.
+// Whether labels that need `needed` points beside their icons show their icons only
+// (the title as tooltip) in a measured `width`; 0 means not measured yet.
+[[nodiscard]] inline bool iconOnlyLabels(double width, double needed)
+{
+    return width > 0 && width < needed;
+}
+
+// Whether a full filter bar of this measured width, inside its padding, shows its
+// menus icon-only.
 [[nodiscard]] inline bool iconOnlyFilterLabels(double width)
 {
-    return width > 0 && width < 820;
+    return iconOnlyLabels(width, 820);
 }
+
+// Whether the full filter bar `bar` shows its menus icon-only, measured inside the
+// padding of its layout.
+[[nodiscard]] bool iconOnlyFilterBar(const QWidget &bar);
 
 // Switches every tool button inside `root` between icon-only (a larger icon) and title
 // beside icon.

@@ -172,7 +172,7 @@ void FilterStrip::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     if (m_adaptive) {
-        setAdaptiveFilterLabels(this, iconOnlyFilterLabels(width() - 24));
+        setAdaptiveFilterLabels(this, iconOnlyFilterBar(*this));
     }
 }
 

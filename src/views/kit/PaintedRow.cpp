@@ -36,6 +36,8 @@ QFont capsuleFont(const QFont &base)
 
 int partWidth(const TextPart &part, const QFontMetrics &lineMetrics, const QFont &base)
 {
+    if (!part.symbol.isEmpty())
+        return lineMetrics.height();
     if (!part.capsule)
         return lineMetrics.horizontalAdvance(part.text);
     return QFontMetrics(capsuleFont(base)).horizontalAdvance(part.text) + 2 * CapsulePadX;
@@ -81,6 +83,15 @@ void drawLine(QPainter *painter, const RowLine &line, const QFont &base, const Q
     for (const TextPart &part : line.parts) {
         if (x >= right)
             break;
+        if (!part.symbol.isEmpty()) {
+            const int side = metrics.height();
+            if (x + side > right)
+                break;
+            painter->drawPixmap(QRect(x, top, side, side), icons::tinted(part.symbol, side, toneColour(part.tone, palette),
+                                                                         painter->device()->devicePixelRatioF()));
+            x += side + line.spacing;
+            continue;
+        }
         if (part.capsule) {
             // A mark is whole or not at all.
             const int width = partWidth(part, metrics, base);

@@ -21,6 +21,9 @@ struct TextPart
     Tone tone = Tone::Secondary;
     // A mark: the text in the smallest caption font on a rounded tint of its tone.
     bool capsule = false;
+    // A symbol as tall as the line, drawn in the tone in place of the text (which
+    // stays as what the symbol means, for readers of the row's parts).
+    QString symbol = {};
 
     friend bool operator==(const TextPart &, const TextPart &) = default;
 };

@@ -156,6 +156,8 @@ bool PlanetaryColonyDetailView::showsNoLayout() const
 
 void PlanetaryColonyDetailView::renderHeader()
 {
+    // Named after its subject, as the other sheets are.
+    setWindowTitle(m_colony.planetName);
     auto *layout = static_cast<QHBoxLayout *>(m_header->layout());
     while (QLayoutItem *item = layout->takeAt(0)) {
         delete item->widget();

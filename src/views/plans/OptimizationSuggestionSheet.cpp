@@ -177,7 +177,7 @@ OptimizationSuggestionSheet::OptimizationSuggestionSheet(OptimizationSnapshot sn
     scroll->setWidgetResizable(true);
     scroll->setMinimumHeight(200);
     scroll->setMaximumHeight(380);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     auto *segments = new QWidget(scroll);
     auto *segmentsLayout = new QVBoxLayout(segments);
     segmentsLayout->setContentsMargins(18, 14, 18, 14);

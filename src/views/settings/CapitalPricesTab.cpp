@@ -51,6 +51,13 @@ CapitalPriceRow::CapitalPriceRow(app::AppState &state, QString shipName, QWidget
     m_field->setFrame(false);
     m_field->installEventFilter(this);
     connect(m_field, &QLineEdit::returnPressed, this, &CapitalPriceRow::commit);
+    connect(m_field, &QLineEdit::textEdited, this, [this] {
+        if (m_refused) {
+            m_refused = false;
+            m_field->setToolTip(QString());
+            restyle();
+        }
+    });
     layout->addWidget(m_field);
     restyle();
 }
@@ -62,9 +69,12 @@ void CapitalPriceRow::load()
         m_field->setText(capitalPriceText(stored, QLocale()));
 }
 
+// The field shows the stored price after every commit, so what it shows is what
+// values the assets; a refused text is marked rather than left looking saved.
 void CapitalPriceRow::commit()
 {
-    const CapitalPriceCommit result = capitalPriceCommit(m_field->text(), QLocale());
+    const QString typed = m_field->text();
+    const CapitalPriceCommit result = capitalPriceCommit(typed, QLocale());
     platform::Settings settings;
     switch (result.kind) {
     case CapitalPriceCommit::Kind::Store:
@@ -76,6 +86,14 @@ void CapitalPriceRow::commit()
     case CapitalPriceCommit::Kind::Keep:
         break;
     }
+    m_refused = result.kind == CapitalPriceCommit::Kind::Keep;
+    m_field->setText(capitalPriceText(settings.real(capitalPriceKey(m_shipName), 0), QLocale()));
+    m_field->setToolTip(m_refused ? QStringLiteral("“%1” is not a price in ISK; the price shown is kept. "
+                                                   "Type the amount in digits, without letters or signs.")
+                                        .arg(typed)
+                                        .toHtmlEscaped()
+                                  : QString());
+    restyle();
     m_state.applyCustomCapitalPrices();
 }
 
@@ -95,9 +113,11 @@ bool CapitalPriceRow::eventFilter(QObject *watched, QEvent *event)
 void CapitalPriceRow::restyle()
 {
     const bool focused = m_field->hasFocus();
-    const QColor outline = focused ? style::accent() : style::withAlpha(style::foreground(style::Level::Secondary), 0.35);
+    const QColor outline = m_refused ? style::named(style::Named::Red)
+                           : focused ? style::accent()
+                                     : style::withAlpha(style::foreground(style::Level::Secondary), 0.35);
     m_field->setStyleSheet(QStringLiteral("QLineEdit { border: %1px solid %2; border-radius: 6px; padding: 5px 8px; }")
-                               .arg(focused ? 2 : 1)
+                               .arg(focused || m_refused ? 2 : 1)
                                .arg(outline.name(QColor::HexArgb)));
 }
 
@@ -138,7 +158,7 @@ CapitalPricesTab::CapitalPricesTab(app::AppState &state, QWidget *parent)
     auto *scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     auto *content = new QWidget(scroll);
     auto *list = new QVBoxLayout(content);
     list->setContentsMargins(0, 0, 0, 16);

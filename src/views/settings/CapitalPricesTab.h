@@ -12,8 +12,8 @@ class AppState;
 
 namespace views::settings {
 
-// One hull's price field. The field keeps what the user typed after a commit; it is
-// refilled from the stored price only when the tab comes on screen again.
+// One hull's price field. After a commit it shows the stored price; a text that is
+// not a price is refused and the field is outlined in red until the next edit.
 class CapitalPriceRow final : public QWidget
 {
     Q_OBJECT
@@ -24,6 +24,7 @@ public:
 
     [[nodiscard]] const QString &shipName() const { return m_shipName; }
     [[nodiscard]] QLineEdit *field() const { return m_field; }
+    [[nodiscard]] bool refused() const { return m_refused; }
     void load();
     void commit();
 
@@ -36,6 +37,7 @@ private:
     app::AppState &m_state;
     QString m_shipName;
     QLineEdit *m_field = nullptr;
+    bool m_refused = false;
 };
 
 // The second settings tab: custom prices for the capital hulls whose market prices

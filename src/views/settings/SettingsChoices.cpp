@@ -94,10 +94,26 @@ std::optional<double> parsePlainDecimal(const QString &text)
     return value;
 }
 
+// A letter or a minus sign changes what the digits mean ("1.5B", "750M", "-100", "1e9"):
+// dropping it would store a different amount than the one typed, so such a text is
+// refused. The field's own unit, a trailing "ISK", is the one word allowed.
+bool changesTheAmount(const QString &text)
+{
+    QString digits = text.trimmed();
+    if (digits.endsWith(QStringLiteral("ISK"), Qt::CaseInsensitive))
+        digits.chop(3);
+    for (const char32_t c : digits.toUcs4())
+        if (QChar::isLetter(c) || QChar::category(c) == QChar::Punctuation_Dash || c == U'\u2212')
+            return true;
+    return false;
+}
+
 } // namespace
 
 CapitalPriceCommit capitalPriceCommit(const QString &text, const QLocale &locale)
 {
+    if (changesTheAmount(text))
+        return {};
     QString localized = text;
     const QString group = locale.groupSeparator();
     const QString decimal = locale.decimalPoint();

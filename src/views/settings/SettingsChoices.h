@@ -70,12 +70,14 @@ struct CapitalPriceCommit
     double value = 0; // for Store only
 };
 
-// Reads the typed text with the locale's own separators first (identity in English:
-// grouping commas are dropped anyway), so a price shown as "750,55" in a German
-// locale commits as 750.55 and not as 75055. Then every character that is neither a
-// number nor "." is dropped and the rest is read as a plain decimal; a positive,
-// finite result is stored. An empty or blank text removes the price; anything else
-// keeps it.
+// A text with a letter (other than a trailing "ISK") or a minus sign is refused: it
+// keeps the stored price, since "1.5B" read as 1.5 would be a wrong price reported
+// as saved. Otherwise the text is read with the locale's own separators first
+// (identity in English: grouping commas are dropped anyway), so a price shown as
+// "750,55" in a German locale commits as 750.55 and not as 75055. Then every
+// character that is neither a number nor "." is dropped and the rest is read as a
+// plain decimal; a positive, finite result is stored. An empty or blank text removes
+// the price; anything else keeps it.
 [[nodiscard]] CapitalPriceCommit capitalPriceCommit(const QString &text, const QLocale &locale);
 // A stored price as the field shows it: grouped, at most two fraction digits; empty
 // for no price (0 or less).

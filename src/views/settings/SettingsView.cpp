@@ -1,5 +1,7 @@
 #include "views/settings/SettingsView.h"
 
+#include <algorithm>
+
 #include <QTabBar>
 
 #include "views/kit/Icons.h"
@@ -36,10 +38,13 @@ QSize SettingsView::currentTabSize() const
     }
 }
 
+// The window is as tall as the tallest tab, so switching tabs never moves its lower
+// edge; only the general tab's own growth (a download, the price aggregate's block)
+// can make it taller.
 void SettingsView::fitToTab()
 {
-    const QSize tab = currentTabSize();
-    setFixedSize(tab.width(), tab.height() + tabBar()->sizeHint().height());
+    const int height = std::max({m_general->tabSize().height(), CapitalPricesTabHeight, GlobalStatsTabHeight});
+    setFixedSize(SettingsTabWidth, height + tabBar()->sizeHint().height());
     emit tabSizeChanged();
 }
 

@@ -11,7 +11,8 @@ namespace views::settings {
 class GeneralSettingsTab;
 
 // The settings window's content: the general, capital-price and global-statistics
-// tabs. Each tab fixes its own size and the window takes the size of the tab shown.
+// tabs. Each tab has its own size; the window keeps the height of the tallest, so it
+// does not jump as the tabs are switched.
 class SettingsView final : public QTabWidget
 {
     Q_OBJECT

@@ -6,6 +6,7 @@
 
 #include "app/AppState.h"
 #include "common/Observation.h"
+#include "views/kit/AdaptiveTabs.h"
 #include "views/kit/FilterBar.h"
 #include "views/kit/Icons.h"
 #include "views/kit/EmptyStatePanel.h"
@@ -28,7 +29,7 @@ namespace views {
 CharacterDetailView::CharacterDetailView(app::AppState &state, QWidget *parent)
     : QWidget(parent)
     , m_state(state)
-    , m_tabs(new QTabWidget(this))
+    , m_tabs(new AdaptiveTabWidget(this))
     , m_overview(new OverviewTab(state, m_tabs))
 {
     m_tabs->setObjectName(QStringLiteral("characterTabs"));

@@ -204,12 +204,15 @@ void ContentView::syncErrorAlert()
         return;
     }
     const QString text = message ? *message : QString::fromLatin1(UnknownError);
+    const QString detail = m_state.errorDetail.get().value_or(QString());
     if (m_errorAlert) {
         m_errorAlert->setText(text);
+        m_errorAlert->setDetailedText(detail);
         return;
     }
     QMessageBox *box = plainMessageBox(QMessageBox::Warning, QStringLiteral("Error"), QStringLiteral("errorAlert"), this);
     box->setText(text);
+    box->setDetailedText(detail);
     box->setStandardButtons(QMessageBox::Ok);
     connect(box, &QDialog::finished, this, [this] {
         if (!m_closingForState)

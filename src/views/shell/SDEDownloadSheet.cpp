@@ -81,11 +81,23 @@ QFont scaledFont(const QFont &base, qreal factor, bool bold = false)
     return font;
 }
 
+QString downloadSheetTitle()
+{
+    return SDEDownloadSheet::tr("Downloading EVE SDE");
+}
+
 } // namespace
 
 QString sdeSheetStatusLine(const QString &statusMessage)
 {
-    return statusMessage.isEmpty() ? SDEDownloadSheet::tr("Please wait…") : statusMessage;
+    if (statusMessage.isEmpty())
+        return SDEDownloadSheet::tr("Please wait…");
+    QString step = statusMessage;
+    if (step.endsWith(QChar(0x2026)))
+        step.chop(1);
+    if (step == downloadSheetTitle())
+        return SDEDownloadSheet::tr("Fetching the archive…");
+    return statusMessage;
 }
 
 std::optional<int> sdeSheetPercent(double progress)
@@ -103,7 +115,7 @@ SDEDownloadSheet::SDEDownloadSheet(staticdata::SDEService &service, QWidget *par
     , m_service(service)
 {
     setModal(true);
-    setWindowTitle(tr("Downloading EVE SDE"));
+    setWindowTitle(downloadSheetTitle());
     setFixedWidth(SheetWidth);
 
     auto *layout = new QVBoxLayout(this);
@@ -115,7 +127,7 @@ SDEDownloadSheet::SDEDownloadSheet(staticdata::SDEService &service, QWidget *par
     symbol->setAlignment(Qt::AlignCenter);
     layout->addWidget(symbol);
 
-    auto *title = new QLabel(tr("Downloading EVE SDE"), this);
+    auto *title = new QLabel(downloadSheetTitle(), this);
     title->setTextFormat(Qt::PlainText);
     title->setFont(scaledFont(font(), 1.1, true));
     title->setAlignment(Qt::AlignCenter);

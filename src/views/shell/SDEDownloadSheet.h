@@ -19,7 +19,8 @@ class SDEService;
 namespace views {
 
 // The status line: the service's step text as it stands, or a generic wait note
-// while it has none.
+// while it has none. The service names its download step with the sheet's own title;
+// under that title the line says what is being fetched instead of repeating it.
 [[nodiscard]] QString sdeSheetStatusLine(const QString &statusMessage);
 
 // The whole percent shown next to the bar (truncated, so 0.999 is 99), or empty

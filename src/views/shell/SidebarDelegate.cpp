@@ -160,11 +160,13 @@ void SidebarDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
     int textRight = rect.right() - Padding;
 
     if (kind == SidebarRow::Kind::GlobalStats) {
-        const QColor blue = style::named(style::Named::Blue, palette);
+        // On the selection's own blue a blue glyph would vanish: there it takes the
+        // selected text's colour, on a tint of that colour.
+        const QColor glyphColour = selected ? text : style::named(style::Named::Blue, palette);
         painter->setPen(Qt::NoPen);
-        painter->setBrush(style::withAlpha(blue, 0.12));
+        painter->setBrush(style::withAlpha(glyphColour, selected ? 0.2 : 0.12));
         painter->drawEllipse(avatar);
-        const QPixmap glyph = icons::tinted(QStringLiteral("chart.bar.xaxis.ascending"), 18, blue, ratio);
+        const QPixmap glyph = icons::tinted(QStringLiteral("chart.bar.xaxis.ascending"), 18, glyphColour, ratio);
         painter->drawPixmap(QPoint(avatar.center().x() - 9 + 1, avatar.center().y() - 9 + 1), glyph);
         painter->setFont(style::font(style::TextStyle::Headline));
         painter->setPen(text);

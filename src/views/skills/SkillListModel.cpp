@@ -64,8 +64,12 @@ SkillRowDelegate::SkillRowDelegate(const SkillListModel &model, QObject *parent)
 
 QSize SkillRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
+    Q_UNUSED(option)
     const bool heading = index.isValid() && index.row() < m_model.rowCount() && m_model.row(index.row()).isHeading;
-    return {option.rect.width(), heading ? HeadingHeight : RowHeight};
+    // No width of its own: the list stretches every row to its viewport, so the rows
+    // shrink with it when the vertical scroll bar appears and never ask for a
+    // horizontal one, and the dots keep their margin at the right edge.
+    return {0, heading ? HeadingHeight : RowHeight};
 }
 
 void SkillRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const

@@ -26,6 +26,7 @@ namespace views::skills {
 namespace {
 
 enum Page { LoadingPage = 0, SkillsPage = 1, EmptyPage = 2 };
+enum ListPage { RowsPage = 0, NoResultsPage = 1 };
 
 const char *const PillLabels[] = {"All", "I", "II", "III", "IV", "V"};
 
@@ -59,8 +60,14 @@ SkillsView::SkillsView(app::AppState &state, QWidget *parent)
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff); // names are cut to the width
     m_list->setUniformItemSizes(false);
-    pageLayout->addWidget(m_list, 1);
+    m_listPages = new QStackedWidget(skillsPage);
+    m_listPages->addWidget(m_list);
+    m_listPages->addWidget(new EmptyStatePanel(QStringLiteral("magnifyingglass"), QStringLiteral("No Results"),
+                                               QStringLiteral("No skills match the search and the level filter."),
+                                               m_listPages));
+    pageLayout->addWidget(m_listPages, 1);
     m_stack->addWidget(skillsPage);
 
     m_stack->addWidget(new EmptyStatePanel(QStringLiteral("brain"), QStringLiteral("No Skill Data"),
@@ -148,7 +155,7 @@ SkillsView::Content SkillsView::content() const
     case LoadingPage:
         return Content::Loading;
     case SkillsPage:
-        return Content::Skills;
+        return m_listPages->currentIndex() == NoResultsPage ? Content::NoResults : Content::Skills;
     default:
         return Content::Empty;
     }
@@ -197,8 +204,9 @@ void SkillsView::render()
 
     QScrollBar *bar = m_list->verticalScrollBar();
     const int position = bar->value();
-    m_model->setGroups(groupedSkills(data->skills, m_search->text(), m_levelFilter),
-                       m_state.sde().tables().skillRanks());
+    const auto groups = groupedSkills(data->skills, m_search->text(), m_levelFilter);
+    m_listPages->setCurrentIndex(groups.empty() && !data->skills.empty() ? NoResultsPage : RowsPage);
+    m_model->setGroups(groups, m_state.sde().tables().skillRanks());
     bar->setValue(position);
 }
 

@@ -42,7 +42,8 @@ class SkillsView final : public QWidget
     Q_DISABLE_COPY_MOVE(SkillsView)
 
 public:
-    enum class Content { Loading, Skills, Empty };
+    // NoResults: skills are loaded, but none passes the search and the level filter.
+    enum class Content { Loading, Skills, NoResults, Empty };
 
     explicit SkillsView(app::AppState &state, QWidget *parent = nullptr);
     ~SkillsView() override;
@@ -78,6 +79,7 @@ private:
     LabeledValue *m_unallocated = nullptr;
     LabeledValue *m_count = nullptr;
     std::array<FilterPill *, 6> m_pills{};
+    QStackedWidget *m_listPages = nullptr;
     QListView *m_list = nullptr;
     SkillListModel *m_model = nullptr;
     std::unique_ptr<common::Observer> m_observer;

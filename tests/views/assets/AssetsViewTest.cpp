@@ -1,9 +1,11 @@
 #include "views/assets/AssetsView.h"
 
+#include <QLabel>
 #include <QListView>
 #include <QStackedWidget>
 #include <QToolButton>
 
+#include "views/assets/AssetRows.h"
 #include "views/kit/EmptyStatePanel.h"
 #include "views/kit/ScreenParts.h"
 #include "views/wallet/DataScreenFixture.h"
@@ -105,4 +107,23 @@ TEST_F(DataScreenTest, AssetsFilterBarNarrowShowsSymbolsOnly)
     const auto wide = view.filterBar()->findChildren<views::FilterMenuButton *>();
     EXPECT_EQ(wide[0]->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
     EXPECT_EQ(wide[0]->text(), QStringLiteral("All Regions"));
+}
+
+TEST_F(DataScreenTest, AssetCountsSayItemForExactlyOne)
+{
+    state->assets.set({{pilot.id, {item(1, "Raven", "Jita"), item(2, "Tritanium", "Jita", 1)}}});
+    views::AssetsView view(*state);
+    view.setCharacter(pilot);
+    view.resize(1000, 700);
+    view.show();
+    settle();
+    auto *count = view.findChild<QLabel *>(QStringLiteral("assetCount"));
+    ASSERT_TRUE(count);
+    EXPECT_EQ(count->text(), QStringLiteral("2 items"));
+    EXPECT_TRUE(views::assetNodeDetail(item(1, "Raven", "Jita"), 1).back().text == QStringLiteral("1 item"))
+        << "a container holding one item";
+
+    state->assets.set({{pilot.id, {item(1, "Raven", "Jita")}}});
+    settle();
+    EXPECT_EQ(count->text(), QStringLiteral("1 item"));
 }

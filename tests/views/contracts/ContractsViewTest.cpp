@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QListView>
 #include <QStackedWidget>
+#include <QToolButton>
 
 #include "views/contracts/ContractDetailSheet.h"
 #include "views/kit/ScreenParts.h"
@@ -136,4 +137,30 @@ TEST_F(DataScreenTest, AuctionSheetShowsBidsAsStored)
     const QStringList bids = labelTexts(*sheet.bidsSection());
     EXPECT_LT(bids.indexOf(QStringLiteral("High")), bids.indexOf(QStringLiteral("Low")));
     EXPECT_TRUE(bids.contains(QStringLiteral("7,500,000.00 ISK")));
+}
+
+// The full bar turns its menus into symbols by the rule the other lists follow: the
+// width inside its 12-point side padding, below 820.
+TEST_F(DataScreenTest, ContractFilterMenusTurnToSymbolsInsideTheirPadding)
+{
+    state->contracts.set({{pilot.id, {contract(1, "courier", "outstanding", "Kara")}}});
+    views::ContractsView view(*state);
+    view.setCharacter(pilot);
+    view.resize(1000, 700);
+    view.show();
+    settle();
+    auto *bar = view.findChild<QWidget *>(QStringLiteral("filterMenus"));
+    ASSERT_TRUE(bar);
+    const struct {
+        int width;
+        Qt::ToolButtonStyle style;
+    } cases[] = {{830, Qt::ToolButtonIconOnly}, {843, Qt::ToolButtonIconOnly}, {844, Qt::ToolButtonTextBesideIcon}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.width);
+        bar->resize(c.width, bar->height());
+        const auto menus = bar->findChildren<QToolButton *>();
+        ASSERT_FALSE(menus.isEmpty());
+        for (const QToolButton *menu : menus)
+            EXPECT_EQ(menu->toolButtonStyle(), c.style);
+    }
 }

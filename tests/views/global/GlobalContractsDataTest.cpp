@@ -188,6 +188,16 @@ TEST_F(GlobalContracts, Rows)
         EXPECT_EQ(texts(row.lines.at(0)), QStringList{QString::fromUtf8(c.title)});
         EXPECT_EQ(texts(row.lines.at(1)), (QStringList{"Aria", "·", QString::fromUtf8(c.party)}));
         EXPECT_EQ(row.lines.size(), c.route ? 4u : 3u);
+        if (c.route) {
+            // A box, the start, an arrow, the end: both marks are symbols, not text.
+            const auto &route = row.lines.at(2).parts;
+            ASSERT_EQ(route.size(), 4u);
+            EXPECT_EQ(route[0].symbol, QStringLiteral("shippingbox"));
+            EXPECT_EQ(route[1].text, QStringLiteral("Jita"));
+            EXPECT_TRUE(route[1].symbol.isEmpty());
+            EXPECT_EQ(route[2].symbol, QStringLiteral("arrow.right"));
+            EXPECT_EQ(route[3].text, QStringLiteral("Amarr"));
+        }
         EXPECT_EQ(row.lines.back().parts.front().text, c.contract.statusDisplayName());
         EXPECT_EQ(row.lines.back().parts.front().tone, c.dot);
         QStringList amounts;

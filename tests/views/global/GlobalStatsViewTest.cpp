@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTest>
 
@@ -194,8 +195,15 @@ TEST_F(GlobalStatsViewTest, TheOwnerKeyScrollsFromNineOwners)
         SetUp();
         storeHistory(owners, 2);
         GlobalTrackerTab tab(*state);
+        tab.resize(1100, 720);
+        tab.show();
         settle();
-        EXPECT_EQ(tab.legend()->findChild<QScrollArea *>(QStringLiteral("ownerKeyScroll")) != nullptr, owners >= 9);
+        auto *scroll = tab.legend()->findChild<QScrollArea *>(QStringLiteral("ownerKeyScroll"));
+        EXPECT_EQ(scroll != nullptr, owners >= 9);
+        if (scroll) {
+            const QScrollBar *bar = scroll->verticalScrollBar();
+            EXPECT_EQ(bar->isVisible(), bar->maximum() > 0) << "a scroll bar only with something to scroll";
+        }
     }
 }
 

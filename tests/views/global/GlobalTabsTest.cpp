@@ -132,13 +132,24 @@ TEST_F(GlobalTabs, TrainingLoadsOnlyNeverLoadedQueuesAndSortsByHeaderClicks)
     EXPECT_EQ(names(), (QStringList{"Brin Okoro", "Aria Solenne"})) << "most skill points first";
     QTableView *table = tab.table();
     EXPECT_FALSE(table->wordWrap());
-    for (int column = 0; column + 1 < tab.model()->columnCount(); ++column)
+    // The name column takes the room that is left; the others their contents' width,
+    // numbers right-aligned under right-aligned headers.
+    EXPECT_EQ(table->horizontalHeader()->sectionResizeMode(static_cast<int>(TrainingColumn::Character)),
+              QHeaderView::Stretch);
+    for (int column = 1; column < tab.model()->columnCount(); ++column)
         EXPECT_EQ(table->horizontalHeader()->sectionResizeMode(column), QHeaderView::ResizeToContents) << column;
-    EXPECT_TRUE(table->horizontalHeader()->stretchLastSection());
+    EXPECT_FALSE(table->horizontalHeader()->stretchLastSection());
+    for (const TrainingColumn column : {TrainingColumn::Queue, TrainingColumn::TotalSP, TrainingColumn::Unallocated}) {
+        const int c = static_cast<int>(column);
+        EXPECT_TRUE(tab.model()->index(0, c).data(Qt::TextAlignmentRole).toInt() & Qt::AlignRight) << c;
+        EXPECT_TRUE(tab.model()->headerData(c, Qt::Horizontal, Qt::TextAlignmentRole).toInt() & Qt::AlignRight) << c;
+    }
+    EXPECT_TRUE(tab.model()->index(0, 0).data(Qt::TextAlignmentRole).toInt() & Qt::AlignLeft);
     const int widestName = table->fontMetrics().horizontalAdvance(QStringLiteral("Aria Solenne"));
     EXPECT_GT(table->columnWidth(static_cast<int>(TrainingColumn::Character)), table->iconSize().width() + widestName)
         << "the portrait and the whole name on one line";
     EXPECT_EQ(tab.table()->horizontalHeader()->sortIndicatorSection(), static_cast<int>(TrainingColumn::TotalSP));
+    EXPECT_EQ(tab.table()->horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
     emit tab.table()->horizontalHeader()->sectionClicked(static_cast<int>(TrainingColumn::Character));
     EXPECT_EQ(names(), (QStringList{"Aria Solenne", "Brin Okoro"}));
     EXPECT_EQ(tab.table()->horizontalHeader()->sortIndicatorOrder(), Qt::AscendingOrder);

@@ -6,6 +6,8 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -205,6 +207,21 @@ TEST_F(CombatViewTest, SheetExportsTheLinkAndClearsTheConfirmation)
     EXPECT_FALSE(other.exportButton()->isEnabled()) << "only a plain hash goes to the clipboard";
     other.exportKillLink();
     EXPECT_NE(QGuiApplication::clipboard()->text(), unsafe.esiLink());
+}
+
+// A short killmail leaves nothing to scroll: no scroll bar stands beside its columns.
+TEST_F(CombatViewTest, SheetColumnsShowScrollBarsOnlyWithSomethingToScroll)
+{
+    KillmailDetailView sheet(*state, killmail(123, true));
+    sheet.resize(900, 1400);
+    sheet.show();
+    QCoreApplication::processEvents();
+    const auto areas = sheet.findChildren<QScrollArea *>();
+    ASSERT_FALSE(areas.isEmpty());
+    for (const QScrollArea *area : areas) {
+        const QScrollBar *bar = area->verticalScrollBar();
+        EXPECT_EQ(bar->isVisible(), bar->maximum() > 0);
+    }
 }
 
 } // namespace combat_view_test

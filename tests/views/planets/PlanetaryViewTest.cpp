@@ -178,6 +178,13 @@ TEST_F(PlanetaryViewTest, SheetListsSectionsInOrderWithRoutes)
     EXPECT_FALSE(sheet.showsNoLayout());
     EXPECT_TRUE(sheet.closeButton()->isDefault());
     EXPECT_GE(sheet.minimumWidth(), 680);
+    EXPECT_EQ(sheet.windowTitle(), QStringLiteral("Jita IV")) << "the sheet is named after its planet";
+    EVEPlanetaryColony renamed = subject;
+    renamed.planetName = QStringLiteral("Jita V");
+    sheet.setColony(renamed);
+    EXPECT_EQ(sheet.windowTitle(), QStringLiteral("Jita V"));
+    sheet.setColony(subject);
+    settle();
     const QStringList texts = shownTexts(sheet);
     EXPECT_TRUE(texts.contains(QStringLiteral("Expires in 1d 3h 15m")));
     EXPECT_TRUE(texts.contains(QStringLiteral("12 facilities")));

@@ -6,7 +6,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSettings>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -86,9 +89,12 @@ TEST(CapitalPriceCommit, TypedTextsInAnEnglishLocale)
         {"750.55", Kind::Store, 750.55},
         {".5", Kind::Store, 0.5},
         {"5.", Kind::Store, 5},
-        {"1.5B", Kind::Store, 1.5},
-        {"-100", Kind::Store, 100},
-        {"1e9", Kind::Store, 19},
+        {"1.5B", Kind::Keep, 0},
+        {"750M", Kind::Keep, 0},
+        {"-100", Kind::Keep, 0},
+        {"−100", Kind::Keep, 0},
+        {"1e9", Kind::Keep, 0},
+        {"1 500 000 000 isk", Kind::Store, 1.5e9},
         {"0", Kind::Keep, 0},
         {"0.00", Kind::Keep, 0},
         {"abc", Kind::Keep, 0},
@@ -154,10 +160,15 @@ TEST_F(SettingsViewTest, TabsAndDefaultsOfTheGeneralTab)
     EXPECT_FALSE(child<QCheckBox>(&view, "warn-training-clone")->isChecked());
     EXPECT_FALSE(state->isDemoMode.get()) << "opening the window switches nothing";
 
+    const int height = view.height();
     view.setCurrentIndex(1);
     EXPECT_EQ(view.currentTabSize(), QSize(460, 480));
+    EXPECT_EQ(view.height(), height) << "switching tabs keeps the window's height";
     view.setCurrentIndex(2);
     EXPECT_EQ(view.currentTabSize(), QSize(460, 420));
+    EXPECT_EQ(view.height(), height);
+    view.setCurrentIndex(0);
+    EXPECT_EQ(view.height(), height);
 }
 
 TEST_F(SettingsViewTest, PickersStoreTheirValuesAndUnknownStoredValuesSelectNothing)
@@ -239,6 +250,68 @@ TEST_F(SettingsViewTest, CapitalPriceRowsStoreRemoveAndShowPrices)
     avatar->field()->setText(QStringLiteral("  "));
     avatar->commit();
     EXPECT_FALSE(stored().contains(QStringLiteral("customCapitalPrice_Avatar")));
+}
+
+// Through the row itself: what a commit stores, what the field shows afterwards and
+// whether it is marked, with a price stored before each case, in two locales.
+TEST_F(SettingsViewTest, CapitalPriceRowRefusesTextsThatAreNotAPrice)
+{
+    const QLocale previous;
+    const struct {
+        const char *typed;
+        std::optional<double> stored; // nothing: the price was removed
+        bool refused;
+    } cases[] = {
+        {"1.5B", 2e9, true},
+        {"750M", 2e9, true},
+        {"-100", 2e9, true},
+        {"1 500 000 000 ISK", 1.5e9, false},
+        {"abc", 2e9, true},
+        {"", std::nullopt, false},
+    };
+    SettingsView view(start());
+    view.setCurrentIndex(1);
+    view.show();
+    CapitalPriceRow *avatar = view.findChild<CapitalPricesTab *>()->rows().front();
+    for (const QLocale &locale : {QLocale(QLocale::English, QLocale::UnitedStates), QLocale(QLocale::German, QLocale::Germany)}) {
+        QLocale::setDefault(locale);
+        for (const auto &c : cases) {
+            SCOPED_TRACE(locale.name().toStdString() + " " + c.typed);
+            stored().setValue(QStringLiteral("customCapitalPrice_Avatar"), 2e9);
+            avatar->field()->setText(QString::fromUtf8(c.typed));
+            avatar->commit();
+            const QVariant value = stored().value(QStringLiteral("customCapitalPrice_Avatar"));
+            EXPECT_EQ(value.isValid(), c.stored.has_value());
+            if (c.stored) {
+                EXPECT_DOUBLE_EQ(value.toDouble(), *c.stored);
+            }
+            EXPECT_EQ(avatar->field()->text(), c.stored ? locale.toString(*c.stored, 'f', 0) : QString())
+                << "the field shows the stored price";
+            EXPECT_EQ(avatar->refused(), c.refused);
+            EXPECT_EQ(avatar->field()->toolTip().isEmpty(), !c.refused);
+        }
+    }
+    QLocale::setDefault(previous);
+    avatar->field()->setText(QStringLiteral("x"));
+    avatar->commit();
+    ASSERT_TRUE(avatar->refused());
+    QTest::keyClick(avatar->field(), Qt::Key_1);
+    EXPECT_FALSE(avatar->refused()) << "an edit clears the mark";
+}
+
+// The list of hulls shows a scroll bar while it overflows, and none once it fits.
+TEST_F(SettingsViewTest, CapitalPricesScrollOnlyWhenTheListOverflows)
+{
+    CapitalPricesTab tab(start());
+    for (const int height : {480, 1600}) {
+        SCOPED_TRACE(height);
+        tab.resize(460, height);
+        tab.show();
+        QCoreApplication::processEvents();
+        const QScrollBar *bar = tab.findChild<QScrollArea *>()->verticalScrollBar();
+        EXPECT_EQ(bar->isVisible(), height == 480);
+        EXPECT_EQ(bar->isVisible(), bar->maximum() > 0);
+    }
 }
 
 TEST_F(SettingsViewTest, GlobalStatsChoosesCorporations)

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QStackedWidget>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "app/AppState.h"
+#include "esi/TokenStore.h"
 #include "platform/AppPaths.h"
 #include "platform/Clock.h"
 #include "platform/Hosts.h"
@@ -104,7 +106,9 @@ protected:
         clock = std::make_shared<platform::ManualClock>(QDateTime(QDate(2026, 5, 1), QTime(12, 0), Qt::UTC));
         AppEnvironment environment;
         environment.clock = clock;
-        environment.keychain = std::make_unique<platform::MemoryKeychain>();
+        auto memoryKeychain = std::make_unique<platform::MemoryKeychain>();
+        keychain = memoryKeychain.get();
+        environment.keychain = std::move(memoryKeychain);
         environment.openUrl = [](const QUrl &) { return false; };
         environment.keychainService = QStringLiteral("test.quillmere.tokens");
         state = std::make_unique<AppState>(std::move(environment));
@@ -136,6 +140,7 @@ protected:
 
     testsupport::FakeServer server;
     std::shared_ptr<platform::ManualClock> clock;
+    platform::MemoryKeychain *keychain = nullptr; // owned by the state
     std::unique_ptr<AppState> state;
     std::unique_ptr<ContentView> view;
 };
@@ -232,6 +237,40 @@ TEST_F(ContentViewTest, CharacterStripHasTwelveTabsStartsOnBioAndKeepsTheTabAcro
     EXPECT_EQ(view->detail()->currentWidget(), view->emptyPanel());
 }
 
+// At 1000 points and down to the window's minimum width, every tab of the character
+// strip and of the global strip lies inside its bar: none waits behind a scroll arrow.
+// Where the titles would not fit, the tabs show their symbols with the title as tooltip.
+TEST_F(ContentViewTest, EveryTabStaysReachableDownToTheMinimumWidth)
+{
+    state->characters.set({pilot(1, "Alpha")});
+    settle();
+    view->show();
+    const struct {
+        const char *why;
+        SidebarSelection selection;
+        QTabWidget *tabs;
+    } strips[] = {
+        {"character", SidebarSelection::character(pilot(1, "Alpha")), view->characterDetail()->tabs()},
+        {"global", SidebarSelection::globalStats(),
+         view->findChild<global::GlobalStatsView *>()->tabs()},
+    };
+    for (const auto &strip : strips) {
+        select(strip.selection);
+        for (const int width : {1400, 1000, view->minimumWidth()}) {
+            SCOPED_TRACE(std::string(strip.why) + " at " + std::to_string(width));
+            view->resize(width, 700);
+            settle();
+            const QTabBar *bar = strip.tabs->tabBar();
+            for (int i = 0; i < bar->count(); ++i) {
+                EXPECT_TRUE(bar->rect().contains(bar->tabRect(i))) << bar->tabText(i).toStdString();
+                if (!bar->tabToolTip(i).isEmpty()) {
+                    EXPECT_EQ(bar->tabToolTip(i), bar->tabText(i)) << "the title as tooltip";
+                }
+            }
+        }
+    }
+}
+
 TEST_F(ContentViewTest, RemovingTheSelectedOwnerShowsTheEmptyPanel)
 {
     state->characters.set({pilot(1, "Alpha", 500), pilot(2, "Beta")});
@@ -303,6 +342,36 @@ TEST_F(ContentViewTest, ErrorAlertFollowsTheFlagAndClosingClearsOnlyTheFlag)
     settle();
     EXPECT_FALSE(state->showError.get());
     EXPECT_EQ(state->errorMessage.get(), QStringLiteral("<b>boom</b>")) << "the message is kept";
+}
+
+// The keyring's refusal reads as a sentence; what the keyring said (a raw D-Bus
+// message) is the alert's detail, not its text.
+TEST_F(ContentViewTest, KeyringAlertSaysTheKeyringRefusedWithItsReasonAsDetail)
+{
+    const QString reason = QStringLiteral("Object does not exist at path \u201c/org/freedesktop/secrets/collection/login\u201d");
+    keychain->refuseWrites(reason);
+    esi::EVEToken token;
+    token.characterID = 90000001;
+    token.characterName = QStringLiteral("Pilot");
+    token.accessToken = QStringLiteral("access");
+    token.refreshToken = QStringLiteral("refresh");
+    token.expiresAt = QDateTime(QDate(2026, 5, 1), QTime(12, 20), Qt::UTC);
+    token.scopes = {QStringLiteral("publicData")};
+    state->store().save(token);
+    settle();
+    auto *alert = view->findChild<QMessageBox *>(QStringLiteral("errorAlert"));
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->text(), QStringLiteral("The system keyring refused to store your sign-in."));
+    EXPECT_EQ(alert->detailedText(), reason);
+    EXPECT_EQ(alert->textFormat(), Qt::PlainText);
+    alert->button(QMessageBox::Ok)->click();
+    settle();
+
+    state->showAlert(QStringLiteral("Something else"));
+    settle();
+    alert = view->findChild<QMessageBox *>(QStringLiteral("errorAlert"));
+    ASSERT_TRUE(alert);
+    EXPECT_TRUE(alert->detailedText().isEmpty()) << "a later alert carries no old detail";
 }
 
 TEST_F(ContentViewTest, DownloadQuestionAnsweredNotNowLetsThePreparationGoOn)

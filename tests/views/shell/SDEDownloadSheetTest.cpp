@@ -113,6 +113,8 @@ TEST(SDEDownloadSheetTexts, StatusLineAndPercent)
 {
     EXPECT_EQ(views::sdeSheetStatusLine(QString()), QStringLiteral("Please wait…"));
     EXPECT_EQ(views::sdeSheetStatusLine(QStringLiteral("Extracting…")), QStringLiteral("Extracting…"));
+    EXPECT_EQ(views::sdeSheetStatusLine(QStringLiteral("Downloading EVE SDE…")), QStringLiteral("Fetching the archive…"))
+        << "the title is not repeated";
     EXPECT_EQ(views::sdeSheetStatusLine(QStringLiteral("<b>x</b>")), QStringLiteral("<b>x</b>"));
 
     const struct {
@@ -157,7 +159,8 @@ TEST_F(SDEDownloadSheetTest, FollowsTheDownloadCannotBeDismissedAndClosesAtTheEn
         return p > 0 && p < 0.65 && bar("bar")->isVisible()
             && label("percent")->text() == QStringLiteral("%1%").arg(static_cast<int>(std::trunc(p * 100)));
     }));
-    EXPECT_EQ(label("status")->text(), QStringLiteral("Downloading EVE SDE…"));
+    EXPECT_EQ(label("status")->text(), QStringLiteral("Fetching the archive…"));
+    EXPECT_NE(label("status")->text(), sheet.windowTitle() + QStringLiteral("…"));
     EXPECT_FALSE(bar("busy")->isVisible());
 
     if (const QString shots = qEnvironmentVariable("QUILLMERE_SHOT_DIR"); !shots.isEmpty())

@@ -3,6 +3,8 @@
 
 #include <QDir>
 #include <QLineEdit>
+#include <QListView>
+#include <QScrollBar>
 #include <QLocale>
 #include <QSettings>
 #include <QTest>
@@ -16,6 +18,7 @@
 #include "platform/Clock.h"
 #include "platform/MemoryKeychain.h"
 #include "views/kit/CardView.h"
+#include "views/kit/EmptyStatePanel.h"
 #include "views/kit/RefreshControl.h"
 #include "views/skills/SkillListModel.h"
 #include "views/skills/SkillWidgets.h"
@@ -172,6 +175,48 @@ TEST_F(SkillsViewTest, SearchAndPillsNarrowTheList)
     // Science holds exactly the game's 1,415 for level II at rank 1: no half dot.
     for (const auto &row : view.model()->rows())
         EXPECT_FALSE(row.partial) << row.skill.name.toStdString();
+}
+
+TEST_F(SkillsViewTest, ASearchWithoutAMatchSaysSo)
+{
+    fillSkills();
+    SkillsView view(*state);
+    view.setCharacter(pilot());
+    view.resize(800, 600);
+    view.show();
+    settle();
+    QTest::keyClicks(view.searchField(), QStringLiteral("zzz"));
+    settle();
+    EXPECT_TRUE(view.model()->rows().empty());
+    EXPECT_EQ(view.content(), SkillsView::Content::NoResults);
+    bool shown = false;
+    for (auto *candidate : view.findChildren<views::EmptyStatePanel *>())
+        shown = shown || (candidate->isVisible() && candidate->title() == QStringLiteral("No Results"));
+    EXPECT_TRUE(shown);
+
+    view.searchField()->clear();
+    settle();
+    EXPECT_EQ(view.content(), SkillsView::Content::Skills);
+}
+
+// Many skills in a wide window: the rows take the viewport's width, so there is
+// nothing to scroll sideways and the dots keep their margin.
+TEST_F(SkillsViewTest, TheListNeverScrollsSideways)
+{
+    records::EVESkillsData data;
+    for (int i = 0; i < 80; ++i)
+        data.skills.push_back(skill(4000 + i, "Long Range Targeting Specialisation", "Electronic Systems", 3, 3, 90000));
+    state->skillsData.set({{Pilot, data}});
+    SkillsView view(*state);
+    view.setCharacter(pilot());
+    view.resize(1400, 900);
+    view.show();
+    settle();
+    auto *list = view.findChild<QListView *>(QStringLiteral("skillList"));
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(list->verticalScrollBar()->isVisible()) << "the fixture must overflow the height";
+    EXPECT_FALSE(list->horizontalScrollBar()->isVisible());
+    EXPECT_LE(list->visualRect(list->model()->index(1, 0)).right(), list->viewport()->width());
 }
 
 TEST_F(SkillsViewTest, RefreshWaitsOutTheCooldownAndComesBack)
