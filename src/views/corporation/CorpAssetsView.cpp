@@ -231,7 +231,7 @@ void CorpAssetsView::updateBar()
         m_containerDivider->setVisible(!labels.isEmpty());
     if (m_summary) {
         // The corporation shown, also when it holds nothing: never the last one's figures.
-        const QString count = common::formatNumber(static_cast<qint64>(data.recordCount())) + QStringLiteral(" items");
+        const QString count = common::itemCountText(static_cast<qint64>(data.recordCount()));
         const double total = data.totalValue();
         m_summary->setText(total > 0 ? common::compactNumber(total) + QStringLiteral(" · ") + count : count);
     }

@@ -139,7 +139,7 @@ FittingFeedback fittingFeedback(const QString &text)
     feedback.shipName = fitting->shipName;
     feedback.fittingName = fitting->fittingName;
     const qint64 count = fitting->itemNames.size();
-    feedback.itemCount = common::formatNumber(count) + (count == 1 ? QStringLiteral(" item") : QStringLiteral(" items"));
+    feedback.itemCount = common::itemCountText(count);
     feedback.namePlaceholder = planning::importPlanName(QString(), *fitting);
     return feedback;
 }

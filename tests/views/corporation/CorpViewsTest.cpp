@@ -262,7 +262,7 @@ TEST_F(CorpViewsTest, AssetsSearchReplacesTheTreeAndRegionsResetTheStation)
     state->corpAssets.set({{5, {rock}}});
     QCoreApplication::processEvents();
     EXPECT_TRUE(view.showsTree());
-    EXPECT_TRUE(view.summaryText().endsWith(QStringLiteral(" · 1 items"))) << view.summaryText().toStdString();
+    EXPECT_TRUE(view.summaryText().endsWith(QStringLiteral(" · 1 item"))) << view.summaryText().toStdString();
     EXPECT_FALSE(view.containerMenu()->isVisibleTo(&view));
     view.filters.station = QStringLiteral("Jita");
     choose(view.regionMenu(), QStringLiteral("The Forge"));
@@ -503,7 +503,7 @@ TEST_F(CorpViewsTest, AssetBarShowsTheShownCorporationOnly)
     views::CorpAssetsView view(*state);
     view.show();
     view.setCorporation(rich);
-    EXPECT_EQ(view.summaryText(), QStringLiteral("10 · 1 items"));
+    EXPECT_EQ(view.summaryText(), QStringLiteral("10 · 1 item"));
     EXPECT_EQ(menuTexts(view.regionMenu()), (QStringList{QStringLiteral("All Regions"), QStringLiteral("The Forge")}));
 
     const struct {
