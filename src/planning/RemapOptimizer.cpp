@@ -674,6 +674,10 @@ std::optional<Assignment> assign(std::span<const SegmentChoice> segments, std::s
     RemapRules rules{bonusAvailable, annualAvailable, annualAvailableIn};
     for (std::size_t i = 0; i < segments.size(); ++i) {
         const SegmentChoice &segment = segments[i];
+        // A remap to the mapping already in force changes nothing: such a cut is the
+        // one without it, with a remap to spare.
+        if (i > 0 && segment.mapping == segments[i - 1].mapping)
+            return std::nullopt;
         const bool longEnough = segment.seconds >= Optimizer::MinSegmentAfterYearly || bigSaving;
         const auto kind = rules.take(i == 0, segment.mapping == currentMapping, longEnough);
         if (!kind)
@@ -942,6 +946,32 @@ private:
         return starts;
     }
 
+    // Whether the second segment is known (placed, or the newest one ending at `next`
+    // once its best mapping is known) and has a mapping other than the current one.
+    [[nodiscard]] bool secondLeavesCurrent(qint64 next, bool newestKnown)
+    {
+        const std::size_t placed = m_boundaries.size();
+        if (placed < 2 || (placed == 2 && !newestKnown))
+            return false;
+        const int mapping = m_work.best(m_boundaries[1], placed > 2 ? m_boundaries[2] : next).mapping;
+        return mapping >= 0 && mappingAt(mapping) != m_current;
+    }
+
+    // The starts under which the newest segment, last..<next at its best mapping, is
+    // at a mapping other than the segment before it: a remap to the mapping in force
+    // changes nothing and is never proposed.
+    [[nodiscard]] int startsThatChange(qint64 last, qint64 next)
+    {
+        const std::size_t placed = m_boundaries.size();
+        if (placed < 2)
+            return AtBest | AtCurrent;
+        const AttributeSet newest = mappingAt(m_work.best(last, next).mapping);
+        if (placed > 2)
+            return newest == mappingAt(m_work.best(m_boundaries[placed - 2], last).mapping) ? 0 : AtBest | AtCurrent;
+        // The first segment is at its best mapping or kept at the current one.
+        return (newest == mappingAt(m_work.best(0, last).mapping) ? 0 : AtBest) | (newest == m_current ? 0 : AtCurrent);
+    }
+
     // The least cost of the placed segments and the newest one, summed in the order a
     // candidate sums them, over the starts given.
     [[nodiscard]] double placedCost(int starts, double costSoFar, qint64 next, double newest)
@@ -988,8 +1018,10 @@ private:
                     // Where the remaps after a first segment kept at the current mapping are
                     // all bonus ones, a first remap saving less than the threshold is never
                     // taken.
+                    // Unless the second segment is at the current mapping, which would make
+                    // the remap before it change nothing: then only a first remap can start.
                     const qint64 firstEnd = placed > 1 ? m_boundaries[1] : next;
-                    if (m_k - 1 <= m_bonusRemaps && !firstIsCurrent(firstEnd)
+                    if (m_k - 1 <= m_bonusRemaps && !firstIsCurrent(firstEnd) && secondLeavesCurrent(next, exact)
                         && currentSeconds(0, firstEnd) - m_work.best(0, firstEnd).seconds < m_threshold - 1.0) {
                         strict &= AtCurrent;
                         saving &= AtCurrent;
@@ -1022,7 +1054,12 @@ private:
                 const double total = costSoFar + seconds;
                 if (m_best && total >= m_best->cost)
                     continue;
-                const auto [strict, saving] = fitting(seconds);
+                const int changing = startsThatChange(last, next);
+                if (changing == 0)
+                    continue;
+                auto [strict, saving] = fitting(seconds);
+                strict &= changing;
+                saving &= changing;
                 if (!mayPay(strict, saving, seconds, true))
                     continue;
                 m_boundaries.push_back(next);
@@ -1151,15 +1188,40 @@ std::optional<MultiSegmentResult> MultiSegmentRemapOptimizer::optimize(
 
     MultiSegmentResult result;
     result.reorderedEntries = orderEntries(entries, trainedLevels, skillAttributes, skillRanks, prerequisites);
-    const qint64 n = static_cast<qint64>(result.reorderedEntries.size());
-    const std::vector<qint64> spDeltas = stepSkillPoints(result.reorderedEntries, trainedLevels, skillSP, skillRanks);
-    const std::vector<AttrPair> pairs = pairsOf(result.reorderedEntries, skillAttributes);
+    const qint64 steps = static_cast<qint64>(result.reorderedEntries.size());
+    const std::vector<qint64> stepPoints = stepSkillPoints(result.reorderedEntries, trainedLevels, skillSP, skillRanks);
+    const std::vector<AttrPair> stepPairs = pairsOf(result.reorderedEntries, skillAttributes);
 
-    if (std::all_of(spDeltas.begin(), spDeltas.end(), [](qint64 sp) { return sp <= 0; })) {
-        result.segments = {{0, n, currentMapping, 0.0, PrecedingRemap::None}};
+    // Steps that add nothing take no time under any mapping, so the search runs over
+    // the others alone: a plan mostly trained already is as quick as its few open
+    // steps, and no segment is made of steps that train nothing. `kept` maps the
+    // search's positions back to the plan's.
+    std::vector<qint64> kept;
+    std::vector<qint64> spDeltas;
+    std::vector<AttrPair> pairs;
+    for (qint64 i = 0; i < steps; ++i) {
+        if (stepPoints[static_cast<std::size_t>(i)] <= 0)
+            continue;
+        kept.push_back(i);
+        spDeltas.push_back(stepPoints[static_cast<std::size_t>(i)]);
+        pairs.push_back(stepPairs[static_cast<std::size_t>(i)]);
+    }
+    if (kept.empty()) {
+        result.segments = {{0, steps, currentMapping, 0.0, PrecedingRemap::None}};
         result.firstSegmentMatchesCurrentMapping = true;
         return result;
     }
+    const qint64 n = static_cast<qint64>(kept.size());
+    // A segment's steps in the plan: from the step after the previous segment's last
+    // kept step, so the steps that add nothing between two segments open the later
+    // one, as the earliest of equally good cuts would place them.
+    const auto planSegments = [&](std::vector<PlanSegment> segments) {
+        for (PlanSegment &segment : segments) {
+            segment.startIndex = segment.startIndex == 0 ? 0 : kept[static_cast<std::size_t>(segment.startIndex - 1)] + 1;
+            segment.endIndex = segment.endIndex == n ? steps : kept[static_cast<std::size_t>(segment.endIndex - 1)] + 1;
+        }
+        return segments;
+    };
 
     Workspace work(spDeltas, pairs, bonus);
     const double baseline = work.best(0, n).seconds;
@@ -1277,14 +1339,14 @@ std::optional<MultiSegmentResult> MultiSegmentRemapOptimizer::optimize(
     }
 
     if (!accepted) {
-        result.segments = {{0, n, currentMapping, currentSeconds, PrecedingRemap::None}};
+        result.segments = {{0, steps, currentMapping, currentSeconds, PrecedingRemap::None}};
         result.totalSeconds = currentSeconds;
         result.firstSegmentMatchesCurrentMapping = true;
         return result;
     }
-    result.segments = accepted->segments;
+    result.segments = planSegments(std::move(accepted->segments));
     result.totalSeconds = accepted->cost;
-    result.firstSegmentMatchesCurrentMapping = accepted->segments.front().precedingRemap == PrecedingRemap::None;
+    result.firstSegmentMatchesCurrentMapping = result.segments.front().precedingRemap == PrecedingRemap::None;
     result.bonusRemapsConsumed = accepted->bonusUsed;
     result.annualRemapsConsumed = accepted->annualUsed;
     return result;

@@ -136,7 +136,8 @@ public:
     [[nodiscard]] static qint64 annualRemapCount(double horizon, double firstAvailableIn);
 
     // Assigns a remap kind to every segment (bonus remaps first, then yearly ones where
-    // allowed); nothing when one cannot be assigned.
+    // allowed); nothing when one cannot be assigned, or when a segment has the mapping
+    // of the segment before it (a remap that changes nothing is never proposed).
     [[nodiscard]] static std::optional<Candidate> assignRemaps(const std::vector<SegmentChoice> &segments,
                                                                qint64 bonusAvailable, qint64 annualAvailable,
                                                                const AttributeSet &currentMapping,
