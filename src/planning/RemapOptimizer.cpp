@@ -423,6 +423,7 @@ public:
         if (cells <= DenseLimit) {
             m_dense.assign(static_cast<std::size_t>(cells), RangeBest{-2, 0.0});
             m_lower.assign(static_cast<std::size_t>(cells), 0.0);
+            m_floored.assign(static_cast<std::size_t>(cells), false);
         }
         // A single step trains one pair, at best at its fastest rate.
         for (std::size_t i = 0; i < spDeltas.size(); ++i) {
@@ -542,6 +543,15 @@ public:
             m_lower[at] = lower;
             if (!reaches(lower * m_lowerShare))
                 return false;
+            // The floor of a range is worked out once and then carried with the other
+            // bounds: the table asks about the same unsearched ranges for every count
+            // of segments.
+            if (m_floored[at])
+                return true;
+            const double least = floor(start, end);
+            m_floored[at] = true;
+            m_lower[at] = std::max(lower, least);
+            return reaches(least);
         }
         return reaches(floor(start, end));
     }
@@ -574,10 +584,11 @@ private:
     static constexpr qint64 DenseLimit = 4'500'000;
 
     // The place of start..<end (start < end) in the dense tables: the ranges of every
-    // earlier start come first, n - s of them for start s.
+    // earlier end come first, e - 1 of them for end e. The segmentation table reads
+    // every start for one end in turn, the bulk of all reads for plans of many remaps.
     [[nodiscard]] std::size_t cell(qint64 start, qint64 end) const
     {
-        return static_cast<std::size_t>(start * (2 * m_n - start + 1) / 2 + (end - start - 1));
+        return static_cast<std::size_t>(end * (end - 1) / 2 + start);
     }
 
     // The best time of start..<end when searched, else the greatest bound carried to it.
@@ -613,6 +624,7 @@ private:
     mutable PairSums m_floorSums;
     std::vector<RangeBest> m_dense; // mapping -2: not yet computed
     std::vector<double> m_lower;     // the greatest bound carried to each range; 0: none
+    std::vector<bool> m_floored;     // whether m_lower holds the range's floor too
     std::vector<double> m_stepLeast; // per step: its time at its pair's fastest rate
     double m_lowerShare = 1;
     std::unordered_map<qint64, RangeBest> m_sparse;
