@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <span>
+#include <stop_token>
 #include <unordered_map>
 
 #include "planning/SafeArithmetic.h"
@@ -18,6 +19,12 @@ using AttrPair = Optimizer::AttrPair;
 using SegmentChoice = Optimizer::SegmentChoice;
 
 constexpr double Infinity = std::numeric_limits<double>::infinity();
+
+// Unwinds an optimisation whose caller asked it to stop; optimize() catches it and
+// returns nothing, so it never leaves this file.
+struct Stopped
+{
+};
 constexpr int MappingCount = 2885;
 
 // 0 to 4 for the IDs 164 (charisma) to 168 (willpower); -1 for any other ID, which
@@ -399,9 +406,11 @@ AttributeSet mappingAt(int index)
 class Workspace
 {
 public:
-    Workspace(const std::vector<qint64> &spDeltas, const std::vector<AttrPair> &pairs, const AttributeSet &bonus)
+    Workspace(const std::vector<qint64> &spDeltas, const std::vector<AttrPair> &pairs, const AttributeSet &bonus,
+              std::stop_token stop)
         : m_n(static_cast<qint64>(spDeltas.size()))
         , m_bonus(bonus)
+        , m_stop(std::move(stop))
     {
         for (std::size_t i = 0; i < spDeltas.size(); ++i) {
             if (spDeltas[i] <= 0)
@@ -445,6 +454,15 @@ public:
 
     [[nodiscard]] qint64 size() const { return m_n; }
 
+    // Ends the optimisation when its caller has asked it to stop. Checked wherever
+    // work repeats (each range searched, each branch, each row of a table), so a
+    // stop takes effect within a fraction of a second.
+    void stopIfAsked() const
+    {
+        if (m_stop.stop_requested())
+            throw Stopped{};
+    }
+
     [[nodiscard]] PairSums sums(qint64 start, qint64 end) const
     {
         PairSums out;
@@ -469,6 +487,7 @@ public:
         } else if (const auto found = m_sparse.find(key); found != m_sparse.end()) {
             return found->second;
         }
+        stopIfAsked();
         const RangeBest result = searchMappings(sums(start, end), m_bonus, hintFor(start, end));
         if (slot) {
             *slot = result;
@@ -618,6 +637,7 @@ private:
 
     qint64 m_n;
     AttributeSet m_bonus;
+    std::stop_token m_stop;
     std::vector<AttrPair> m_pairs;
     std::vector<std::vector<qint64>> m_prefix;
     std::vector<double> m_fastest; // per pair
@@ -805,6 +825,7 @@ public:
             // is kept, so the order changes nothing.
             qint64 winner = -1;
             for (qint64 start = n - r; start >= 0; --start) {
+                m_work.stopIfAsked();
                 double least = Infinity;
                 const auto tryCut = [&](qint64 next) {
                     const double rest = m_suffix[static_cast<std::size_t>(r - 1)][static_cast<std::size_t>(next)];
@@ -1003,6 +1024,7 @@ private:
 
     void search(double costSoFar)
     {
+        m_work.stopIfAsked();
         const qint64 n = m_work.size();
         const qint64 placed = static_cast<qint64>(m_boundaries.size());
         const qint64 last = m_boundaries.back();
@@ -1193,8 +1215,9 @@ std::optional<MultiSegmentResult> MultiSegmentRemapOptimizer::optimize(
     const std::vector<SkillPlanEntry> &entries, const LevelTable &trainedLevels, const SkillPointTable &skillSP,
     const AttributeSet &bonus, const SkillAttributeTable &skillAttributes, const RankTable &skillRanks,
     const PrerequisiteTable &prerequisites, const AttributeSet &currentMapping, qint64 bonusRemapsAvailable,
-    double bonusThresholdSeconds, double secondsUntilAnnualRemap)
-{
+    double bonusThresholdSeconds, double secondsUntilAnnualRemap, std::stop_token stop)
+// The whole call, so that a stop asked for anywhere in the search ends it here.
+try {
     if (entries.empty())
         return std::nullopt;
 
@@ -1235,7 +1258,7 @@ std::optional<MultiSegmentResult> MultiSegmentRemapOptimizer::optimize(
         return segments;
     };
 
-    Workspace work(spDeltas, pairs, bonus);
+    Workspace work(spDeltas, pairs, bonus, std::move(stop));
     const double baseline = work.best(0, n).seconds;
     // Nothing trains under any mapping (skills without attributes): there is no
     // schedule to propose, and the yearly remaps cannot be counted over no end.
@@ -1266,6 +1289,7 @@ std::optional<MultiSegmentResult> MultiSegmentRemapOptimizer::optimize(
     for (qint64 k = 1; maxSegments > MaxExhaustiveSegments && k <= maxSegments; ++k) {
         // The last row is read only at the plan's end.
         for (qint64 j = k < maxSegments ? k : n; j <= n; ++j) {
+            work.stopIfAsked();
             // The cut that wins for one end mostly wins for the next end too, and tried
             // first it lets the bounds settle most others. Among equal sums the first
             // cut still wins.
@@ -1362,6 +1386,8 @@ std::optional<MultiSegmentResult> MultiSegmentRemapOptimizer::optimize(
     result.bonusRemapsConsumed = accepted->bonusUsed;
     result.annualRemapsConsumed = accepted->annualUsed;
     return result;
+} catch (const Stopped &) {
+    return std::nullopt;
 }
 
 } // namespace planning

@@ -5,6 +5,7 @@
 #include <limits>
 #include <map>
 #include <random>
+#include <stop_token>
 
 #include <gtest/gtest.h>
 
@@ -702,6 +703,23 @@ TEST(RemapOptimizer, NoRemapToTheMappingInForce)
         expectSameResult(*r, reference(plan, t, c.settings));
         expectInvariants(*r, plan, t, c.settings);
     }
+}
+
+TEST(RemapOptimizer, StopsWhenAsked)
+{
+    // A plan long enough to reach the segmentation table, the exhaustive search and
+    // the mapping search.
+    std::mt19937_64 random(5);
+    RandomPlan plan = randomPlan(random, 60);
+    Settings s;
+    s.bonusRemaps = 6;
+    ASSERT_TRUE(run(plan.steps, plan.tables, s));
+    std::stop_source stop;
+    stop.request_stop();
+    EXPECT_FALSE(Optimizer::optimize(plan.steps, plan.tables.trained, plan.tables.sp, s.bonus, plan.tables.attributes,
+                                     plan.tables.ranks, plan.tables.prerequisites, s.current, s.bonusRemaps,
+                                     s.threshold, s.annualIn, stop.get_token()))
+        << "a run asked to stop proposes nothing";
 }
 
 TEST(RemapOptimizer, MatchesTheExhaustiveReference)
