@@ -20,9 +20,9 @@ struct Plan
     planning::LevelTable trained;
 };
 
-// `steps` steps over skills of the game's attribute pairs, every skill trained level
-// after level, some skills requiring others.
-Plan makePlan(int steps)
+// `steps` steps over skills of the game's attribute pairs (the first `pairCount` of
+// eight), every skill trained level after level, some skills requiring others.
+Plan makePlan(int steps, std::size_t pairCount = 8)
 {
     const std::pair<qint64, qint64> pairs[] = {{165, 166}, {167, 168}, {168, 164}, {166, 165},
                                                {164, 168}, {165, 168}, {167, 165}, {166, 168}};
@@ -30,7 +30,7 @@ Plan makePlan(int steps)
     Plan plan;
     qint64 skill = 1000;
     while (static_cast<int>(plan.entries.size()) < steps) {
-        const auto pair = pairs[random() % std::size(pairs)];
+        const auto pair = pairs[random() % std::min(pairCount, std::size(pairs))];
         plan.attributes.insert(skill, {pair.first, pair.second});
         plan.ranks.insert(skill, 1 + static_cast<qint64>(random() % 12));
         if (skill > 1000 && random() % 3 == 0)
@@ -79,6 +79,13 @@ void BM_OptimiseThreeBonusRemaps(benchmark::State &state)
     optimise(state, 3);
 }
 
+// Every skill on one pair of attributes: every range has the same best mapping, and
+// every cut of the plan costs the same but for roundings.
+void BM_OptimiseOneAttributePair(benchmark::State &state)
+{
+    optimisePlan(state, makePlan(static_cast<int>(state.range(0)), 1), 3);
+}
+
 // 10 open steps in a plan of range(0) steps, 3 bonus remaps.
 void BM_OptimiseMostlyTrained(benchmark::State &state)
 {
@@ -108,6 +115,7 @@ BENCHMARK(BM_OptimiseEightBonusRemaps)->Arg(200)->Unit(benchmark::kMillisecond);
 // A 1,000-step plan spans about 15 years here: its yearly remaps make about 20 segment
 // counts to search.
 BENCHMARK(BM_OptimiseThreeBonusRemaps)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OptimiseOneAttributePair)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OptimiseMostlyTrained)->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
