@@ -19,13 +19,13 @@ using AttrPair = Optimizer::AttrPair;
 using SegmentChoice = Optimizer::SegmentChoice;
 
 constexpr double Infinity = std::numeric_limits<double>::infinity();
+constexpr int MappingCount = 2885;
 
 // Unwinds an optimisation whose caller asked it to stop; optimize() catches it and
 // returns nothing, so it never leaves this file.
 struct Stopped
 {
 };
-constexpr int MappingCount = 2885;
 
 // 0 to 4 for the IDs 164 (charisma) to 168 (willpower); -1 for any other ID, which
 // reads 0 whatever the mapping.
@@ -1051,9 +1051,8 @@ private:
                 const auto mayPay = [&](int strict, int saving, double newest, bool exact) {
                     // Where the remaps after a first segment kept at the current mapping are
                     // all bonus ones, a first remap saving less than the threshold is never
-                    // taken.
-                    // Unless the second segment is at the current mapping, which would make
-                    // the remap before it change nothing: then only a first remap can start.
+                    // taken, unless the second segment is at the current mapping: kept at
+                    // it, the first would leave that remap changing nothing.
                     const qint64 firstEnd = placed > 1 ? m_boundaries[1] : next;
                     if (m_k - 1 <= m_bonusRemaps && !firstIsCurrent(firstEnd) && secondLeavesCurrent(next, exact)
                         && currentSeconds(0, firstEnd) - m_work.best(0, firstEnd).seconds < m_threshold - 1.0) {
