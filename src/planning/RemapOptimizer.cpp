@@ -427,6 +427,10 @@ public:
         }
         for (const AttrPair &pair : m_pairs)
             m_fastest.push_back(fastestRate(pair, bonus));
+        m_onePairBest.assign(m_pairs.size(), -2);
+        const auto modest = [](qint64 field) { return field > -(qint64{1} << 20) && field < (qint64{1} << 20); };
+        m_modestBonus = modest(bonus.charisma) && modest(bonus.intelligence) && modest(bonus.memory)
+            && modest(bonus.perception) && modest(bonus.willpower);
         // Every range start..<end with start < end, row by row.
         const qint64 cells = m_n * (m_n + 1) / 2;
         if (cells <= DenseLimit) {
@@ -488,7 +492,8 @@ public:
             return found->second;
         }
         stopIfAsked();
-        const RangeBest result = searchMappings(sums(start, end), m_bonus, hintFor(start, end));
+        const PairSums rangeSums = sums(start, end);
+        const RangeBest result = rangeSums.size() == 1 ? onePair(rangeSums) : searchMappings(rangeSums, m_bonus, hintFor(start, end));
         if (slot) {
             *slot = result;
             return *slot;
@@ -610,6 +615,26 @@ private:
         return static_cast<std::size_t>(end * (end - 1) / 2 + start);
     }
 
+    // The best of a range that trains one pair. Its mappings' times fall as the pair's
+    // rate rises, strictly while the rates are small enough for their steps of a half
+    // to stay far apart after rounding, so the best mapping is the first of the pair's
+    // fastest whatever the skill points: searched once per pair, then only timed, as
+    // the search times it.
+    RangeBest onePair(const PairSums &rangeSums)
+    {
+        const auto pair = static_cast<std::size_t>(
+            std::find(m_pairs.begin(), m_pairs.end(), rangeSums.front().pair) - m_pairs.begin());
+        int &known = m_onePairBest[pair];
+        if (known == -2 || !m_modestBonus) {
+            const RangeBest searched = searchMappings(rangeSums, m_bonus, -1);
+            known = searched.mapping;
+            return searched;
+        }
+        if (known < 0)
+            return {-1, Infinity};
+        return {known, secondsOf(rangeSums, mappingAt(known) + m_bonus)};
+    }
+
     // The best time of start..<end when searched, else the greatest bound carried to it.
     [[nodiscard]] double knownLower(qint64 start, qint64 end) const
     {
@@ -641,6 +666,8 @@ private:
     std::vector<AttrPair> m_pairs;
     std::vector<std::vector<qint64>> m_prefix;
     std::vector<double> m_fastest; // per pair
+    std::vector<int> m_onePairBest; // per pair: the best mapping of a range of it alone; -2: not yet searched
+    bool m_modestBonus = false;
     mutable PairSums m_floorSums;
     std::vector<RangeBest> m_dense; // mapping -2: not yet computed
     std::vector<double> m_lower;     // the greatest bound carried to each range; 0: none
