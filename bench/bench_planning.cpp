@@ -113,8 +113,8 @@ BENCHMARK(BM_OptimiseNoBonusRemap)->Arg(200)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OptimiseTwoBonusRemaps)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OptimiseEightBonusRemaps)->Arg(200)->Unit(benchmark::kMillisecond);
 // A 1,000-step plan spans about 15 years here: its yearly remaps make about 20 segment
-// counts to search.
-BENCHMARK(BM_OptimiseThreeBonusRemaps)->Arg(1000)->Unit(benchmark::kMillisecond);
+// counts to search (about 50 at 3,000 steps).
+BENCHMARK(BM_OptimiseThreeBonusRemaps)->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OptimiseOneAttributePair)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OptimiseMostlyTrained)->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond);
 

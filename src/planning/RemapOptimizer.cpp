@@ -603,9 +603,9 @@ private:
         return fastest;
     }
 
-    // Up to plans of about 3,000 steps (about 110 MB); beyond, a map of the ranges
-    // actually met.
-    static constexpr qint64 DenseLimit = 4'500'000;
+    // Up to plans of 3,000 steps that add skill points (about 110 MB); beyond, a map of
+    // the ranges actually met, which holds far more per range.
+    static constexpr qint64 DenseLimit = qint64{3000} * 3001 / 2;
 
     // The place of start..<end (start < end) in the dense tables: the ranges of every
     // earlier end come first, e - 1 of them for end e. The segmentation table reads
