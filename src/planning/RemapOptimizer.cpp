@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <span>
+#include <stop_token>
 #include <unordered_map>
 
 #include "planning/SafeArithmetic.h"
@@ -19,6 +20,12 @@ using SegmentChoice = Optimizer::SegmentChoice;
 
 constexpr double Infinity = std::numeric_limits<double>::infinity();
 constexpr int MappingCount = 2885;
+
+// Unwinds an optimisation whose caller asked it to stop; optimize() catches it and
+// returns nothing, so it never leaves this file.
+struct Stopped
+{
+};
 
 // 0 to 4 for the IDs 164 (charisma) to 168 (willpower); -1 for any other ID, which
 // reads 0 whatever the mapping.
@@ -399,9 +406,11 @@ AttributeSet mappingAt(int index)
 class Workspace
 {
 public:
-    Workspace(const std::vector<qint64> &spDeltas, const std::vector<AttrPair> &pairs, const AttributeSet &bonus)
+    Workspace(const std::vector<qint64> &spDeltas, const std::vector<AttrPair> &pairs, const AttributeSet &bonus,
+              std::stop_token stop)
         : m_n(static_cast<qint64>(spDeltas.size()))
         , m_bonus(bonus)
+        , m_stop(std::move(stop))
     {
         for (std::size_t i = 0; i < spDeltas.size(); ++i) {
             if (spDeltas[i] <= 0)
@@ -418,11 +427,16 @@ public:
         }
         for (const AttrPair &pair : m_pairs)
             m_fastest.push_back(fastestRate(pair, bonus));
+        m_onePairBest.assign(m_pairs.size(), -2);
+        const auto modest = [](qint64 field) { return field > -(qint64{1} << 20) && field < (qint64{1} << 20); };
+        m_modestBonus = modest(bonus.charisma) && modest(bonus.intelligence) && modest(bonus.memory)
+            && modest(bonus.perception) && modest(bonus.willpower);
         // Every range start..<end with start < end, row by row.
         const qint64 cells = m_n * (m_n + 1) / 2;
         if (cells <= DenseLimit) {
             m_dense.assign(static_cast<std::size_t>(cells), RangeBest{-2, 0.0});
             m_lower.assign(static_cast<std::size_t>(cells), 0.0);
+            m_floored.assign(static_cast<std::size_t>(cells), false);
         }
         // A single step trains one pair, at best at its fastest rate.
         for (std::size_t i = 0; i < spDeltas.size(); ++i) {
@@ -443,6 +457,15 @@ public:
     }
 
     [[nodiscard]] qint64 size() const { return m_n; }
+
+    // Ends the optimisation when its caller has asked it to stop. Checked wherever
+    // work repeats (each range searched, each branch, each row of a table), so a
+    // stop takes effect within a fraction of a second.
+    void stopIfAsked() const
+    {
+        if (m_stop.stop_requested())
+            throw Stopped{};
+    }
 
     [[nodiscard]] PairSums sums(qint64 start, qint64 end) const
     {
@@ -468,7 +491,9 @@ public:
         } else if (const auto found = m_sparse.find(key); found != m_sparse.end()) {
             return found->second;
         }
-        const RangeBest result = searchMappings(sums(start, end), m_bonus, hintFor(start, end));
+        stopIfAsked();
+        const PairSums rangeSums = sums(start, end);
+        const RangeBest result = rangeSums.size() == 1 ? onePair(rangeSums) : searchMappings(rangeSums, m_bonus, hintFor(start, end));
         if (slot) {
             *slot = result;
             return *slot;
@@ -542,6 +567,15 @@ public:
             m_lower[at] = lower;
             if (!reaches(lower * m_lowerShare))
                 return false;
+            // The floor of a range is worked out once and then carried with the other
+            // bounds: the table asks about the same unsearched ranges for every count
+            // of segments.
+            if (m_floored[at])
+                return true;
+            const double least = floor(start, end);
+            m_floored[at] = true;
+            m_lower[at] = std::max(lower, least);
+            return reaches(least);
         }
         return reaches(floor(start, end));
     }
@@ -569,15 +603,36 @@ private:
         return fastest;
     }
 
-    // Up to plans of about 3,000 steps (about 110 MB); beyond, a map of the ranges
-    // actually met.
-    static constexpr qint64 DenseLimit = 4'500'000;
+    // Up to plans of 3,000 steps that add skill points (about 110 MB); beyond, a map of
+    // the ranges actually met, which holds far more per range.
+    static constexpr qint64 DenseLimit = qint64{3000} * 3001 / 2;
 
     // The place of start..<end (start < end) in the dense tables: the ranges of every
-    // earlier start come first, n - s of them for start s.
+    // earlier end come first, e - 1 of them for end e. The segmentation table reads
+    // every start for one end in turn, the bulk of all reads for plans of many remaps.
     [[nodiscard]] std::size_t cell(qint64 start, qint64 end) const
     {
-        return static_cast<std::size_t>(start * (2 * m_n - start + 1) / 2 + (end - start - 1));
+        return static_cast<std::size_t>(end * (end - 1) / 2 + start);
+    }
+
+    // The best of a range that trains one pair. Its mappings' times fall as the pair's
+    // rate rises, strictly while the rates are small enough for their steps of a half
+    // to stay far apart after rounding, so the best mapping is the first of the pair's
+    // fastest whatever the skill points: searched once per pair, then only timed, as
+    // the search times it.
+    RangeBest onePair(const PairSums &rangeSums)
+    {
+        const auto pair = static_cast<std::size_t>(
+            std::find(m_pairs.begin(), m_pairs.end(), rangeSums.front().pair) - m_pairs.begin());
+        int &known = m_onePairBest[pair];
+        if (known == -2 || !m_modestBonus) {
+            const RangeBest searched = searchMappings(rangeSums, m_bonus, -1);
+            known = searched.mapping;
+            return searched;
+        }
+        if (known < 0)
+            return {-1, Infinity};
+        return {known, secondsOf(rangeSums, mappingAt(known) + m_bonus)};
     }
 
     // The best time of start..<end when searched, else the greatest bound carried to it.
@@ -607,12 +662,16 @@ private:
 
     qint64 m_n;
     AttributeSet m_bonus;
+    std::stop_token m_stop;
     std::vector<AttrPair> m_pairs;
     std::vector<std::vector<qint64>> m_prefix;
     std::vector<double> m_fastest; // per pair
+    std::vector<int> m_onePairBest; // per pair: the best mapping of a range of it alone; -2: not yet searched
+    bool m_modestBonus = false;
     mutable PairSums m_floorSums;
     std::vector<RangeBest> m_dense; // mapping -2: not yet computed
     std::vector<double> m_lower;     // the greatest bound carried to each range; 0: none
+    std::vector<bool> m_floored;     // whether m_lower holds the range's floor too
     std::vector<double> m_stepLeast; // per step: its time at its pair's fastest rate
     double m_lowerShare = 1;
     std::unordered_map<qint64, RangeBest> m_sparse;
@@ -674,6 +733,10 @@ std::optional<Assignment> assign(std::span<const SegmentChoice> segments, std::s
     RemapRules rules{bonusAvailable, annualAvailable, annualAvailableIn};
     for (std::size_t i = 0; i < segments.size(); ++i) {
         const SegmentChoice &segment = segments[i];
+        // A remap to the mapping already in force changes nothing: such a cut is the
+        // one without it, with a remap to spare.
+        if (i > 0 && segment.mapping == segments[i - 1].mapping)
+            return std::nullopt;
         const bool longEnough = segment.seconds >= Optimizer::MinSegmentAfterYearly || bigSaving;
         const auto kind = rules.take(i == 0, segment.mapping == currentMapping, longEnough);
         if (!kind)
@@ -789,6 +852,7 @@ public:
             // is kept, so the order changes nothing.
             qint64 winner = -1;
             for (qint64 start = n - r; start >= 0; --start) {
+                m_work.stopIfAsked();
                 double least = Infinity;
                 const auto tryCut = [&](qint64 next) {
                     const double rest = m_suffix[static_cast<std::size_t>(r - 1)][static_cast<std::size_t>(next)];
@@ -942,6 +1006,32 @@ private:
         return starts;
     }
 
+    // Whether the second segment is known (placed, or the newest one ending at `next`
+    // once its best mapping is known) and has a mapping other than the current one.
+    [[nodiscard]] bool secondLeavesCurrent(qint64 next, bool newestKnown)
+    {
+        const std::size_t placed = m_boundaries.size();
+        if (placed < 2 || (placed == 2 && !newestKnown))
+            return false;
+        const int mapping = m_work.best(m_boundaries[1], placed > 2 ? m_boundaries[2] : next).mapping;
+        return mapping >= 0 && mappingAt(mapping) != m_current;
+    }
+
+    // The starts under which the newest segment, last..<next at its best mapping, is
+    // at a mapping other than the segment before it: a remap to the mapping in force
+    // changes nothing and is never proposed.
+    [[nodiscard]] int startsThatChange(qint64 last, qint64 next)
+    {
+        const std::size_t placed = m_boundaries.size();
+        if (placed < 2)
+            return AtBest | AtCurrent;
+        const AttributeSet newest = mappingAt(m_work.best(last, next).mapping);
+        if (placed > 2)
+            return newest == mappingAt(m_work.best(m_boundaries[placed - 2], last).mapping) ? 0 : AtBest | AtCurrent;
+        // The first segment is at its best mapping or kept at the current one.
+        return (newest == mappingAt(m_work.best(0, last).mapping) ? 0 : AtBest) | (newest == m_current ? 0 : AtCurrent);
+    }
+
     // The least cost of the placed segments and the newest one, summed in the order a
     // candidate sums them, over the starts given.
     [[nodiscard]] double placedCost(int starts, double costSoFar, qint64 next, double newest)
@@ -961,6 +1051,7 @@ private:
 
     void search(double costSoFar)
     {
+        m_work.stopIfAsked();
         const qint64 n = m_work.size();
         const qint64 placed = static_cast<qint64>(m_boundaries.size());
         const qint64 last = m_boundaries.back();
@@ -987,9 +1078,10 @@ private:
                 const auto mayPay = [&](int strict, int saving, double newest, bool exact) {
                     // Where the remaps after a first segment kept at the current mapping are
                     // all bonus ones, a first remap saving less than the threshold is never
-                    // taken.
+                    // taken, unless the second segment is at the current mapping: kept at
+                    // it, the first would leave that remap changing nothing.
                     const qint64 firstEnd = placed > 1 ? m_boundaries[1] : next;
-                    if (m_k - 1 <= m_bonusRemaps && !firstIsCurrent(firstEnd)
+                    if (m_k - 1 <= m_bonusRemaps && !firstIsCurrent(firstEnd) && secondLeavesCurrent(next, exact)
                         && currentSeconds(0, firstEnd) - m_work.best(0, firstEnd).seconds < m_threshold - 1.0) {
                         strict &= AtCurrent;
                         saving &= AtCurrent;
@@ -1022,7 +1114,12 @@ private:
                 const double total = costSoFar + seconds;
                 if (m_best && total >= m_best->cost)
                     continue;
-                const auto [strict, saving] = fitting(seconds);
+                const int changing = startsThatChange(last, next);
+                if (changing == 0)
+                    continue;
+                auto [strict, saving] = fitting(seconds);
+                strict &= changing;
+                saving &= changing;
                 if (!mayPay(strict, saving, seconds, true))
                     continue;
                 m_boundaries.push_back(next);
@@ -1144,24 +1241,50 @@ std::optional<MultiSegmentResult> MultiSegmentRemapOptimizer::optimize(
     const std::vector<SkillPlanEntry> &entries, const LevelTable &trainedLevels, const SkillPointTable &skillSP,
     const AttributeSet &bonus, const SkillAttributeTable &skillAttributes, const RankTable &skillRanks,
     const PrerequisiteTable &prerequisites, const AttributeSet &currentMapping, qint64 bonusRemapsAvailable,
-    double bonusThresholdSeconds, double secondsUntilAnnualRemap)
-{
+    double bonusThresholdSeconds, double secondsUntilAnnualRemap, std::stop_token stop)
+// The whole call, so that a stop asked for anywhere in the search ends it here.
+try {
     if (entries.empty())
         return std::nullopt;
 
     MultiSegmentResult result;
     result.reorderedEntries = orderEntries(entries, trainedLevels, skillAttributes, skillRanks, prerequisites);
-    const qint64 n = static_cast<qint64>(result.reorderedEntries.size());
-    const std::vector<qint64> spDeltas = stepSkillPoints(result.reorderedEntries, trainedLevels, skillSP, skillRanks);
-    const std::vector<AttrPair> pairs = pairsOf(result.reorderedEntries, skillAttributes);
+    const qint64 steps = static_cast<qint64>(result.reorderedEntries.size());
+    const std::vector<qint64> stepPoints = stepSkillPoints(result.reorderedEntries, trainedLevels, skillSP, skillRanks);
+    const std::vector<AttrPair> stepPairs = pairsOf(result.reorderedEntries, skillAttributes);
 
-    if (std::all_of(spDeltas.begin(), spDeltas.end(), [](qint64 sp) { return sp <= 0; })) {
-        result.segments = {{0, n, currentMapping, 0.0, PrecedingRemap::None}};
+    // Steps that add nothing take no time under any mapping, so the search runs over
+    // the others alone: a plan mostly trained already is as quick as its few open
+    // steps, and no segment is made of steps that train nothing. `kept` maps the
+    // search's positions back to the plan's.
+    std::vector<qint64> kept;
+    std::vector<qint64> spDeltas;
+    std::vector<AttrPair> pairs;
+    for (qint64 i = 0; i < steps; ++i) {
+        if (stepPoints[static_cast<std::size_t>(i)] <= 0)
+            continue;
+        kept.push_back(i);
+        spDeltas.push_back(stepPoints[static_cast<std::size_t>(i)]);
+        pairs.push_back(stepPairs[static_cast<std::size_t>(i)]);
+    }
+    if (kept.empty()) {
+        result.segments = {{0, steps, currentMapping, 0.0, PrecedingRemap::None}};
         result.firstSegmentMatchesCurrentMapping = true;
         return result;
     }
+    const qint64 n = static_cast<qint64>(kept.size());
+    // A segment's steps in the plan: from the step after the previous segment's last
+    // kept step, so the steps that add nothing between two segments open the later
+    // one, as the earliest of equally good cuts would place them.
+    const auto planSegments = [&](std::vector<PlanSegment> segments) {
+        for (PlanSegment &segment : segments) {
+            segment.startIndex = segment.startIndex == 0 ? 0 : kept[static_cast<std::size_t>(segment.startIndex - 1)] + 1;
+            segment.endIndex = segment.endIndex == n ? steps : kept[static_cast<std::size_t>(segment.endIndex - 1)] + 1;
+        }
+        return segments;
+    };
 
-    Workspace work(spDeltas, pairs, bonus);
+    Workspace work(spDeltas, pairs, bonus, std::move(stop));
     const double baseline = work.best(0, n).seconds;
     // Nothing trains under any mapping (skills without attributes): there is no
     // schedule to propose, and the yearly remaps cannot be counted over no end.
@@ -1192,6 +1315,7 @@ std::optional<MultiSegmentResult> MultiSegmentRemapOptimizer::optimize(
     for (qint64 k = 1; maxSegments > MaxExhaustiveSegments && k <= maxSegments; ++k) {
         // The last row is read only at the plan's end.
         for (qint64 j = k < maxSegments ? k : n; j <= n; ++j) {
+            work.stopIfAsked();
             // The cut that wins for one end mostly wins for the next end too, and tried
             // first it lets the bounds settle most others. Among equal sums the first
             // cut still wins.
@@ -1277,17 +1401,19 @@ std::optional<MultiSegmentResult> MultiSegmentRemapOptimizer::optimize(
     }
 
     if (!accepted) {
-        result.segments = {{0, n, currentMapping, currentSeconds, PrecedingRemap::None}};
+        result.segments = {{0, steps, currentMapping, currentSeconds, PrecedingRemap::None}};
         result.totalSeconds = currentSeconds;
         result.firstSegmentMatchesCurrentMapping = true;
         return result;
     }
-    result.segments = accepted->segments;
+    result.segments = planSegments(std::move(accepted->segments));
     result.totalSeconds = accepted->cost;
-    result.firstSegmentMatchesCurrentMapping = accepted->segments.front().precedingRemap == PrecedingRemap::None;
+    result.firstSegmentMatchesCurrentMapping = result.segments.front().precedingRemap == PrecedingRemap::None;
     result.bonusRemapsConsumed = accepted->bonusUsed;
     result.annualRemapsConsumed = accepted->annualUsed;
     return result;
+} catch (const Stopped &) {
+    return std::nullopt;
 }
 
 } // namespace planning

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <stop_token>
 #include <utility>
 #include <vector>
 
@@ -91,12 +92,14 @@ public:
     static constexpr qint64 MaxExhaustiveSegments = 4;
 
     // Nothing only for a plan without steps, or one whose steps cannot train under any
-    // mapping (a skill without attributes, as every skill until the static data loads).
+    // mapping (a skill without attributes, as every skill until the static data loads),
+    // or when `stop` is asked to stop: the call then ends soon after, on any thread.
     [[nodiscard]] static std::optional<MultiSegmentResult>
     optimize(const std::vector<SkillPlanEntry> &entries, const LevelTable &trainedLevels,
              const SkillPointTable &skillSP, const AttributeSet &bonus, const SkillAttributeTable &skillAttributes,
              const RankTable &skillRanks, const PrerequisiteTable &prerequisites, const AttributeSet &currentMapping,
-             qint64 bonusRemapsAvailable, double bonusThresholdSeconds, double secondsUntilAnnualRemap);
+             qint64 bonusRemapsAvailable, double bonusThresholdSeconds, double secondsUntilAnnualRemap,
+             std::stop_token stop = {});
 
     // Every step after the steps it depends on (the level below of its skill and the
     // steps that train its requirements), and among the steps free to go next those
@@ -136,7 +139,8 @@ public:
     [[nodiscard]] static qint64 annualRemapCount(double horizon, double firstAvailableIn);
 
     // Assigns a remap kind to every segment (bonus remaps first, then yearly ones where
-    // allowed); nothing when one cannot be assigned.
+    // allowed); nothing when one cannot be assigned, or when a segment has the mapping
+    // of the segment before it (a remap that changes nothing is never proposed).
     [[nodiscard]] static std::optional<Candidate> assignRemaps(const std::vector<SegmentChoice> &segments,
                                                                qint64 bonusAvailable, qint64 annualAvailable,
                                                                const AttributeSet &currentMapping,

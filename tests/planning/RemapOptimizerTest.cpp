@@ -5,6 +5,7 @@
 #include <limits>
 #include <map>
 #include <random>
+#include <stop_token>
 
 #include <gtest/gtest.h>
 
@@ -108,6 +109,8 @@ std::optional<ReferenceCandidate> referenceAssign(const std::vector<PlanSegment>
     double elapsed = 0;
     for (std::size_t i = 0; i < list.size(); ++i) {
         PlanSegment s = list[i];
+        if (i > 0 && s.mapping == list[i - 1].mapping)
+            return std::nullopt; // a remap that changes nothing
         const bool longEnough = s.totalSeconds >= 300 * Day || bigSaving;
         if (i == 0 && s.mapping == current) {
             s.precedingRemap = PrecedingRemap::None;
@@ -136,23 +139,26 @@ std::optional<ReferenceCandidate> referenceAssign(const std::vector<PlanSegment>
     return c;
 }
 
-// The optimiser's result computed the slow way on the order the optimiser fixes:
-// for every segment count, every segmentation in ascending boundary order (beyond
-// four segments the least-sum one), each
-// segment at its best mapping found over all 2,885 mappings, the start choice,
-// the remap rules and the acceptance rule applied literally.
-MultiSegmentResult reference(const std::vector<SkillPlanEntry> &steps, const Tables &t, const Settings &s)
+// The reference on the steps that add skill points only; segment positions count
+// those steps.
+MultiSegmentResult referenceOverSteps(const std::vector<SkillPlanEntry> &steps, const Tables &t, const Settings &s)
 {
     MultiSegmentResult result;
     result.reorderedEntries = Optimizer::orderEntries(steps, t.trained, t.attributes, t.ranks, t.prerequisites);
-    const auto n = static_cast<qint64>(steps.size());
-    const auto sp = Optimizer::stepSkillPoints(result.reorderedEntries, t.trained, t.sp, t.ranks);
+    const auto all = Optimizer::stepSkillPoints(result.reorderedEntries, t.trained, t.sp, t.ranks);
+    std::vector<qint64> sp;
     std::vector<Optimizer::AttrPair> pairs;
-    for (const auto &e : result.reorderedEntries)
-        pairs.push_back({t.attributes.value(e.typeID).primary, t.attributes.value(e.typeID).secondary});
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        if (all[i] <= 0)
+            continue;
+        const auto typeID = result.reorderedEntries[i].typeID;
+        sp.push_back(all[i]);
+        pairs.push_back({t.attributes.value(typeID).primary, t.attributes.value(typeID).secondary});
+    }
+    const auto n = static_cast<qint64>(sp.size());
 
-    if (std::all_of(sp.begin(), sp.end(), [](qint64 v) { return v <= 0; })) {
-        result.segments = {{0, n, s.current, 0.0, PrecedingRemap::None}};
+    if (sp.empty()) {
+        result.segments = {{0, static_cast<qint64>(steps.size()), s.current, 0.0, PrecedingRemap::None}};
         result.firstSegmentMatchesCurrentMapping = true;
         return result;
     }
@@ -261,6 +267,32 @@ MultiSegmentResult reference(const std::vector<SkillPlanEntry> &steps, const Tab
     return result;
 }
 
+// The optimiser's result computed the slow way on the order the optimiser fixes:
+// the steps that add nothing left out; for every segment count, every segmentation
+// in ascending boundary order (beyond four segments the least-sum one), each
+// segment at its best mapping found over all 2,885 mappings, the start choice,
+// the remap rules and the acceptance rule applied literally; the steps left out
+// then put back at the start of the segment after them.
+MultiSegmentResult reference(const std::vector<SkillPlanEntry> &steps, const Tables &t, const Settings &s)
+{
+    MultiSegmentResult result = referenceOverSteps(steps, t, s);
+    const auto all = Optimizer::stepSkillPoints(result.reorderedEntries, t.trained, t.sp, t.ranks);
+    std::vector<qint64> kept;
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        if (all[i] > 0)
+            kept.push_back(static_cast<qint64>(i));
+    }
+    const auto n = static_cast<qint64>(kept.size());
+    for (PlanSegment &segment : result.segments) {
+        if (kept.empty())
+            break;
+        segment.startIndex = segment.startIndex == 0 ? 0 : kept[static_cast<std::size_t>(segment.startIndex - 1)] + 1;
+        segment.endIndex = segment.endIndex == n ? static_cast<qint64>(all.size())
+                                                 : kept[static_cast<std::size_t>(segment.endIndex - 1)] + 1;
+    }
+    return result;
+}
+
 // A random plan of a few skills with random attribute pairs, ranks, trained levels
 // and requirements among themselves (acyclic: a skill only needs lower IDs).
 struct RandomPlan
@@ -334,6 +366,8 @@ void expectInvariants(const MultiSegmentResult &r, const std::vector<SkillPlanEn
         sum += seg.totalSeconds;
         elapsed += seg.totalSeconds;
     }
+    for (std::size_t i = 1; i < r.segments.size(); ++i)
+        EXPECT_NE(r.segments[i].mapping, r.segments[i - 1].mapping) << "a remap that changes nothing, before " << i;
     EXPECT_EQ(bonusCount, r.bonusRemapsConsumed);
     EXPECT_LE(r.bonusRemapsConsumed, std::max<qint64>(0, s.bonusRemaps));
     EXPECT_NEAR(sum, r.totalSeconds, 1e-9 * std::max(1.0, sum));
@@ -616,6 +650,76 @@ TEST(RemapOptimizer, YearlyRemapWaitsUntilAvailable)
     EXPECT_EQ(r->bonusRemapsConsumed, 0);
     EXPECT_GE(r->annualRemapsConsumed, 1);
     expectInvariants(*r, plan, t, s);
+}
+
+TEST(RemapOptimizer, NoRemapToTheMappingInForce)
+{
+    // Plans of one skill, found among random ones, where two segments under one
+    // mapping summed a few ulps below the whole: the optimiser spent a remap that
+    // changed nothing on that rounding, with or without a bonus threshold.
+    struct Skill
+    {
+        Optimizer::AttrPair pair;
+        qint64 rank = 1;
+        std::optional<qint64> trained;
+        std::optional<qint64> sp;
+    };
+    constexpr qint64 S = 1000;
+    const struct {
+        const char *why;
+        std::vector<qint64> levels; // of S, in plan order
+        Skill skill;
+        Settings settings;
+        AttributeSet mapping; // the one segment's
+        PrecedingRemap remap;
+    } cases[] = {
+        {"two bonus remaps, no threshold", {5, 4}, {{168, 167}, 16, std::nullopt, std::nullopt}, {{3, 1, 0, 0, 1}, {22, 23, 23, 20, 19}, 2, 0, 291 * Day},
+         {17, 17, 17, 21, 27}, PrecedingRemap::Bonus},
+        {"a bonus remap, then the yearly one", {4, 3, 1}, {{168, 167}, 780, 2, 90760},
+         {{0, 0, 2, 2, 0}, {19, 19, 20, 22, 19}, 1, 0.75 * Day, -5}, {17, 17, 17, 21, 27}, PrecedingRemap::Bonus},
+        {"a threshold of 7.5 days, the yearly remap in 286 days", {2, 5, 1, 4}, {{165, 164}, 600, 2, std::nullopt},
+         {{1, 4, 2, 0, 3}, {23, 21, 20, 18, 17}, 1, 7.5 * Day, 286 * Day}, {21, 27, 17, 17, 17},
+         PrecedingRemap::Bonus},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        Tables t;
+        t.attributes.insert(S, {c.skill.pair.primary, c.skill.pair.secondary});
+        t.ranks.insert(S, c.skill.rank);
+        if (c.skill.trained)
+            t.trained.insert(S, *c.skill.trained);
+        if (c.skill.sp)
+            t.sp.insert(S, *c.skill.sp);
+        std::vector<SkillPlanEntry> plan;
+        for (const qint64 level : c.levels)
+            plan.push_back(step(S, level));
+        const auto r = run(plan, t, c.settings);
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->segments.size(), 1u) << "one mapping throughout, one remap at the start";
+        EXPECT_EQ(r->segments[0].mapping, c.mapping);
+        EXPECT_EQ(r->segments[0].precedingRemap, c.remap);
+        EXPECT_EQ(r->bonusRemapsConsumed + r->annualRemapsConsumed, 1);
+        EXPECT_EQ(r->totalSeconds, r->baselineSingleMappingSeconds);
+        expectSameResult(*r, reference(plan, t, c.settings));
+        expectInvariants(*r, plan, t, c.settings);
+    }
+}
+
+TEST(RemapOptimizer, StopsWhenAsked)
+{
+    // A plan long enough to reach the segmentation table, the exhaustive search and
+    // the mapping search.
+    std::mt19937_64 random(5);
+    RandomPlan plan = randomPlan(random, 60);
+    Settings s;
+    s.bonusRemaps = 6;
+    ASSERT_TRUE(run(plan.steps, plan.tables, s));
+    std::stop_source stop;
+    stop.request_stop();
+    EXPECT_FALSE(Optimizer::optimize(plan.steps, plan.tables.trained, plan.tables.sp, s.bonus, plan.tables.attributes,
+                                     plan.tables.ranks, plan.tables.prerequisites, s.current, s.bonusRemaps,
+                                     s.threshold, s.annualIn, stop.get_token()))
+        << "a run asked to stop proposes nothing";
 }
 
 TEST(RemapOptimizer, MatchesTheExhaustiveReference)

@@ -39,7 +39,10 @@ PlanEditorController::PlanEditorController(app::AppState &state, std::optional<Q
     m_storeListener = common::ChangeListener(state.plansStore().plansProperty(), [this] { followStore(); });
 }
 
-PlanEditorController::~PlanEditorController() = default;
+PlanEditorController::~PlanEditorController()
+{
+    m_optimizationStop.request_stop();
+}
 
 void PlanEditorController::load()
 {
@@ -388,6 +391,8 @@ void PlanEditorController::runOptimization()
     const planning::LevelTable trained = evaluation.trainedLevels;
     const planning::SkillPointTable skillSP = evaluation.skillSP;
 
+    m_optimizationStop.request_stop();
+    m_optimizationStop = std::stop_source();
     m_isOptimizing.set(true);
     // The watcher is a child: a controller destroyed while the optimiser runs takes
     // it along, so the result then reaches nothing.
@@ -397,10 +402,10 @@ void PlanEditorController::runOptimization()
         finishOptimization(source, watcher->result(), inputs, bonus, skillTables);
     });
     watcher->setFuture(QtConcurrent::run([entries = source.entries, trained, skillSP, bonus, skillTables, base, remaps,
-                                          threshold, untilAnnual] {
+                                          threshold, untilAnnual, stop = m_optimizationStop.get_token()] {
         return planning::MultiSegmentRemapOptimizer::optimize(entries, trained, skillSP, bonus, skillTables.skillAttrs,
                                                               skillTables.skillRanks, skillTables.prerequisites, base,
-                                                              remaps, threshold, untilAnnual);
+                                                              remaps, threshold, untilAnnual, stop);
     }));
 }
 

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <optional>
+#include <stop_token>
 
 #include <QList>
 #include <QObject>
@@ -112,7 +113,8 @@ public:
     // --- optimisation
     [[nodiscard]] bool isOptimizing() const { return m_isOptimizing.get(); }
     // Runs the optimiser on another thread; its result becomes the snapshot, shown by
-    // the suggestion sheet. The result reaches only a controller that still lives.
+    // the suggestion sheet. The result reaches only a controller that still lives; the
+    // run is stopped when the controller goes or another run starts.
     void runOptimization();
     [[nodiscard]] const std::optional<OptimizationSnapshot> &optimizationSnapshot() const { return m_snapshot.get(); }
     void dismissOptimization();
@@ -147,6 +149,9 @@ private:
     common::Observed<planning::EditorAssumptions, common::ChangeTest::None> m_assumptions;
     common::Observed<qint64> m_thresholdDays{7};
     common::Observed<bool> m_isOptimizing{false};
+    // Stops the optimiser's run in progress: nobody waits for it once the editor
+    // closes or starts another.
+    std::stop_source m_optimizationStop;
     common::Observed<std::optional<OptimizationSnapshot>, common::ChangeTest::None> m_snapshot;
     common::ChangeListener m_storeListener;
 };
