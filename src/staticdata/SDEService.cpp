@@ -141,8 +141,7 @@ QCoro::Task<> SDEService::runPrepare()
     auto asking = askForDownload();
     if (!co_await std::move(asking)) {
         // Not now: an older database that is whole still serves this run.
-        if (hasValidHeader() && hasValidSchema())
-            loadDatabase();
+        loadLocalCopy();
         co_return;
     }
     auto loading = downloadAndLoad(*latest);
@@ -335,6 +334,13 @@ bool SDEService::loadDatabase()
     m_isReady.set(true);
     m_statusMessage.set(QString());
     return true;
+}
+
+bool SDEService::loadLocalCopy()
+{
+    if (m_isReady.get())
+        return true;
+    return hasValidHeader() && hasValidSchema() && loadDatabase();
 }
 
 } // namespace staticdata

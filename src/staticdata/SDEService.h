@@ -60,6 +60,10 @@ public:
     [[nodiscard]] bool hasValidHeader() const;
     [[nodiscard]] bool hasValidSchema() const;
     bool loadDatabase();
+    // The database already on disk, when it passes the header and schema checks: no
+    // network and no question. Serves a declined download and demo mode, which
+    // prepares nothing. True when the tables are loaded.
+    bool loadLocalCopy();
 
     [[nodiscard]] bool isReady() const { return m_isReady.get(); }
     [[nodiscard]] bool isDownloading() const { return m_isDownloading.get(); }

@@ -18,7 +18,10 @@
 #include "platform/MemoryKeychain.h"
 #include "records/SnapshotRecords.h"
 #include "storage/SnapshotStore.h"
+#include "staticdata/SDEImport.h"
+#include "staticdata/SDEService.h"
 #include "support/FakeServer.h"
+#include "support/StaticDataGenerator.h"
 
 // Named, so that these names cannot meet another test file's in one unity batch.
 namespace demo_mode_test {
@@ -115,6 +118,48 @@ QList<qint64> idsOf(const std::vector<records::EVECharacter> &list)
 }
 
 } // namespace
+
+// Demo mode prepares no static data (no update check, no download question), but a
+// whole copy already on disk is loaded when the application starts in it, so the
+// sample skills, items and ships have names. A damaged copy is left alone.
+TEST_F(DemoModeTest, StartingInDemoModeLoadsAWholeStaticDataCopyOnDisk)
+{
+    const struct {
+        const char *why;
+        bool copy;
+        bool damaged;
+        bool ready;
+    } cases[] = {
+        {"a whole copy is loaded", true, false, true},
+        {"a copy that fails the checks is not", true, true, false},
+        {"without a copy nothing is loaded", false, false, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        state.reset();
+        QDir(platform::appDataDir()).removeRecursively();
+        QDir().mkpath(platform::appDataDir());
+        const QString database = QDir(platform::appDataDir()).filePath(QStringLiteral("sde.sqlite"));
+        if (c.copy) {
+            const QString source = QDir(platform::appDataDir()).filePath(QStringLiteral("sde-source"));
+            QDir().mkpath(source);
+            ASSERT_TRUE(testsupport::writeSdeFiles(source, testsupport::GeneratedSize::Tiny));
+            staticdata::importSDE(source, database);
+        }
+        if (c.damaged) {
+            QFile file(database);
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            ASSERT_EQ(file.write("not a database!!"), 16);
+        }
+        QSettings(QStringLiteral("Quillmere"), QStringLiteral("Quillmere")).setValue(QStringLiteral("demoMode"), true);
+        keychain = std::make_unique<platform::MemoryKeychain>();
+        start();
+        EXPECT_EQ(state->sde().isReady(), c.ready);
+        EXPECT_EQ(state->sde().tables().skillAttrs().isEmpty(), !c.ready);
+        EXPECT_FALSE(state->sde().needsDownloadConfirmation());
+        EXPECT_EQ(server.requestCount(), 0) << "no update check, no download";
+    }
+}
 
 TEST_F(DemoModeTest, EnteringReplacesEverythingWithTheSampleSetAndLeavingRebuildsFromTokens)
 {
