@@ -1,5 +1,6 @@
 #include "app/AppState.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -109,6 +110,22 @@ protected:
     std::unique_ptr<AppState> state;
 };
 
+QString staticDataCopyPath()
+{
+    return QDir(platform::appDataDir()).filePath(QStringLiteral("sde.sqlite"));
+}
+
+// A whole static-data database of the generated universe where the application keeps it.
+bool writeStaticDataCopy()
+{
+    const QString source = QDir(platform::appDataDir()).filePath(QStringLiteral("sde-source"));
+    QDir().mkpath(source);
+    if (!testsupport::writeSdeFiles(source, testsupport::GeneratedSize::Tiny))
+        return false;
+    staticdata::importSDE(source, staticDataCopyPath());
+    return true;
+}
+
 QList<qint64> idsOf(const std::vector<records::EVECharacter> &list)
 {
     QList<qint64> ids;
@@ -139,12 +156,9 @@ TEST_F(DemoModeTest, StartingInDemoModeLoadsAWholeStaticDataCopyOnDisk)
         state.reset();
         QDir(platform::appDataDir()).removeRecursively();
         QDir().mkpath(platform::appDataDir());
-        const QString database = QDir(platform::appDataDir()).filePath(QStringLiteral("sde.sqlite"));
+        const QString database = staticDataCopyPath();
         if (c.copy) {
-            const QString source = QDir(platform::appDataDir()).filePath(QStringLiteral("sde-source"));
-            QDir().mkpath(source);
-            ASSERT_TRUE(testsupport::writeSdeFiles(source, testsupport::GeneratedSize::Tiny));
-            staticdata::importSDE(source, database);
+            ASSERT_TRUE(writeStaticDataCopy());
         }
         if (c.damaged) {
             QFile file(database);
@@ -159,6 +173,29 @@ TEST_F(DemoModeTest, StartingInDemoModeLoadsAWholeStaticDataCopyOnDisk)
         EXPECT_FALSE(state->sde().needsDownloadConfirmation());
         EXPECT_EQ(server.requestCount(), 0) << "no update check, no download";
     }
+}
+
+// The copy loaded in demo mode was never compared with the latest build: leaving demo
+// mode still asks about a newer one, and the copy serves meanwhile and after a "Not Now".
+TEST_F(DemoModeTest, LeavingDemoModeStillLooksForANewerStaticDataBuild)
+{
+    ASSERT_TRUE(writeStaticDataCopy());
+    server.get(QString::fromLatin1(staticdata::SDEService::ManifestPath),
+               testsupport::FakeResponse::json(testsupport::sdeManifest(100)));
+    QSettings(QStringLiteral("Quillmere"), QStringLiteral("Quillmere")).setValue(QStringLiteral("demoMode"), true);
+    start();
+    ASSERT_TRUE(state->sde().isReady());
+
+    state->setDemoMode(false);
+    QDeadlineTimer deadline(std::chrono::seconds(20));
+    while (!state->sde().needsDownloadConfirmation() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_TRUE(state->sde().needsDownloadConfirmation()) << "the newer build is offered";
+    EXPECT_TRUE(state->sde().isReady());
+    state->sde().declineDownload();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(state->sde().isReady());
+    EXPECT_FALSE(state->sde().tables().skillAttrs().isEmpty());
 }
 
 TEST_F(DemoModeTest, EnteringReplacesEverythingWithTheSampleSetAndLeavingRebuildsFromTokens)
