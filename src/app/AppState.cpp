@@ -97,6 +97,11 @@ AppState::AppState(AppEnvironment environment, QObject *parent)
 
     pruneTokens();
     rebuildCharacterList();
+
+    // Demo mode prepares no static data (no update check, no download question), but a
+    // whole copy already on disk still names the sample skills, items and ships.
+    if (isDemoMode.get())
+        m_sde->loadLocalCopy();
 }
 
 AppState::~AppState()

@@ -33,6 +33,8 @@
 #include "records/SkillRecords.h"
 #include "platform/BrowserSignIn.h"
 
+class QTimer;
+
 namespace platform {
 class Clock;
 class KeychainBackend;
@@ -198,6 +200,10 @@ public:
     Observed<QHash<ID, double>> assetMarketPrices;
     Observed<bool> isLoadingAssetPrices{false};
     Observed<QHash<ID, QDateTime>> lastManualRefresh;
+    // While the game's API asks to wait, the throttle refuses every request: a
+    // "Refresh All" asked for meanwhile waits with it instead of sending nothing, and
+    // runs at this moment. Absent when no refresh waits.
+    Observed<std::optional<QDateTime>> refreshHeldUntil;
     Observed<std::vector<records::EVECorporation>, Ids> corporations;
     Observed<bool> isAddingCorp{false};
     Observed<IDSet> refreshingCorpInfo;
@@ -393,6 +399,12 @@ private:
     void rebuildCharacterList();
     void storeIncludedGlobalCorpIDs(const IDSet &ids);
     QCoro::Task<> refreshInBatches(std::vector<records::EVECharacter> list);
+    // "Refresh All" of the characters chosen: held while the API's wait lasts, else
+    // stamped and run; characters whose loads the wait refused meanwhile are held for
+    // one rerun (none after a rerun).
+    QCoro::Task<> refreshChosen(std::vector<records::EVECharacter> selected, bool rerun);
+    void holdRefresh(const std::vector<records::EVECharacter> &chosen, const QDateTime &until, bool rerun);
+    void runHeldRefresh();
     QCoro::Task<> refreshOneOfBatch(records::EVECharacter character);
     [[nodiscard]] QDateTime now() const;
     // The sign-in of a character to add (with the corporation scopes for a
@@ -430,6 +442,13 @@ private:
     QHash<ID, common::CancelToken> m_zkillScans;
     // Monotonic time of each character's last manual refresh.
     QHash<ID, qint64> m_manualRefreshMarks;
+    // The characters of the "Refresh All" that waits for the API (refreshHeldUntil),
+    // and the timer that runs it when the wait ends.
+    IDSet m_heldRefresh;
+    bool m_heldIsRerun = false;
+    QTimer *m_heldRefreshTimer = nullptr;
+    // Characters with a load refused by the API's wait since their last "Refresh All".
+    IDSet m_refusedByWait;
 
     // Demo mode switching (AppStateDemo.cpp).
     QCoro::Task<> rejoin(std::vector<records::EVECharacter> list, common::CancelToken cancel);

@@ -20,8 +20,12 @@ const QString RevokedText = QStringLiteral("Re-authentication required");
 void AppState::handleError(std::exception_ptr error, ID characterID)
 {
     const ErrorText text = describeError(error);
-    if (text.rateLimited)
+    if (text.rateLimited) {
+        // Not the character's fault, so not counted; a "Refresh All" that met the wait
+        // runs again when it ends.
+        m_refusedByWait.insert(characterID);
         return;
+    }
     if (text.diagnostic.contains(RevocationMarker)) {
         revokedCharacterIDs.mutate([characterID](IDSet &ids) { ids.insert(characterID); });
         characterErrors.mutate([characterID](auto &errors) { errors.insert(characterID, RevokedText); });

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QTimer>
+
 #include "common/AwaitAll.h"
+#include "esi/ESIService.h"
 #include "platform/Clock.h"
 #include "platform/Settings.h"
 
@@ -13,6 +16,8 @@ namespace {
 
 const QString LastAutoRefreshKey = QStringLiteral("lastAutoRefreshTime");
 constexpr std::size_t BatchSize = 5;
+// The held refresh looks a little after the wait's end, so the throttle finds it over.
+constexpr qint64 HeldRefreshSlackMs = 50;
 
 double secondsSince(const QDateTime &earlier, const QDateTime &later)
 {
@@ -138,6 +143,11 @@ QCoro::Task<> AppState::refreshEverything()
 {
     if (isDemoMode.get())
         co_return;
+    // While the API's wait lasts every request would be refused: stamping the time now
+    // would count a refresh that sent nothing, and the next one would come only after a
+    // whole interval. Unstamped, the main window's next due check runs it after the wait.
+    if (m_esi->throttle().blockInForce())
+        co_return;
     m_settings->setValue(LastAutoRefreshKey, static_cast<double>(now().toMSecsSinceEpoch()) / 1000.0);
     const quint64 epoch = modeEpoch();
     // Joins a price load already running, so the wealth record below waits for prices.
@@ -170,8 +180,28 @@ QCoro::Task<> AppState::refreshAll()
             selected.push_back(character);
     if (selected.empty())
         co_return;
-    for (const records::EVECharacter &character : selected)
+    auto running = refreshChosen(std::move(selected), false);
+    co_await std::move(running);
+}
+
+QCoro::Task<> AppState::refreshChosen(std::vector<records::EVECharacter> selected, bool rerun)
+{
+    if (const auto until = m_esi->throttle().blockInForce()) {
+        // Nothing could be sent: neither the cooldown nor the automatic refresh's time
+        // may count it as done.
+        holdRefresh(selected, *until, rerun);
+        co_return;
+    }
+    for (const records::EVECharacter &character : selected) {
         recordManualRefresh(character);
+        m_heldRefresh.remove(character.id);
+        m_refusedByWait.remove(character.id);
+    }
+    if (m_heldRefresh.isEmpty() && refreshHeldUntil.get()) {
+        // Asked again just as the wait ended: this run is the one that waited.
+        m_heldRefreshTimer->stop();
+        refreshHeldUntil.set(std::nullopt);
+    }
     m_settings->setValue(LastAutoRefreshKey, static_cast<double>(now().toMSecsSinceEpoch()) / 1000.0);
     const quint64 epoch = modeEpoch();
     // Joins a price load already running, so the wealth record below waits for prices.
@@ -196,6 +226,60 @@ QCoro::Task<> AppState::refreshAll()
         }
     co_await std::move(prices);
     recordWealthSnapshot();
+
+    // The API asked to wait while this ran, and loads of these characters were refused:
+    // they run again when the wait ends. Once only, so a limit that every run
+    // exhausts again cannot keep the application refreshing.
+    std::vector<records::EVECharacter> refused;
+    for (const records::EVECharacter &character : selected)
+        if (m_refusedByWait.contains(character.id) && isOwnerCurrent(character.id, ownerGeneration(character.id)))
+            refused.push_back(character);
+    if (!rerun && !refused.empty())
+        holdRefresh(refused, m_esi->throttle().blockInForce().value_or(now()), true);
+}
+
+void AppState::holdRefresh(const std::vector<records::EVECharacter> &chosen, const QDateTime &until, bool rerun)
+{
+    // A rerun stays one only while nobody asked for the refresh again.
+    m_heldIsRerun = (m_heldRefresh.isEmpty() || m_heldIsRerun) && rerun;
+    for (const records::EVECharacter &character : chosen)
+        m_heldRefresh.insert(character.id);
+    if (!m_heldRefreshTimer) {
+        m_heldRefreshTimer = new QTimer(this);
+        m_heldRefreshTimer->setObjectName(QStringLiteral("heldRefreshTimer"));
+        m_heldRefreshTimer->setSingleShot(true);
+        connect(m_heldRefreshTimer, &QTimer::timeout, this, &AppState::runHeldRefresh);
+    }
+    const qint64 wait = std::max<qint64>(now().msecsTo(until), 0) + HeldRefreshSlackMs;
+    m_heldRefreshTimer->start(std::chrono::milliseconds(wait));
+    refreshHeldUntil.set(until);
+}
+
+void AppState::runHeldRefresh()
+{
+    if (isDemoMode.get()) {
+        // Entered demo mode meanwhile: sample data is not refreshed, and leaving the
+        // mode reloads everything anyway.
+        m_heldRefresh.clear();
+        refreshHeldUntil.set(std::nullopt);
+        return;
+    }
+    if (const auto until = m_esi->throttle().blockInForce()) {
+        // Another answer moved the wait's end (or the timer ran early): wait on.
+        holdRefresh({}, *until, m_heldIsRerun);
+        return;
+    }
+    std::vector<records::EVECharacter> chosen;
+    // In list order; a character removed meanwhile is not refreshed. The cooldown is not
+    // asked again: the refresh was asked for before the wait.
+    for (const records::EVECharacter &character : characters.get())
+        if (m_heldRefresh.contains(character.id))
+            chosen.push_back(character);
+    const bool rerun = m_heldIsRerun;
+    m_heldRefresh.clear();
+    refreshHeldUntil.set(std::nullopt);
+    if (!chosen.empty())
+        QCoro::connect(refreshChosen(std::move(chosen), rerun), this, [] {});
 }
 
 } // namespace app

@@ -51,6 +51,13 @@ void ESIThrottle::checkBlocked()
     m_blockedUntil.reset();
 }
 
+std::optional<QDateTime> ESIThrottle::blockInForce() const
+{
+    if (m_blockedUntil && m_clock.now() < *m_blockedUntil)
+        return m_blockedUntil;
+    return std::nullopt;
+}
+
 void ESIThrottle::block(double seconds)
 {
     const double wait = std::isnan(seconds) ? 1.0 : std::clamp(seconds, 1.0, ESIError::MaxWaitSeconds);

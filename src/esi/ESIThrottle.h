@@ -47,6 +47,9 @@ public:
                 std::optional<qint64> rateLimitRemaining, const std::optional<QString> &rateLimitLimit);
 
     [[nodiscard]] std::optional<QDateTime> blockedUntil() const { return m_blockedUntil; }
+    // The end of the block when it still lies ahead, without clearing a lapsed one: what
+    // a caller that must not send anything yet waits for.
+    [[nodiscard]] std::optional<QDateTime> blockInForce() const;
 
 private:
     const platform::Clock &m_clock;

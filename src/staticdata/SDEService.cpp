@@ -78,7 +78,7 @@ QString SDEService::databasePath() const
 
 QCoro::Task<> SDEService::prepare()
 {
-    if (m_isReady.get())
+    if (m_isReady.get() && !m_copyUnchecked)
         co_return;
     // GCC 12 may destroy a temporary inside a co_await expression twice: every task
     // below is built as a named value first and then awaited.
@@ -115,8 +115,11 @@ void SDEService::cancelDownload()
 
 QCoro::Task<> SDEService::runPrepare()
 {
-    if (m_isReady.get())
+    // A copy loaded without a look at the manifest (demo mode) still gets the check
+    // for a newer build; its tables serve on while the check runs.
+    if (m_isReady.get() && !m_copyUnchecked)
         co_return;
+    m_copyUnchecked = false;
     QDir().mkpath(m_dir);
     removeStaleFiles();
 
@@ -128,21 +131,21 @@ QCoro::Task<> SDEService::runPrepare()
         // Offline, a bad status or no build number: use whatever is there.
     }
     if (!latest) {
-        if (!loadDatabase())
+        if (!m_isReady.get() && !loadDatabase())
             m_error.set(OfflineWithoutData);
         co_return;
     }
 
     const platform::Settings settings;
     if (settings.integer(QLatin1String(BuildNumberKey), 0) == *latest && hasValidHeader() && hasValidSchema()
-        && loadDatabase())
+        && (m_isReady.get() || loadDatabase()))
         co_return;
 
     auto asking = askForDownload();
     if (!co_await std::move(asking)) {
         // Not now: an older database that is whole still serves this run.
-        if (hasValidHeader() && hasValidSchema())
-            loadDatabase();
+        loadLocalCopy();
+        m_copyUnchecked = false;
         co_return;
     }
     auto loading = downloadAndLoad(*latest);
@@ -334,6 +337,16 @@ bool SDEService::loadDatabase()
         return false;
     m_isReady.set(true);
     m_statusMessage.set(QString());
+    return true;
+}
+
+bool SDEService::loadLocalCopy()
+{
+    if (m_isReady.get())
+        return true;
+    if (!(hasValidHeader() && hasValidSchema() && loadDatabase()))
+        return false;
+    m_copyUnchecked = true;
     return true;
 }
 

@@ -60,6 +60,11 @@ public:
     [[nodiscard]] bool hasValidHeader() const;
     [[nodiscard]] bool hasValidSchema() const;
     bool loadDatabase();
+    // The database already on disk, when it passes the header and schema checks: no
+    // network and no question. Serves a declined download and demo mode, which
+    // prepares nothing; the next prepare() still looks for a newer build. True when
+    // the tables are loaded.
+    bool loadLocalCopy();
 
     [[nodiscard]] bool isReady() const { return m_isReady.get(); }
     [[nodiscard]] bool isDownloading() const { return m_isDownloading.get(); }
@@ -97,6 +102,8 @@ private:
     SDETables m_tables;
     std::shared_ptr<Decision> m_decision;
     common::CancelToken m_downloadCancel;
+    // Loaded by loadLocalCopy() without a look at the manifest.
+    bool m_copyUnchecked = false;
     common::SingleFlight<int, void> m_operation;
 
     common::Observed<bool> m_isReady{false};

@@ -20,6 +20,7 @@
 #include "support/FakeServer.h"
 #include "common/Observation.h"
 #include "esi/ESIError.h"
+#include "esi/ESIService.h"
 #include "esi/EVESSOService.h"
 #include "esi/EVEToken.h"
 #include "esi/TokenStore.h"
@@ -310,6 +311,22 @@ TEST_F(AppStateTest, RefreshAllWithEveryCharacterCoolingDownChangesNothing)
     state->recordManualRefresh(state->characters.get().front());
     QCoro::waitFor(state->refreshAll());
     EXPECT_FALSE(QSettings(QStringLiteral("Quillmere"), QStringLiteral("Quillmere")).contains(QStringLiteral("lastAutoRefreshTime")));
+}
+
+// The throttle would refuse every request: the automatic refresh sends nothing and does
+// not count as done, so the main window's next due check after the wait runs it.
+TEST_F(AppStateTest, AnAutomaticRefreshDuringTheApiWaitIsStillDueAfterIt)
+{
+    testsupport::FakeServer server;
+    platform::Settings().setValue(platform::hostSettingKey(platform::Host::Api), server.baseUrl().toString());
+    storeToken(tokenFor(1, QStringLiteral("A")));
+    auto state = start();
+    state->esi().throttle().block(900);
+    QCoro::waitFor(state->refreshEverything());
+    EXPECT_FALSE(QSettings(QStringLiteral("Quillmere"), QStringLiteral("Quillmere")).contains(QStringLiteral("lastAutoRefreshTime")));
+    EXPECT_EQ(server.requestCount(), 0);
+    clock->advance(900'000);
+    EXPECT_TRUE(state->shouldAutoRefresh(30));
 }
 
 TEST_F(AppStateTest, BusyTestReadsTheTwelveLoadFlagsOnly)

@@ -1,5 +1,6 @@
 #include "app/AppState.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -18,7 +19,10 @@
 #include "platform/MemoryKeychain.h"
 #include "records/SnapshotRecords.h"
 #include "storage/SnapshotStore.h"
+#include "staticdata/SDEImport.h"
+#include "staticdata/SDEService.h"
 #include "support/FakeServer.h"
+#include "support/StaticDataGenerator.h"
 
 // Named, so that these names cannot meet another test file's in one unity batch.
 namespace demo_mode_test {
@@ -105,6 +109,22 @@ protected:
     std::unique_ptr<AppState> state;
 };
 
+QString staticDataCopyPath()
+{
+    return QDir(platform::appDataDir()).filePath(QStringLiteral("sde.sqlite"));
+}
+
+// A whole static-data database of the generated universe where the application keeps it.
+bool writeStaticDataCopy()
+{
+    const QString source = QDir(platform::appDataDir()).filePath(QStringLiteral("sde-source"));
+    QDir().mkpath(source);
+    if (!testsupport::writeSdeFiles(source, testsupport::GeneratedSize::Tiny))
+        return false;
+    staticdata::importSDE(source, staticDataCopyPath());
+    return true;
+}
+
 QList<qint64> idsOf(const std::vector<records::EVECharacter> &list)
 {
     QList<qint64> ids;
@@ -113,6 +133,68 @@ QList<qint64> idsOf(const std::vector<records::EVECharacter> &list)
     return ids;
 }
 
+
+// Demo mode prepares no static data (no update check, no download question), but a
+// whole copy already on disk is loaded when the application starts in it, so the
+// sample skills, items and ships have names. A damaged copy is left alone.
+TEST_F(DemoModeTest, StartingInDemoModeLoadsAWholeStaticDataCopyOnDisk)
+{
+    const struct {
+        const char *why;
+        bool copy;
+        bool damaged;
+        bool ready;
+    } cases[] = {
+        {"a whole copy is loaded", true, false, true},
+        {"a copy that fails the checks is not", true, true, false},
+        {"without a copy nothing is loaded", false, false, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        state.reset();
+        QDir(platform::appDataDir()).removeRecursively();
+        QDir().mkpath(platform::appDataDir());
+        const QString database = staticDataCopyPath();
+        if (c.copy) {
+            ASSERT_TRUE(writeStaticDataCopy());
+        }
+        if (c.damaged) {
+            QFile file(database);
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            ASSERT_EQ(file.write("not a database!!"), 16);
+        }
+        QSettings(QStringLiteral("Quillmere"), QStringLiteral("Quillmere")).setValue(QStringLiteral("demoMode"), true);
+        keychain = std::make_unique<platform::MemoryKeychain>();
+        start();
+        EXPECT_EQ(state->sde().isReady(), c.ready);
+        EXPECT_EQ(state->sde().tables().skillAttrs().isEmpty(), !c.ready);
+        EXPECT_FALSE(state->sde().needsDownloadConfirmation());
+        EXPECT_EQ(server.requestCount(), 0) << "no update check, no download";
+    }
+}
+
+// The copy loaded in demo mode was never compared with the latest build: leaving demo
+// mode still asks about a newer one, and the copy serves meanwhile and after a "Not Now".
+TEST_F(DemoModeTest, LeavingDemoModeStillLooksForANewerStaticDataBuild)
+{
+    ASSERT_TRUE(writeStaticDataCopy());
+    server.get(QString::fromLatin1(staticdata::SDEService::ManifestPath),
+               testsupport::FakeResponse::json(testsupport::sdeManifest(100)));
+    QSettings(QStringLiteral("Quillmere"), QStringLiteral("Quillmere")).setValue(QStringLiteral("demoMode"), true);
+    start();
+    ASSERT_TRUE(state->sde().isReady());
+
+    state->setDemoMode(false);
+    QDeadlineTimer deadline(std::chrono::seconds(20));
+    while (!state->sde().needsDownloadConfirmation() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_TRUE(state->sde().needsDownloadConfirmation()) << "the newer build is offered";
+    EXPECT_TRUE(state->sde().isReady());
+    state->sde().declineDownload();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(state->sde().isReady());
+    EXPECT_FALSE(state->sde().tables().skillAttrs().isEmpty());
+}
 
 TEST_F(DemoModeTest, EnteringReplacesEverythingWithTheSampleSetAndLeavingRebuildsFromTokens)
 {

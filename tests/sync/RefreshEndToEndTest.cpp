@@ -105,7 +105,8 @@ protected:
             keychain->put(Service, QString::number(token.characterID), *esi::encodeToken(token));
         }
         app::AppEnvironment environment;
-        environment.clock = std::make_shared<platform::ManualClock>(universe.reference());
+        clock = std::make_shared<platform::ManualClock>(universe.reference());
+        environment.clock = clock;
         environment.keychain = std::move(keychain);
         environment.openUrl = [](const QUrl &) { return false; };
         environment.keychainService = Service;
@@ -144,6 +145,8 @@ protected:
 
     FakeUniverse universe{2, UniverseSize::tiny()};
     FakeServer server;
+    // The clock of the application start() made last.
+    std::shared_ptr<platform::ManualClock> clock;
 };
 
 // What one character's refresh must leave behind, in memory, on disk and in the
@@ -423,6 +426,67 @@ TEST_F(RefreshEndToEnd, AFaultMidRefreshKeepsEverythingStoredBefore)
         universe.setHugePageCounts(false);
         universe.install(server);
     }
+}
+
+// One 429 whose Retry-After reads as 1e308 blocks every request for the longest wait
+// there is. The "Refresh All" that met it, and one asked for during the wait, say until
+// when the API asked to wait instead of counting as done, and the refresh runs then.
+TEST_F(RefreshEndToEnd, ARefreshTheApiAskedToWaitForRunsWhenTheWaitEnds)
+{
+    auto state = start();
+    const QDateTime start = clock->now();
+    const QDateTime waitEnd = start.addSecs(900);
+    const qint64 first = universe.characterID(0);
+    const QString skills = QStringLiteral("/latest/characters/%1/skills/").arg(first);
+    server.get(skills, testsupport::FakeResponse::json("{}", 429).withRetryAfter(QByteArray("1e308")));
+
+    QCoro::waitFor(state->refreshAll());
+    EXPECT_EQ(state->refreshHeldUntil.get(), std::optional<QDateTime>(waitEnd)) << "the refresh says it waits, and until when";
+    // The wait is the API's, not the character's: nothing counted, nothing shown.
+    EXPECT_EQ(state->characterFailureCounts.get().value(first, 0), 0);
+    EXPECT_TRUE(state->characterErrors.get().isEmpty());
+
+    // A minute later the cooldown is over, but the wait is not: a second "Refresh All"
+    // waits with the first, sends nothing and stamps nothing.
+    clock->advance(60'000);
+    server.clearLog();
+    const double autoRefreshStamp = QSettings(QStringLiteral("Quillmere"), QStringLiteral("Quillmere")).value(QStringLiteral("lastAutoRefreshTime")).toDouble();
+    QCoro::waitFor(state->refreshAll());
+    EXPECT_EQ(server.requestCount(), 0);
+    EXPECT_EQ(state->refreshHeldUntil.get(), std::optional<QDateTime>(waitEnd));
+    EXPECT_EQ(state->lastManualRefresh.get().value(first), start) << "the cooldown does not swallow the refresh";
+    EXPECT_TRUE(state->canRefreshAny());
+    EXPECT_EQ(QSettings(QStringLiteral("Quillmere"), QStringLiteral("Quillmere")).value(QStringLiteral("lastAutoRefreshTime")).toDouble(),
+              autoRefreshStamp);
+
+    auto *timer = state->findChild<QTimer *>(QStringLiteral("heldRefreshTimer"));
+    ASSERT_TRUE(timer);
+    EXPECT_TRUE(timer->isActive());
+    const auto fire = [timer] { ASSERT_TRUE(QMetaObject::invokeMethod(timer, "timeout", Qt::DirectConnection)); };
+    // Looked at before the wait's end, the refresh waits on.
+    fire();
+    EXPECT_EQ(server.requestCount(), 0);
+    EXPECT_EQ(state->refreshHeldUntil.get(), std::optional<QDateTime>(waitEnd));
+    EXPECT_TRUE(timer->isActive());
+
+    // The route answers again, and the wait ends: the refresh that was asked for runs.
+    server.clearRoutes();
+    universe.install(server);
+    clock->advance(840'000);
+    fire();
+    EXPECT_FALSE(state->refreshHeldUntil.get());
+    ASSERT_TRUE(waitUntil([&] {
+        for (int index = 0; index < universe.characterCount(); ++index)
+            if (state->isCharacterBusy(universe.characterID(index)))
+                return false;
+        return !server.requestsTo(skills).empty();
+    }));
+    for (int index = 0; index < universe.characterCount(); ++index) {
+        expectCharacterLoaded(*state, universe, index);
+        EXPECT_EQ(state->lastManualRefresh.get().value(universe.characterID(index)), waitEnd);
+    }
+    EXPECT_TRUE(state->characterErrors.get().isEmpty());
+    EXPECT_FALSE(state->refreshHeldUntil.get()) << "one rerun, and it met no wait";
 }
 
 } // namespace refresh_end_to_end_test

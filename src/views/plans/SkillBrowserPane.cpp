@@ -9,6 +9,7 @@
 
 #include "common/NumberText.h"
 #include "planning/PlanEditing.h"
+#include "views/kit/EmptyStatePanel.h"
 #include "views/kit/Icons.h"
 #include "views/kit/ListParts.h"
 #include "views/kit/ScreenParts.h"
@@ -277,6 +278,10 @@ SkillBrowserPane::SkillBrowserPane(QWidget *parent)
     : QWidget(parent)
     , m_search(new SearchRow(QStringLiteral("Search skills…"), this))
     , m_tree(new QTreeView(this))
+    , m_noStaticData(new EmptyStatePanel(QStringLiteral("exclamationmark.triangle"), QStringLiteral("No Static Data"),
+                                         QStringLiteral("The skill list comes from the EVE static data, which is not "
+                                                        "loaded. Re-download in Settings fetches it."),
+                                         this))
     , m_model(new SkillBrowserModel(this))
     , m_filter(new SkillBrowserFilter(this))
 {
@@ -286,6 +291,10 @@ SkillBrowserPane::SkillBrowserPane(QWidget *parent)
     layout->addWidget(m_search);
     layout->addWidget(separatorLine(Qt::Horizontal, this));
     layout->addWidget(m_tree, 1);
+    layout->addWidget(m_noStaticData, 1);
+    m_noStaticData->setObjectName(QStringLiteral("noStaticData"));
+    // No catalogue until tables with skills arrive.
+    m_tree->hide();
     m_filter->setSourceModel(m_model);
     m_tree->setObjectName(QStringLiteral("skillBrowser"));
     m_tree->setModel(m_filter);
@@ -334,7 +343,11 @@ void SkillBrowserPane::setTables(const planning::SkillTables &tables)
         && tables.typeInfo == m_tables.typeInfo && tables.skillRanks == m_tables.skillRanks)
         return;
     m_tables = tables;
-    m_model->setCatalogue(browserCatalogue(tables));
+    std::vector<BrowserGroup> catalogue = browserCatalogue(tables);
+    // Without static data the list would be a blank pane with no word of why.
+    m_noStaticData->setVisible(catalogue.empty());
+    m_tree->setVisible(!catalogue.empty());
+    m_model->setCatalogue(std::move(catalogue));
 }
 
 void SkillBrowserPane::setLevels(planning::LevelTable trained, planning::LevelTable planned)

@@ -15,6 +15,7 @@ class QMenu;
 class QTreeView;
 
 namespace views {
+class EmptyStatePanel;
 class SearchRow;
 }
 
@@ -117,6 +118,8 @@ public:
     [[nodiscard]] SearchRow *searchRow() const { return m_search; }
     [[nodiscard]] QTreeView *tree() const { return m_tree; }
     [[nodiscard]] SkillBrowserModel *model() const { return m_model; }
+    // Shown in place of the list while the static data lists no skill at all.
+    [[nodiscard]] EmptyStatePanel *noStaticData() const { return m_noStaticData; }
     // The row of a listed skill in the tree; invalid when it is not listed.
     [[nodiscard]] QModelIndex shownIndex(qint64 typeID) const;
     // The add menu a skill's add symbol opens; null when the skill has none.
@@ -134,6 +137,7 @@ private:
 
     SearchRow *m_search;
     QTreeView *m_tree;
+    EmptyStatePanel *m_noStaticData;
     SkillBrowserModel *m_model;
     SkillBrowserFilter *m_filter;
     planning::SkillTables m_tables;

@@ -100,6 +100,11 @@ QString sdeSheetStatusLine(const QString &statusMessage)
     return statusMessage;
 }
 
+void requestApplicationQuit()
+{
+    QCoreApplication::postEvent(QCoreApplication::instance(), new QEvent(QEvent::Quit));
+}
+
 std::optional<int> sdeSheetPercent(double progress)
 {
     // NaN fails the comparison too.
@@ -177,6 +182,10 @@ SDEDownloadSheet::SDEDownloadSheet(staticdata::SDEService &service, QWidget *par
     setTextColour(note, faded(palette(), 0.45));
     layout->addWidget(note);
 
+    // Modal, the sheet keeps the window's shortcuts from it: Quit must still work.
+    if (parent)
+        addActions(parent->window()->actions());
+
     m_observer = std::make_unique<common::Observer>([this] { render(); });
     QCoreApplication::instance()->installEventFilter(this);
 }
@@ -205,7 +214,7 @@ void SDEDownloadSheet::render()
     if (!downloading && isVisible()) {
         done(QDialog::Accepted);
         if (m_quitWhenDone)
-            QCoreApplication::postEvent(QCoreApplication::instance(), new QEvent(QEvent::Quit));
+            requestApplicationQuit();
     }
 }
 
@@ -236,7 +245,7 @@ void SDEDownloadSheet::closeEvent(QCloseEvent *event)
         // The window manager's close: the only way out while the sheet blocks the main
         // window, so it quits rather than dismissing the sheet.
         if (event->spontaneous())
-            QCoreApplication::postEvent(QCoreApplication::instance(), new QEvent(QEvent::Quit));
+            requestApplicationQuit();
         return;
     }
     QDialog::closeEvent(event);

@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListView>
+#include <QLocale>
 #include <QMenu>
 #include <QMessageBox>
 #include <QTimer>
@@ -51,6 +52,7 @@ SidebarListView::SidebarListView(app::AppState &state, QWidget *parent)
     , m_title(plainLabel(QStringLiteral("Characters"), this))
     , m_add(new QToolButton(this))
     , m_refreshAll(new QToolButton(this))
+    , m_heldRefresh(plainLabel(QString(), this))
     , m_empty(new EmptyStatePanel(QStringLiteral("person.slash"), QStringLiteral("No Characters"),
                                   QStringLiteral("Use the + button to add your first EVE character."), m_list))
     , m_spinner(new QTimer(this))
@@ -78,6 +80,12 @@ SidebarListView::SidebarListView(app::AppState &state, QWidget *parent)
     header->addWidget(m_title, 1);
     header->addWidget(m_refreshAll);
     header->addWidget(m_add);
+
+    m_heldRefresh->setObjectName(QStringLiteral("heldRefresh"));
+    m_heldRefresh->setWordWrap(true);
+    m_heldRefresh->setContentsMargins(12, 0, 6, 4);
+    m_heldRefresh->hide();
+    style::apply(m_heldRefresh, style::TextStyle::Caption, style::Level::Secondary);
 
     m_list->setModel(m_model);
     m_list->setItemDelegate(m_delegate);
@@ -107,6 +115,7 @@ SidebarListView::SidebarListView(app::AppState &state, QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addLayout(header);
+    layout->addWidget(m_heldRefresh);
     layout->addWidget(m_list, 1);
 
     connect(&ImageLoader::of(state), &ImageLoader::imageReady, this, [this] { m_list->viewport()->update(); });
@@ -161,7 +170,15 @@ void SidebarListView::render()
     // Demo mode shows sample owners only; adding or removing one would touch real
     // sign-ins and stored corporations.
     m_add->setEnabled(!m_state.isAddingCharacter.get() && !m_state.isAddingCorp.get() && !m_state.isDemoMode.get());
-    m_refreshAll->setEnabled(m_state.canRefreshAny());
+    // A "Refresh All" that waits for the game's API runs by itself when the wait ends;
+    // until then another press could only wait with it.
+    const std::optional<QDateTime> heldUntil = m_state.refreshHeldUntil.get();
+    const bool waiting = heldUntil && !m_state.isDemoMode.get();
+    const QString heldText = waiting ? heldRefreshText(*heldUntil, QLocale()) : QString();
+    m_heldRefresh->setText(heldText);
+    m_heldRefresh->setVisible(waiting);
+    m_refreshAll->setEnabled(m_state.canRefreshAny() && !waiting);
+    m_refreshAll->setToolTip(waiting ? heldText : m_refreshAll->text());
 
     const auto wait = nextCooldownEndMs(m_state.characters.get(), m_state.lastManualRefresh.get(),
                                         m_state.clock().now(), static_cast<qint64>(app::AppState::manualCooldown * 1000));

@@ -52,6 +52,8 @@ public:
     [[nodiscard]] QListView *list() const { return m_list; }
     [[nodiscard]] QToolButton *addButton() const { return m_add; }
     [[nodiscard]] QToolButton *refreshAllButton() const { return m_refreshAll; }
+    // Says until when a "Refresh All" waits for the game's API; hidden otherwise.
+    [[nodiscard]] QLabel *heldRefreshLabel() const { return m_heldRefresh; }
     [[nodiscard]] EmptyStatePanel *emptyPanel() const { return m_empty; }
     // The context menu of a row, built as the user would get it; nullptr for rows without one.
     [[nodiscard]] QMenu *contextMenuFor(int row, QWidget *parent);
@@ -83,6 +85,7 @@ private:
     QLabel *m_title;
     QToolButton *m_add;
     QToolButton *m_refreshAll;
+    QLabel *m_heldRefresh;
     EmptyStatePanel *m_empty;
     QTimer *m_spinner;
     QTimer *m_cooldown;

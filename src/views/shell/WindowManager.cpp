@@ -13,6 +13,7 @@
 #include "platform/BrowserSignIn.h"
 #include "platform/Hosts.h"
 #include "views/shell/ContentView.h"
+#include "views/shell/SDEDownloadSheet.h"
 #include "views/kit/PlainText.h"
 #include "views/plans/PlanEditorView.h"
 #include "views/shell/SignInWaitDialog.h"
@@ -42,7 +43,13 @@ QString aboutCredits()
 WindowManager::WindowManager(app::AppState &state, QObject *parent)
     : QObject(parent)
     , m_state(state)
+    , m_quit(new QAction(QStringLiteral("Quit"), this))
 {
+    m_quit->setObjectName(QStringLiteral("quit"));
+    // Spelled out: the standard key comes from the platform theme, and a desktop
+    // without one (or the offscreen platform) has no Quit key at all.
+    m_quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    connect(m_quit, &QAction::triggered, this, [] { requestApplicationQuit(); });
     // The main window is the only one whose closing may end the application, and
     // only when no other window is left; Qt's default rule already does that.
     QApplication::setQuitOnLastWindowClosed(true);
@@ -134,8 +141,8 @@ void WindowManager::installMenus(QMainWindow *window)
     QAction *settings = file->addAction(QStringLiteral("Settings…"), this, &WindowManager::openSettings);
     settings->setShortcut(QKeySequence::Preferences);
     file->addSeparator();
-    QAction *quit = file->addAction(QStringLiteral("Quit"), qApp, &QApplication::quit);
-    quit->setShortcut(QKeySequence::Quit);
+    file->addAction(m_quit);
+    window->addAction(m_quit);
 
     QMenu *windows = bar->addMenu(QStringLiteral("&Window"));
     QAction *main = windows->addAction(QStringLiteral("Main Window"), this, &WindowManager::openMainWindow);

@@ -6,6 +6,7 @@
 #include <QUuid>
 
 #include <QMainWindow>
+class QAction;
 class QWidget;
 
 namespace app {
@@ -34,12 +35,17 @@ public:
     void showAbout(QWidget *parent);
 
     [[nodiscard]] QMainWindow *mainWindow() const { return m_main; }
+    // The application's one Quit (Ctrl+Q): on every window's File menu, and among each
+    // window's own actions, which a modal sheet over the window takes on (the sheet
+    // keeps the window's shortcuts from reaching it).
+    [[nodiscard]] QAction *quitAction() const { return m_quit; }
 
 private:
     void installMenus(QMainWindow *window);
     static void raise(QWidget *window);
 
     app::AppState &m_state;
+    QAction *m_quit;
     QPointer<QMainWindow> m_main;
     QPointer<QMainWindow> m_settings;
     QHash<QUuid, QPointer<QMainWindow>> m_planEditors;

@@ -531,4 +531,31 @@ TEST_F(PlanEditorViewTest, TheWindowManagerOpensTheEditor)
     view->window()->close();
 }
 
+// Without static data the browser has no skill to list: it says why instead of
+// showing a blank pane, and the list comes back with the tables.
+TEST_F(PlanEditorViewTest, BrowserSaysTheStaticDataIsMissing)
+{
+    auto *editor = new PlanEditorController(*state, plan.id, [] { return planning::SkillTables{}; });
+    PlanEditorView view(*state, editor);
+    view.resize(1100, 700);
+    view.show();
+    settle();
+    SkillBrowserPane *browser = view.browser();
+    ASSERT_TRUE(browser->noStaticData());
+    EXPECT_TRUE(browser->noStaticData()->isVisible());
+    EXPECT_FALSE(browser->tree()->isVisible());
+    EXPECT_EQ(browser->noStaticData()->title(), QStringLiteral("No Static Data"));
+    EXPECT_EQ(browser->noStaticData()->description(),
+              QStringLiteral("The skill list comes from the EVE static data, which is not loaded. Re-download in "
+                             "Settings fetches it."));
+
+    browser->setTables(testsupport::skillTablesFixture());
+    EXPECT_FALSE(browser->noStaticData()->isVisible());
+    EXPECT_TRUE(browser->tree()->isVisible());
+    EXPECT_TRUE(browser->shownIndex(CaldariFrigate).isValid());
+    browser->setTables(planning::SkillTables{});
+    EXPECT_TRUE(browser->noStaticData()->isVisible());
+    EXPECT_FALSE(browser->tree()->isVisible());
+}
+
 } // namespace

@@ -3,7 +3,9 @@
 #include <QAction>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QListView>
+#include <QLocale>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -17,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include "app/AppState.h"
+#include "esi/ESIService.h"
 #include "esi/TokenStore.h"
 #include "platform/AppPaths.h"
 #include "platform/Clock.h"
@@ -316,6 +319,31 @@ TEST_F(ContentViewTest, RefreshAllComesBackWhenTheCooldownEndsWithoutAnyOtherCha
     cooldown->start(0);
     settle();
     EXPECT_TRUE(view->sidebar()->refreshAllButton()->isEnabled());
+}
+
+TEST_F(ContentViewTest, RefreshAllDuringTheApiWaitSaysUntilWhenItRuns)
+{
+    state->characters.set({pilot(1, "Alpha")});
+    settle();
+    QLabel *held = view->sidebar()->heldRefreshLabel();
+    EXPECT_FALSE(held->isVisibleTo(view.get()));
+    state->esi().throttle().block(900);
+    view->sidebar()->refreshAllButton()->click();
+    settle();
+
+    const QDateTime end = clock->now().addSecs(900);
+    EXPECT_EQ(state->refreshHeldUntil.get(), std::optional<QDateTime>(end));
+    EXPECT_TRUE(held->isVisibleTo(view.get()));
+    EXPECT_EQ(held->text(), QStringLiteral("The game's API asked to wait until %1. Refresh All runs then.")
+                                .arg(QLocale().toString(end.toLocalTime().time(), QLocale::LongFormat)));
+    EXPECT_EQ(held->textFormat(), Qt::PlainText);
+    EXPECT_FALSE(view->sidebar()->refreshAllButton()->isEnabled()) << "the refresh already waits";
+    EXPECT_TRUE(state->lastManualRefresh.get().isEmpty()) << "nothing was sent, so no cooldown runs";
+
+    // Demo mode refreshes nothing, so it says nothing of a wait.
+    state->isDemoMode.set(true);
+    settle();
+    EXPECT_FALSE(held->isVisibleTo(view.get()));
 }
 
 TEST_F(ContentViewTest, ErrorAlertFollowsTheFlagAndClosingClearsOnlyTheFlag)

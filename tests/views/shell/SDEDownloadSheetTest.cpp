@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include <QAction>
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -19,7 +20,11 @@
 
 #include <gtest/gtest.h>
 
+#include "app/AppState.h"
+#include "platform/Clock.h"
+#include "platform/MemoryKeychain.h"
 #include "staticdata/SDEService.h"
+#include "views/shell/WindowManager.h"
 #include "support/FakeServer.h"
 #include "support/StaticDataGenerator.h"
 
@@ -219,6 +224,37 @@ TEST_F(SDEDownloadSheetTest, TheWindowManagersCloseQuitsInsteadOfDismissing)
 
     QCoro::waitFor(std::move(running));
     EXPECT_FALSE(service.isDownloading());
+    EXPECT_TRUE(leftFiles().isEmpty()) << leftFiles().join(u' ').toStdString();
+}
+
+// The sheet is modal, so the main window's shortcuts never reach it: Ctrl+Q pressed on
+// the sheet quits through the application's one Quit, which ends the download.
+TEST_F(SDEDownloadSheetTest, CtrlQOnTheSheetQuitsAndEndsTheDownload)
+{
+    app::AppEnvironment environment;
+    environment.clock = std::make_shared<platform::SystemClock>();
+    environment.keychain = std::make_unique<platform::MemoryKeychain>();
+    environment.openUrl = [](const QUrl &) { return false; };
+    environment.keychainService = QStringLiteral("test.windows");
+    app::AppState state(std::move(environment));
+    views::WindowManager windows(state);
+    windows.openMainWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(windows.mainWindow()));
+
+    auto running = startSlowDownload();
+    sheet.hide();
+    views::SDEDownloadSheet overMain(service, windows.mainWindow());
+    overMain.open();
+    overMain.activateWindow();
+    ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == &overMain; }));
+    ASSERT_EQ(QApplication::activeModalWidget(), &overMain);
+
+    ASSERT_EQ(windows.quitAction()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+    QTest::keyClick(&overMain, Qt::Key_Q, Qt::ControlModifier);
+    ASSERT_TRUE(waitUntil([&] { return quitCatcher.quits >= 1; })) << "the application is asked to quit";
+    EXPECT_FALSE(service.isDownloading());
+    QCoro::waitFor(std::move(running));
+    EXPECT_EQ(service.error(), std::nullopt) << "a quit is no failure to report";
     EXPECT_TRUE(leftFiles().isEmpty()) << leftFiles().join(u' ').toStdString();
 }
 
