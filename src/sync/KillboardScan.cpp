@@ -65,16 +65,16 @@ QCoro::Task<> AppState::runZKillboardScan(records::EVECharacter character)
     const common::CancelToken cancel = m_zkillScans[id];
     const QPointer<AppState> self(this);
     const auto current = [&] { return self && isOwnerCurrent(id, generation) && !cancel.isCancelled(); };
-    const auto lowerFlag = [this, id] { isZKillScanning.mutate([id](Flags &flags) { flags.insert(id, false); }); };
+    const auto lowerFlag = [this, id] { isZKillScanning.setAt(id, false); };
     const auto rereadStubs = [this, id] {
-        killmailStubs.mutate([this, id](auto &all) { all.insert(id, m_persistentStore->killmailStubs(id)); });
+        killmailStubs.setAt(id, m_persistentStore->killmailStubs(id));
     };
 
-    isZKillScanning.mutate([id](Flags &flags) { flags.insert(id, true); });
+    isZKillScanning.setAt(id, true);
     QSet<qint64> known;
-    for (const records::EVEKillmail &k : killmails.get().value(id))
+    for (const records::EVEKillmail &k : killmails.of(id))
         known.insert(k.id);
-    for (const records::EVEKillmailStub &stub : killmailStubs.get().value(id))
+    for (const records::EVEKillmailStub &stub : killmailStubs.of(id))
         known.insert(stub.killmailID);
 
     std::exception_ptr failure;

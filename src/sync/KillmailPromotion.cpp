@@ -29,11 +29,11 @@ QCoro::Task<> runPromotionTask(QPointer<AppState> state, records::EVECharacter c
     }
     if (!state)
         co_return;
-    const auto entry = state->pendingPromotions.get().constFind(id);
-    if (entry == state->pendingPromotions.get().cend() || !(*entry == cancel))
+    const auto *entry = state->pendingPromotions.find(id);
+    if (!entry || !(*entry == cancel))
         co_return;
-    state->pendingPromotions.mutate([id](auto &all) { all.remove(id); });
-    state->historicalPromotionProgress.mutate([id](auto &all) { all.remove(id); });
+    state->pendingPromotions.eraseAt(id);
+    state->historicalPromotionProgress.eraseAt(id);
 }
 
 } // namespace
@@ -41,15 +41,15 @@ QCoro::Task<> runPromotionTask(QPointer<AppState> state, records::EVECharacter c
 void AppState::startStubPromotion(const records::EVECharacter &character)
 {
     const ID id = character.id;
-    if (isDemoMode.get() || pendingPromotions.get().contains(id))
+    if (isDemoMode.get() || pendingPromotions.contains(id))
         return;
-    const auto stubs = killmailStubs.get().constFind(id);
-    if (stubs == killmailStubs.get().cend() || stubs->empty())
+    const auto *stubs = killmailStubs.find(id);
+    if (!stubs || stubs->empty())
         return;
     const common::CancelToken cancel;
     // The entry goes in first: a run with nothing to wait for ends, and removes it,
     // before the call that starts it returns.
-    pendingPromotions.mutate([id, cancel](auto &all) { all.insert(id, cancel); });
+    pendingPromotions.setAt(id, cancel);
     auto detached = runPromotionTask(QPointer<AppState>(this), character, cancel);
     Q_UNUSED(detached);
 }
@@ -70,7 +70,7 @@ QCoro::Task<> AppState::promoteHistoricalStubs(records::EVECharacter character, 
             co_return;
     }
 
-    std::vector<records::EVEKillmailStub> stubs = killmailStubs.get().value(id);
+    std::vector<records::EVEKillmailStub> stubs = killmailStubs.of(id);
     if (stubs.empty())
         co_return;
     std::stable_sort(stubs.begin(), stubs.end(),
@@ -79,7 +79,7 @@ QCoro::Task<> AppState::promoteHistoricalStubs(records::EVECharacter character, 
     qint64 done = 0;
     const auto report = [&] {
         if (current())
-            historicalPromotionProgress.mutate([id, done, total](auto &all) { all.insert(id, PromotionProgress{done, total}); });
+            historicalPromotionProgress.setAt(id, PromotionProgress{done, total});
     };
     report();
 
@@ -155,7 +155,7 @@ QCoro::Task<std::optional<records::EVEKillmail>> AppState::promoteStub(records::
     if (isDemoMode.get())
         co_return std::nullopt;
     const ID id = character.id;
-    for (const records::EVEKillmail &k : killmails.get().value(id))
+    for (const records::EVEKillmail &k : killmails.of(id))
         if (k.id == stub.killmailID)
             co_return k;
     const quint64 generation = ownerGeneration(id);

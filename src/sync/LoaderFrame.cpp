@@ -56,11 +56,11 @@ QCoro::Task<QString> renewBearer(QPointer<AppState> state, ID characterID, quint
 LoadMark flagMark(AppState &state, common::Observed<Flags> &flag, ID ownerID)
 {
     LoadMark mark;
-    mark.isRaised = [&flag, ownerID] { return flag.get().value(ownerID, false); };
-    mark.raise = [&flag, ownerID] { flag.mutate([ownerID](Flags &flags) { flags.insert(ownerID, true); }); };
+    mark.isRaised = [&flag, ownerID] { return flag.flag(ownerID); };
+    mark.raise = [&flag, ownerID] { flag.setAt(ownerID, true); };
     mark.lower = [&state, &flag, ownerID, generation = state.ownerGeneration(ownerID)] {
         if (state.isOwnerCurrent(ownerID, generation))
-            flag.mutate([ownerID](Flags &flags) { flags.insert(ownerID, false); });
+            flag.setAt(ownerID, false);
     };
     return mark;
 }
@@ -86,7 +86,7 @@ QCoro::Task<LoadOutcome> runLoad(AppState &state, LoadTarget target, LoadMark ma
     const quint64 epoch = state.modeEpoch();
     if (options.beforeToken)
         options.beforeToken();
-    if (state.revokedCharacterIDs.get().contains(signer))
+    if (state.revokedCharacterIDs.contains(signer))
         co_return LoadOutcome{};
     const std::optional<esi::EVEToken> stored = state.store().load(signer);
     if (!stored)
