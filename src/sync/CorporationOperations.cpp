@@ -153,7 +153,7 @@ bool AppState::isCorporationBusy(ID corporationID) const
         return true;
     for (const auto *flags : {&isLoadingCorpWallet, &isLoadingCorpAssets, &isLoadingCorpContracts, &isLoadingCorpOrders,
                               &isLoadingCorpIndustry})
-        if (flags->get().value(corporationID, false))
+        if (flags->flag(corporationID))
             return true;
     return false;
 }

@@ -70,6 +70,8 @@ TEST_F(GlobalStatsViewTest, WealthShowsCardsAndRingsOrTheEmptyPanel)
 {
     GlobalWealthTab tab(*state);
     tab.resize(900, 700);
+    // A tab renders while it is shown.
+    tab.show();
     settle();
     // Nothing at all: zero cards and the panel.
     for (int i = 0; i < 3; ++i)
@@ -196,6 +198,7 @@ TEST_F(GlobalStatsViewTest, TheOwnerKeyScrollsFromNineOwners)
         SetUp();
         storeHistory(owners, 2);
         GlobalTrackerTab tab(*state);
+        tab.show();
         settle();
         EXPECT_EQ(tab.legend()->findChild<QScrollArea *>(QStringLiteral("ownerKeyScroll")) != nullptr, owners >= 9);
     }
