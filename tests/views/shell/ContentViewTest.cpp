@@ -386,6 +386,8 @@ TEST_F(ContentViewTest, WealthDataShownInGlobalStatsDoesNotRunThePageSwitching)
     state->characters.set({pilot(1, "Alpha")});
     settle();
     view->show();
+    // Away first, so the switch back shows the wealth tab from inside the page switching.
+    select(SidebarSelection::character(pilot(1, "Alpha")));
     select(SidebarSelection::globalStats());
     auto *stats = qobject_cast<global::GlobalStatsView *>(view->detail()->currentWidget());
     ASSERT_TRUE(stats);
