@@ -11,17 +11,6 @@
 
 namespace app {
 
-namespace {
-
-// One owner's entry out of a map or set property; always an observed change.
-template<typename Map, common::ChangeTest Test>
-void removeKey(common::Observed<Map, Test> &property, qint64 key)
-{
-    property.mutate([key](Map &map) { map.remove(key); });
-}
-
-} // namespace
-
 QCoro::Task<> AppState::addCharacter()
 {
     // The sample characters' list takes no real character; sign in after leaving.
@@ -72,9 +61,9 @@ QCoro::Task<std::optional<records::EVECharacter>> AppState::signInCharacter(bool
     if (!isModeCurrent(epoch))
         co_return std::nullopt;
     const ID id = fetched->id;
-    removeKey(revokedCharacterIDs, id);
-    characterErrors.mutate([id](auto &errors) { errors.remove(id); });
-    characterFailureCounts.mutate([id](auto &counts) { counts.remove(id); });
+    revokedCharacterIDs.eraseAt(id);
+    characterErrors.eraseAt(id);
+    characterFailureCounts.eraseAt(id);
     characters.mutate([&fetched, id](std::vector<records::EVECharacter> &list) {
         const auto listed = std::find_if(list.begin(), list.end(), [id](const records::EVECharacter &c) { return c.id == id; });
         if (listed != list.end())
@@ -109,55 +98,55 @@ void AppState::removeCharacter(const records::EVECharacter &character)
         std::erase_if(list, [id](const records::EVECharacter &c) { return c.id == id; });
     });
 
-    removeKey(skillsData, id);
-    removeKey(skillQueue, id);
-    removeKey(charAttrs, id);
-    removeKey(charImplants, id);
-    removeKey(charInfo, id);
-    removeKey(charFatigue, id);
-    removeKey(walletJournal, id);
-    removeKey(walletJournalHasMore, id);
-    removeKey(isLoadingMoreWallet, id);
-    removeKey(walletTransactions, id);
-    removeKey(walletTransactionsHasMore, id);
-    removeKey(isLoadingTransactions, id);
-    removeKey(isLoadingMoreTransactions, id);
-    removeKey(assets, id);
-    removeKey(isLoadingAssets, id);
-    removeKey(contracts, id);
-    removeKey(isLoadingContracts, id);
-    removeKey(marketOrders, id);
-    removeKey(isLoadingMarketOrders, id);
-    removeKey(industryJobs, id);
-    removeKey(isLoadingIndustry, id);
-    removeKey(planets, id);
-    removeKey(isLoadingPlanets, id);
-    removeKey(planetLayouts, id);
-    removeKey(killmails, id);
-    removeKey(killmailStubs, id);
-    removeKey(isLoadingKillmails, id);
-    removeKey(isZKillScanning, id);
+    skillsData.eraseAt(id);
+    skillQueue.eraseAt(id);
+    charAttrs.eraseAt(id);
+    charImplants.eraseAt(id);
+    charInfo.eraseAt(id);
+    charFatigue.eraseAt(id);
+    walletJournal.eraseAt(id);
+    walletJournalHasMore.eraseAt(id);
+    isLoadingMoreWallet.eraseAt(id);
+    walletTransactions.eraseAt(id);
+    walletTransactionsHasMore.eraseAt(id);
+    isLoadingTransactions.eraseAt(id);
+    isLoadingMoreTransactions.eraseAt(id);
+    assets.eraseAt(id);
+    isLoadingAssets.eraseAt(id);
+    contracts.eraseAt(id);
+    isLoadingContracts.eraseAt(id);
+    marketOrders.eraseAt(id);
+    isLoadingMarketOrders.eraseAt(id);
+    industryJobs.eraseAt(id);
+    isLoadingIndustry.eraseAt(id);
+    planets.eraseAt(id);
+    isLoadingPlanets.eraseAt(id);
+    planetLayouts.eraseAt(id);
+    killmails.eraseAt(id);
+    killmailStubs.eraseAt(id);
+    isLoadingKillmails.eraseAt(id);
+    isZKillScanning.eraseAt(id);
     m_zkillScans.take(id).cancel();
-    if (const auto promotion = pendingPromotions.get().constFind(id); promotion != pendingPromotions.get().cend())
+    if (const auto *promotion = pendingPromotions.find(id))
         promotion->cancel();
-    removeKey(pendingPromotions, id);
-    removeKey(historicalPromotionProgress, id);
-    removeKey(characterErrors, id);
-    removeKey(characterFailureCounts, id);
-    removeKey(revokedCharacterIDs, id);
-    removeKey(evermarks, id);
-    removeKey(dailyGoalProgress, id);
-    removeKey(isLoadingEvermarks, id);
-    removeKey(refreshingCharacterInfo, id);
+    pendingPromotions.eraseAt(id);
+    historicalPromotionProgress.eraseAt(id);
+    characterErrors.eraseAt(id);
+    characterFailureCounts.eraseAt(id);
+    revokedCharacterIDs.eraseAt(id);
+    evermarks.eraseAt(id);
+    dailyGoalProgress.eraseAt(id);
+    isLoadingEvermarks.eraseAt(id);
+    refreshingCharacterInfo.eraseAt(id);
     // Left behind by the original design; nothing reads them for a removed character.
-    removeKey(miningLedger, id);
-    removeKey(isLoadingSkills, id);
-    removeKey(isLoadingInfo, id);
-    removeKey(isLoadingWallet, id);
-    removeKey(isLoadingMining, id);
-    removeKey(lastManualRefresh, id);
+    miningLedger.eraseAt(id);
+    isLoadingSkills.eraseAt(id);
+    isLoadingInfo.eraseAt(id);
+    isLoadingWallet.eraseAt(id);
+    isLoadingMining.eraseAt(id);
+    lastManualRefresh.eraseAt(id);
     m_manualRefreshMarks.remove(id);
-    removeKey(repairedKillmailChars, id);
+    repairedKillmailChars.eraseAt(id);
 
     m_snapshots->removeAllForCharacter(id);
     m_persistentStore->deleteAssets(id);
@@ -173,22 +162,22 @@ void AppState::removeCharacter(const records::EVECharacter &character)
         // Its loads still running drop their results, also when the corporation is
         // registered again before they end.
         ++m_generations[cid];
-        removeKey(corpWalletDivisions, cid);
-        removeKey(corpWalletJournal, cid);
-        removeKey(corpAssets, cid);
-        removeKey(corpContracts, cid);
-        removeKey(corpMarketOrders, cid);
-        removeKey(corpIndustryJobs, cid);
+        corpWalletDivisions.eraseAt(cid);
+        corpWalletJournal.eraseAt(cid);
+        corpAssets.eraseAt(cid);
+        corpContracts.eraseAt(cid);
+        corpMarketOrders.eraseAt(cid);
+        corpIndustryJobs.eraseAt(cid);
         setCorporationIncluded(cid, false);
         m_snapshots->removeAllForCorporation(cid);
-        removeKey(corpWalletTransactions, cid);
-        removeKey(corpHangarDivisionNames, cid);
-        removeKey(isLoadingCorpWallet, cid);
-        removeKey(isLoadingCorpAssets, cid);
-        removeKey(isLoadingCorpContracts, cid);
-        removeKey(isLoadingCorpOrders, cid);
-        removeKey(isLoadingCorpIndustry, cid);
-        removeKey(refreshingCorpInfo, cid);
+        corpWalletTransactions.eraseAt(cid);
+        corpHangarDivisionNames.eraseAt(cid);
+        isLoadingCorpWallet.eraseAt(cid);
+        isLoadingCorpAssets.eraseAt(cid);
+        isLoadingCorpContracts.eraseAt(cid);
+        isLoadingCorpOrders.eraseAt(cid);
+        isLoadingCorpIndustry.eraseAt(cid);
+        refreshingCorpInfo.eraseAt(cid);
     }
     corporations.mutate([&dropped](std::vector<records::EVECorporation> &list) {
         std::erase_if(list, [&dropped](const records::EVECorporation &c) {

@@ -25,12 +25,6 @@ void empty(common::Observed<T, Test> &property)
     property.mutate([](T &value) { value = T{}; });
 }
 
-template<typename Map, common::ChangeTest Test, typename Value>
-void putEntry(common::Observed<Map, Test> &property, ID key, Value value)
-{
-    property.mutate([key, &value](Map &map) { map.insert(key, std::move(value)); });
-}
-
 bool hasContractDetails(const records::EVEContract &contract)
 {
     return contract.type == QStringLiteral("item_exchange") || contract.type == QStringLiteral("auction");
@@ -88,65 +82,65 @@ void AppState::enterDemoMode()
     for (std::size_t position = 0; position < sample.size(); ++position) {
         const int i = static_cast<int>(position);
         const ID id = sample[position].id;
-        putEntry(skillsData, id, demo::demoSkills(i));
-        putEntry(skillQueue, id, demo::demoSkillQueue(now));
-        putEntry(charAttrs, id, demo::demoAttributes(now));
-        putEntry(charImplants, id, demo::demoImplants());
-        putEntry(charInfo, id, demo::demoCharacterInfo(i, now));
-        putEntry(charFatigue, id, records::EVECharacterFatigue{});
-        putEntry(walletJournal, id, demo::demoWalletJournal(now));
-        putEntry(walletJournalHasMore, id, false);
-        putEntry(walletTransactions, id, demo::demoWalletTransactions(now));
-        putEntry(walletTransactionsHasMore, id, false);
-        putEntry(assets, id, demo::demoAssets(i));
-        putEntry(contracts, id, demo::demoContracts(i, now));
-        putEntry(marketOrders, id, demo::demoMarketOrders(i, now));
-        putEntry(industryJobs, id, demo::demoIndustryJobs(i, now));
-        putEntry(planets, id, demo::demoColonies(i, now));
-        putEntry(miningLedger, id, demo::demoMiningLedger(now));
-        putEntry(killmails, id, demo::demoKillmails(i, now));
-        putEntry(evermarks, id, qint64{40 + 7 * i});
-        putEntry(dailyGoalProgress, id, DailyGoalProgress{3, 5});
+        skillsData.setAt(id, demo::demoSkills(i));
+        skillQueue.setAt(id, demo::demoSkillQueue(now));
+        charAttrs.setAt(id, demo::demoAttributes(now));
+        charImplants.setAt(id, demo::demoImplants());
+        charInfo.setAt(id, demo::demoCharacterInfo(i, now));
+        charFatigue.setAt(id, records::EVECharacterFatigue{});
+        walletJournal.setAt(id, demo::demoWalletJournal(now));
+        walletJournalHasMore.setAt(id, false);
+        walletTransactions.setAt(id, demo::demoWalletTransactions(now));
+        walletTransactionsHasMore.setAt(id, false);
+        assets.setAt(id, demo::demoAssets(i));
+        contracts.setAt(id, demo::demoContracts(i, now));
+        marketOrders.setAt(id, demo::demoMarketOrders(i, now));
+        industryJobs.setAt(id, demo::demoIndustryJobs(i, now));
+        planets.setAt(id, demo::demoColonies(i, now));
+        miningLedger.setAt(id, demo::demoMiningLedger(now));
+        killmails.setAt(id, demo::demoKillmails(i, now));
+        evermarks.setAt(id, qint64{40 + 7 * i});
+        dailyGoalProgress.setAt(id, DailyGoalProgress{3, 5});
     }
 
     for (const records::EVECharacter &character : sample) {
-        for (const records::EVEContract &contract : contracts.get().value(character.id)) {
+        for (const records::EVEContract &contract : contracts.of(character.id)) {
             if (!hasContractDetails(contract))
                 continue;
-            putEntry(contractItems, contract.id, demo::demoContractItems());
+            contractItems.setAt(contract.id, demo::demoContractItems());
             if (contract.type == QStringLiteral("auction"))
-                putEntry(contractBids, contract.id, demo::demoContractBids(now));
+                contractBids.setAt(contract.id, demo::demoContractBids(now));
         }
     }
 
     for (const records::EVECharacter &character : sample) {
         PerID<records::EVEPlanetLayout> layouts;
-        for (const records::EVEPlanetaryColony &colony : planets.get().value(character.id))
+        for (const records::EVEPlanetaryColony &colony : planets.of(character.id))
             layouts.insert(colony.id, demo::demoPlanetLayout(now));
         if (!layouts.isEmpty())
-            putEntry(planetLayouts, character.id, std::move(layouts));
+            planetLayouts.setAt(character.id, std::move(layouts));
     }
 
     const QHash<ID, double> &prices = demo::demoPrices();
     for (auto it = prices.cbegin(); it != prices.cend(); ++it) {
-        putEntry(assetMarketPrices, it.key(), it.value());
-        putEntry(miningMarketPrices, it.key(), it.value());
+        assetMarketPrices.setAt(it.key(), it.value());
+        miningMarketPrices.setAt(it.key(), it.value());
     }
 
     const demo::DemoCorporationData &corp = demo::demoCorporation(now);
     const ID corpID = corp.corporation.id;
     corporations.set({corp.corporation});
-    putEntry(corpHangarDivisionNames, corpID, corp.hangarDivisionNames);
-    putEntry(corpWalletDivisions, corpID, corp.walletDivisions);
-    putEntry(corpWalletJournal, corpID, corp.walletJournal);
-    putEntry(corpWalletTransactions, corpID, corp.walletTransactions);
-    putEntry(corpAssets, corpID, corp.assets);
-    putEntry(corpContracts, corpID, corp.contracts);
-    putEntry(corpMarketOrders, corpID, corp.marketOrders);
-    putEntry(corpIndustryJobs, corpID, corp.industryJobs);
+    corpHangarDivisionNames.setAt(corpID, corp.hangarDivisionNames);
+    corpWalletDivisions.setAt(corpID, corp.walletDivisions);
+    corpWalletJournal.setAt(corpID, corp.walletJournal);
+    corpWalletTransactions.setAt(corpID, corp.walletTransactions);
+    corpAssets.setAt(corpID, corp.assets);
+    corpContracts.setAt(corpID, corp.contracts);
+    corpMarketOrders.setAt(corpID, corp.marketOrders);
+    corpIndustryJobs.setAt(corpID, corp.industryJobs);
     for (const records::EVEContract &contract : corp.contracts)
         if (hasContractDetails(contract))
-            putEntry(contractItems, contract.id, demo::demoContractItems());
+            contractItems.setAt(contract.id, demo::demoContractItems());
 
     demoWealthHistory.set(demo::makeDemoWealthHistory(now));
 }

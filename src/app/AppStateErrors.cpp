@@ -27,32 +27,32 @@ void AppState::handleError(std::exception_ptr error, ID characterID)
         return;
     }
     if (text.diagnostic.contains(RevocationMarker)) {
-        revokedCharacterIDs.mutate([characterID](IDSet &ids) { ids.insert(characterID); });
-        characterErrors.mutate([characterID](auto &errors) { errors.insert(characterID, RevokedText); });
+        revokedCharacterIDs.insert(characterID);
+        characterErrors.setAt(characterID, RevokedText);
         return;
     }
-    const qint64 count = characterFailureCounts.get().value(characterID, 0) + 1;
-    characterFailureCounts.mutate([characterID, count](auto &counts) { counts.insert(characterID, count); });
+    const qint64 count = characterFailureCounts.of(characterID) + 1;
+    characterFailureCounts.setAt(characterID, count);
     if (count < esiFailureThreshold)
         return;
-    characterErrors.mutate([characterID, &text](auto &errors) { errors.insert(characterID, text.shown); });
+    characterErrors.setAt(characterID, text.shown);
 }
 
 void AppState::clearError(ID characterID)
 {
-    characterFailureCounts.mutate([characterID](auto &counts) { counts.insert(characterID, 0); });
-    characterErrors.mutate([characterID](auto &errors) { errors.remove(characterID); });
+    characterFailureCounts.setAt(characterID, qint64{0});
+    characterErrors.eraseAt(characterID);
 }
 
 QCoro::Task<> AppState::refreshCharacterInfo(records::EVECharacter character)
 {
     const ID id = character.id;
-    if (isDemoMode.get() || revokedCharacterIDs.get().contains(id))
+    if (isDemoMode.get() || revokedCharacterIDs.contains(id))
         co_return;
     std::optional<esi::EVEToken> stored = m_store->load(id);
     if (!stored)
         co_return;
-    refreshingCharacterInfo.mutate([id](IDSet &ids) { ids.insert(id); });
+    refreshingCharacterInfo.insert(id);
     const quint64 generation = ownerGeneration(id);
     const quint64 epoch = modeEpoch();
 
@@ -91,7 +91,7 @@ QCoro::Task<> AppState::refreshCharacterInfo(records::EVECharacter character)
         }
         clearError(id);
     }
-    refreshingCharacterInfo.mutate([id](IDSet &ids) { ids.remove(id); });
+    refreshingCharacterInfo.remove(id);
 }
 
 QCoro::Task<> AppState::refreshAllCharacterInfo()

@@ -29,11 +29,10 @@ double secondsSince(const QDateTime &earlier, const QDateTime &later)
 double AppState::manualRefreshSecondsElapsed(ID characterID) const
 {
     // Read for the observation: the monotonic marks change together with it.
-    const auto &stamps = lastManualRefresh.get();
+    const auto *stamp = lastManualRefresh.find(characterID);
     if (const auto mark = m_manualRefreshMarks.constFind(characterID); mark != m_manualRefreshMarks.cend())
         return static_cast<double>(m_clock->monotonicMs() - *mark) / 1000.0;
-    const auto stamp = stamps.constFind(characterID);
-    return stamp == stamps.cend() ? manualCooldown : secondsSince(*stamp, now());
+    return stamp ? secondsSince(*stamp, now()) : manualCooldown;
 }
 
 bool AppState::canManualRefresh(const records::EVECharacter &character) const
@@ -57,7 +56,7 @@ void AppState::recordManualRefresh(const records::EVECharacter &character)
 {
     const QDateTime stamp = now();
     m_manualRefreshMarks.insert(character.id, m_clock->monotonicMs());
-    lastManualRefresh.mutate([&](auto &stamps) { stamps.insert(character.id, stamp); });
+    lastManualRefresh.setAt(character.id, stamp);
 }
 
 bool AppState::canRefreshAny() const
@@ -68,12 +67,12 @@ bool AppState::canRefreshAny() const
 
 bool AppState::isCharacterBusy(ID characterID) const
 {
-    if (refreshingCharacterInfo.get().contains(characterID))
+    if (refreshingCharacterInfo.contains(characterID))
         return true;
     for (const auto *flags : {&isLoadingSkills, &isLoadingInfo, &isLoadingWallet, &isLoadingTransactions,
                               &isLoadingAssets, &isLoadingContracts, &isLoadingMarketOrders, &isLoadingIndustry,
                               &isLoadingPlanets, &isLoadingKillmails, &isLoadingMining, &isLoadingEvermarks}) {
-        if (flags->get().value(characterID, false))
+        if (flags->flag(characterID))
             return true;
     }
     return false;

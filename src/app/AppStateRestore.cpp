@@ -10,20 +10,12 @@ namespace app {
 namespace {
 
 template<typename Value, common::ChangeTest Test>
-void putEntry(common::Observed<QHash<qint64, Value>, Test> &property, qint64 key, Value value)
-{
-    property.mutate([key, &value](QHash<qint64, Value> &map) { map.insert(key, std::move(value)); });
-}
-
-template<typename Value, common::ChangeTest Test>
 void putOrRemove(common::Observed<QHash<qint64, Value>, Test> &property, qint64 key, std::optional<Value> value)
 {
-    property.mutate([key, &value](QHash<qint64, Value> &map) {
-        if (value)
-            map.insert(key, std::move(*value));
-        else
-            map.remove(key);
-    });
+    if (value)
+        property.setAt(key, std::move(*value));
+    else
+        property.eraseAt(key);
 }
 
 template<typename Record>
@@ -45,41 +37,41 @@ bool AppState::loadSnapshots()
     for (const records::EVECharacter &character : list) {
         const ID id = character.id;
         if (auto skills = files.loadAs(QStringLiteral("skills"), id, &records::SkillsSnapshot::fromJson)) {
-            putEntry(skillsData, id, std::move(skills->skills));
-            putEntry(skillQueue, id, std::move(skills->queue));
+            skillsData.setAt(id, std::move(skills->skills));
+            skillQueue.setAt(id, std::move(skills->queue));
             putOrRemove(charAttrs, id, std::move(skills->attrs));
-            putEntry(charImplants, id, std::move(skills->implants));
+            charImplants.setAt(id, std::move(skills->implants));
             restored = true;
         }
         if (auto info = files.loadAs(QStringLiteral("info"), id, &records::InfoSnapshot::fromJson)) {
-            putEntry(charInfo, id, std::move(info->info));
+            charInfo.setAt(id, std::move(info->info));
             putOrRemove(charFatigue, id, std::move(info->fatigue));
             restored = true;
         }
         if (auto orders = files.loadAs(QStringLiteral("marketOrders"), id, listReader<records::EVEMarketOrder>())) {
-            putEntry(marketOrders, id, std::move(*orders));
+            marketOrders.setAt(id, std::move(*orders));
             restored = true;
         }
         if (auto jobs = files.loadAs(QStringLiteral("industry"), id, listReader<records::EVEIndustryJob>())) {
-            putEntry(industryJobs, id, std::move(*jobs));
+            industryJobs.setAt(id, std::move(*jobs));
             restored = true;
         }
         if (auto colonies = files.loadAs(QStringLiteral("planets"), id,
                                          [](const nlohmann::json &p) { return records::PlanetsSnapshot::fromJson(p); })) {
-            putEntry(planets, id, std::move(colonies->colonies));
+            planets.setAt(id, std::move(colonies->colonies));
             PerID<records::EVEPlanetLayout> layouts;
             for (auto &[planetID, layout] : colonies->layouts)
                 layouts.insert(planetID, std::move(layout));
-            putEntry(planetLayouts, id, std::move(layouts));
+            planetLayouts.setAt(id, std::move(layouts));
             restored = true;
         }
         if (auto marks = files.loadAs(QStringLiteral("evermarks"), id, &records::EvermarksSnapshot::fromJson)) {
-            putEntry(evermarks, id, marks->points);
-            putEntry(dailyGoalProgress, id, DailyGoalProgress{marks->completed, marks->elapsed});
+            evermarks.setAt(id, marks->points);
+            dailyGoalProgress.setAt(id, DailyGoalProgress{marks->completed, marks->elapsed});
             restored = true;
         }
         if (std::vector<records::EVEAsset> stored = m_persistentStore->assets(id); !stored.empty()) {
-            putEntry(assets, id, std::move(stored));
+            assets.setAt(id, std::move(stored));
             restored = true;
         }
     }
@@ -104,15 +96,15 @@ bool AppState::loadSnapshots()
     for (const records::EVECorporation &corporation : kept) {
         const ID cid = corporation.id;
         if (auto wallet = files.loadAs(QStringLiteral("corpWallet"), cid, listReader<records::EVECorpWalletDivision>()))
-            putEntry(corpWalletDivisions, cid, std::move(*wallet));
+            corpWalletDivisions.setAt(cid, std::move(*wallet));
         if (auto items = files.loadAs(QStringLiteral("corpAssets"), cid, listReader<records::EVEAsset>()))
-            putEntry(corpAssets, cid, std::move(*items));
+            corpAssets.setAt(cid, std::move(*items));
         if (auto deals = files.loadAs(QStringLiteral("corpContracts"), cid, listReader<records::EVEContract>()))
-            putEntry(corpContracts, cid, std::move(*deals));
+            corpContracts.setAt(cid, std::move(*deals));
         if (auto orders = files.loadAs(QStringLiteral("corpOrders"), cid, listReader<records::EVEMarketOrder>()))
-            putEntry(corpMarketOrders, cid, std::move(*orders));
+            corpMarketOrders.setAt(cid, std::move(*orders));
         if (auto jobs = files.loadAs(QStringLiteral("corpIndustry"), cid, listReader<records::EVEIndustryJob>()))
-            putEntry(corpIndustryJobs, cid, std::move(*jobs));
+            corpIndustryJobs.setAt(cid, std::move(*jobs));
     }
     return true;
 }

@@ -32,14 +32,14 @@ QCoro::Task<LoadResult> fetchAssetList(AppState *state, LoadContext context)
         // Custom names are a nicety: the assets are stored without them.
     }
     auto building = buildAssetRecords(state, std::move(raw), std::move(customNames), context.accessToken,
-                                      state->assets.get().value(id));
+                                      state->assets.of(id));
     std::vector<records::EVEAsset> assets = co_await std::move(building);
     std::stable_sort(assets.begin(), assets.end(),
                      [](const records::EVEAsset &a, const records::EVEAsset &b) { return a.typeName < b.typeName; });
 
     LoadResult result;
     result.store = [state, id, assets = std::move(assets)] {
-        state->assets.mutate([&](PerID<std::vector<records::EVEAsset>> &all) { all.insert(id, assets); });
+        state->assets.setAt(id, assets);
         state->persistentStore().replaceAssets(assets, id);
     };
     co_return result;

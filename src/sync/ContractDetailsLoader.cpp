@@ -26,7 +26,7 @@ QCoro::Task<LoadResult> fetchContractItems(AppState *state, LoadTarget target, I
     auto items = std::make_shared<std::vector<records::EVEContractItem>>(makeContractItems(raw, state->sde().tables().typeInfo()));
     LoadResult result;
     result.store = [state, contractID, items] {
-        state->contractItems.mutate([&](PerID<std::vector<records::EVEContractItem>> &all) { all.insert(contractID, *items); });
+        state->contractItems.setAt(contractID, *items);
     };
     co_return result;
 }
@@ -46,7 +46,7 @@ QCoro::Task<LoadResult> fetchContractBids(AppState *state, LoadTarget target, ID
     auto bids = std::make_shared<std::vector<records::EVEContractBid>>(makeContractBids(std::move(raw), names));
     LoadResult result;
     result.store = [state, contractID, bids] {
-        state->contractBids.mutate([&](PerID<std::vector<records::EVEContractBid>> &all) { all.insert(contractID, *bids); });
+        state->contractBids.setAt(contractID, *bids);
     };
     co_return result;
 }
@@ -54,7 +54,7 @@ QCoro::Task<LoadResult> fetchContractBids(AppState *state, LoadTarget target, ID
 QCoro::Task<> loadContractDetail(AppState &state, LoadTarget target, ID contractID, Detail detail)
 {
     const bool items = detail == Detail::Items;
-    if (items ? state.contractItems.get().contains(contractID) : state.contractBids.get().contains(contractID))
+    if (items ? state.contractItems.contains(contractID) : state.contractBids.contains(contractID))
         co_return;
     LoaderOptions options;
     options.reportsErrors = false;

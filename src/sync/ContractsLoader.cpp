@@ -78,7 +78,7 @@ QCoro::Task<LoadResult> fetchContractList(AppState *state, LoadContext context)
         storage::PersistentStore &store = state->persistentStore();
         store.upsertContracts(records, id);
         store.deleteContracts(id, store.openContractIDs(id) - listed);
-        state->contracts.mutate([&](PerID<std::vector<records::EVEContract>> &all) { all.insert(id, store.contracts(id)); });
+        state->contracts.setAt(id, store.contracts(id));
     };
     co_return result;
 }
@@ -91,7 +91,7 @@ QCoro::Task<> AppState::loadContracts(records::EVECharacter character)
     LoaderOptions options;
     // The stored history shows at once and stays when the sign-in or the fetch fails.
     options.beforeToken = [this, id] {
-        contracts.mutate([&](PerID<std::vector<records::EVEContract>> &all) { all.insert(id, m_persistentStore->contracts(id)); });
+        contracts.setAt(id, m_persistentStore->contracts(id));
     };
     return runLoader(*this, isLoadingContracts, id,
                      [this](LoadContext context) { return fetchContractList(this, std::move(context)); },

@@ -29,7 +29,7 @@ LoadResult storedList(AppState *state, common::Observed<PerID<std::vector<Record
     auto shared = std::make_shared<const std::vector<Record>>(std::move(list));
     LoadResult result;
     result.store = [state, &property, id, shared, kind = std::move(kind)] {
-        property.mutate([&](PerID<std::vector<Record>> &all) { all.insert(id, *shared); });
+        property.setAt(id, *shared);
         state->snapshots().save(recordsToJson(*shared), kind, id);
     };
     return result;
@@ -57,13 +57,13 @@ QCoro::Task<LoadResult> fetchCorpAssets(AppState *state, LoadContext context)
         customNames.clear();
     }
     auto building = buildAssetRecords(state, std::move(raw), std::move(customNames), context.accessToken,
-                                      state->corpAssets.get().value(id));
+                                      state->corpAssets.of(id));
     std::vector<records::EVEAsset> assets = co_await std::move(building);
 
     LoadResult result = storedList(state, state->corpAssets, id, std::move(assets), QStringLiteral("corpAssets"));
     result.store = [state, id, hangar = std::move(hangar), store = std::move(result.store)] {
         if (!hangar.isEmpty())
-            state->corpHangarDivisionNames.mutate([&](auto &all) { all.insert(id, hangar); });
+            state->corpHangarDivisionNames.setAt(id, hangar);
         store();
     };
     co_return result;
@@ -76,7 +76,7 @@ QCoro::Task<LoadResult> fetchCorpContracts(AppState *state, LoadContext context)
     const std::vector<esi::ESIContractRaw> raw = co_await std::move(fetching);
 
     PlaceQuery query = contractPlaces(raw);
-    query.known = knownPlaces(state->corpContracts.get().value(id));
+    query.known = knownPlaces(state->corpContracts.of(id));
     auto naming = namePlaces(state, std::move(query), context.accessToken);
     const PlaceNames places = co_await std::move(naming);
     const NameTable names = places.partiesAndStations();
@@ -101,7 +101,7 @@ QCoro::Task<LoadResult> fetchCorpIndustry(AppState *state, LoadContext context)
     std::vector<esi::ESIIndustryJobRaw> jobs;
     jobs.reserve(raw.size());
     std::transform(raw.cbegin(), raw.cend(), std::back_inserter(jobs), asCharacterJob);
-    auto building = buildIndustryJobs(state, std::move(jobs), context.accessToken, state->corpIndustryJobs.get().value(id));
+    auto building = buildIndustryJobs(state, std::move(jobs), context.accessToken, state->corpIndustryJobs.of(id));
     std::vector<records::EVEIndustryJob> built = co_await std::move(building);
     co_return storedList(state, state->corpIndustryJobs, id, std::move(built), QStringLiteral("corpIndustry"));
 }
@@ -114,7 +114,7 @@ QCoro::Task<LoadResult> fetchCorpOrders(AppState *state, LoadContext context)
     std::vector<esi::ESIMarketOrderRaw> orders;
     orders.reserve(raw.size());
     std::transform(raw.cbegin(), raw.cend(), std::back_inserter(orders), asCharacterOrder);
-    auto building = buildMarketOrders(state, std::move(orders), context.accessToken, state->corpMarketOrders.get().value(id));
+    auto building = buildMarketOrders(state, std::move(orders), context.accessToken, state->corpMarketOrders.of(id));
     std::vector<records::EVEMarketOrder> built = co_await std::move(building);
     co_return storedList(state, state->corpMarketOrders, id, std::move(built), QStringLiteral("corpOrders"));
 }

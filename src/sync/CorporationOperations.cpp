@@ -112,7 +112,7 @@ QCoro::Task<> AppState::refreshCorporationData(records::EVECorporation corporati
     if (isDemoMode.get())
         co_return;
     const ID id = corporation.id;
-    refreshingCorpInfo.mutate([id](IDSet &ids) { ids.insert(id); });
+    refreshingCorpInfo.insert(id);
     std::vector<QCoro::Task<>> loads;
     loads.push_back(loadCorpWallet(corporation));
     loads.push_back(loadCorpAssets(corporation));
@@ -121,7 +121,7 @@ QCoro::Task<> AppState::refreshCorporationData(records::EVECorporation corporati
     loads.push_back(loadCorpIndustry(corporation));
     auto loading = common::awaitAll(std::move(loads));
     co_await std::move(loading);
-    refreshingCorpInfo.mutate([id](IDSet &ids) { ids.remove(id); });
+    refreshingCorpInfo.remove(id);
 }
 
 QCoro::Task<> AppState::refreshCorporation(records::EVECorporation corporation)
@@ -131,7 +131,7 @@ QCoro::Task<> AppState::refreshCorporation(records::EVECorporation corporation)
     const ID director = corporation.directorCharacterID;
     const auto &list = characters.get();
     const auto listed = std::find_if(list.cbegin(), list.cend(), [director](const records::EVECharacter &c) { return c.id == director; });
-    if (listed != list.cend() && !revokedCharacterIDs.get().contains(director)) {
+    if (listed != list.cend() && !revokedCharacterIDs.contains(director)) {
         if (const std::optional<esi::EVEToken> token = m_store->load(director)) {
             auto refreshing = refreshCorporationRecord(*listed, *token);
             (void)co_await std::move(refreshing);
@@ -149,11 +149,11 @@ QCoro::Task<> AppState::refreshCorporation(records::EVECorporation corporation)
 
 bool AppState::isCorporationBusy(ID corporationID) const
 {
-    if (refreshingCorpInfo.get().contains(corporationID))
+    if (refreshingCorpInfo.contains(corporationID))
         return true;
     for (const auto *flags : {&isLoadingCorpWallet, &isLoadingCorpAssets, &isLoadingCorpContracts, &isLoadingCorpOrders,
                               &isLoadingCorpIndustry})
-        if (flags->get().value(corporationID, false))
+        if (flags->flag(corporationID))
             return true;
     return false;
 }

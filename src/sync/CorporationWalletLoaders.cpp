@@ -50,18 +50,11 @@ QCoro::Task<LoadResult> fetchWallets(AppState *state, records::CorpRoles roles, 
     // A corporation's snapshot is written before the director's error state is cleared.
     result.store = [state, id, shared, hangar = std::move(names.hangar)] {
         if (!hangar.isEmpty())
-            state->corpHangarDivisionNames.mutate([&](auto &all) { all.insert(id, hangar); });
-        state->corpWalletDivisions.mutate([&](auto &all) { all.insert(id, *shared); });
+            state->corpHangarDivisionNames.setAt(id, hangar);
+        state->corpWalletDivisions.setAt(id, *shared);
         state->snapshots().save(recordsToJson(*shared), QStringLiteral("corpWallet"), id);
     };
     co_return result;
-}
-
-template<typename Entry>
-bool holdsDivision(const PerID<QHash<qint64, std::vector<Entry>>> &all, ID corporationID, qint64 division)
-{
-    const auto corporation = all.constFind(corporationID);
-    return corporation != all.cend() && corporation->contains(division);
 }
 
 // Stores one division's list beside the corporation's other divisions.
@@ -72,7 +65,7 @@ LoadResult storedDivision(common::Observed<PerID<QHash<qint64, std::vector<Entry
     auto shared = std::make_shared<const std::vector<Entry>>(std::move(entries));
     LoadResult result;
     result.store = [&property, corporationID, division, shared] {
-        property.mutate([&](PerID<QHash<qint64, std::vector<Entry>>> &all) { all[corporationID].insert(division, *shared); });
+        property.mutateAt(corporationID, [&](QHash<qint64, std::vector<Entry>> &divisions) { divisions.insert(division, *shared); });
     };
     return result;
 }
@@ -118,7 +111,7 @@ QCoro::Task<> loadDivision(AppState &state, records::EVECorporation corporation,
                            const common::Observed<PerID<QHash<qint64, std::vector<Entry>>>, common::ChangeTest::None> &held,
                            common::Observed<QSet<QString>> &loading, LoadBody body)
 {
-    if (!corpAccess(corporation.roles, CorpData::Wallet) || holdsDivision(held.get(), corporation.id, division))
+    if (!corpAccess(corporation.roles, CorpData::Wallet) || held.of(corporation.id).contains(division))
         co_return;
     LoaderOptions options;
     options.reportsErrors = false;

@@ -48,13 +48,13 @@ qint64 completedDailyGoals(const AppState &state, ID id)
 
 void storeDailyGoals(AppState &state, ID id, qint64 completed)
 {
-    state.dailyGoalProgress.mutate([&](auto &map) { map.insert(id, DailyGoalProgress{completed, DailyGoalsElapsed}); });
+    state.dailyGoalProgress.setAt(id, DailyGoalProgress{completed, DailyGoalsElapsed});
 }
 
 void saveEvermarksSnapshot(AppState &state, ID id)
 {
-    const qint64 completed = state.dailyGoalProgress.get().value(id).completed;
-    state.snapshots().save(records::toJson(records::EvermarksSnapshot{state.evermarks.get().value(id), completed, DailyGoalsElapsed}),
+    const qint64 completed = state.dailyGoalProgress.of(id).completed;
+    state.snapshots().save(records::toJson(records::EvermarksSnapshot{state.evermarks.of(id), completed, DailyGoalsElapsed}),
                            QStringLiteral("evermarks"), id);
 }
 
@@ -86,7 +86,7 @@ QCoro::Task<LoadResult> fetchEvermarks(AppState &state, LoadContext context)
 
     LoadResult result;
     result.store = [&state, id, evermarks] {
-        state.evermarks.mutate([&](auto &map) { map.insert(id, evermarks); });
+        state.evermarks.setAt(id, evermarks);
         storeDailyGoals(state, id, completedDailyGoals(state, id));
     };
     result.snapshot = [&state, id] { saveEvermarksSnapshot(state, id); };
@@ -107,7 +107,7 @@ QCoro::Task<> AppState::loadEvermarks(records::EVECharacter character)
 
 void recountDailyGoals(AppState &state, ID characterID)
 {
-    if (!state.evermarks.get().contains(characterID))
+    if (!state.evermarks.contains(characterID))
         return;
     storeDailyGoals(state, characterID, completedDailyGoals(state, characterID));
     saveEvermarksSnapshot(state, characterID);

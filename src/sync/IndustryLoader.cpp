@@ -15,12 +15,12 @@ QCoro::Task<LoadResult> fetchIndustryJobs(AppState *state, LoadContext context)
     const ID id = context.ownerID;
     auto fetching = state->esi().fetchIndustryJobs(id, context.accessToken, false);
     std::vector<esi::ESIIndustryJobRaw> raw = co_await std::move(fetching);
-    auto building = buildIndustryJobs(state, std::move(raw), context.accessToken, state->industryJobs.get().value(id));
+    auto building = buildIndustryJobs(state, std::move(raw), context.accessToken, state->industryJobs.of(id));
     std::vector<records::EVEIndustryJob> built = co_await std::move(building);
     auto jobs = std::make_shared<const std::vector<records::EVEIndustryJob>>(std::move(built));
 
     LoadResult result;
-    result.store = [state, id, jobs] { state->industryJobs.mutate([&](auto &all) { all.insert(id, *jobs); }); };
+    result.store = [state, id, jobs] { state->industryJobs.setAt(id, *jobs); };
     result.snapshot = [state, id, jobs] { state->snapshots().save(recordsToJson(*jobs), QStringLiteral("industry"), id); };
     co_return result;
 }

@@ -56,7 +56,7 @@ QCoro::Task<LoadResult> fetchInfo(AppState &state, LoadContext context)
         auto fetchingFatigue = esi.fetchFatigue(id, token);
         records::EVECharacterFatigue fatigue = co_await std::move(fetchingFatigue);
         if (state.isOwnerCurrent(id, context.generation))
-            state.charFatigue.mutate([&](auto &map) { map.insert(id, std::move(fatigue)); });
+            state.charFatigue.setAt(id, std::move(fatigue));
     } catch (...) {
     }
 
@@ -103,7 +103,7 @@ QCoro::Task<LoadResult> fetchInfo(AppState &state, LoadContext context)
     // A clone never moves, so its earlier name stands for its place while a lookup fails.
     {
         QHash<qint64, QString> knownNames;
-        const std::vector<records::EVEJumpCloneInfo> earlier = state.charInfo.get().value(id).jumpClones;
+        const std::vector<records::EVEJumpCloneInfo> earlier = state.charInfo.of(id).jumpClones;
         for (const esi::ESIJumpCloneRaw &clone : jumpClones.jump_clones) {
             const auto before = std::find_if(earlier.cbegin(), earlier.cend(),
                                              [&clone](const records::EVEJumpCloneInfo &e) { return e.id == clone.jump_clone_id; });
@@ -118,8 +118,8 @@ QCoro::Task<LoadResult> fetchInfo(AppState &state, LoadContext context)
     // passing reason (a refusal still gives the fallback).
     QString currentPlaceFallback = QStringLiteral("Unknown Structure");
     if (where.structure_id && !state.nameResolver().isRefused(*where.structure_id)) {
-        const auto before = state.charInfo.get().constFind(id);
-        if (before != state.charInfo.get().cend() && before->solarSystemID == where.solar_system_id && before->locationName)
+        const auto *before = state.charInfo.find(id);
+        if (before && before->solarSystemID == where.solar_system_id && before->locationName)
             currentPlaceFallback = *before->locationName;
     }
     const auto structureName = [&structureNames](qint64 structureID) -> std::optional<QString> {
@@ -164,14 +164,13 @@ QCoro::Task<LoadResult> fetchInfo(AppState &state, LoadContext context)
                      });
 
     LoadResult result;
-    result.store = [&state, id, info] { state.charInfo.mutate([&](auto &map) { map.insert(id, info); }); };
+    result.store = [&state, id, info] { state.charInfo.setAt(id, info); };
     // Whatever fatigue the character holds now: the fresh one, or the previous one
     // when its request failed.
     result.snapshot = [&state, id] {
         records::InfoSnapshot snapshot;
-        snapshot.info = state.charInfo.get().value(id);
-        const auto fatigue = state.charFatigue.get().constFind(id);
-        if (fatigue != state.charFatigue.get().cend())
+        snapshot.info = state.charInfo.of(id);
+        if (const auto *fatigue = state.charFatigue.find(id))
             snapshot.fatigue = *fatigue;
         state.snapshots().save(toJson(snapshot), QStringLiteral("info"), id);
     };

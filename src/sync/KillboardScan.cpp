@@ -65,11 +65,11 @@ QCoro::Task<> AppState::runZKillboardScan(records::EVECharacter character)
     // one is asked for.
     const OwnerRun run{this, id, generation, m_zkillScans[id]};
 
-    isZKillScanning.mutate([id](Flags &flags) { flags.insert(id, true); });
+    isZKillScanning.setAt(id, true);
     QSet<qint64> known;
-    for (const records::EVEKillmail &k : killmails.get().value(id))
+    for (const records::EVEKillmail &k : killmails.of(id))
         known.insert(k.id);
-    for (const records::EVEKillmailStub &stub : killmailStubs.get().value(id))
+    for (const records::EVEKillmailStub &stub : killmailStubs.of(id))
         known.insert(stub.killmailID);
 
     // Losses first: a killmail that is both a loss and a final blow is stored once, as
@@ -91,7 +91,7 @@ QCoro::Task<> AppState::runZKillboardScan(records::EVECharacter character)
         // The killboard is not the game's API: its outages count nothing against the
         // character and show nowhere. Without the scan mark, the next start tries again.
         if (failure) {
-            isZKillScanning.mutate([id](Flags &flags) { flags.insert(id, false); });
+            isZKillScanning.setAt(id, false);
             co_return;
         }
         if (losses) {
@@ -100,12 +100,12 @@ QCoro::Task<> AppState::runZKillboardScan(records::EVECharacter character)
             known.unite(lossIDs);
         }
         m_persistentStore->insertKillmailStubs(stubsOf(entries, losses, losses ? QSet<qint64>() : lossIDs), id);
-        killmailStubs.mutate([this, id](auto &all) { all.insert(id, m_persistentStore->killmailStubs(id)); });
+        killmailStubs.setAt(id, m_persistentStore->killmailStubs(id));
     }
 
     markScanned(*m_persistentStore, id, now());
     startStubPromotion(character);
-    isZKillScanning.mutate([id](Flags &flags) { flags.insert(id, false); });
+    isZKillScanning.setAt(id, false);
 }
 
 } // namespace app

@@ -305,9 +305,7 @@ bool storeBuiltKillmails(app::AppState &state, const std::vector<records::EVEKil
         for (const records::EVEKillmail &k : built)
             deleteKillmailStub(state, k.id, characterID);
     state.mergeKillmails(built, characterID);
-    state.killmailStubs.mutate([&state, characterID](auto &stubs) {
-        stubs.insert(characterID, state.persistentStore().killmailStubs(characterID));
-    });
+    state.killmailStubs.setAt(characterID, state.persistentStore().killmailStubs(characterID));
     return saved;
 }
 

@@ -30,18 +30,17 @@ QCoro::Task<> runPromotionTask(QPointer<AppState> state, records::EVECharacter c
     }
     if (!state)
         co_return;
-    const auto entry = state->pendingPromotions.get().constFind(id);
-    if (entry == state->pendingPromotions.get().cend() || !(*entry == cancel))
+    const auto *entry = state->pendingPromotions.find(id);
+    if (!entry || !(*entry == cancel))
         co_return;
-    state->pendingPromotions.mutate([id](auto &all) { all.remove(id); });
-    state->historicalPromotionProgress.mutate([id](auto &all) { all.remove(id); });
+    state->pendingPromotions.eraseAt(id);
+    state->historicalPromotionProgress.eraseAt(id);
 }
 
 void reportPromotion(const OwnerRun &run, qint64 done, qint64 total)
 {
     if (run.isCurrent())
-        run.state->historicalPromotionProgress.mutate(
-            [&run, done, total](auto &all) { all.insert(run.ownerID, PromotionProgress{done, total}); });
+        run.state->historicalPromotionProgress.setAt(run.ownerID, PromotionProgress{done, total});
 }
 
 } // namespace
@@ -49,15 +48,15 @@ void reportPromotion(const OwnerRun &run, qint64 done, qint64 total)
 void AppState::startStubPromotion(const records::EVECharacter &character)
 {
     const ID id = character.id;
-    if (isDemoMode.get() || pendingPromotions.get().contains(id))
+    if (isDemoMode.get() || pendingPromotions.contains(id))
         return;
-    const auto stubs = killmailStubs.get().constFind(id);
-    if (stubs == killmailStubs.get().cend() || stubs->empty())
+    const auto *stubs = killmailStubs.find(id);
+    if (!stubs || stubs->empty())
         return;
     const common::CancelToken cancel;
     // The entry goes in first: a run with nothing to wait for ends, and removes it,
     // before the call that starts it returns.
-    pendingPromotions.mutate([id, cancel](auto &all) { all.insert(id, cancel); });
+    pendingPromotions.setAt(id, cancel);
     auto detached = runPromotionTask(QPointer<AppState>(this), character, cancel);
     Q_UNUSED(detached);
 }
@@ -77,7 +76,7 @@ QCoro::Task<> AppState::promoteHistoricalStubs(records::EVECharacter character, 
             co_return;
     }
 
-    std::vector<records::EVEKillmailStub> stubs = killmailStubs.get().value(id);
+    std::vector<records::EVEKillmailStub> stubs = killmailStubs.of(id);
     if (stubs.empty())
         co_return;
     std::stable_sort(stubs.begin(), stubs.end(),
@@ -158,7 +157,7 @@ QCoro::Task<std::optional<records::EVEKillmail>> AppState::promoteStub(records::
     if (isDemoMode.get())
         co_return std::nullopt;
     const ID id = character.id;
-    for (const records::EVEKillmail &k : killmails.get().value(id))
+    for (const records::EVEKillmail &k : killmails.of(id))
         if (k.id == stub.killmailID)
             co_return k;
     const quint64 generation = ownerGeneration(id);

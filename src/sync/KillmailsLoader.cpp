@@ -89,8 +89,8 @@ void AppState::mergeKillmails(std::vector<records::EVEKillmail> fresh, ID charac
 {
     if (fresh.empty())
         return;
-    killmails.mutate([&fresh, characterID](PerID<std::vector<records::EVEKillmail>> &all) {
-        all.insert(characterID, syncing::mergeKillmailLists(all.value(characterID), std::move(fresh)));
+    killmails.mutateAt(characterID, [&fresh](std::vector<records::EVEKillmail> &held) {
+        held = syncing::mergeKillmailLists(std::move(held), std::move(fresh));
     });
 }
 
@@ -98,29 +98,29 @@ QCoro::Task<> AppState::loadKillmails(records::EVECharacter character)
 {
     const ID id = character.id;
     // No suspension from here to the raised flag: of two calls exactly one passes.
-    if (isDemoMode.get() || isLoadingKillmails.get().value(id, false))
+    if (isDemoMode.get() || isLoadingKillmails.flag(id))
         co_return;
     const MarkRaised raised(flagMark(*this, isLoadingKillmails, id));
     const quint64 generation = ownerGeneration(id);
     const QPointer<AppState> self(this);
 
-    if (!killmails.get().contains(id)) {
+    if (!killmails.contains(id)) {
         auto reading = loadStoredKillmails(id);
         std::vector<records::EVEKillmail> stored = co_await std::move(reading);
         if (!self || !isOwnerCurrent(id, generation))
             co_return;
         // A single promotion may have merged killmails in while the decode ran; they
         // are newer than their stored copies.
-        killmails.mutate([&stored, id](PerID<std::vector<records::EVEKillmail>> &all) {
-            all.insert(id, syncing::mergeKillmailLists(std::move(stored), all.value(id)));
+        killmails.mutateAt(id, [&stored](std::vector<records::EVEKillmail> &held) {
+            held = syncing::mergeKillmailLists(std::move(stored), std::move(held));
         });
     }
 
-    killmailStubs.mutate([this, id](auto &all) { all.insert(id, m_persistentStore->killmailStubs(id)); });
+    killmailStubs.setAt(id, m_persistentStore->killmailStubs(id));
     bool fullRefetch = false;
-    if (syncing::hasFallbackNames(killmails.get().value(id)) && !m_sde->tables().typeInfo().isEmpty()
-        && !repairedKillmailChars.get().contains(id)) {
-        repairedKillmailChars.mutate([id](IDSet &ids) { ids.insert(id); });
+    if (syncing::hasFallbackNames(killmails.of(id)) && !m_sde->tables().typeInfo().isEmpty()
+        && !repairedKillmailChars.contains(id)) {
+        repairedKillmailChars.insert(id);
         fullRefetch = true;
     }
 
@@ -133,7 +133,7 @@ QCoro::Task<> AppState::loadKillmails(records::EVECharacter character)
             co_return;
     }
 
-    if (revokedCharacterIDs.get().contains(id))
+    if (revokedCharacterIDs.contains(id))
         co_return;
     std::optional<esi::EVEToken> storedToken = m_store->load(id);
     if (!storedToken)
@@ -176,7 +176,7 @@ QCoro::Task<> AppState::loadKillmails(records::EVECharacter character)
     }
     if (!missed.empty()) {
         m_persistentStore->insertKillmailStubs(missed, id);
-        killmailStubs.mutate([this, id](auto &all) { all.insert(id, m_persistentStore->killmailStubs(id)); });
+        killmailStubs.setAt(id, m_persistentStore->killmailStubs(id));
     }
 
     if (!fetched.empty()) {

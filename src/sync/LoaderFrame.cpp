@@ -56,12 +56,12 @@ LoadMark globalMark(common::Observed<bool> &flag)
 LoadMark flagMark(AppState &state, common::Observed<Flags> &flag, ID ownerID)
 {
     LoadMark mark;
-    mark.isRaised = [&flag, ownerID] { return flag.get().value(ownerID, false); };
-    mark.raise = [&flag, ownerID] { flag.mutate([ownerID](Flags &flags) { flags.insert(ownerID, true); }); };
+    mark.isRaised = [&flag, ownerID] { return flag.flag(ownerID); };
+    mark.raise = [&flag, ownerID] { flag.setAt(ownerID, true); };
     // The flag belongs to the state, so it is touched only while the state lives.
     mark.lower = [self = QPointer<AppState>(&state), &flag, ownerID, generation = state.ownerGeneration(ownerID)] {
         if (self && self->isOwnerCurrent(ownerID, generation))
-            flag.mutate([ownerID](Flags &flags) { flags.insert(ownerID, false); });
+            flag.setAt(ownerID, false);
     };
     return mark;
 }
@@ -87,7 +87,7 @@ QCoro::Task<LoadOutcome> runLoad(AppState &state, LoadTarget target, LoadMark ma
     const quint64 epoch = state.modeEpoch();
     if (options.beforeToken)
         options.beforeToken();
-    if (state.revokedCharacterIDs.get().contains(signer))
+    if (state.revokedCharacterIDs.contains(signer))
         co_return LoadOutcome{};
     const std::optional<esi::EVEToken> stored = state.store().load(signer);
     if (!stored)

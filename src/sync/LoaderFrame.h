@@ -128,9 +128,9 @@ template<typename Key, common::ChangeTest Test>
 [[nodiscard]] LoadMark keyMark(common::Observed<QSet<Key>, Test> &set, Key key)
 {
     LoadMark mark;
-    mark.isRaised = [&set, key] { return set.get().contains(key); };
-    mark.raise = [&set, key] { set.mutate([&key](QSet<Key> &keys) { keys.insert(key); }); };
-    mark.lower = [&set, key] { set.mutate([&key](QSet<Key> &keys) { keys.remove(key); }); };
+    mark.isRaised = [&set, key] { return set.contains(key); };
+    mark.raise = [&set, key] { set.insert(key); };
+    mark.lower = [&set, key] { set.remove(key); };
     return mark;
 }
 

@@ -27,13 +27,13 @@ QCoro::Task<LoadResult> fetchOrderList(AppState *state, LoadContext context)
     // Orders placed for the corporation belong to the corporation's own list.
     std::erase_if(orders, [](const esi::ESIMarketOrderRaw &order) { return order.is_corporation; });
 
-    auto building = buildMarketOrders(state, std::move(orders), context.accessToken, state->marketOrders.get().value(id));
+    auto building = buildMarketOrders(state, std::move(orders), context.accessToken, state->marketOrders.of(id));
     std::vector<records::EVEMarketOrder> list = co_await std::move(building);
 
     auto shared = std::make_shared<const std::vector<records::EVEMarketOrder>>(std::move(list));
     LoadResult result;
     result.store = [state, id, shared] {
-        state->marketOrders.mutate([&](PerID<std::vector<records::EVEMarketOrder>> &all) { all.insert(id, *shared); });
+        state->marketOrders.setAt(id, *shared);
     };
     result.snapshot = [state, id, shared] {
         state->snapshots().save(recordsToJson(*shared), QStringLiteral("marketOrders"), id);

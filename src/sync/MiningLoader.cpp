@@ -41,7 +41,7 @@ void showStoredLedger(AppState *state, ID id, const QDateTime &now)
 {
     std::vector<records::EVEMiningEntry> entries =
         miningEntries(state->persistentStore().miningLedger(id), state->sde().tables(), now);
-    state->miningLedger.mutate([&](PerID<std::vector<records::EVEMiningEntry>> &all) { all.insert(id, std::move(entries)); });
+    state->miningLedger.setAt(id, std::move(entries));
 }
 
 QCoro::Task<LoadResult> fetchLedger(AppState *state, LoadContext context, std::function<QDateTime()> now)

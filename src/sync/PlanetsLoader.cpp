@@ -71,8 +71,8 @@ QCoro::Task<LoadResult> loadPlanetsBody(QPointer<AppState> state, LoadContext co
 
     // A colony whose layout request failed keeps what the previous load built for it
     // (extractors, storage, routes), rather than a summary without any of them.
-    const std::vector<records::EVEPlanetaryColony> before = state->planets.get().value(id);
-    const PerID<records::EVEPlanetLayout> layoutsBefore = state->planetLayouts.get().value(id);
+    const std::vector<records::EVEPlanetaryColony> before = state->planets.of(id);
+    const PerID<records::EVEPlanetLayout> layoutsBefore = state->planetLayouts.of(id);
     std::vector<records::EVEPlanetaryColony> colonies;
     PerID<records::EVEPlanetLayout> newLayouts;
     for (const auto &summary : summaries) {
@@ -96,8 +96,8 @@ QCoro::Task<LoadResult> loadPlanetsBody(QPointer<AppState> state, LoadContext co
     AppState *target = state.data();
     LoadResult result;
     result.store = [target, id, colonies, newLayouts] {
-        target->planets.mutate([&](auto &all) { all.insert(id, colonies); });
-        target->planetLayouts.mutate([&](auto &all) { all.insert(id, newLayouts); });
+        target->planets.setAt(id, colonies);
+        target->planetLayouts.setAt(id, newLayouts);
     };
     result.snapshot = [target, id, colonies, newLayouts] {
         records::PlanetsSnapshot snapshot;

@@ -146,7 +146,7 @@ QCoro::Task<> AppState::loadMiningPrices(QSet<ID> typeIDs)
         co_return;
     QList<ID> missing;
     for (const ID id : typeIDs)
-        if (!miningMarketPrices.get().contains(id))
+        if (!miningMarketPrices.contains(id))
             missing.append(id);
     if (missing.isEmpty() || isLoadingMiningPrices.get())
         co_return;
@@ -207,11 +207,11 @@ QCoro::Task<> AppState::loadMiningPrices(QSet<ID> typeIDs)
         const qint64 portion = std::max<qint64>(portions.value(it.key(), 1), 1);
         const ID id = it.key();
         const double perUnit = value / static_cast<double>(portion);
-        miningMarketPrices.mutate([id, perUnit](Prices &prices) { prices.insert(id, perUnit); });
+        miningMarketPrices.setAt(id, perUnit);
     }
     for (const ID id : std::as_const(direct)) {
         if (const double price = unit.value(id, 0); price > 0)
-            miningMarketPrices.mutate([id, price](Prices &prices) { prices.insert(id, price); });
+            miningMarketPrices.setAt(id, price);
     }
     m_snapshots->save(toJson(records::PricesSnapshot{rawMarketPrices.get(), miningMarketPrices.get()}), QStringLiteral("prices"));
 }

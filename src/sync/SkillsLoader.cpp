@@ -33,10 +33,10 @@ QCoro::Task<LoadResult> fetchSkillsSnapshot(AppState &state, LoadContext context
                             std::move(implantsValue)};
     LoadResult result;
     result.store = [&state, id, snapshot] {
-        state.skillsData.mutate([&](auto &map) { map.insert(id, snapshot.skills); });
-        state.skillQueue.mutate([&](auto &map) { map.insert(id, snapshot.queue); });
-        state.charAttrs.mutate([&](auto &map) { map.insert(id, *snapshot.attrs); });
-        state.charImplants.mutate([&](auto &map) { map.insert(id, snapshot.implants); });
+        state.skillsData.setAt(id, snapshot.skills);
+        state.skillQueue.setAt(id, snapshot.queue);
+        state.charAttrs.setAt(id, *snapshot.attrs);
+        state.charImplants.setAt(id, snapshot.implants);
     };
     result.snapshot = [&state, id, snapshot] { state.snapshots().save(toJson(snapshot), QStringLiteral("skills"), id); };
     co_return result;

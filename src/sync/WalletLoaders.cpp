@@ -64,8 +64,8 @@ template<typename Entry, common::ChangeTest Test>
 void showFirstPage(common::Observed<PerID<std::vector<Entry>>, Test> &shown, common::Observed<Flags> &hasMore, ID id,
                    std::vector<Entry> page, qint64 total)
 {
-    shown.mutate([&](auto &map) { map.insert(id, std::move(page)); });
-    hasMore.mutate([&](Flags &flags) { flags.insert(id, total > PageSize); });
+    shown.setAt(id, std::move(page));
+    hasMore.setAt(id, total > PageSize);
 }
 
 // Continues exactly after the last shown row. No wait anywhere, so two load-mores of
@@ -75,21 +75,20 @@ void appendNextPage(AppState &state, ID id, common::Observed<Flags> &loadingMore
                     common::Observed<PerID<std::vector<Entry>>, Test> &shown, std::string_view countSql,
                     ReadPage readPage)
 {
-    if (state.isDemoMode.get() || loadingMore.get().value(id, false) || !hasMore.get().value(id, false))
+    if (state.isDemoMode.get() || loadingMore.flag(id) || !hasMore.flag(id))
         return;
-    loadingMore.mutate([id](Flags &flags) { flags.insert(id, true); });
-    const auto listed = shown.get().constFind(id);
-    const qint64 offset = listed == shown.get().cend() ? 0 : static_cast<qint64>(listed->size());
+    loadingMore.setAt(id, true);
+    const auto *listed = shown.find(id);
+    const qint64 offset = listed ? static_cast<qint64>(listed->size()) : 0;
     std::vector<Entry> page = readPage(state, id, offset);
     const qint64 total = characterScalar(state, countSql, id);
     const qint64 reached = offset + static_cast<qint64>(page.size());
-    if (listed != shown.get().cend())
-        shown.mutate([&](auto &map) {
-            auto &list = map[id];
+    if (listed)
+        shown.mutateAt(id, [&](std::vector<Entry> &list) {
             list.insert(list.end(), std::make_move_iterator(page.begin()), std::make_move_iterator(page.end()));
         });
-    hasMore.mutate([&](Flags &flags) { flags.insert(id, reached < total); });
-    loadingMore.mutate([id](Flags &flags) { flags.insert(id, false); });
+    hasMore.setAt(id, reached < total);
+    loadingMore.setAt(id, false);
 }
 
 QCoro::Task<LoadResult> syncJournal(AppState &state, LoadContext context)

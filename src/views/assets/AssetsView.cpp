@@ -161,7 +161,7 @@ AssetsView::AssetsView(app::AppState &state, bool useCompactFilters, QWidget *pa
     , m_state(state)
     , m_useCompactFilters(useCompactFilters)
     , m_refresh(new RefreshControl(
-          state, [](const app::AppState &state, qint64 id) { return state.isLoadingAssets.get().value(id, false); },
+          state, [](const app::AppState &state, qint64 id) { return state.isLoadingAssets.flag(id); },
           [](app::AppState &state, records::EVECharacter character) { return state.loadAssets(std::move(character)); },
           this))
     , m_search(new SearchRow(QStringLiteral("Search items\u2026"), this))
@@ -227,9 +227,8 @@ AssetsView::AssetsView(app::AppState &state, bool useCompactFilters, QWidget *pa
     });
     connect(m_search, &SearchRow::textChanged, this, &AssetsView::searchEdited);
 
-    // Every replacement of the lists re-derives, not only a change of their length:
-    // a refresh that moves items or renames them must show.
-    m_assetsListener = common::ChangeListener(state.assets, [this] { m_rebuild.request(); });
+    // Every replacement of the shown character's list re-derives, not only a change of
+    // its length: a refresh that moves items or renames them must show (setCharacter).
     m_pricesListener = common::ChangeListener(state.assetMarketPrices, [this] { m_regroup.request(); });
     m_pageObserver = std::make_unique<common::Observer>([this] { renderPage(); });
     // Pictures arrive later; a change of the cache's pictures repaints the rows.
@@ -245,10 +244,7 @@ AssetsView::~AssetsView() = default;
 
 AssetSources AssetsView::sources() const
 {
-    const auto &all = m_state.assets.get();
-    const auto mine = all.constFind(m_character.id);
-    static const std::vector<records::EVEAsset> none;
-    return {mine == all.cend() ? &none : &*mine, &m_state.assetMarketPrices.get(),
+    return {&m_state.assets.of(m_character.id), &m_state.assetMarketPrices.get(),
             &m_state.sde().tables().typeInfo()};
 }
 
@@ -258,11 +254,13 @@ void AssetsView::setCharacter(const records::EVECharacter &character)
     m_character = character;
     m_refresh->setCharacter(character);
     if (other) {
+        m_assetsListener = common::ChangeListener([this] { (void)m_state.assets.of(m_character.id); },
+                                                  [this] { m_rebuild.request(); });
         m_model = AssetBrowserModel();
         m_search->field()->clear();
         rebuildAndPrefetchIcons();
         if (isVisible())
-            runDetached(loadOnAppear(), this);
+            runUnobserved(this, [this] { return loadOnAppear(); });
     }
     m_pageObserver->renderNow();
 }
@@ -271,7 +269,7 @@ void AssetsView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     if (m_character.id != 0)
-        runDetached(loadOnAppear(), this);
+        runUnobserved(this, [this] { return loadOnAppear(); });
 }
 
 QCoro::Task<> AssetsView::loadOnAppear()
@@ -279,7 +277,7 @@ QCoro::Task<> AssetsView::loadOnAppear()
     QPointer<AssetsView> self(this);
     app::AppState &state = m_state;
     const records::EVECharacter character = m_character;
-    if (state.assets.get().value(character.id).empty()) {
+    if (state.assets.of(character.id).empty()) {
         auto loading = state.loadAssets(character);
         co_await std::move(loading);
         if (!self)
@@ -378,8 +376,8 @@ void AssetsView::rowClicked(const QModelIndex &index)
 void AssetsView::renderPage()
 {
     const qint64 id = m_character.id;
-    const bool loading = m_state.isLoadingAssets.get().value(id, false);
-    const bool empty = m_state.assets.get().value(id).empty();
+    const bool loading = m_state.isLoadingAssets.flag(id);
+    const bool empty = m_state.assets.of(id).empty();
     m_content->setCurrentIndex(empty ? (loading ? LoadingPage : EmptyPage) : ListPage);
 }
 

@@ -299,10 +299,9 @@ void ContractDetailSheet::renderSections()
 QWidget *ContractDetailSheet::buildItems()
 {
     const qint64 id = m_contract.id;
-    const auto &all = m_state.contractItems.get();
-    const auto entry = all.constFind(id);
-    if (entry == all.cend()) {
-        const bool loading = m_state.loadingContractItems.get().contains(id);
+    const auto *entry = m_state.contractItems.find(id);
+    if (!entry) {
+        const bool loading = m_state.loadingContractItems.contains(id);
         return pendingRow(loading ? QStringLiteral("Loading items\u2026") : QStringLiteral("Items unavailable."), m_items);
     }
     auto *box = new QWidget(m_items);
@@ -332,10 +331,9 @@ QWidget *ContractDetailSheet::buildBids()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
     layout->addWidget(text(QStringLiteral("Bids"), TextStyle::Subheadline, Tone::Primary, box, QFont::DemiBold));
-    const auto &all = m_state.contractBids.get();
-    const auto entry = all.constFind(id);
-    if (entry == all.cend()) {
-        const bool loading = m_state.loadingContractBids.get().contains(id);
+    const auto *entry = m_state.contractBids.find(id);
+    if (!entry) {
+        const bool loading = m_state.loadingContractBids.contains(id);
         layout->addWidget(
             pendingRow(loading ? QStringLiteral("Loading bids\u2026") : QStringLiteral("Bids unavailable."), box));
         return box;

@@ -94,7 +94,7 @@ ContractsView::ContractsView(app::AppState &state, bool useCompactFilters, QWidg
     , m_state(state)
     , m_useCompactFilters(useCompactFilters)
     , m_refresh(new RefreshControl(
-          state, [](const app::AppState &state, qint64 id) { return state.isLoadingContracts.get().value(id, false); },
+          state, [](const app::AppState &state, qint64 id) { return state.isLoadingContracts.flag(id); },
           [](app::AppState &state, records::EVECharacter character) { return state.loadContracts(std::move(character)); },
           this))
     , m_content(new QStackedWidget(this))
@@ -145,7 +145,6 @@ ContractsView::ContractsView(app::AppState &state, bool useCompactFilters, QWidg
         m_filters.search = text;
         recompute();
     });
-    m_contractsListener = common::ChangeListener(state.contracts, [this] { m_recompute.request(); });
     m_pageObserver = std::make_unique<common::Observer>([this] { renderPage(); });
     renderFilterBar();
 }
@@ -163,9 +162,11 @@ void ContractsView::setCharacter(const records::EVECharacter &character)
     m_character = character;
     m_refresh->setCharacter(character);
     if (other) {
+        m_contractsListener = common::ChangeListener([this] { (void)m_state.contracts.of(m_character.id); },
+                                                     [this] { m_recompute.request(); });
         recompute();
         if (isVisible())
-            runDetached(loadOnAppear(), this);
+            runUnobserved(this, [this] { return loadOnAppear(); });
     }
     m_pageObserver->renderNow();
 }
@@ -174,7 +175,7 @@ void ContractsView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     if (m_character.id != 0)
-        runDetached(loadOnAppear(), this);
+        runUnobserved(this, [this] { return loadOnAppear(); });
 }
 
 QCoro::Task<> ContractsView::loadOnAppear()
@@ -182,7 +183,7 @@ QCoro::Task<> ContractsView::loadOnAppear()
     QPointer<ContractsView> self(this);
     app::AppState &state = m_state;
     const records::EVECharacter character = m_character;
-    if (state.contracts.get().value(character.id).empty()) {
+    if (state.contracts.of(character.id).empty()) {
         auto loading = state.loadContracts(character);
         co_await std::move(loading);
         if (!self)
@@ -228,7 +229,7 @@ void ContractsView::openContract(int row)
 
 void ContractsView::recompute()
 {
-    m_filters.recompute(m_state.contracts.get().value(m_character.id));
+    m_filters.recompute(m_state.contracts.of(m_character.id));
     m_rows->setContracts(m_filters.filtered);
     renderFilterBar();
 }
@@ -236,8 +237,8 @@ void ContractsView::recompute()
 void ContractsView::renderPage()
 {
     const qint64 id = m_character.id;
-    const bool loading = m_state.isLoadingContracts.get().value(id, false);
-    const bool empty = m_state.contracts.get().value(id).empty();
+    const bool loading = m_state.isLoadingContracts.flag(id);
+    const bool empty = m_state.contracts.of(id).empty();
     m_content->setCurrentIndex(empty ? (loading ? LoadingPage : EmptyPage) : ListPage);
 }
 
@@ -324,7 +325,7 @@ void ContractsView::renderFilterBar()
             row->addWidget(separatorLine(Qt::Vertical, bar, 16));
     }
     row->addStretch(1);
-    m_count = plainLabel(contractCountText(m_filters.filtered.size(), m_state.contracts.get().value(m_character.id).size()),
+    m_count = plainLabel(contractCountText(m_filters.filtered.size(), m_state.contracts.of(m_character.id).size()),
                          bar);
     m_count->setObjectName(QStringLiteral("contractCount"));
     style::apply(m_count, style::TextStyle::Caption, style::Level::Tertiary);

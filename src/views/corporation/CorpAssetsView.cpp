@@ -23,6 +23,7 @@
 #include "views/kit/FilterControls.h"
 #include "views/kit/ListParts.h"
 #include "views/kit/ScreenParts.h"
+#include "views/kit/ScreenObserver.h"
 
 namespace views {
 
@@ -76,7 +77,7 @@ CorpAssetsView::CorpAssetsView(app::AppState &state, bool useCompactFilters, QWi
 
     connect(m_search, &CorpSearchRow::textChanged, this, [this] { present(); });
     connect(m_list, &QListView::clicked, this, [this](const QModelIndex &index) { toggleRow(index.row()); });
-    m_observer = std::make_unique<common::Observer>([this] { refresh(); });
+    m_observer = std::make_unique<ScreenObserver>(this, [this] { refresh(); });
 }
 
 CorpAssetsView::~CorpAssetsView() = default;
@@ -94,8 +95,6 @@ void CorpAssetsView::setCorporation(const records::EVECorporation &corporation)
 void CorpAssetsView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (m_stale)
-        m_observer->renderNow();
     loadIfNeeded();
 }
 
@@ -105,7 +104,7 @@ void CorpAssetsView::loadIfNeeded()
         return;
     // What the loads check is theirs, not what this view shows.
     const common::ObservationScope unobserved;
-    const bool held = m_state.corpAssets.get().contains(m_corporation->id);
+    const bool held = m_state.corpAssets.contains(m_corporation->id);
     if (held && !m_state.assetMarketPrices.get().isEmpty())
         return;
     auto loading = [](app::AppState *state, records::EVECorporation corp, bool assets) -> QCoro::Task<> {
@@ -148,20 +147,11 @@ void CorpAssetsView::toggleRow(int row)
 
 void CorpAssetsView::refresh()
 {
-    // A hidden view reads nothing, so nothing it would show wakes it; it catches up
-    // once when it is shown.
-    if (!isVisible()) {
-        m_stale = true;
-        return;
-    }
-    m_stale = false;
     std::vector<records::EVEAsset> assets;
     QHash<qint64, QString> hangarNames;
     if (m_corporation) {
-        const auto &held = m_state.corpAssets.get();
-        if (const auto found = held.constFind(m_corporation->id); found != held.cend())
-            assets = *found;
-        hangarNames = m_state.corpHangarDivisionNames.get().value(m_corporation->id);
+        assets = m_state.corpAssets.of(m_corporation->id);
+        hangarNames = m_state.corpHangarDivisionNames.of(m_corporation->id);
     }
     TypeGroups groups;
     const auto &typeInfo = m_state.sde().tables().typeInfo();

@@ -17,15 +17,12 @@ namespace app {
 class AppState;
 }
 
-namespace common {
-class Observer;
-}
-
 namespace views {
 
 class CorpAssetRowsModel;
 class SearchRow;
 class EmptyStatePanel;
+class ScreenObserver;
 class FilterStrip;
 
 // The corporation's assets by location and hangar division, as a tree of holders and
@@ -94,13 +91,12 @@ private:
     QListView *m_list;
     CorpAssetRowsModel *m_model;
     bool m_showsTree = false;
-    bool m_stale = true;
     int m_dataBuilds = 0;
     std::shared_ptr<const CorpAssetViewData> m_data;
     // The last search and its results: a search that extends it looks only at those.
     QString m_lastSearch;
     std::vector<const records::EVEAsset *> m_lastResults;
-    std::unique_ptr<common::Observer> m_observer;
+    std::unique_ptr<ScreenObserver> m_observer;
 };
 
 } // namespace views

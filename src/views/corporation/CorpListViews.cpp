@@ -26,6 +26,7 @@
 #include "views/kit/ListParts.h"
 #include "views/kit/PaintedRow.h"
 #include "views/kit/PlainText.h"
+#include "views/kit/ScreenObserver.h"
 #include "views/kit/ScreenParts.h"
 #include "views/kit/Style.h"
 #include "views/orders/MarketOrderRow.h"
@@ -80,13 +81,7 @@ void CorpListView::finishSetUp(QWidget *rows, bool adaptiveLabels, style::TextSt
     m_count = m_bar->finish(countStyle, adaptiveLabels);
     rows->setParent(m_pageLayout->parentWidget());
     m_pageLayout->addWidget(rows, 1);
-    m_observer = std::make_unique<common::Observer>([this] {
-        // A hidden list reads nothing, so nothing wakes it; it catches up when shown.
-        if (!isVisible()) {
-            m_stale = true;
-            return;
-        }
-        m_stale = false;
+    m_observer = std::make_unique<ScreenObserver>(this, [this] {
         const bool held = m_corporation && renderList();
         m_stack->setCurrentIndex(held ? 1 : 0);
     });
@@ -117,8 +112,6 @@ void CorpListView::setCorporation(const records::EVECorporation &corporation)
 void CorpListView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (m_stale)
-        rerender();
     loadIfNeeded();
 }
 
@@ -166,7 +159,7 @@ ContractDetailSheet *CorpContractsView::detailSheet() const
 
 bool CorpContractsView::holdsData(qint64 corporationID) const
 {
-    return m_state.corpContracts.get().contains(corporationID);
+    return m_state.corpContracts.contains(corporationID);
 }
 
 void CorpContractsView::startLoad(const records::EVECorporation &corporation)
@@ -188,7 +181,7 @@ void CorpContractsView::openDetail(int row)
 
 bool CorpContractsView::renderList()
 {
-    const std::vector<records::EVEContract> all = m_state.corpContracts.get().value(m_corporation->id);
+    const std::vector<records::EVEContract> all = m_state.corpContracts.of(m_corporation->id);
     if (all.empty())
         return false;
     const CorpContractOptions options = contractOptions(all);
@@ -246,7 +239,7 @@ CorpIndustryView::~CorpIndustryView() = default;
 
 bool CorpIndustryView::holdsData(qint64 corporationID) const
 {
-    return m_state.corpIndustryJobs.get().contains(corporationID);
+    return m_state.corpIndustryJobs.contains(corporationID);
 }
 
 void CorpIndustryView::startLoad(const records::EVECorporation &corporation)
@@ -256,7 +249,7 @@ void CorpIndustryView::startLoad(const records::EVECorporation &corporation)
 
 bool CorpIndustryView::renderList()
 {
-    const std::vector<records::EVEIndustryJob> jobs = m_state.corpIndustryJobs.get().value(m_corporation->id);
+    const std::vector<records::EVEIndustryJob> jobs = m_state.corpIndustryJobs.of(m_corporation->id);
     if (jobs.empty())
         return false;
     QStringList titles{QStringLiteral("All Activities")};
@@ -322,7 +315,7 @@ CorpMarketOrdersView::~CorpMarketOrdersView() = default;
 
 bool CorpMarketOrdersView::holdsData(qint64 corporationID) const
 {
-    return m_state.corpMarketOrders.get().contains(corporationID);
+    return m_state.corpMarketOrders.contains(corporationID);
 }
 
 void CorpMarketOrdersView::startLoad(const records::EVECorporation &corporation)
@@ -338,7 +331,7 @@ void CorpMarketOrdersView::chooseSide(orders::OrderSide side)
 
 bool CorpMarketOrdersView::renderList()
 {
-    const std::vector<records::EVEMarketOrder> all = m_state.corpMarketOrders.get().value(m_corporation->id);
+    const std::vector<records::EVEMarketOrder> all = m_state.corpMarketOrders.of(m_corporation->id);
     if (all.empty())
         return false;
     if (m_sideChip) {

@@ -27,15 +27,12 @@ namespace app {
 class AppState;
 }
 
-namespace common {
-class Observer;
-}
-
 namespace views {
 
 class ContractDetailSheet;
 class SearchRow;
 class EmptyStatePanel;
+class ScreenObserver;
 class FilterStrip;
 class IndustryJobRow;
 class SegmentedControl;
@@ -83,12 +80,11 @@ protected:
 private:
     void loadIfNeeded();
 
-    bool m_stale = true;
     QLabel *m_count = nullptr;
     QVBoxLayout *m_pageLayout;
     QStackedWidget *m_stack;
     EmptyStatePanel *m_placeholder;
-    std::unique_ptr<common::Observer> m_observer;
+    std::unique_ptr<ScreenObserver> m_observer;
 };
 
 class CorpContractsView final : public CorpListView

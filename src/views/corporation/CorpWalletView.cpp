@@ -14,6 +14,7 @@
 #include "views/kit/ListParts.h"
 #include "views/kit/PaintedRow.h"
 #include "views/kit/PlainText.h"
+#include "views/kit/ScreenObserver.h"
 #include "views/kit/Style.h"
 #include "views/wallet/WalletRows.h"
 
@@ -64,7 +65,7 @@ CorpWalletView::CorpWalletView(app::AppState &state, QWidget *parent)
 
     connect(m_modes, &SegmentedControl::selectedChanged, this,
             [this](int mode) { setMode(mode == 0 ? Mode::Journal : Mode::Transactions); });
-    m_observer = std::make_unique<common::Observer>([this] { render(); });
+    m_observer = std::make_unique<ScreenObserver>(this, [this] { render(); });
 }
 
 CorpWalletView::~CorpWalletView() = default;
@@ -80,8 +81,6 @@ void CorpWalletView::setCorporation(const records::EVECorporation &corporation)
 void CorpWalletView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (m_stale)
-        m_observer->renderNow();
     loadIfNeeded();
 }
 
@@ -91,7 +90,7 @@ void CorpWalletView::loadIfNeeded()
         return;
     // What the load checks is its own, not what this view shows.
     const common::ObservationScope unobserved;
-    if (!m_state.corpWalletDivisions.get().contains(m_corporation->id))
+    if (!m_state.corpWalletDivisions.contains(m_corporation->id))
         QCoro::connect(m_state.loadCorpWallet(*m_corporation), this, [] {});
     // The division's loaders skip what is held.
     loadDivision();
@@ -144,18 +143,12 @@ QString CorpWalletView::emptyListText() const
 
 void CorpWalletView::render()
 {
-    // A hidden wallet reads nothing, so nothing wakes it; it catches up when shown.
-    if (!isVisible()) {
-        m_stale = true;
-        return;
-    }
-    m_stale = false;
     if (!m_corporation) {
         m_stack->setCurrentWidget(m_placeholder);
         return;
     }
     const app::ID id = m_corporation->id;
-    const std::vector<records::EVECorpWalletDivision> divisions = m_state.corpWalletDivisions.get().value(id);
+    const std::vector<records::EVECorpWalletDivision> divisions = m_state.corpWalletDivisions.of(id);
     if (divisions.empty()) {
         m_stack->setCurrentWidget(m_placeholder);
         return;
@@ -179,11 +172,11 @@ void CorpWalletView::render()
     std::vector<PaintedRow> rows;
     QString empty;
     if (m_mode == Mode::Journal) {
-        for (const records::EVEWalletJournalEntry &entry : m_state.corpWalletJournal.get().value(id).value(m_selectedDivision))
+        for (const records::EVEWalletJournalEntry &entry : m_state.corpWalletJournal.of(id).value(m_selectedDivision))
             rows.push_back(walletPaintedRow(journalRow(entry)));
         empty = QStringLiteral("No journal entries found.");
     } else {
-        for (const records::EVEWalletTransaction &transaction : m_state.corpWalletTransactions.get().value(id).value(m_selectedDivision))
+        for (const records::EVEWalletTransaction &transaction : m_state.corpWalletTransactions.of(id).value(m_selectedDivision))
             rows.push_back(walletPaintedRow(transactionRow(transaction)));
         empty = QStringLiteral("No transactions found.");
     }

@@ -15,13 +15,10 @@ namespace app {
 class AppState;
 }
 
-namespace common {
-class Observer;
-}
-
 namespace views {
 
 class EmptyStatePanel;
+class ScreenObserver;
 class FilterChip;
 class SegmentedControl;
 
@@ -67,7 +64,6 @@ private:
     qint64 m_selectedDivision = 1;
     Mode m_mode = Mode::Journal;
     bool m_negative = false;
-    bool m_stale = true;
     QStackedWidget *m_stack;
     EmptyStatePanel *m_placeholder;
     FilterChip *m_division;
@@ -75,7 +71,7 @@ private:
     SegmentedControl *m_modes;
     QListView *m_list;
     QLabel *m_empty;
-    std::unique_ptr<common::Observer> m_observer;
+    std::unique_ptr<ScreenObserver> m_observer;
 };
 
 } // namespace views

@@ -205,10 +205,10 @@ GlobalAssetsTab::GlobalAssetsTab(app::AppState &state, QWidget *parent)
     // a reload that moves, renames or swaps items must show. Hidden, the tab waits for
     // the rebuild of its next showing.
     m_dataObserver = std::make_unique<common::Observer>([this] {
-        (void)m_state.assets.get();
-        (void)m_state.corpAssets.get();
-        (void)m_state.characters.get();
-        (void)m_state.includedGlobalCorporations();
+        for (const records::EVECharacter &owner : charactersAndIncludedCorporations(m_state)) {
+            (void)m_state.assets.contains(owner.id);
+            (void)m_state.corpAssets.contains(owner.id);
+        }
         (void)m_state.sde().tables();
         if (isVisible())
             m_rebuild.request();
@@ -244,7 +244,7 @@ bool GlobalAssetsTab::showsPlaceholder() const
 void GlobalAssetsTab::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    views::runDetached(loadWhenShown(++m_showing), this);
+    views::runUnobserved(this, [this] { return loadWhenShown(++m_showing); });
 }
 
 void GlobalAssetsTab::hideEvent(QHideEvent *event)
@@ -258,12 +258,7 @@ QCoro::Task<> GlobalAssetsTab::loadWhenShown(quint64 showing)
 {
     QPointer<GlobalAssetsTab> self(this);
     app::AppState &state = m_state;
-    std::vector<records::EVECharacter> missing;
-    {
-        // A look, not a subscription.
-        common::ObservationScope scope;
-        missing = ownersWithoutEntry(charactersAndIncludedCorporations(state), state.assets.get());
-    }
+    std::vector<records::EVECharacter> missing = ownersWithoutEntry(charactersAndIncludedCorporations(state), state.assets);
     if (!missing.empty()) {
         auto loading = loadOwners(state, std::move(missing), &app::AppState::loadAssets);
         co_await std::move(loading);
@@ -364,10 +359,10 @@ void GlobalAssetsTab::searchEdited(const QString &text)
 void GlobalAssetsTab::renderPage()
 {
     const auto owners = charactersAndIncludedCorporations(m_state);
-    const bool loading = anyOwnerFlagged(owners, m_state.isLoadingAssets.get());
+    const bool loading = anyOwnerFlagged(owners, m_state.isLoadingAssets);
     m_spinner->setVisible(loading);
-    const bool any = hasGatheredAssets(owners, m_state.assets.get(), m_state.includedGlobalCorporations(),
-                                       m_state.corpAssets.get());
+    const bool any = hasGatheredAssets(owners, ownersShare(m_state.assets, owners), m_state.includedGlobalCorporations(),
+                                       ownersShare(m_state.corpAssets, owners));
     m_content->setCurrentIndex(any || loading ? ListPage : EmptyPage);
 }
 

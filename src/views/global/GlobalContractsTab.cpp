@@ -16,6 +16,7 @@
 #include "views/kit/EmptyStatePanel.h"
 #include "views/kit/FilterBar.h"
 #include "views/kit/ScreenParts.h"
+#include "views/kit/ScreenObserver.h"
 
 namespace global {
 
@@ -58,7 +59,7 @@ GlobalContractsTab::GlobalContractsTab(app::AppState &state, QWidget *parent)
 
     connect(m_header, &GlobalContractsFilter::changed, this, &GlobalContractsTab::setFilters);
     connect(m_list, &QListView::doubleClicked, this, [this](const QModelIndex &index) { openContract(index.row()); });
-    m_observer = std::make_unique<common::Observer>([this] { render(); });
+    m_observer = std::make_unique<views::ScreenObserver>(this, [this] { render(); });
 }
 
 GlobalContractsTab::~GlobalContractsTab() = default;
@@ -110,11 +111,10 @@ void GlobalContractsTab::openContract(int row)
 
 void GlobalContractsTab::render()
 {
-    if (!isVisible())
-        return; // showing renders afresh
     m_characters = m_state.characters.get();
-    m_loading = anyOwnerFlagged(m_characters, m_state.isLoadingContracts.get());
-    m_stored = {m_state.contracts.get(), m_state.corpContracts.get()};
+    m_loading = anyOwnerFlagged(m_characters, m_state.isLoadingContracts);
+    const std::vector<records::EVECharacter> corporations = includedCorporationsAsCharacters(m_state);
+    m_stored = {ownersShare(m_state.contracts, m_characters), ownersShare(m_state.corpContracts, corporations)};
     m_all = allContracts(m_characters, m_stored.characters, m_state.includedGlobalCorporations(),
                          m_stored.corporations);
     m_spinner->setVisible(m_loading);
@@ -153,7 +153,6 @@ void GlobalContractsTab::refilter()
 void GlobalContractsTab::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    m_observer->renderNow();
     common::ObservationScope look;
     views::runDetached(loadOwners(m_state, ownersWithoutEntry(m_state.characters.get(), m_state.contracts.get()),
                                   &app::AppState::loadContracts),

@@ -18,11 +18,8 @@ namespace app {
 class AppState;
 }
 
-namespace common {
-class Observer;
-}
-
 namespace views {
+class ScreenObserver;
 class BusySpinner;
 class ContractDetailSheet;
 class EmptyStatePanel;
@@ -97,7 +94,7 @@ private:
     views::EmptyStatePanel *m_noContracts;
     views::EmptyStatePanel *m_noResults;
     QPointer<views::ContractDetailSheet> m_sheet;
-    std::unique_ptr<common::Observer> m_observer;
+    std::unique_ptr<views::ScreenObserver> m_observer;
 };
 
 } // namespace global

@@ -20,6 +20,7 @@
 #include "views/kit/EmptyStatePanel.h"
 #include "views/kit/KeyedRowColumn.h"
 #include "views/kit/PlainText.h"
+#include "views/kit/ScreenObserver.h"
 #include "views/kit/ScreenParts.h"
 #include "views/kit/Style.h"
 
@@ -134,7 +135,7 @@ void GlobalIndustryListFrame::rerender()
 {
     // Built on first use: a subclass's overrides exist only once construction ended.
     if (!m_observer)
-        m_observer = std::make_unique<common::Observer>([this] { render(); });
+        m_observer = std::make_unique<views::ScreenObserver>(this, [this] { render(); });
     else
         m_observer->renderNow();
 }
@@ -146,8 +147,6 @@ std::function<void()> GlobalIndustryListFrame::afterMenu(std::function<void()> c
 
 void GlobalIndustryListFrame::render()
 {
-    if (!isVisible())
-        return; // showing renders afresh
     const std::vector<records::EVECharacter> list = owners();
     const bool loading = std::any_of(list.begin(), list.end(), [this](const records::EVECharacter &owner) {
         return m_config.loading(m_state, owner.id);
@@ -173,9 +172,10 @@ void GlobalIndustryListFrame::render()
 void GlobalIndustryListFrame::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    m_now = m_state.clock().now();
+    // What changed while the tab was away is drawn already (by its observer, before
+    // this); the clock's progress only moves the rows' times.
+    advanceTo(m_state.clock().now());
     m_tick->start();
-    rerender();
     std::vector<records::EVECharacter> missing;
     {
         // A look, not a subscription: the render subscribes for itself.

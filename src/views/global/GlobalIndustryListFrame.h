@@ -25,13 +25,11 @@ class QVBoxLayout;
 namespace app {
 class AppState;
 }
-namespace common {
-class Observer;
-}
 namespace views {
 class BusySpinner;
 class EmptyStatePanel;
 class FilterMenuButton;
+class ScreenObserver;
 class SearchRow;
 } // namespace views
 
@@ -165,7 +163,7 @@ private:
     views::EmptyStatePanel *m_noResults;
     views::KeyedRowColumn *m_rows;
     QTimer *m_tick;
-    std::unique_ptr<common::Observer> m_observer;
+    std::unique_ptr<views::ScreenObserver> m_observer;
 };
 
 } // namespace global

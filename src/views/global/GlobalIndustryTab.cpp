@@ -25,8 +25,8 @@ GlobalIndustryListFrame::Config industryConfig()
     config.loader = [](app::AppState &state, records::EVECharacter owner) {
         return state.loadIndustryJobs(std::move(owner));
     };
-    config.holds = [](const app::AppState &state, qint64 id) { return state.industryJobs.get().contains(id); };
-    config.loading = [](const app::AppState &state, qint64 id) { return state.isLoadingIndustry.get().value(id, false); };
+    config.holds = [](const app::AppState &state, qint64 id) { return state.industryJobs.contains(id); };
+    config.loading = [](const app::AppState &state, qint64 id) { return state.isLoadingIndustry.flag(id); };
     return config;
 }
 
@@ -71,7 +71,8 @@ GlobalIndustryListFrame::Shown GlobalIndustryTab::renderContent(const std::vecto
 {
     const app::AppState &s = state();
     const std::vector<TaggedJob> all =
-        gatherJobs(owners, s.industryJobs.get(), s.includedGlobalCorporations(), s.corpIndustryJobs.get());
+        gatherJobs(owners, ownersShare(s.industryJobs, owners), s.includedGlobalCorporations(),
+                   ownersShare(s.corpIndustryJobs, owners));
 
     const auto activities = ownerActivities(all, ownerFilter());
     secondMenu()->setTitle(views::activityTitle(activities, m_activityFilter));

@@ -55,7 +55,7 @@ void sortLaterFirst(std::vector<T> &items, KeyOf keyOf)
 }
 
 // The owners that have no entry at all in `stored`: never loaded. An entry holding an
-// empty list counts as loaded.
+// empty list counts as loaded. Given an observed map, only the owners' keys register.
 template<typename Map>
 [[nodiscard]] std::vector<records::EVECharacter> ownersWithoutEntry(const std::vector<records::EVECharacter> &owners,
                                                                     const Map &stored)
@@ -68,10 +68,27 @@ template<typename Map>
 }
 
 // Whether any of the owners has its flag raised; a missing flag counts as lowered.
+// Given observed flags, only the owners' keys register.
 template<typename Flags>
 [[nodiscard]] bool anyOwnerFlagged(const std::vector<records::EVECharacter> &owners, const Flags &flags)
 {
-    return std::any_of(owners.begin(), owners.end(), [&flags](const auto &owner) { return flags.value(owner.id, false); });
+    return std::any_of(owners.begin(), owners.end(), [&flags](const auto &owner) {
+        if constexpr (requires { flags.flag(owner.id); })
+            return flags.flag(owner.id);
+        else
+            return flags.value(owner.id, false);
+    });
+}
+
+// A shared copy of an observed map (cheap: the entries are not copied) of which the
+// reader uses the owners' entries only, so only their keys register: a change of an
+// entry no owner here has does not redraw.
+template<typename Property>
+[[nodiscard]] auto ownersShare(const Property &stored, const std::vector<records::EVECharacter> &owners)
+{
+    for (const auto &owner : owners)
+        (void)stored.contains(owner.id);
+    return stored.peek();
 }
 
 // The key of an instant for sortLaterFirst; an invalid date counts as the earliest.

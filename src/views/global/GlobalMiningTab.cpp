@@ -17,6 +17,7 @@
 #include "views/kit/EmptyStatePanel.h"
 #include "views/kit/Icons.h"
 #include "views/kit/ScreenParts.h"
+#include "views/kit/ScreenObserver.h"
 #include "views/kit/Style.h"
 #include "views/mining/MiningLedgerRows.h"
 #include "views/mining/MiningSummaryView.h"
@@ -86,7 +87,7 @@ GlobalMiningTab::GlobalMiningTab(app::AppState &state, QWidget *parent)
     connect(m_mode, &QToolButton::clicked, this, [this] { setShowSummary(!m_showSummary); });
     connect(m_menu, &views::MiningTimeFilterMenu::rangeChanged, this, &GlobalMiningTab::setRange);
     connect(m_refresh, &QToolButton::clicked, this, &GlobalMiningTab::refreshAll);
-    m_observer = std::make_unique<common::Observer>([this] { render(); });
+    m_observer = std::make_unique<views::ScreenObserver>(this, [this] { render(); });
 }
 
 GlobalMiningTab::~GlobalMiningTab() = default;
@@ -132,11 +133,9 @@ void GlobalMiningTab::requestPrices()
 
 void GlobalMiningTab::render()
 {
-    if (!isVisible())
-        return; // showing renders afresh
     const auto &characters = m_state.characters.get();
-    const bool loading = anyOwnerFlagged(characters, m_state.isLoadingMining.get());
-    m_storedLedgers = m_state.miningLedger.get();
+    const bool loading = anyOwnerFlagged(characters, m_state.isLoadingMining);
+    m_storedLedgers = ownersShare(m_state.miningLedger, characters);
     const auto all = allEntries(characters, m_storedLedgers);
     const auto count = static_cast<qsizetype>(all.size());
     if (!m_trigger)
@@ -188,7 +187,6 @@ void GlobalMiningTab::render()
 void GlobalMiningTab::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    m_observer->renderNow();
     views::runDetached(loadLedgersAndPrices(++m_appearance), &m_state);
 }
 

@@ -19,11 +19,8 @@ namespace app {
 class AppState;
 }
 
-namespace common {
-class Observer;
-}
-
 namespace views {
+class ScreenObserver;
 class BusySpinner;
 class MiningSummaryView;
 class MiningTimeFilterMenu;
@@ -92,7 +89,7 @@ private:
     views::MiningSummaryView *m_summary;
     PaintedListModel *m_model;
     QListView *m_ledger;
-    std::unique_ptr<common::Observer> m_observer;
+    std::unique_ptr<views::ScreenObserver> m_observer;
 };
 
 } // namespace global

@@ -20,6 +20,7 @@
 #include "views/kit/ListParts.h"
 #include "views/kit/PlainText.h"
 #include "views/kit/ScreenParts.h"
+#include "views/kit/ScreenObserver.h"
 #include "views/kit/Style.h"
 #include "views/orders/MarketOrderRow.h"
 
@@ -123,7 +124,7 @@ GlobalOrdersTab::GlobalOrdersTab(app::AppState &state, QWidget *parent)
     connect(m_fullRow, &MeasuredRow::widthChanged, this, [this](int width) {
         setMenuButtonsIconOnly({m_ownerButton, m_stateButton}, views::iconOnlyFilterLabels(width));
     });
-    m_observer = std::make_unique<common::Observer>([this] { render(); });
+    m_observer = std::make_unique<views::ScreenObserver>(this, [this] { render(); });
 }
 
 GlobalOrdersTab::~GlobalOrdersTab() = default;
@@ -184,12 +185,10 @@ void GlobalOrdersTab::fillStateMenu(QMenu *menu)
 
 void GlobalOrdersTab::render()
 {
-    if (!isVisible())
-        return; // showing renders afresh
     m_owners = charactersAndIncludedCorporations(m_state);
-    m_loading = anyOwnerFlagged(m_owners, m_state.isLoadingMarketOrders.get());
-    m_storedOrders = m_state.marketOrders.get();
-    m_storedCorpOrders = m_state.corpMarketOrders.get();
+    m_loading = anyOwnerFlagged(m_owners, m_state.isLoadingMarketOrders);
+    m_storedOrders = ownersShare(m_state.marketOrders, m_owners);
+    m_storedCorpOrders = ownersShare(m_state.corpMarketOrders, m_owners);
     m_all = allOrders(m_owners, m_storedOrders, m_state.includedGlobalCorporations(), m_storedCorpOrders);
     m_spinner->setVisible(m_loading);
     refilter();
@@ -232,7 +231,6 @@ void GlobalOrdersTab::refilter()
 void GlobalOrdersTab::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    m_observer->renderNow();
     common::ObservationScope look;
     views::runDetached(loadOwners(m_state, ownersWithoutEntry(m_state.characters.get(), m_state.marketOrders.get()),
                                   &app::AppState::loadMarketOrders),

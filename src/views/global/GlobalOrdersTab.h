@@ -16,11 +16,8 @@ namespace app {
 class AppState;
 }
 
-namespace common {
-class Observer;
-}
-
 namespace views {
+class ScreenObserver;
 class BusySpinner;
 class EmptyStatePanel;
 class FilterChip;
@@ -104,7 +101,7 @@ private:
     views::EmptyStatePanel *m_noResults = nullptr;
     QListView *m_list = nullptr;
     views::orders::MarketOrderListModel *m_model = nullptr;
-    std::unique_ptr<common::Observer> m_observer;
+    std::unique_ptr<views::ScreenObserver> m_observer;
 };
 
 } // namespace global

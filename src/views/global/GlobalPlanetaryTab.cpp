@@ -29,8 +29,8 @@ GlobalIndustryListFrame::Config planetaryConfig()
     config.loader = [](app::AppState &state, records::EVECharacter character) {
         return state.loadPlanets(std::move(character));
     };
-    config.holds = [](const app::AppState &state, qint64 id) { return state.planets.get().contains(id); };
-    config.loading = [](const app::AppState &state, qint64 id) { return state.isLoadingPlanets.get().value(id, false); };
+    config.holds = [](const app::AppState &state, qint64 id) { return state.planets.contains(id); };
+    config.loading = [](const app::AppState &state, qint64 id) { return state.isLoadingPlanets.flag(id); };
     return config;
 }
 
@@ -86,7 +86,7 @@ std::vector<records::EVECharacter> GlobalPlanetaryTab::owners() const
 
 GlobalIndustryListFrame::Shown GlobalPlanetaryTab::renderContent(const std::vector<records::EVECharacter> &owners)
 {
-    const std::vector<TaggedColony> all = gatherColonies(owners, state().planets.get());
+    const std::vector<TaggedColony> all = gatherColonies(owners, ownersShare(state().planets, owners));
 
     secondMenu()->setTitle(views::typeFilterTitle(m_typeFilter));
     std::vector<views::FilterOption> options;

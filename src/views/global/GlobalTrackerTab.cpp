@@ -129,7 +129,7 @@ GlobalTrackerTab::GlobalTrackerTab(app::AppState &state, QWidget *parent)
     connect(m_chart, &TrackerChart::pointerMoved, this, &GlobalTrackerTab::pointAt);
     connect(m_chart, &TrackerChart::pointerLeft, this, &GlobalTrackerTab::clearPointer);
 
-    m_observer = std::make_unique<common::Observer>([this] { render(); });
+    m_observer = std::make_unique<views::ScreenObserver>(this, [this] { render(); });
 }
 
 GlobalTrackerTab::~GlobalTrackerTab() = default;
@@ -156,11 +156,12 @@ bool GlobalTrackerTab::showsEmptyState() const
     return m_content->currentIndex() == 0;
 }
 
-void GlobalTrackerTab::showEvent(QShowEvent *event)
+void GlobalTrackerTab::hideEvent(QHideEvent *event)
 {
-    QWidget::showEvent(event);
-    // The clock moves while the tab is away: the range's start with it.
-    m_observer->renderNow();
+    // The clock moves while the tab is away, the range's start with it: the next
+    // showing renders afresh.
+    m_observer->markStale();
+    QWidget::hideEvent(event);
 }
 
 void GlobalTrackerTab::render()

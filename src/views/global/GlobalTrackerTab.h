@@ -16,11 +16,8 @@ namespace app {
 class AppState;
 }
 
-namespace common {
-class Observer;
-}
-
 namespace views {
+class ScreenObserver;
 class SegmentedControl;
 }
 
@@ -57,7 +54,7 @@ public:
     [[nodiscard]] bool showsEmptyState() const;
 
 protected:
-    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     void render();
@@ -80,7 +77,7 @@ private:
     TrackerChart *m_chart;
     QWidget *m_legend;
     QVBoxLayout *m_legendLayout;
-    std::unique_ptr<common::Observer> m_observer;
+    std::unique_ptr<views::ScreenObserver> m_observer;
 };
 
 } // namespace global

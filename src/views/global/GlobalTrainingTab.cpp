@@ -21,6 +21,7 @@
 #include "views/kit/Icons.h"
 #include "views/kit/ImageLoader.h"
 #include "views/kit/ScreenParts.h"
+#include "views/kit/ScreenObserver.h"
 #include "views/kit/Style.h"
 
 namespace global {
@@ -214,7 +215,7 @@ GlobalTrainingTab::GlobalTrainingTab(app::AppState &state, QWidget *parent)
     // The tick only redraws: every draw reads the clock afresh.
     m_tick->setInterval(60 * 1000);
     connect(m_tick, &QTimer::timeout, this, [this] { m_observer->renderNow(); });
-    m_observer = std::make_unique<common::Observer>([this] { render(); });
+    m_observer = std::make_unique<views::ScreenObserver>(this, [this] { render(); });
 }
 
 GlobalTrainingTab::~GlobalTrainingTab() = default;
@@ -238,14 +239,15 @@ void GlobalTrainingTab::headerClicked(int section)
 void GlobalTrainingTab::render()
 {
     const auto &characters = m_state.characters.get();
-    m_spinner->setVisible(anyOwnerFlagged(characters, m_state.isLoadingSkills.get()));
+    m_spinner->setVisible(anyOwnerFlagged(characters, m_state.isLoadingSkills));
     if (characters.empty()) {
         m_pages->setCurrentIndex(NoCharactersPage);
         m_model->setRows({});
         return;
     }
     m_pages->setCurrentIndex(TablePage);
-    auto rows = trainingRows(characters, m_state.skillQueue.get(), m_state.skillsData.get(), m_state.clock().now());
+    auto rows = trainingRows(characters, ownersShare(m_state.skillQueue, characters), ownersShare(m_state.skillsData, characters),
+                             m_state.clock().now());
     sortTrainingRows(rows, m_sortOrder);
     m_model->setRows(std::move(rows));
     const TrainingSortKey &first = m_sortOrder.front();
@@ -257,7 +259,6 @@ void GlobalTrainingTab::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     m_tick->start();
-    m_observer->renderNow();
     // The loads run on in the state when the tab goes away; the tab itself waits for
     // nothing, it is redrawn by what they store.
     common::ObservationScope look;
@@ -269,6 +270,8 @@ void GlobalTrainingTab::showEvent(QShowEvent *event)
 void GlobalTrainingTab::hideEvent(QHideEvent *event)
 {
     m_tick->stop();
+    // The times shown count down with the clock: the next showing renders afresh.
+    m_observer->markStale();
     QWidget::hideEvent(event);
 }
 

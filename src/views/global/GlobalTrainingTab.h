@@ -17,11 +17,8 @@ namespace app {
 class AppState;
 }
 
-namespace common {
-class Observer;
-}
-
 namespace views {
+class ScreenObserver;
 class BusySpinner;
 class ImageLoader;
 } // namespace views
@@ -85,7 +82,7 @@ private:
     QTableView *m_table;
     TrainingTableModel *m_model;
     QTimer *m_tick;
-    std::unique_ptr<common::Observer> m_observer;
+    std::unique_ptr<views::ScreenObserver> m_observer;
 };
 
 } // namespace global

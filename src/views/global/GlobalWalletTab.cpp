@@ -7,12 +7,14 @@
 #include "app/AppState.h"
 #include "common/AwaitAll.h"
 #include "common/Observation.h"
+#include "views/global/GlobalOwners.h"
 #include "views/global/GlobalTabParts.h"
 #include "views/kit/ImageLoader.h"
 #include "views/kit/CardView.h"
 #include "views/kit/FilterControls.h"
 #include "views/kit/ListParts.h"
 #include "views/kit/ScreenParts.h"
+#include "views/kit/ScreenObserver.h"
 #include "views/kit/Style.h"
 
 namespace global {
@@ -75,7 +77,7 @@ GlobalWalletTab::GlobalWalletTab(app::AppState &state, QWidget *parent)
 
     connect(m_segments, &views::SegmentedControl::selectedChanged, this,
             [this](int index) { setList(index == 0 ? WalletList::Journal : WalletList::Transactions); });
-    m_observer = std::make_unique<common::Observer>([this] { render(); });
+    m_observer = std::make_unique<views::ScreenObserver>(this, [this] { render(); });
 }
 
 GlobalWalletTab::~GlobalWalletTab() = default;
@@ -94,15 +96,13 @@ bool GlobalWalletTab::showsSpinner() const
 
 void GlobalWalletTab::render()
 {
-    if (!isVisible())
-        return; // showing renders afresh
     const auto &characters = m_state.characters.get();
-    const bool loading = anyOwnerFlagged(characters, m_state.isLoadingWallet.get())
-                         || anyOwnerFlagged(characters, m_state.isLoadingTransactions.get());
+    const bool loading = anyOwnerFlagged(characters, m_state.isLoadingWallet)
+                         || anyOwnerFlagged(characters, m_state.isLoadingTransactions);
     m_spinner->setVisible(loading);
 
-    const auto balance = totalBalance(characters, m_state.charInfo.get(), m_state.includedGlobalCorporations(),
-                                      m_state.corpWalletDivisions.get());
+    const auto balance = totalBalance(characters, ownersShare(m_state.charInfo, characters), m_state.includedGlobalCorporations(),
+                                      ownersShare(m_state.corpWalletDivisions, includedCorporationsAsCharacters(m_state)));
     m_balanceBlock->setVisible(balance.has_value());
     if (balance) {
         m_balance->setText(combinedBalanceText(*balance));
@@ -111,7 +111,7 @@ void GlobalWalletTab::render()
     }
 
     if (m_list == WalletList::Journal) {
-        m_storedJournal = m_state.walletJournal.get();
+        m_storedJournal = ownersShare(m_state.walletJournal, characters);
         m_journal = allJournal(characters, m_storedJournal);
         if (m_journal.empty()) {
             m_model->setRows(1, [text = emptyWalletText(m_list, loading)](int) { return messageRow(text); });
@@ -123,7 +123,7 @@ void GlobalWalletTab::render()
         });
         return;
     }
-    m_storedTransactions = m_state.walletTransactions.get();
+    m_storedTransactions = ownersShare(m_state.walletTransactions, characters);
     m_transactions = allTransactions(characters, m_storedTransactions);
     if (m_transactions.empty()) {
         m_model->setRows(1, [text = emptyWalletText(m_list, loading)](int) { return messageRow(text); });
@@ -138,20 +138,18 @@ void GlobalWalletTab::render()
 void GlobalWalletTab::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    m_observer->renderNow();
-    std::vector<QCoro::Task<>> loads;
-    {
-        common::ObservationScope look;
+    views::runUnobserved(&m_state, [this] {
+        std::vector<QCoro::Task<>> loads;
         for (const auto &character : m_state.characters.get()) {
-            if (!m_state.walletJournal.get().contains(character.id))
+            if (!m_state.walletJournal.contains(character.id))
                 loads.push_back(m_state.loadWalletJournal(character));
-            if (!m_state.walletTransactions.get().contains(character.id))
+            if (!m_state.walletTransactions.contains(character.id))
                 loads.push_back(m_state.loadWalletTransactions(character));
-            if (!m_state.charInfo.get().contains(character.id))
+            if (!m_state.charInfo.contains(character.id))
                 loads.push_back(m_state.loadInfo(character));
         }
-    }
-    views::runDetached(common::awaitAll(std::move(loads)), &m_state);
+        return common::awaitAll(std::move(loads));
+    });
 }
 
 } // namespace global

@@ -14,11 +14,8 @@ namespace app {
 class AppState;
 }
 
-namespace common {
-class Observer;
-}
-
 namespace views {
+class ScreenObserver;
 class BusySpinner;
 class SegmentedControl;
 } // namespace views
@@ -66,7 +63,7 @@ private:
     views::SegmentedControl *m_segments;
     PaintedListModel *m_model;
     QListView *m_view;
-    std::unique_ptr<common::Observer> m_observer;
+    std::unique_ptr<views::ScreenObserver> m_observer;
 };
 
 } // namespace global

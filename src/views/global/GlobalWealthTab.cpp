@@ -14,6 +14,7 @@
 #include "views/kit/CardView.h"
 #include "views/kit/EmptyStatePanel.h"
 #include "views/kit/ScreenParts.h"
+#include "views/kit/ScreenObserver.h"
 #include "views/kit/Style.h"
 
 namespace global {
@@ -93,7 +94,7 @@ GlobalWealthTab::GlobalWealthTab(app::AppState &state, QWidget *parent)
     column->addStretch(1);
     outer->addWidget(verticalScroll(page, this), 1);
 
-    m_observer = std::make_unique<common::Observer>([this] { render(); });
+    m_observer = std::make_unique<views::ScreenObserver>(this, [this] { render(); });
 }
 
 GlobalWealthTab::~GlobalWealthTab() = default;
@@ -112,7 +113,7 @@ void GlobalWealthTab::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     ++m_showing;
-    views::runDetached(loadMissingData(m_state, QPointer<GlobalWealthTab>(this), m_showing), &m_state);
+    views::runUnobserved(&m_state, [this] { return loadMissingData(m_state, QPointer<GlobalWealthTab>(this), m_showing); });
 }
 
 void GlobalWealthTab::hideEvent(QHideEvent *event)

@@ -8,11 +8,8 @@ namespace app {
 class AppState;
 }
 
-namespace common {
-class Observer;
-}
-
 namespace views {
+class ScreenObserver;
 class BusySpinner;
 class EmptyStatePanel;
 }
@@ -56,7 +53,7 @@ private:
     WealthDonut *m_rings[2];
     views::EmptyStatePanel *m_empty;
     quint64 m_showing = 0;
-    std::unique_ptr<common::Observer> m_observer;
+    std::unique_ptr<views::ScreenObserver> m_observer;
 };
 
 } // namespace global

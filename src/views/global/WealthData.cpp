@@ -12,22 +12,18 @@ namespace global {
 std::vector<CharacterWealth> wealthRows(const app::AppState &state)
 {
     const auto &prices = state.assetMarketPrices.get();
-    const auto &info = state.charInfo.get();
-    const auto &assets = state.assets.get();
     std::vector<CharacterWealth> rows;
     for (const records::EVECharacter &character : state.characters.get()) {
-        const auto infoEntry = info.constFind(character.id);
-        const auto assetEntry = assets.constFind(character.id);
-        rows.push_back({character, 0, 0, infoEntry == info.cend() ? 0.0 : infoEntry->walletBalance,
-                        assetEntry == assets.cend() ? 0.0 : records::assetValue(*assetEntry, prices)});
+        const auto *info = state.charInfo.find(character.id);
+        const auto *assets = state.assets.find(character.id);
+        rows.push_back({character, 0, 0, info ? info->walletBalance : 0.0,
+                        assets ? records::assetValue(*assets, prices) : 0.0});
     }
-    const auto &divisions = state.corpWalletDivisions.get();
-    const auto &corpAssets = state.corpAssets.get();
     for (const records::EVECorporation &corporation : state.includedGlobalCorporations()) {
-        const auto assetEntry = corpAssets.constFind(corporation.id);
+        const auto *assets = state.corpAssets.find(corporation.id);
         rows.push_back({corporationOwnerEntry(corporation), 0, 0,
-                        app::corporationWalletTotal(divisions.value(corporation.id)),
-                        assetEntry == corpAssets.cend() ? 0.0 : records::assetValue(*assetEntry, prices)});
+                        app::corporationWalletTotal(state.corpWalletDivisions.of(corporation.id)),
+                        assets ? records::assetValue(*assets, prices) : 0.0});
     }
     std::stable_sort(rows.begin(), rows.end(), [](const auto &a, const auto &b) { return a.total() > b.total(); });
     for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -72,22 +68,18 @@ WealthContent wealthContent(double totalWealth, bool loading)
 
 bool isWealthLoading(const app::AppState &state)
 {
-    const auto &info = state.isLoadingInfo.get();
-    const auto &assets = state.isLoadingAssets.get();
-    return std::any_of(state.characters.get().begin(), state.characters.get().end(), [&](const auto &c) {
-        return info.value(c.id, false) || assets.value(c.id, false);
-    });
+    const auto &characters = state.characters.get();
+    return std::any_of(characters.begin(), characters.end(),
+                       [&](const auto &c) { return state.isLoadingInfo.flag(c.id) || state.isLoadingAssets.flag(c.id); });
 }
 
 WealthLoads missingWealthLoads(const app::AppState &state)
 {
     WealthLoads loads;
-    const auto &info = state.charInfo.get();
-    const auto &assets = state.assets.get();
     for (const records::EVECharacter &character : state.characters.get()) {
-        if (!info.contains(character.id))
+        if (!state.charInfo.contains(character.id))
             loads.info.push_back(character);
-        if (!assets.contains(character.id))
+        if (!state.assets.contains(character.id))
             loads.assets.push_back(character);
     }
     loads.corporations = state.includedGlobalCorporations();

@@ -24,12 +24,10 @@ CharacterListScreen::Config industryConfig()
     config.loader = [](app::AppState &state, records::EVECharacter character) {
         return state.loadIndustryJobs(std::move(character));
     };
-    config.loading = [](const app::AppState &state, qint64 id) { return state.isLoadingIndustry.get().value(id, false); };
+    config.loading = [](const app::AppState &state, qint64 id) { return state.isLoadingIndustry.flag(id); };
     config.hasClock = true;
     return config;
 }
-
-const std::vector<records::EVEIndustryJob> NoJobs;
 
 } // namespace
 
@@ -52,9 +50,7 @@ void IndustryView::setActivityFilter(qint64 activity)
 
 const std::vector<records::EVEIndustryJob> &IndustryView::jobs() const
 {
-    const auto &all = state().industryJobs.get();
-    const auto found = all.constFind(character().id);
-    return found != all.cend() ? *found : NoJobs;
+    return state().industryJobs.of(character().id);
 }
 
 bool IndustryView::holdsData() const

@@ -28,7 +28,7 @@ CombatView::CombatView(app::AppState &state, QWidget *parent)
     : QWidget(parent)
     , m_state(state)
     , m_refresh(new RefreshControl(
-          state, [](const app::AppState &s, qint64 id) { return s.isLoadingKillmails.get().value(id, false); },
+          state, [](const app::AppState &s, qint64 id) { return s.isLoadingKillmails.flag(id); },
           [](app::AppState &s, records::EVECharacter c) { return s.loadKillmails(std::move(c)); }, this))
     , m_pages(dataTabFrame(this, m_refresh, QStringLiteral("Loading killmails…"),
                            new EmptyStatePanel(QStringLiteral("scope"), QStringLiteral("No Killmails"),
@@ -163,15 +163,9 @@ void CombatView::hideEvent(QHideEvent *event)
 void CombatView::render()
 {
     const qint64 id = m_character.id;
-    const auto &allFull = m_state.killmails.get();
-    const auto &allStubs = m_state.killmailStubs.get();
-    static const std::vector<records::EVEKillmail> NoKillmails;
-    static const std::vector<records::EVEKillmailStub> NoStubs;
-    const auto fullAt = allFull.constFind(id);
-    const auto stubsAt = allStubs.constFind(id);
-    const auto &full = fullAt != allFull.cend() ? *fullAt : NoKillmails;
-    const auto &stubs = stubsAt != allStubs.cend() ? *stubsAt : NoStubs;
-    const bool loading = m_state.isLoadingKillmails.get().value(id, false);
+    const auto &full = m_state.killmails.of(id);
+    const auto &stubs = m_state.killmailStubs.of(id);
+    const bool loading = m_state.isLoadingKillmails.flag(id);
 
     const CombatContent content = contentState(loading, full.size(), stubs.size());
     m_pages->setCurrentIndex(static_cast<int>(content));
@@ -193,10 +187,8 @@ void CombatView::render()
     m_count->setText(countText(entries.size(), full.size(), stubs.size()));
     m_results->setCurrentIndex(entries.empty() ? 0 : 1);
 
-    const auto &progressAll = m_state.historicalPromotionProgress.get();
-    const auto progressAt = progressAll.constFind(id);
-    const auto banner = bannerText(m_state.isZKillScanning.get().value(id, false),
-                                   progressAt != progressAll.cend() ? std::optional(*progressAt) : std::nullopt);
+    const auto *progress = m_state.historicalPromotionProgress.find(id);
+    const auto banner = bannerText(m_state.isZKillScanning.flag(id), progress ? std::optional(*progress) : std::nullopt);
     m_banner->setVisible(banner.has_value());
     m_bannerText->setText(banner.value_or(QString()));
 }
@@ -206,16 +198,14 @@ void CombatView::startUp()
     if (m_character.id == 0)
         return;
     const quint64 generation = ++m_startUpGeneration;
-    QCoro::connect(runStartUp(m_character, generation), &m_state, [] {});
+    runUnobserved(&m_state, [this, generation] { return runStartUp(m_character, generation); });
 }
 
 QCoro::Task<> CombatView::runStartUp(records::EVECharacter character, quint64 generation)
 {
     const QPointer<CombatView> self(this);
     app::AppState &state = m_state;
-    const auto &held = state.killmails.get();
-    const auto full = held.constFind(character.id);
-    if (full == held.cend() || full->empty()) {
+    if (state.killmails.of(character.id).empty()) {
         auto loading = state.loadKillmails(character);
         co_await std::move(loading);
     }
@@ -236,7 +226,7 @@ void CombatView::activate(const QModelIndex &index)
         openSheet();
         return;
     }
-    for (const auto &stub : m_state.killmailStubs.get().value(m_character.id)) {
+    for (const auto &stub : m_state.killmailStubs.of(m_character.id)) {
         if (stub.killmailID == id) {
             promote(stub);
             return;
@@ -274,14 +264,10 @@ void CombatView::openSheet()
 {
     if (!m_detailKillID || m_sheet)
         return;
-    const auto &held = m_state.killmails.get();
-    const auto full = held.constFind(m_character.id);
     const records::EVEKillmail *killmail = nullptr;
-    if (full != held.cend()) {
-        for (const auto &k : *full)
-            if (k.id == *m_detailKillID)
-                killmail = &k;
-    }
+    for (const auto &k : m_state.killmails.of(m_character.id))
+        if (k.id == *m_detailKillID)
+            killmail = &k;
     if (!killmail) {
         m_detailKillID.reset();
         return;

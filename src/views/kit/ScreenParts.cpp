@@ -1,5 +1,7 @@
 #include "views/kit/ScreenParts.h"
 
+#include <optional>
+
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -7,6 +9,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "common/Observation.h"
 #include "views/kit/CardView.h"
 #include "views/kit/Icons.h"
 #include "views/kit/PlainText.h"
@@ -17,6 +20,40 @@ namespace views {
 void runDetached(QCoro::Task<> task, QObject *context)
 {
     QCoro::connect(std::move(task), context, [] {});
+}
+
+void runUnobserved(QObject *context, const std::function<QCoro::Task<>()> &start)
+{
+    std::optional<QCoro::Task<>> task;
+    {
+        common::ObservationScope look;
+        task.emplace(start());
+    }
+    runDetached(std::move(*task), context);
+}
+
+void clearLayout(QLayout *layout)
+{
+    while (QLayoutItem *item = layout->takeAt(0)) {
+        if (QLayout *inner = item->layout())
+            clearLayout(inner);
+        delete item->widget();
+        delete item;
+    }
+}
+
+void refillPage(QWidget *page, const std::function<void()> &fill)
+{
+    QLayout *layout = page->layout();
+    clearLayout(layout);
+    fill();
+    // New children of a shown page would appear a turn later, and the page's next layout
+    // would leave them out: the page would shrink for a moment and drop the position.
+    for (int i = 0; i < layout->count(); ++i) {
+        QWidget *part = layout->itemAt(i)->widget();
+        if (part && !part->testAttribute(Qt::WA_WState_ExplicitShowHide))
+            part->show();
+    }
 }
 
 QWidget *loadingPage(const QString &text, QWidget *parent)

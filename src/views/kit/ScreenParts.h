@@ -12,12 +12,17 @@
 class QFrame;
 class QHBoxLayout;
 class QLabel;
+class QLayout;
 
 namespace views {
 
 // Starts a task the screen does not wait for; with AppState as the context it runs to
 // its end even when the screen goes away.
 void runDetached(QCoro::Task<> task, QObject *context);
+// Starts the task `start` makes and runs it detached, reading outside every observation
+// scope of the caller: a show event arrives inside the render of the screen that shows
+// this one, whose scope must not take up what the loads look at before their first wait.
+void runUnobserved(QObject *context, const std::function<QCoro::Task<>()> &start);
 
 // A spinner above a secondary text, centred: what a data screen shows while its first
 // load runs.
@@ -41,6 +46,13 @@ private:
     std::function<void()> m_call;
     bool m_queued = false;
 };
+
+// Empties the layout and deletes the widgets it held, for a part that is redrawn
+// inside the page that stays. Not from inside one of those widgets' own handlers.
+void clearLayout(QLayout *layout);
+// Replaces what the page's layout holds with what `fill` adds, in a page that stays in
+// its scroll area, so the reading position stays.
+void refillPage(QWidget *page, const std::function<void()> &fill);
 
 // A thin separator line.
 [[nodiscard]] QFrame *separatorLine(Qt::Orientation orientation, QWidget *parent = nullptr, int length = 0);

@@ -32,14 +32,6 @@ namespace {
 
 enum ResultPage { NoResultsPage, ListPage };
 
-const std::vector<records::EVEMarketOrder> &storedOrders(const app::AppState &state, qint64 id)
-{
-    static const std::vector<records::EVEMarketOrder> None;
-    const auto &all = state.marketOrders.get();
-    const auto found = all.constFind(id);
-    return found != all.cend() ? *found : None;
-}
-
 } // namespace
 
 MarketOrdersView::MarketOrdersView(app::AppState &state, QWidget *parent)
@@ -47,7 +39,7 @@ MarketOrdersView::MarketOrdersView(app::AppState &state, QWidget *parent)
     , m_state(state)
     , m_compact(DefaultUseCompactFilterBars)
     , m_refresh(new RefreshControl(
-          state, [](const app::AppState &s, qint64 id) { return s.isLoadingMarketOrders.get().value(id, false); },
+          state, [](const app::AppState &s, qint64 id) { return s.isLoadingMarketOrders.flag(id); },
           [](app::AppState &s, records::EVECharacter c) { return s.loadMarketOrders(std::move(c)); }, this))
     , m_pages(dataTabFrame(this, m_refresh, QStringLiteral("Loading orders…"),
                            new EmptyStatePanel(QStringLiteral("chart.line.uptrend.xyaxis"),
@@ -127,7 +119,7 @@ void MarketOrdersView::setCharacter(const records::EVECharacter &character)
     m_observer->renderNow();
     if (other && isVisible()) {
         const quint64 generation = ++m_startUpGeneration;
-        QCoro::connect(runStartUp(m_character, generation), &m_state, [] {});
+        runUnobserved(&m_state, [this, generation] { return runStartUp(m_character, generation); });
     }
 }
 
@@ -166,7 +158,7 @@ void MarketOrdersView::showEvent(QShowEvent *event)
     if (m_character.id == 0)
         return;
     const quint64 generation = ++m_startUpGeneration;
-    QCoro::connect(runStartUp(m_character, generation), &m_state, [] {});
+    runUnobserved(&m_state, [this, generation] { return runStartUp(m_character, generation); });
 }
 
 void MarketOrdersView::hideEvent(QHideEvent *event)
@@ -179,14 +171,14 @@ QCoro::Task<> MarketOrdersView::runStartUp(records::EVECharacter character, quin
 {
     const QPointer<MarketOrdersView> self(this);
     app::AppState &state = m_state;
-    if (storedOrders(state, character.id).empty()) {
+    if (state.marketOrders.of(character.id).empty()) {
         auto loading = state.loadMarketOrders(character);
         co_await std::move(loading);
     }
     if (!self || self->m_startUpGeneration != generation)
         co_return;
     // Decided on the orders stored now, after the load.
-    self->setStateFilter(startupStateFilter(storedOrders(state, character.id), self->m_stateFilter));
+    self->setStateFilter(startupStateFilter(state.marketOrders.of(character.id), self->m_stateFilter));
 }
 
 void MarketOrdersView::fillStateMenu(QMenu *menu, const QStringList &options)
@@ -200,8 +192,8 @@ void MarketOrdersView::fillStateMenu(QMenu *menu, const QStringList &options)
 void MarketOrdersView::render()
 {
     const qint64 id = m_character.id;
-    const auto &orders = storedOrders(m_state, id);
-    const bool loading = m_state.isLoadingMarketOrders.get().value(id, false);
+    const auto &orders = m_state.marketOrders.of(id);
+    const bool loading = m_state.isLoadingMarketOrders.flag(id);
     if (orders.empty()) {
         m_pages->setCurrentIndex(static_cast<int>(loading ? Page::Loading : Page::Empty));
         return;

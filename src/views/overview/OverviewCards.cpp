@@ -44,7 +44,7 @@ QWidget *spinnerOnly()
 // spinner only while a load runs; after a failed or never-started load, the empty value.
 QWidget *withoutInfo(const app::AppState &state, qint64 id)
 {
-    if (state.isLoadingInfo.get().value(id, false))
+    if (state.isLoadingInfo.flag(id))
         return spinnerOnly();
     auto *box = new QWidget;
     auto *layout = column(box, 0);
@@ -91,9 +91,8 @@ QWidget *overviewSkillsCard(const app::AppState &state, qint64 id, const QDateTi
 {
     auto *card = new QWidget;
     auto *layout = column(card, 8);
-    const auto &allSkills = state.skillsData.get();
-    const auto skills = allSkills.constFind(id);
-    const bool hasSkills = skills != allSkills.cend();
+    const auto *skills = state.skillsData.find(id);
+    const bool hasSkills = skills != nullptr;
     addFigure(layout, card, hasSkills ? records::formatSP(skills->totalSP) : QStringLiteral("-"),
               Tint::of(NamedColour::Label), QStringLiteral("Skill Points"));
     layout->addWidget(divider(Qt::Horizontal, card));
@@ -102,7 +101,7 @@ QWidget *overviewSkillsCard(const app::AppState &state, qint64 id, const QDateTi
                                      Tint::of(NamedColour::Label), card));
     }
 
-    const auto queue = state.skillQueue.get().value(id);
+    const auto &queue = state.skillQueue.of(id);
     const auto item = currentTrainingItem(queue, now);
     if (!item) {
         layout->addWidget(new BioRow(QStringLiteral("Training"), QStringLiteral("Inactive"),
@@ -110,16 +109,15 @@ QWidget *overviewSkillsCard(const app::AppState &state, qint64 id, const QDateTi
     } else {
         layout->addWidget(new BioRow(QStringLiteral("Training"), trainingText(*item), Tint::of(NamedColour::Label),
                                      card));
-        const auto &allAttributes = state.charAttrs.get();
-        const auto found = allAttributes.constFind(id);
+        const auto *found = state.charAttrs.find(id);
         const std::optional<records::EVECharacterAttributes> attributes =
-            found != allAttributes.cend() ? std::optional(*found) : std::nullopt;
+            found ? std::optional(*found) : std::nullopt;
         if (const auto rate = trainingSPPerHour(item, attributes)) {
             std::optional<planning::ActiveBoosterInfo> booster;
             if (attributes && !queue.empty()) {
                 const auto &tables = state.sde().tables();
                 const auto breakdown = planning::attributeBreakdown(
-                    attributeSet(*attributes), state.charImplants.get().value(id), tables);
+                    attributeSet(*attributes), state.charImplants.of(id), tables);
                 booster = planning::detectActiveBooster(queue, attributeSet(*attributes), breakdown.baseWithImplants,
                                                         breakdown.boosterBonus, tables.skillAttrs(), now);
             }
@@ -132,9 +130,8 @@ QWidget *overviewSkillsCard(const app::AppState &state, qint64 id, const QDateTi
 
 QWidget *overviewShipCard(const app::AppState &state, qint64 id)
 {
-    const auto &allInfo = state.charInfo.get();
-    const auto info = allInfo.constFind(id);
-    if (info == allInfo.cend())
+    const auto *info = state.charInfo.find(id);
+    if (!info)
         return withoutInfo(state, id);
 
     auto *card = new QWidget;
@@ -164,14 +161,11 @@ QWidget *overviewShipCard(const app::AppState &state, qint64 id)
 
 QWidget *overviewWealthCard(const app::AppState &state, qint64 id)
 {
-    const auto &allInfo = state.charInfo.get();
-    const auto info = allInfo.constFind(id);
-    if (info == allInfo.cend())
+    const auto *info = state.charInfo.find(id);
+    if (!info)
         return withoutInfo(state, id);
 
-    const auto &allAssets = state.assets.get();
-    const auto assetsEntry = allAssets.constFind(id);
-    const std::vector<records::EVEAsset> *assets = assetsEntry != allAssets.cend() ? &*assetsEntry : nullptr;
+    const std::vector<records::EVEAsset> *assets = state.assets.find(id);
     const auto &prices = state.assetMarketPrices.get();
     const double value = assets ? records::assetValue(*assets, prices) : 0.0;
     const double total = info->walletBalance + value;
@@ -231,13 +225,11 @@ QWidget *overviewWealthCard(const app::AppState &state, qint64 id)
 
 QWidget *overviewEvermarksCard(const app::AppState &state, qint64 id)
 {
-    const bool loading = state.isLoadingEvermarks.get().value(id, false);
-    const auto &allPoints = state.evermarks.get();
-    const auto points = allPoints.constFind(id);
-    const std::optional<qint64> evermarks = points != allPoints.cend() ? std::optional(*points) : std::nullopt;
-    const auto &allProgress = state.dailyGoalProgress.get();
-    const auto progress = allProgress.constFind(id);
-    const bool hasProgress = progress != allProgress.cend();
+    const bool loading = state.isLoadingEvermarks.flag(id);
+    const auto *points = state.evermarks.find(id);
+    const std::optional<qint64> evermarks = points ? std::optional(*points) : std::nullopt;
+    const auto *progress = state.dailyGoalProgress.find(id);
+    const bool hasProgress = progress != nullptr;
 
     auto *card = new QWidget;
     auto *layout = new QHBoxLayout(card);
@@ -329,7 +321,7 @@ QWidget *overviewImplantsCard(const app::AppState &state, qint64 id, const recor
                               std::function<void(bool)> toggled)
 {
     const auto &typeInfo = state.sde().tables().typeInfo();
-    const QStringList names = implantNames(state.charImplants.get().value(id), typeInfo);
+    const QStringList names = implantNames(state.charImplants.of(id), typeInfo);
 
     auto *card = new QWidget;
     auto *layout = column(card, 8);
@@ -380,7 +372,7 @@ QWidget *overviewImplantsCard(const app::AppState &state, qint64 id, const recor
     QObject::connect(title, &QToolButton::clicked, disclosure, &QToolButton::toggle);
     headerLayout->addWidget(disclosure);
     headerLayout->addWidget(title);
-    if (const auto next = nextCloneJumpAvailable(info, state.skillsData.get().value(id), now)) {
+    if (const auto next = nextCloneJumpAvailable(info, state.skillsData.of(id), now)) {
         const QChar dot(0x00B7);
         headerLayout->addWidget(styledLabel(QString(dot), TextRole::Callout, Tint::of(NamedColour::Tertiary),
                                             QFont::Normal, header));

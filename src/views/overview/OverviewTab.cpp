@@ -9,7 +9,6 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -25,6 +24,7 @@
 #include "views/kit/CardView.h"
 #include "views/kit/ImageLoader.h"
 #include "views/kit/RefreshControl.h"
+#include "views/kit/ScreenObserver.h"
 #include "views/kit/ScreenParts.h"
 #include "views/overview/OverviewCards.h"
 #include "views/overview/OverviewLayout.h"
@@ -115,9 +115,10 @@ OverviewTab::OverviewTab(app::AppState &state, QWidget *parent)
     : QWidget(parent)
     , m_state(state)
     , m_refresh(new RefreshControl(
-          state, [](const app::AppState &s, qint64 id) { return s.isLoadingInfo.get().value(id, false); },
+          state, [](const app::AppState &s, qint64 id) { return s.isLoadingInfo.flag(id); },
           loadInfoAndSkills, this))
     , m_scroll(new QScrollArea(this))
+    , m_page(new QWidget)
     , m_tick(new QTimer(this))
 {
     auto *layout = new QVBoxLayout(this);
@@ -129,13 +130,20 @@ OverviewTab::OverviewTab(app::AppState &state, QWidget *parent)
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // One page for the tab's life: a redraw replaces its parts, so the reading position
+    // stays where the reader left it.
+    m_page->setObjectName(QStringLiteral("overviewPage"));
+    auto *pageLayout = new QVBoxLayout(m_page);
+    pageLayout->setContentsMargins(0, 0, 0, 0);
+    pageLayout->setSpacing(0);
+    m_scroll->setWidget(m_page);
     layout->addWidget(m_scroll, 1);
 
     m_tick->setInterval(60'000);
     m_tick->setTimerType(Qt::PreciseTimer);
     connect(m_tick, &QTimer::timeout, this, [this] { m_observer->renderNow(); });
 
-    m_observer = std::make_unique<common::Observer>([this] { render(); });
+    m_observer = std::make_unique<ScreenObserver>(this, [this] { render(); });
 }
 
 OverviewTab::~OverviewTab() = default;
@@ -157,7 +165,6 @@ void OverviewTab::setCharacter(const records::EVECharacter &character)
 void OverviewTab::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    m_observer->renderNow();
     m_tick->start();
     loadIfNeeded();
 }
@@ -165,46 +172,37 @@ void OverviewTab::showEvent(QShowEvent *event)
 void OverviewTab::hideEvent(QHideEvent *event)
 {
     m_tick->stop();
+    // What the page shows counts with the clock: the next showing renders afresh.
+    m_observer->markStale();
     QWidget::hideEvent(event);
 }
 
 void OverviewTab::loadIfNeeded()
 {
-    if (m_character.id == 0 || m_state.charInfo.get().contains(m_character.id))
+    // A look, not a subscription: this runs inside the render that shows the page, and
+    // the loads read before their first wait.
+    const common::ObservationScope look;
+    if (m_character.id == 0 || m_state.charInfo.contains(m_character.id))
         return;
     runDetached(loadInfoAndSkills(m_state, m_character), &m_state);
 }
 
 void OverviewTab::render()
 {
-    // A hidden page reads nothing, so it is not rebuilt for every change while other
-    // tabs are in front; showing it renders afresh. Nor is there a page before the
-    // first character is handed over (a turn after the detail view shows): it would
-    // only ask the image server for the portrait of character 0.
-    if (!isVisible() || m_character.id == 0)
+    // No page before the first character is handed over (a turn after the detail view
+    // shows): it would only ask the image server for the portrait of character 0.
+    if (m_character.id == 0)
         return;
-    QScrollBar *bar = m_scroll->verticalScrollBar();
-    const int position = bar->value();
-    QWidget *page = buildPage();
-    QWidget *old = m_scroll->takeWidget();
-    m_scroll->setWidget(page);
-    if (old)
-        old->deleteLater();
-    // Restore the reading position once the new page has its height.
-    QTimer::singleShot(0, bar, [bar, position] { bar->setValue(position); });
+    // No part redraws the page from inside its own handlers, so they can go at once.
+    refillPage(m_page, [this] { fillPage(static_cast<QVBoxLayout *>(m_page->layout())); });
 }
 
-QWidget *OverviewTab::buildPage()
+void OverviewTab::fillPage(QVBoxLayout *layout)
 {
     const QDateTime now = m_state.clock().now();
     const qint64 id = m_character.id;
     const records::EVECharacter live = liveCharacter(m_state.characters.get(), m_character);
-
-    auto *page = new QWidget;
-    page->setObjectName(QStringLiteral("overviewPage"));
-    auto *layout = new QVBoxLayout(page);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    QWidget *page = m_page;
 
     // Header.
     auto *header = buildHeader(live);
@@ -234,8 +232,7 @@ QWidget *OverviewTab::buildPage()
     layout->addWidget(gridHolder);
 
     // Implants and jump clones, once the character's information is in.
-    const auto &allInfo = m_state.charInfo.get();
-    if (const auto info = allInfo.constFind(id); info != allInfo.cend()) {
+    if (const auto *info = m_state.charInfo.find(id)) {
         const bool warn = platform::Settings().boolean(QStringLiteral("warnNoTrainingClone"), false);
         QPointer<OverviewTab> self(this);
         QWidget *content = overviewImplantsCard(m_state, id, *info, now, warn, m_clonesExpanded, [self](bool open) {
@@ -261,7 +258,6 @@ QWidget *OverviewTab::buildPage()
 
     layout->addSpacing(24);
     layout->addStretch(1);
-    return page;
 }
 
 QWidget *OverviewTab::buildHeader(const records::EVECharacter &live)
@@ -297,10 +293,8 @@ QWidget *OverviewTab::buildHeader(const records::EVECharacter &live)
     // Names are clipped in a narrow window rather than holding it open.
     name->setMinimumWidth(60);
     nameLayout->addWidget(name, 0, Qt::AlignBaseline);
-    const auto &fatigues = m_state.charFatigue.get();
-    const auto fatigue = fatigues.constFind(m_character.id);
-    const std::optional<records::EVECharacterFatigue> record =
-        fatigue != fatigues.cend() ? std::optional(*fatigue) : std::nullopt;
+    const auto *fatigue = m_state.charFatigue.find(m_character.id);
+    const std::optional<records::EVECharacterFatigue> record = fatigue ? std::optional(*fatigue) : std::nullopt;
     if (fatigueBadgeShown(record, now)) {
         const platform::Clock *clock = &m_state.clock();
         nameLayout->addWidget(new JumpFatigueBadge(*record, QColor::fromRgbF(0.55f, 0.78f, 1.0f),
@@ -357,9 +351,8 @@ QWidget *OverviewTab::buildHeader(const records::EVECharacter &live)
 
 QWidget *OverviewTab::buildBadgeRow()
 {
-    const auto &allSkills = m_state.skillsData.get();
-    const auto skills = allSkills.constFind(m_character.id);
-    if (skills == allSkills.cend())
+    const auto *skills = m_state.skillsData.find(m_character.id);
+    if (!skills)
         return nullptr;
     const auto badges = capabilityBadges(skills->skills, m_state.sde().tables().typeInfo());
     if (badges.empty())

@@ -14,13 +14,10 @@ namespace app {
 class AppState;
 }
 
-namespace common {
-class Observer;
-}
-
 namespace views {
 
 class RefreshControl;
+class ScreenObserver;
 class OverviewCardGrid;
 
 // The "Bio" tab of a character: header, capability badges, the Skills, Active Ship,
@@ -51,7 +48,7 @@ protected:
 private:
     void render();
     void loadIfNeeded();
-    [[nodiscard]] QWidget *buildPage();
+    void fillPage(QVBoxLayout *layout);
     [[nodiscard]] QWidget *buildHeader(const records::EVECharacter &live);
     [[nodiscard]] QWidget *buildBadgeRow();
 
@@ -59,9 +56,10 @@ private:
     records::EVECharacter m_character;
     RefreshControl *m_refresh;
     QScrollArea *m_scroll;
+    QWidget *m_page;
     QTimer *m_tick;
     bool m_clonesExpanded = false;
-    std::unique_ptr<common::Observer> m_observer;
+    std::unique_ptr<ScreenObserver> m_observer;
 };
 
 } // namespace views

@@ -5,7 +5,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -15,6 +14,7 @@
 #include "views/kit/CardView.h"
 #include "views/kit/EmptyStatePanel.h"
 #include "views/kit/Icons.h"
+#include "views/kit/ScreenParts.h"
 #include "views/kit/Style.h"
 #include "views/planets/PinRow.h"
 #include "views/industry/ListWidgets.h"
@@ -101,6 +101,7 @@ PlanetaryColonyDetailView::PlanetaryColonyDetailView(app::AppState &state, recor
     , m_header(new RoundedPanel(0, this))
     , m_body(new QStackedWidget(this))
     , m_scroll(new QScrollArea(m_body))
+    , m_sections(new QWidget)
     , m_close(new QPushButton(QStringLiteral("Close"), this))
 {
     setObjectName(QStringLiteral("colonySheet"));
@@ -119,6 +120,12 @@ PlanetaryColonyDetailView::PlanetaryColonyDetailView(app::AppState &state, recor
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // One page for the sheet's life: a redraw replaces the sections in it, so the
+    // reading position stays.
+    auto *column = new QVBoxLayout(m_sections);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(8);
+    m_scroll->setWidget(m_sections);
     m_body->addWidget(m_scroll);
     layout->addWidget(m_body, 1);
     layout->addWidget(divider(Qt::Horizontal, this));
@@ -159,10 +166,7 @@ void PlanetaryColonyDetailView::renderHeader()
     // Named after its subject, as the other sheets are.
     setWindowTitle(m_colony.planetName);
     auto *layout = static_cast<QHBoxLayout *>(m_header->layout());
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    clearLayout(layout);
     layout->setContentsMargins(16, 12, 16, 12);
     layout->setSpacing(12);
     auto *symbol = new QLabel(m_header);
@@ -207,23 +211,23 @@ void PlanetaryColonyDetailView::renderHeader()
 void PlanetaryColonyDetailView::render()
 {
     renderHeader();
-    const auto &layouts = m_state.planetLayouts.get();
-    const auto character = layouts.constFind(m_characterID);
+    const auto &layouts = m_state.planetLayouts.of(m_characterID);
     const records::EVEPlanetLayout *layout = nullptr;
-    if (character != layouts.cend()) {
-        const auto planet = character->constFind(m_colony.id);
-        if (planet != character->cend())
-            layout = &*planet;
-    }
+    if (const auto planet = layouts.constFind(m_colony.id); planet != layouts.cend())
+        layout = &*planet;
     if (!layout) {
         m_body->setCurrentIndex(NoLayoutPage);
         return;
     }
-    auto *page = new QWidget;
-    auto *column = new QVBoxLayout(page);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(8);
-    for (const records::PinGroup &group : records::groupPins(layout->pins)) {
+    refillPage(m_sections, [this, layout] { fillSections(*layout); });
+    m_body->setCurrentIndex(SectionsPage);
+}
+
+void PlanetaryColonyDetailView::fillSections(const records::EVEPlanetLayout &layout)
+{
+    QWidget *page = m_sections;
+    auto *column = static_cast<QVBoxLayout *>(page->layout());
+    for (const records::PinGroup &group : records::groupPins(layout.pins)) {
         column->addWidget(sectionHeader(QString::fromLatin1(group.section.symbol),
                                         QStringLiteral("%1 (%2)").arg(QString::fromLatin1(group.section.title))
                                             .arg(group.pins.size()),
@@ -234,22 +238,16 @@ void PlanetaryColonyDetailView::render()
         column->addWidget(cardOf(rows, page));
         column->addSpacing(8);
     }
-    if (!layout->routes.empty()) {
+    if (!layout.routes.empty()) {
         column->addWidget(sectionHeader(QStringLiteral("arrow.triangle.branch"),
-                                        QStringLiteral("Routes (%1)").arg(layout->routes.size()), page));
-        const auto labels = records::routeLabels(*layout);
+                                        QStringLiteral("Routes (%1)").arg(layout.routes.size()), page));
+        const auto labels = records::routeLabels(layout);
         std::vector<QWidget *> rows;
-        for (std::size_t i = 0; i < layout->routes.size(); ++i)
-            rows.push_back(routeRow(layout->routes[i], labels[i]));
+        for (std::size_t i = 0; i < layout.routes.size(); ++i)
+            rows.push_back(routeRow(layout.routes[i], labels[i]));
         column->addWidget(cardOf(rows, page));
     }
     column->addStretch(1);
-    const int position = m_scroll->verticalScrollBar() ? m_scroll->verticalScrollBar()->value() : 0;
-    delete m_scroll->takeWidget();
-    m_scroll->setWidget(page);
-    m_sections = page;
-    m_scroll->verticalScrollBar()->setValue(position);
-    m_body->setCurrentIndex(SectionsPage);
 }
 
 } // namespace views

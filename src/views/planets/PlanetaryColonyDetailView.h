@@ -46,6 +46,7 @@ public:
 private:
     void render();
     void renderHeader();
+    void fillSections(const records::EVEPlanetLayout &layout);
 
     app::AppState &m_state;
     records::EVEPlanetaryColony m_colony;
@@ -54,7 +55,7 @@ private:
     QWidget *m_header;
     QStackedWidget *m_body;
     QScrollArea *m_scroll;
-    QWidget *m_sections = nullptr;
+    QWidget *m_sections;
     QPushButton *m_close;
     std::unique_ptr<common::Observer> m_observer;
 };

@@ -27,12 +27,10 @@ CharacterListScreen::Config planetsConfig()
     config.loader = [](app::AppState &state, records::EVECharacter character) {
         return state.loadPlanets(std::move(character));
     };
-    config.loading = [](const app::AppState &state, qint64 id) { return state.isLoadingPlanets.get().value(id, false); };
+    config.loading = [](const app::AppState &state, qint64 id) { return state.isLoadingPlanets.flag(id); };
     config.hasClock = true;
     return config;
 }
-
-const std::vector<records::EVEPlanetaryColony> NoColonies;
 
 } // namespace
 
@@ -61,9 +59,7 @@ void PlanetaryIndustryView::openColony(qint64 colonyID)
 
 const std::vector<records::EVEPlanetaryColony> &PlanetaryIndustryView::colonies() const
 {
-    const auto &all = state().planets.get();
-    const auto found = all.constFind(character().id);
-    return found != all.cend() ? *found : NoColonies;
+    return state().planets.of(character().id);
 }
 
 bool PlanetaryIndustryView::holdsData() const

@@ -142,6 +142,7 @@ void ContentView::setSelection(std::optional<SidebarSelection> selection)
 
 void ContentView::route()
 {
+    ++m_routeRuns;
     // A character or corporation that is no longer registered (removed, or dropped
     // with the character it was registered through) is not shown: its screens would
     // start loads for an owner whose data was just deleted.
@@ -164,6 +165,10 @@ void ContentView::route()
         (void)m_state.corporations.get();
     }
 
+    // What a page reads when it is handed its owner or shown (and what the loads it
+    // starts then read) is the page's own: the switching follows the selection and the
+    // owner lists only.
+    const common::ObservationScope pages;
     if (!m_selection) {
         m_detail->setCurrentWidget(m_empty);
     } else if (const records::EVECharacter *c = m_selection->characterRecord()) {

@@ -65,6 +65,9 @@ public:
     [[nodiscard]] EmptyStatePanel *emptyPanel() const { return m_empty; }
     [[nodiscard]] StartupSequence &startupSequence() const { return *m_startup; }
     [[nodiscard]] QTimer *autoRefreshTimer() const { return m_timer; }
+    // How often the page switching has run; it follows the selection and the owner
+    // lists only, never the data a page shows.
+    [[nodiscard]] int routeRuns() const { return m_routeRuns; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -89,6 +92,7 @@ private:
     QTimer *m_timer;
     StartupSequence *m_startup;
     bool m_started = false;
+    int m_routeRuns = 0;
 
     QPointer<QMessageBox> m_errorAlert;
     QPointer<QMessageBox> m_sdeErrorAlert;

@@ -160,8 +160,7 @@ std::vector<SidebarRow> sidebarRows(const app::AppState &state, records::Charact
         row.image = current.portraitURL();
         row.allianceLogo = current.allianceLogoURL();
         row.allianceName = current.allianceName.value_or(QString());
-        const auto &errors = state.characterErrors.get();
-        if (const auto found = errors.constFind(passed.id); found != errors.cend())
+        if (const auto *found = state.characterErrors.find(passed.id))
             row.error = *found;
         row.badge = characterRowBadge(row.error.has_value(), !row.error && state.isCharacterBusy(passed.id));
         rows.push_back(std::move(row));

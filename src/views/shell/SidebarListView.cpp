@@ -288,9 +288,8 @@ void SidebarListView::showSyncError(qint64 characterID)
     m_syncErrorObserver = std::make_unique<common::Observer>([this, characterID] {
         if (!m_syncError)
             return;
-        const auto &errors = m_state.characterErrors.get();
-        const auto found = errors.constFind(characterID);
-        m_syncError->setText(syncErrorMessage(found == errors.cend() ? std::nullopt : std::optional<QString>(*found)));
+        const auto *found = m_state.characterErrors.find(characterID);
+        m_syncError->setText(syncErrorMessage(found ? std::optional<QString>(*found) : std::nullopt));
     });
     connect(box, &QObject::destroyed, this, [this] {
         // Not from inside its own render: the observer is dropped on the next turn.

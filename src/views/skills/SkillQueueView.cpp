@@ -15,6 +15,7 @@
 #include "views/kit/EmptyStatePanel.h"
 #include "views/kit/RefreshControl.h"
 #include "views/kit/ScreenParts.h"
+#include "views/kit/ScreenObserver.h"
 #include "views/kit/Style.h"
 #include "views/skills/SkillWidgets.h"
 
@@ -39,14 +40,10 @@ struct QueueInputs
 QueueInputs queueInputs(const app::AppState &state, qint64 id)
 {
     QueueInputs inputs;
-    const auto &queues = state.skillQueue.get();
-    if (const auto queue = queues.constFind(id); queue != queues.cend())
-        inputs.queue = &*queue;
-    const auto &skills = state.skillsData.get();
-    if (const auto data = skills.constFind(id); data != skills.cend())
+    inputs.queue = state.skillQueue.find(id);
+    if (const auto *data = state.skillsData.find(id))
         inputs.skillPoints = planning::trainedSkills(*data).skillPoints;
-    const auto &attributes = state.charAttrs.get();
-    if (const auto found = attributes.constFind(id); found != attributes.cend())
+    if (const auto *found = state.charAttrs.find(id))
         inputs.attributes = *found;
     return inputs;
 }
@@ -250,7 +247,7 @@ SkillQueueView::SkillQueueView(app::AppState &state, QWidget *parent)
     m_rowTimer->setTimerType(Qt::PreciseTimer);
     connect(m_rowTimer, &QTimer::timeout, this, &SkillQueueView::tick);
 
-    m_observer = std::make_unique<common::Observer>([this] { render(); });
+    m_observer = std::make_unique<ScreenObserver>(this, [this] { render(); });
 }
 
 SkillQueueView::~SkillQueueView() = default;
@@ -280,7 +277,6 @@ SkillQueueView::Content SkillQueueView::content() const
 void SkillQueueView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    m_observer->renderNow();
     m_rowTimer->start();
     loadIfNeeded();
 }
@@ -288,6 +284,8 @@ void SkillQueueView::showEvent(QShowEvent *event)
 void SkillQueueView::hideEvent(QHideEvent *event)
 {
     m_rowTimer->stop();
+    // The rows count down with the clock: the next showing renders afresh.
+    m_observer->markStale();
     QWidget::hideEvent(event);
 }
 
@@ -295,8 +293,9 @@ void SkillQueueView::loadIfNeeded()
 {
     if (m_character.id == 0)
         return;
-    const auto &queues = m_state.skillQueue.get();
-    if (const auto queue = queues.constFind(m_character.id); queue != queues.cend() && !queue->empty())
+    // A look, not a subscription: this runs inside the render that shows the screen.
+    const common::ObservationScope look;
+    if (!m_state.skillQueue.of(m_character.id).empty())
         return;
     startSkillsLoad(m_state, m_character);
 }
@@ -311,12 +310,9 @@ void SkillQueueView::tick()
 
 void SkillQueueView::render()
 {
-    // A hidden tab reads nothing; showing it renders afresh.
-    if (!isVisible())
-        return;
     const qint64 id = m_character.id;
     const QueueInputs inputs = queueInputs(m_state, id);
-    const bool loading = m_state.isLoadingSkills.get().value(id, false);
+    const bool loading = m_state.isLoadingSkills.flag(id);
     const bool hasEntries = inputs.queue && !inputs.queue->empty();
     if (!hasEntries) {
         m_stack->setCurrentIndex(loading ? LoadingPage : EmptyPage);

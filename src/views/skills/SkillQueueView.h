@@ -18,8 +18,8 @@ namespace app {
 class AppState;
 }
 
-namespace common {
-class Observer;
+namespace views {
+class ScreenObserver;
 }
 
 namespace views {
@@ -104,7 +104,7 @@ private:
     QListView *m_list;
     QueueListModel *m_model;
     QTimer *m_rowTimer;
-    std::unique_ptr<common::Observer> m_observer;
+    std::unique_ptr<ScreenObserver> m_observer;
 };
 
 } // namespace views::skills

@@ -17,6 +17,7 @@
 #include "views/kit/Icons.h"
 #include "views/kit/RefreshControl.h"
 #include "views/kit/ScreenParts.h"
+#include "views/kit/ScreenObserver.h"
 #include "views/kit/Style.h"
 #include "views/skills/SkillListModel.h"
 #include "views/skills/SkillWidgets.h"
@@ -74,7 +75,7 @@ SkillsView::SkillsView(app::AppState &state, QWidget *parent)
                                            QStringLiteral("Select a character and wait for skills to load."),
                                            m_stack));
 
-    m_observer = std::make_unique<common::Observer>([this] { render(); });
+    m_observer = std::make_unique<ScreenObserver>(this, [this] { render(); });
 }
 
 SkillsView::~SkillsView() = default;
@@ -164,30 +165,26 @@ SkillsView::Content SkillsView::content() const
 void SkillsView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    m_observer->renderNow();
     loadIfNeeded();
 }
 
 void SkillsView::loadIfNeeded()
 {
     // Without looking at the cooldown or the flag: the loader itself returns at once
-    // while a load of the character runs.
-    if (m_character.id == 0 || m_state.skillsData.get().contains(m_character.id))
+    // while a load of the character runs. A look, not a subscription: this runs inside
+    // the render that shows the screen.
+    const common::ObservationScope look;
+    if (m_character.id == 0 || m_state.skillsData.contains(m_character.id))
         return;
     startSkillsLoad(m_state, m_character);
 }
 
 void SkillsView::render()
 {
-    // A hidden tab reads nothing, so it is not rebuilt for every change while other
-    // tabs are in front; showing it renders afresh.
-    if (!isVisible())
-        return;
     const qint64 id = m_character.id;
-    const auto &allSkills = m_state.skillsData.get();
-    const auto data = allSkills.constFind(id);
-    const bool loading = m_state.isLoadingSkills.get().value(id, false);
-    if (data == allSkills.cend()) {
+    const auto *data = m_state.skillsData.find(id);
+    const bool loading = m_state.isLoadingSkills.flag(id);
+    if (!data) {
         m_stack->setCurrentIndex(loading ? LoadingPage : EmptyPage);
         m_model->setGroups({}, {});
         return;

@@ -17,8 +17,8 @@ namespace app {
 class AppState;
 }
 
-namespace common {
-class Observer;
+namespace views {
+class ScreenObserver;
 }
 
 namespace views {
@@ -82,7 +82,7 @@ private:
     QStackedWidget *m_listPages = nullptr;
     QListView *m_list = nullptr;
     SkillListModel *m_model = nullptr;
-    std::unique_ptr<common::Observer> m_observer;
+    std::unique_ptr<ScreenObserver> m_observer;
 };
 
 } // namespace views::skills

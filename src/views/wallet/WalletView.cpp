@@ -99,7 +99,7 @@ WalletView::WalletView(app::AppState &state, QWidget *parent)
     , m_refresh(new RefreshControl(
           state,
           [](const app::AppState &state, qint64 id) {
-              return state.isLoadingWallet.get().value(id, false) || state.isLoadingTransactions.get().value(id, false);
+              return state.isLoadingWallet.flag(id) || state.isLoadingTransactions.flag(id);
           },
           [](app::AppState &state, records::EVECharacter character) {
               return loadWallet(state, std::move(character), true);
@@ -199,19 +199,21 @@ void WalletView::showEvent(QShowEvent *event)
         QWidget::showEvent(event);
     if (m_character.id == 0)
         return;
+    // A look, not a subscription: a show event arrives inside the render that shows
+    // this screen, and the loads read before their first wait.
+    const common::ObservationScope look;
     // A journal already held means nothing is loaded, not even missing transactions.
-    if (!m_state.walletJournal.get().value(m_character.id).empty())
+    if (!m_state.walletJournal.of(m_character.id).empty())
         return;
-    const bool withInfo = !m_state.charInfo.get().contains(m_character.id);
+    const bool withInfo = !m_state.charInfo.contains(m_character.id);
     runDetached(loadWallet(m_state, m_character, withInfo), &m_state);
 }
 
 void WalletView::render()
 {
     const qint64 id = m_character.id;
-    const auto &infos = m_state.charInfo.get();
-    const auto info = infos.constFind(id);
-    const std::optional<double> balance = info == infos.cend() ? std::nullopt : std::optional(info->walletBalance);
+    const auto *info = m_state.charInfo.find(id);
+    const std::optional<double> balance = info ? std::optional(info->walletBalance) : std::nullopt;
     QFont big = style::font(style::TextStyle::Title, QFont::DemiBold);
     big.setPointSizeF(36);
     m_balance->setFont(big);
@@ -226,21 +228,21 @@ void WalletView::render()
     bool hasMore = false;
     bool loadingMore = false;
     if (journal) {
-        const auto &entries = m_state.walletJournal.get().value(id);
+        const auto &entries = m_state.walletJournal.of(id);
         rows.reserve(entries.size());
         for (const auto &entry : entries)
             rows.push_back(journalRow(entry));
-        loading = m_state.isLoadingWallet.get().value(id, false);
-        hasMore = m_state.walletJournalHasMore.get().value(id, false);
-        loadingMore = m_state.isLoadingMoreWallet.get().value(id, false);
+        loading = m_state.isLoadingWallet.flag(id);
+        hasMore = m_state.walletJournalHasMore.flag(id);
+        loadingMore = m_state.isLoadingMoreWallet.flag(id);
     } else {
-        const auto &transactions = m_state.walletTransactions.get().value(id);
+        const auto &transactions = m_state.walletTransactions.of(id);
         rows.reserve(transactions.size());
         for (const auto &transaction : transactions)
             rows.push_back(transactionRow(transaction));
-        loading = m_state.isLoadingTransactions.get().value(id, false);
-        hasMore = m_state.walletTransactionsHasMore.get().value(id, false);
-        loadingMore = m_state.isLoadingMoreTransactions.get().value(id, false);
+        loading = m_state.isLoadingTransactions.flag(id);
+        hasMore = m_state.walletTransactionsHasMore.flag(id);
+        loadingMore = m_state.isLoadingMoreTransactions.flag(id);
     }
 
     if (rows.empty()) {

@@ -1,5 +1,9 @@
 #include "views/global/GlobalIndustryTab.h"
 
+#include <functional>
+#include <memory>
+
+#include <QActionEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QScrollArea>
@@ -7,6 +11,7 @@
 
 #include "support/FakeImages.h"
 #include "support/FakeServer.h"
+#include "views/global/GlobalPlanetaryTab.h"
 #include "views/global/GlobalTabFixture.h"
 #include "views/industry/IndustryJobRow.h"
 #include "views/kit/OwnerBadge.h"
@@ -190,6 +195,93 @@ TEST_F(GlobalIndustryTabTest, AHiddenTabWaitsAndRowsFollowTheDataInPlace)
     settle();
     EXPECT_EQ(tab.rows().size(), 60u);
     EXPECT_EQ(tab.counts()->text(), "60 of 60");
+}
+
+
+namespace {
+
+// Counts the tab's renders: each one fills the owner menu afresh, "All Characters" first.
+class RenderCount final : public QObject
+{
+public:
+    explicit RenderCount(QMenu *menu) { menu->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::ActionAdded
+            && static_cast<QActionEvent *>(event)->action()->text() == QStringLiteral("All Characters"))
+            ++count;
+        return false;
+    }
+};
+
+} // namespace
+
+TEST_F(GlobalIndustryTabTest, AHiddenTabDoesNoWorkAndCatchesUpOnceWhenShown)
+{
+    records::EVEPlanetaryColony colony;
+    colony.id = 7;
+    colony.planetName = QStringLiteral("Jita IV");
+    colony.planetType = QStringLiteral("barren");
+    const struct {
+        const char *tab;
+        std::function<std::unique_ptr<global::GlobalIndustryListFrame>(app::AppState &)> make;
+        std::function<void(app::AppState &, int)> write;
+        std::function<std::size_t(global::GlobalIndustryListFrame &)> rows;
+    } cases[] = {
+        {"industry", [](app::AppState &s) { return std::make_unique<global::GlobalIndustryTab>(s); },
+         [this](app::AppState &s, int n) {
+             std::vector<records::EVEIndustryJob> jobs;
+             for (int i = 1; i <= n; ++i)
+                 jobs.push_back(job(i, 1, Now.addSecs(3600), "Drake Blueprint"));
+             s.industryJobs.setAt(pilot.id, jobs);
+             s.isLoadingIndustry.setAt(second.id, n % 2 == 0);
+         },
+         [](global::GlobalIndustryListFrame &tab) { return static_cast<global::GlobalIndustryTab &>(tab).rows().size(); }},
+        {"colonies", [](app::AppState &s) { return std::make_unique<global::GlobalPlanetaryTab>(s); },
+         [this, colony](app::AppState &s, int n) {
+             std::vector<records::EVEPlanetaryColony> colonies;
+             for (int i = 1; i <= n; ++i) {
+                 colonies.push_back(colony);
+                 colonies.back().id = i;
+             }
+             s.planets.setAt(pilot.id, colonies);
+             s.isLoadingPlanets.setAt(second.id, n % 2 == 0);
+         },
+         [](global::GlobalIndustryListFrame &tab) { return static_cast<global::GlobalPlanetaryTab &>(tab).rows().size(); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.tab);
+        // Both owners hold their lists, so showing starts no load.
+        c.write(*state, 1);
+        const std::unique_ptr<global::GlobalIndustryListFrame> tab = c.make(*state);
+        const RenderCount renders(tab->ownerMenu()->menu());
+        tab->resize(900, 600);
+        tab->show();
+        settle();
+        ASSERT_EQ(c.rows(*tab), 1u);
+        EXPECT_EQ(renders.count, 1) << "the first showing renders once";
+
+        tab->hide();
+        for (int n = 2; n <= 4; ++n) {
+            c.write(*state, n);
+            settle();
+        }
+        EXPECT_EQ(renders.count, 1) << "hidden: nothing recomputed";
+        EXPECT_EQ(c.rows(*tab), 1u);
+
+        tab->show();
+        settle();
+        EXPECT_EQ(renders.count, 2) << "shown: caught up once";
+        EXPECT_EQ(c.rows(*tab), 4u);
+
+        tab->hide();
+        tab->show();
+        settle();
+        EXPECT_EQ(renders.count, 2) << "nothing changed while it was away";
+    }
 }
 
 } // namespace global_industry_tab_test

@@ -69,6 +69,8 @@ TEST_F(GlobalStatsViewTest, WealthShowsCardsAndRingsOrTheEmptyPanel)
 {
     GlobalWealthTab tab(*state);
     tab.resize(900, 700);
+    // A tab renders while it is shown.
+    tab.show();
     settle();
     // Nothing at all: zero cards and the panel.
     for (int i = 0; i < 3; ++i)

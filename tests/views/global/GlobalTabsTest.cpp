@@ -1,10 +1,15 @@
 // The global statistics tabs of the merged lists, driven through their widgets on an
 // application state without sign-ins: loaders return at once and touch no network.
+#include <functional>
+#include <memory>
+
+#include <QAbstractItemView>
 #include <QLabel>
 #include <QListView>
 #include <QMenu>
 #include <QTableView>
 #include <QHeaderView>
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -379,6 +384,71 @@ TEST_F(GlobalTabs, MiningModesAndPlaceholders)
     tab.refreshButton()->click();
     settle();
     EXPECT_GE(reloads, 4) << "both ledgers, loaded or not, go up and down";
+}
+
+TEST_F(GlobalTabs, AHiddenTabDoesNoWorkAndCatchesUpOnceWhenShown)
+{
+    // Every owner holds its lists, so showing a tab starts no load.
+    for (const records::EVECharacter &owner : {pilot, second}) {
+        state->walletJournal.setAt(owner.id, std::vector<records::EVEWalletJournalEntry>{});
+        state->walletTransactions.setAt(owner.id, std::vector<records::EVEWalletTransaction>{});
+        state->charInfo.setAt(owner.id, records::EVECharacterInfo{});
+        state->contracts.setAt(owner.id, std::vector<records::EVEContract>{});
+        state->marketOrders.setAt(owner.id, std::vector<records::EVEMarketOrder>{});
+        state->skillQueue.setAt(owner.id, std::vector<records::EVESkillQueueItem>{});
+    }
+    using Write = std::function<void(app::AppState &, int)>;
+    const struct {
+        const char *tab;
+        std::function<std::unique_ptr<QWidget>(app::AppState &)> make;
+        Write write;
+    } cases[] = {
+        {"wallet", [](app::AppState &s) { return std::make_unique<GlobalWalletTab>(s); },
+         [this](app::AppState &s, int n) {
+             records::EVEWalletJournalEntry entry;
+             entry.id = n;
+             entry.date = screentest::Now;
+             s.walletJournal.setAt(pilot.id, std::vector{entry});
+             s.isLoadingWallet.setAt(second.id, n % 2 == 0);
+         }},
+        {"contracts", [](app::AppState &s) { return std::make_unique<GlobalContractsTab>(s); },
+         [this](app::AppState &s, int n) {
+             s.contracts.setAt(pilot.id, std::vector{contract(n, pilot.id, "Aria")});
+             s.isLoadingContracts.setAt(second.id, n % 2 == 0);
+         }},
+        {"orders", [](app::AppState &s) { return std::make_unique<GlobalOrdersTab>(s); },
+         [this](app::AppState &s, int n) {
+             s.marketOrders.setAt(pilot.id, std::vector{order(n, "active", false)});
+             s.isLoadingMarketOrders.setAt(second.id, n % 2 == 0);
+         }},
+        {"training", [](app::AppState &s) { return std::make_unique<GlobalTrainingTab>(s); },
+         [this](app::AppState &s, int n) {
+             records::EVESkillsData skills;
+             skills.totalSP = n;
+             s.skillsData.setAt(pilot.id, skills);
+             s.isLoadingSkills.setAt(second.id, n % 2 == 0);
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.tab);
+        const std::unique_ptr<QWidget> tab = c.make(*state);
+        tab->resize(1000, 600);
+        tab->show();
+        settle();
+        auto *list = tab->findChild<QAbstractItemView *>();
+        ASSERT_TRUE(list);
+        tab->hide();
+        QSignalSpy resets(list->model(), &QAbstractItemModel::modelReset);
+        for (int n = 1; n <= 3; ++n) {
+            c.write(*state, n);
+            settle();
+        }
+        EXPECT_EQ(resets.count(), 0) << "hidden: nothing recomputed";
+
+        tab->show();
+        settle();
+        EXPECT_EQ(resets.count(), 1) << "shown: caught up once";
+    }
 }
 
 } // namespace

@@ -7,6 +7,8 @@
 #include <QBuffer>
 #include <QLocale>
 #include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTimer>
@@ -320,6 +322,31 @@ TEST(OverviewLayout, FitRowShowsTheFirstAlternativeThatFits)
         QCoreApplication::processEvents();
         EXPECT_EQ(row.showsFull(), showsFull) << width << " got " << row.width();
     }
+}
+
+TEST_F(OverviewTabTest, KeepsTheReadingPlaceWhenItsCharactersDataChanges)
+{
+    views::OverviewTab tab(*state);
+    tab.setCharacter(state->characters.get().front());
+    tab.resize(800, 420);
+    tab.show();
+    settle();
+    auto *scroll = tab.findChild<QScrollArea *>();
+    ASSERT_TRUE(scroll);
+    QWidget *page = scroll->widget();
+    QScrollBar *bar = scroll->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 200);
+    bar->setValue(200);
+    QSignalSpy moves(bar, &QScrollBar::valueChanged);
+
+    records::EVECharacterInfo info = state->charInfo.of(2112000001);
+    info.shipTypeName = QStringLiteral("Revelation");
+    state->charInfo.setAt(2112000001, info);
+    settle();
+    EXPECT_TRUE(labelTexts(tab).contains(QStringLiteral("Revelation"))) << "the change shows";
+    EXPECT_EQ(scroll->widget(), page) << "the parts are redrawn in the page that stays";
+    EXPECT_EQ(bar->value(), 200);
+    EXPECT_EQ(moves.count(), 0) << "the reading place never jumped";
 }
 
 TEST_F(OverviewTabTest, LoadsMissingInformationAlsoWhenHandedAnotherCharacter)

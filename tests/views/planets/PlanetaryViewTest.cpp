@@ -3,6 +3,9 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 
 #include "views/industry/ListScreenFixture.h"
@@ -228,6 +231,38 @@ TEST_F(PlanetaryViewTest, PlayerTextStaysPlain)
         }
     }
     EXPECT_TRUE(found);
+}
+
+TEST_F(PlanetaryViewTest, SheetKeepsItsReadingPlaceWhenItsLayoutChanges)
+{
+    EVEPlanetaryColony subject = colony(40, "Jita IV", "gas", "Jita", std::nullopt);
+    records::EVEPlanetLayout layout;
+    for (qint64 id = 1; id <= 40; ++id) {
+        EVEPlanetPin storage = pin(id, Category::StorageFacility, "Storage Facility");
+        storage.capacityM3 = 12000;
+        storage.usedM3 = 100;
+        layout.pins.push_back(storage);
+    }
+    state->planetLayouts.set({{pilot.id, {{40, layout}}}});
+    views::PlanetaryColonyDetailView sheet(*state, subject, pilot.id, Now);
+    sheet.resize(700, 600);
+    sheet.show();
+    settle();
+    auto *scroll = sheet.findChild<QScrollArea *>();
+    ASSERT_TRUE(scroll);
+    QWidget *page = scroll->widget();
+    QScrollBar *bar = scroll->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 400);
+    bar->setValue(400);
+    QSignalSpy moves(bar, &QScrollBar::valueChanged);
+
+    layout.pins.back().usedM3 = 9000;
+    state->planetLayouts.setAt(pilot.id, QHash<qint64, records::EVEPlanetLayout>{{40, layout}});
+    settle();
+    EXPECT_TRUE(shownTexts(sheet).contains(QStringLiteral("9,000 / 12,000 m³"))) << "the change shows";
+    EXPECT_EQ(scroll->widget(), page) << "the sections are redrawn in the page that stays";
+    EXPECT_EQ(bar->value(), 400);
+    EXPECT_EQ(moves.count(), 0) << "the reading place never jumped";
 }
 
 } // namespace

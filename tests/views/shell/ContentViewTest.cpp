@@ -476,4 +476,29 @@ TEST_F(ContentViewTest, TheRefreshCheckTicksEveryMinuteFromTheStart)
     EXPECT_FALSE(view->autoRefreshTimer()->isSingleShot());
 }
 
+TEST_F(ContentViewTest, WealthDataShownInGlobalStatsDoesNotRunThePageSwitching)
+{
+    state->characters.set({pilot(1, "Alpha")});
+    settle();
+    view->show();
+    // Away first, so the switch back shows the wealth tab from inside the page switching.
+    select(SidebarSelection::character(pilot(1, "Alpha")));
+    select(SidebarSelection::globalStats());
+    auto *stats = qobject_cast<global::GlobalStatsView *>(view->detail()->currentWidget());
+    ASSERT_TRUE(stats);
+    ASSERT_EQ(stats->tabs()->tabText(stats->tabs()->currentIndex()), QStringLiteral("Wealth"));
+    settle();
+
+    const int routes = view->routeRuns();
+    records::EVECharacterInfo info;
+    info.walletBalance = 1'000'000;
+    state->charInfo.setAt(1, info);
+    state->assets.setAt(1, std::vector<records::EVEAsset>{});
+    state->isLoadingInfo.setAt(1, true);
+    state->isLoadingAssets.setAt(1, true);
+    state->assetMarketPrices.set({{34, 5.0}});
+    settle();
+    EXPECT_EQ(view->routeRuns(), routes) << "what the wealth tab loads and shows is not the page switching's";
+}
+
 } // namespace content_view_test
