@@ -211,10 +211,14 @@ bool CorpContractsView::renderList()
     filters.search = m_search->field()->text();
     m_shown = filteredContracts(all, filters);
     std::vector<PaintedRow> rows;
+    std::vector<RowKey> keys;
     rows.reserve(m_shown.size());
-    for (const records::EVEContract &contract : m_shown)
+    keys.reserve(m_shown.size());
+    for (const records::EVEContract &contract : m_shown) {
         rows.push_back(contractRow(contract));
-    paintedRows(m_list)->setRows(std::move(rows));
+        keys.push_back({0, m_corporation->id, contract.id});
+    }
+    paintedRows(m_list)->setRows(std::move(rows), std::move(keys));
     setCount(countOfTotal(static_cast<qsizetype>(m_shown.size()), static_cast<qsizetype>(all.size())), !m_shown.empty());
     return true;
 }
