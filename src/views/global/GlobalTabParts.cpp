@@ -22,10 +22,7 @@ void PaintedListModel::setRows(std::vector<views::RowKey> keys, std::function<vi
     m_count = static_cast<int>(keys.size());
     m_rowAt = std::move(rowAt);
     std::vector<char> placeholders(keys.size());
-    updateRows(std::move(placeholders), std::move(keys), [](char, char) { return false; });
-    // What a kept row shows is known only by painting it: repaint the rows in view.
-    if (rowCount() > 0)
-        emit dataChanged(index(0), index(rowCount() - 1));
+    updateRowsAndRepaint(std::move(placeholders), std::move(keys));
 }
 
 views::PaintedRow PaintedListModel::paintedRow(const QModelIndex &index) const

@@ -57,7 +57,10 @@ template <typename Row, typename Base>
 class KeyedRowsModel : public Base
 {
 public:
-    using Base::Base;
+    explicit KeyedRowsModel(QObject *parent = nullptr)
+        : Base(parent)
+    {
+    }
 
     [[nodiscard]] int rowCount(const QModelIndex &parent = {}) const override
     {
@@ -123,6 +126,16 @@ protected:
         updateRows(std::move(next), std::move(keys), [](const Row &shown, const Row &fresh) { return !(shown == fresh); });
     }
 
+    // For rows painted on demand from the caller's data, which cannot tell whether a
+    // kept row shows something else: the rows are put in place, then the ones in view
+    // repaint.
+    void updateRowsAndRepaint(std::vector<Row> next, std::vector<RowKey> keys)
+    {
+        updateRows(std::move(next), std::move(keys), [](const Row &, const Row &) { return false; });
+        if (!m_rows.empty())
+            emit this->dataChanged(this->index(0, 0), this->index(rowCount() - 1, lastColumn()));
+    }
+
     // Replaces the rows whole (the data set itself changed).
     void replaceRows(std::vector<Row> next, std::vector<RowKey> keys)
     {
@@ -135,7 +148,11 @@ protected:
     std::vector<Row> m_rows;
 
 private:
-    [[nodiscard]] int lastColumn() const { return std::max(0, this->columnCount({}) - 1); }
+    [[nodiscard]] int lastColumn() const
+    {
+        // A list model keeps its column count to itself; the item model's is public.
+        return std::max(0, static_cast<const QAbstractItemModel *>(this)->columnCount({}) - 1);
+    }
 
     void reorder(const std::vector<int> &order)
     {

@@ -182,7 +182,7 @@ void SkillsView::render()
     const bool loading = m_state.isLoadingSkills.get().value(id, false);
     if (data == allSkills.cend()) {
         m_stack->setCurrentIndex(loading ? LoadingPage : EmptyPage);
-        m_model->setGroups({}, {});
+        m_model->setGroups({}, {}, id);
         return;
     }
     m_stack->setCurrentIndex(SkillsPage);
@@ -198,7 +198,7 @@ void SkillsView::render()
     QScrollBar *bar = m_list->verticalScrollBar();
     const int position = bar->value();
     m_model->setGroups(groupedSkills(data->skills, m_search->text(), m_levelFilter),
-                       m_state.sde().tables().skillRanks());
+                       m_state.sde().tables().skillRanks(), id);
     bar->setValue(position);
 }
 

@@ -1,0 +1,317 @@
+#include <functional>
+#include <memory>
+
+#include <QListView>
+#include <QScrollBar>
+#include <QSet>
+
+#include "views/assets/AssetsView.h"
+#include "views/contracts/ContractsView.h"
+#include "views/killmails/CombatView.h"
+#include "views/killmails/KillmailRows.h"
+#include "views/orders/MarketOrdersView.h"
+#include "views/wallet/DataScreenFixture.h"
+#include "views/wallet/WalletView.h"
+
+using screentest::DataScreenTest;
+using screentest::Now;
+
+namespace {
+
+constexpr int EntryCount = 120;
+constexpr qint64 NewestID = 10'000;
+
+// One character's list screen: how to make it, to fill its data and to change it.
+struct ListScreenCase
+{
+    const char *name;
+    std::function<std::unique_ptr<QWidget>(app::AppState &, const records::EVECharacter &)> make;
+    std::function<QListView *(QWidget *)> list;
+    // Stores `count` entries for `owner`, ids 1 to `count`, in place of what it had.
+    std::function<void(app::AppState &, qint64 owner, int count)> fill;
+    // One entry newer than all the others, shown first.
+    std::function<void(app::AppState &, qint64 owner)> addNewest;
+    // Changes what entry `id` shows.
+    std::function<void(app::AppState &, qint64 owner, qint64 id)> change;
+    // What tells the entry of a row apart from the others.
+    std::function<QString(const QModelIndex &)> identity = [](const QModelIndex &index) {
+        return index.data().toString();
+    };
+};
+
+template <typename View>
+std::unique_ptr<QWidget> characterScreen(app::AppState &state, const records::EVECharacter &character)
+{
+    auto view = std::make_unique<View>(state);
+    view->setCharacter(character);
+    return view;
+}
+
+template <typename View>
+QListView *listOf(QWidget *screen)
+{
+    return static_cast<View *>(screen)->list();
+}
+
+// Changes the entry of `id` in the list stored for `owner` in `observed`.
+template <typename Observed, typename Change>
+void changeEntry(Observed &observed, qint64 owner, qint64 id, Change change)
+{
+    observed.mutate([&](auto &all) {
+        for (auto &entry : all[owner]) {
+            if (entry.id == id)
+                change(entry);
+        }
+    });
+}
+
+records::EVEWalletJournalEntry journalEntry(qint64 id)
+{
+    records::EVEWalletJournalEntry entry;
+    entry.id = id;
+    entry.date = Now.addSecs(-3600 * (EntryCount - id));
+    entry.refType = QStringLiteral("entry_%1").arg(id);
+    entry.amount = 100.0 * id;
+    entry.description = QStringLiteral("Entry %1").arg(id);
+    return entry;
+}
+
+records::EVEContract contract(qint64 id)
+{
+    records::EVEContract c;
+    c.id = id;
+    c.type = QStringLiteral("item_exchange");
+    c.status = QStringLiteral("outstanding");
+    c.title = QStringLiteral("Contract %1").arg(id);
+    c.availability = QStringLiteral("public");
+    c.dateIssued = Now.addSecs(-3600 * (EntryCount - id));
+    c.dateExpired = Now.addDays(10);
+    c.price = 1000.0 * id;
+    return c;
+}
+
+records::EVEMarketOrder order(qint64 id)
+{
+    records::EVEMarketOrder o;
+    o.id = id;
+    o.typeID = 34;
+    o.typeName = QStringLiteral("Type %1").arg(id, 5, 10, QLatin1Char('0'));
+    o.locationName = QStringLiteral("Jita IV - Moon 4");
+    o.regionName = QStringLiteral("The Forge");
+    o.volumeTotal = 100;
+    o.volumeRemain = 50;
+    o.price = 10.0 * id;
+    o.state = QStringLiteral("active");
+    o.issued = Now.addSecs(-3600 * (EntryCount - id));
+    o.duration = 90;
+    o.range = QStringLiteral("region");
+    return o;
+}
+
+records::EVEKillmailStub stub(qint64 id)
+{
+    records::EVEKillmailStub s;
+    s.killmailID = id;
+    s.hash = QStringLiteral("abc%1").arg(id);
+    s.isLoss = id % 2 == 0;
+    s.value = 1'000'000.0 * id;
+    return s;
+}
+
+records::EVEAsset asset(qint64 id)
+{
+    records::EVEAsset a;
+    a.id = id;
+    a.typeID = id;
+    a.typeName = QStringLiteral("Item %1").arg(id, 5, 10, QLatin1Char('0'));
+    a.locationName = QStringLiteral("Jita IV - Moon 4");
+    a.regionName = QStringLiteral("The Forge");
+    a.locationFlag = QStringLiteral("Hangar");
+    a.quantity = 1;
+    return a;
+}
+
+template <typename Make>
+auto entries(int count, Make make)
+{
+    std::vector<decltype(make(qint64{1}))> list;
+    for (qint64 id = count; id >= 1; --id)
+        list.push_back(make(id));
+    return list;
+}
+
+const ListScreenCase ScreenCases[] = {
+    {"WalletJournal", characterScreen<views::WalletView>, listOf<views::WalletView>,
+     [](app::AppState &s, qint64 owner, int count) {
+         s.walletJournal.mutate([&](auto &all) { all[owner] = entries(count, journalEntry); });
+     },
+     [](app::AppState &s, qint64 owner) {
+         s.walletJournal.mutate([&](auto &all) { all[owner].insert(all[owner].begin(), journalEntry(NewestID)); });
+     },
+     [](app::AppState &s, qint64 owner, qint64 id) {
+         changeEntry(s.walletJournal, owner, id, [](auto &entry) { entry.amount = -5.0; });
+     }},
+    {"Contracts", characterScreen<views::ContractsView>, listOf<views::ContractsView>,
+     [](app::AppState &s, qint64 owner, int count) {
+         s.contracts.mutate([&](auto &all) { all[owner] = entries(count, contract); });
+     },
+     [](app::AppState &s, qint64 owner) {
+         s.contracts.mutate([&](auto &all) { all[owner].insert(all[owner].begin(), contract(NewestID)); });
+     },
+     [](app::AppState &s, qint64 owner, qint64 id) {
+         changeEntry(s.contracts, owner, id, [](auto &c) { c.price = 1.0; });
+     }},
+    {"MarketOrders", characterScreen<views::orders::MarketOrdersView>, listOf<views::orders::MarketOrdersView>,
+     [](app::AppState &s, qint64 owner, int count) {
+         s.marketOrders.mutate([&](auto &all) { all[owner] = entries(count, order); });
+     },
+     [](app::AppState &s, qint64 owner) {
+         s.marketOrders.mutate([&](auto &all) { all[owner].insert(all[owner].begin(), order(NewestID)); });
+     },
+     [](app::AppState &s, qint64 owner, qint64 id) {
+         changeEntry(s.marketOrders, owner, id, [](auto &o) { o.volumeRemain = 1; });
+     }},
+    {"Combat", characterScreen<views::killmails::CombatView>, listOf<views::killmails::CombatView>,
+     [](app::AppState &s, qint64 owner, int count) {
+         s.killmailStubs.mutate([&](auto &all) { all[owner] = entries(count, stub); });
+     },
+     [](app::AppState &s, qint64 owner) {
+         s.killmailStubs.mutate([&](auto &all) { all[owner].insert(all[owner].begin(), stub(NewestID)); });
+     },
+     [](app::AppState &s, qint64 owner, qint64 id) {
+         s.killmailStubs.mutate([&](auto &all) {
+             for (auto &entry : all[owner]) {
+                 if (entry.killmailID == id)
+                     entry.value = 1.0;
+             }
+         });
+     },
+     [](const QModelIndex &index) {
+         return index.data(views::killmails::KillmailListModel::IdRole).toString();
+     }},
+    {"Assets", characterScreen<views::AssetsView>, listOf<views::AssetsView>,
+     [](app::AppState &s, qint64 owner, int count) {
+         s.assets.mutate([&](auto &all) { all[owner] = entries(count, asset); });
+     },
+     [](app::AppState &s, qint64 owner) {
+         s.assets.mutate([&](auto &all) { all[owner].insert(all[owner].begin(), asset(NewestID)); });
+     },
+     [](app::AppState &s, qint64 owner, qint64 id) {
+         changeEntry(s.assets, owner, id, [](auto &a) { a.quantity = 7; });
+     }},
+};
+
+struct Place
+{
+    QString current;
+    QSet<QString> selected;
+    int scroll = 0;
+};
+
+class ScreensKeepTheirPlaceTest : public DataScreenTest, public ::testing::WithParamInterface<ListScreenCase>
+{
+protected:
+    Place placeOf(QListView *list) const
+    {
+        Place place;
+        place.current = GetParam().identity(list->currentIndex());
+        for (const QModelIndex &index : list->selectionModel()->selectedIndexes())
+            place.selected.insert(GetParam().identity(index));
+        place.scroll = list->verticalScrollBar()->value();
+        return place;
+    }
+};
+
+void expectSamePlace(const Place &before, const Place &after, const char *what)
+{
+    EXPECT_EQ(after.current, before.current) << what;
+    EXPECT_EQ(after.selected, before.selected) << what;
+    EXPECT_EQ(after.scroll, before.scroll) << what;
+}
+
+} // namespace
+
+// The user's place in a list (where it is scrolled, the current row and the rows
+// selected) stays with the rows they had, whatever data changes.
+TEST_P(ScreensKeepTheirPlaceTest, ScrollCurrentAndSelectionSurviveDataChanges)
+{
+    const ListScreenCase &screen = GetParam();
+    records::EVECharacter other;
+    other.id = 2112000002;
+    other.name = QStringLiteral("Brann Okoye");
+    state->characters.set({pilot, other});
+    screen.fill(*state, pilot.id, EntryCount);
+    screen.fill(*state, other.id, 5);
+
+    std::unique_ptr<QWidget> widget = screen.make(*state, pilot);
+    widget->resize(900, 500);
+    widget->show();
+    settle();
+    QListView *list = screen.list(widget.get());
+    ASSERT_GT(list->model()->rowCount(), EntryCount / 2);
+    list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    const int middle = list->model()->rowCount() / 2;
+    list->setCurrentIndex(list->model()->index(middle, 0));
+    list->selectionModel()->select(list->model()->index(middle + 1, 0), QItemSelectionModel::Select);
+    QScrollBar *bar = list->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    bar->setValue(bar->maximum() / 2);
+    const Place before = placeOf(list);
+    ASSERT_FALSE(before.current.isEmpty());
+    ASSERT_EQ(before.selected.size(), 2);
+
+    screen.addNewest(*state, other.id);
+    screen.change(*state, other.id, 3);
+    settle();
+    expectSamePlace(before, placeOf(list), "another character's data changed");
+
+    screen.addNewest(*state, pilot.id);
+    screen.change(*state, pilot.id, 5);
+    settle();
+    expectSamePlace(before, placeOf(list), "this character's data changed");
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, ScreensKeepTheirPlaceTest, ::testing::ValuesIn(ScreenCases),
+                         [](const ::testing::TestParamInfo<ListScreenCase> &info) { return info.param.name; });
+
+// Expanded containers of the character's asset tree stay open, and the current row
+// stays on its item, when the character's assets are loaded again.
+TEST_F(DataScreenTest, AssetTreeKeepsItsOpenContainersAcrossARefresh)
+{
+    const auto hold = [](qint64 id, std::optional<qint64> parent) {
+        records::EVEAsset a = asset(id);
+        if (parent) {
+            a.parentItemID = parent;
+            a.locationFlag = QStringLiteral("Cargo");
+        }
+        return a;
+    };
+    std::vector<records::EVEAsset> items{hold(1, {}), hold(2, 1), hold(3, 1), hold(4, {}), hold(5, 4)};
+    state->assets.set({{pilot.id, items}});
+    views::AssetsView view(*state);
+    view.setCharacter(pilot);
+    view.resize(900, 500);
+    view.show();
+    settle();
+    view.toggleExpanded(1);
+    QListView *list = view.list();
+    const auto rowNamed = [list](const QString &name) {
+        for (int row = 0; row < list->model()->rowCount(); ++row) {
+            if (list->model()->index(row, 0).data().toString() == name)
+                return row;
+        }
+        return -1;
+    };
+    ASSERT_GE(rowNamed(asset(2).typeName), 0);
+    list->setCurrentIndex(list->model()->index(rowNamed(asset(3).typeName), 0));
+
+    items.push_back(hold(6, 1));
+    items[2].quantity = 9;
+    state->assets.set({{pilot.id, items}});
+    settle();
+
+    EXPECT_GE(rowNamed(asset(2).typeName), 0) << "the container stays open";
+    EXPECT_GE(rowNamed(asset(6).typeName), 0) << "and shows what came into it";
+    EXPECT_LT(rowNamed(asset(5).typeName), 0) << "a closed one stays closed";
+    EXPECT_EQ(list->currentIndex().data().toString(), asset(3).typeName);
+}
