@@ -108,14 +108,19 @@ records::EVEMarketOrder order(qint64 id)
     return o;
 }
 
-records::EVEKillmailStub stub(qint64 id)
+records::EVEKillmail killmail(qint64 id)
 {
-    records::EVEKillmailStub s;
-    s.killmailID = id;
-    s.hash = QStringLiteral("abc%1").arg(id);
-    s.isLoss = id % 2 == 0;
-    s.value = 1'000'000.0 * id;
-    return s;
+    records::EVEKillmail k;
+    k.id = id;
+    k.hash = QString::number(id, 16).rightJustified(40, QLatin1Char('0'));
+    k.isLoss = id % 2 == 0;
+    k.killTime = Now.addSecs(-3600 * (EntryCount - id));
+    k.victim.shipTypeName = QStringLiteral("Rifter");
+    k.victim.characterName = QStringLiteral("Pilot %1").arg(id);
+    k.solarSystemName = QStringLiteral("Jita");
+    k.regionName = QStringLiteral("The Forge");
+    k.totalDamage = 300;
+    return k;
 }
 
 records::EVEAsset asset(qint64 id)
@@ -173,18 +178,13 @@ const ListScreenCase ScreenCases[] = {
      }},
     {"Combat", characterScreen<views::killmails::CombatView>, listOf<views::killmails::CombatView>,
      [](app::AppState &s, qint64 owner, int count) {
-         s.killmailStubs.mutate([&](auto &all) { all[owner] = entries(count, stub); });
+         s.killmails.mutate([&](auto &all) { all[owner] = entries(count, killmail); });
      },
      [](app::AppState &s, qint64 owner) {
-         s.killmailStubs.mutate([&](auto &all) { all[owner].insert(all[owner].begin(), stub(NewestID)); });
+         s.killmails.mutate([&](auto &all) { all[owner].insert(all[owner].begin(), killmail(NewestID)); });
      },
      [](app::AppState &s, qint64 owner, qint64 id) {
-         s.killmailStubs.mutate([&](auto &all) {
-             for (auto &entry : all[owner]) {
-                 if (entry.killmailID == id)
-                     entry.value = 1.0;
-             }
-         });
+         changeEntry(s.killmails, owner, id, [](auto &k) { k.victim.characterName = QStringLiteral("Renamed"); });
      },
      [](const QModelIndex &index) {
          return index.data(views::killmails::KillmailListModel::IdRole).toString();
@@ -248,7 +248,7 @@ TEST_P(ScreensKeepTheirPlaceTest, ScrollCurrentAndSelectionSurviveDataChanges)
     widget->show();
     settle();
     QListView *list = screen.list(widget.get());
-    ASSERT_GT(list->model()->rowCount(), EntryCount / 2);
+    ASSERT_GT(list->model()->rowCount(), 20);
     list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     const int middle = list->model()->rowCount() / 2;
     list->setCurrentIndex(list->model()->index(middle, 0));
