@@ -136,69 +136,45 @@ records::EVEAsset asset(qint64 id)
     return a;
 }
 
-template <typename Make>
-auto entries(int count, Make make)
+// A screen showing the entries stored per character in `member`, made by `entry`.
+template <typename View, typename Observed, typename Entry, typename Change>
+ListScreenCase storedListCase(const char *name, Observed app::AppState::*member, Entry (*entry)(qint64), Change change)
 {
-    std::vector<decltype(make(qint64{1}))> list;
-    for (qint64 id = count; id >= 1; --id)
-        list.push_back(make(id));
-    return list;
+    ListScreenCase screen{name, characterScreen<View>, listOf<View>, {}, {}, {}};
+    screen.fill = [member, entry](app::AppState &s, qint64 owner, int count) {
+        std::vector<Entry> list;
+        for (qint64 id = count; id >= 1; --id)
+            list.push_back(entry(id));
+        (s.*member).mutate([&](auto &all) { all[owner] = list; });
+    };
+    screen.addNewest = [member, entry](app::AppState &s, qint64 owner) {
+        (s.*member).mutate([&](auto &all) { all[owner].insert(all[owner].begin(), entry(NewestID)); });
+    };
+    screen.change = [member, change](app::AppState &s, qint64 owner, qint64 id) {
+        changeEntry(s.*member, owner, id, change);
+    };
+    return screen;
+}
+
+ListScreenCase byKillmailID(ListScreenCase screen)
+{
+    screen.identity = [](const QModelIndex &index) {
+        return index.data(views::killmails::KillmailListModel::IdRole).toString();
+    };
+    return screen;
 }
 
 const ListScreenCase ScreenCases[] = {
-    {"WalletJournal", characterScreen<views::WalletView>, listOf<views::WalletView>,
-     [](app::AppState &s, qint64 owner, int count) {
-         s.walletJournal.mutate([&](auto &all) { all[owner] = entries(count, journalEntry); });
-     },
-     [](app::AppState &s, qint64 owner) {
-         s.walletJournal.mutate([&](auto &all) { all[owner].insert(all[owner].begin(), journalEntry(NewestID)); });
-     },
-     [](app::AppState &s, qint64 owner, qint64 id) {
-         changeEntry(s.walletJournal, owner, id, [](auto &entry) { entry.amount = -5.0; });
-     }},
-    {"Contracts", characterScreen<views::ContractsView>, listOf<views::ContractsView>,
-     [](app::AppState &s, qint64 owner, int count) {
-         s.contracts.mutate([&](auto &all) { all[owner] = entries(count, contract); });
-     },
-     [](app::AppState &s, qint64 owner) {
-         s.contracts.mutate([&](auto &all) { all[owner].insert(all[owner].begin(), contract(NewestID)); });
-     },
-     [](app::AppState &s, qint64 owner, qint64 id) {
-         changeEntry(s.contracts, owner, id, [](auto &c) { c.price = 1.0; });
-     }},
-    {"MarketOrders", characterScreen<views::orders::MarketOrdersView>, listOf<views::orders::MarketOrdersView>,
-     [](app::AppState &s, qint64 owner, int count) {
-         s.marketOrders.mutate([&](auto &all) { all[owner] = entries(count, order); });
-     },
-     [](app::AppState &s, qint64 owner) {
-         s.marketOrders.mutate([&](auto &all) { all[owner].insert(all[owner].begin(), order(NewestID)); });
-     },
-     [](app::AppState &s, qint64 owner, qint64 id) {
-         changeEntry(s.marketOrders, owner, id, [](auto &o) { o.volumeRemain = 1; });
-     }},
-    {"Combat", characterScreen<views::killmails::CombatView>, listOf<views::killmails::CombatView>,
-     [](app::AppState &s, qint64 owner, int count) {
-         s.killmails.mutate([&](auto &all) { all[owner] = entries(count, killmail); });
-     },
-     [](app::AppState &s, qint64 owner) {
-         s.killmails.mutate([&](auto &all) { all[owner].insert(all[owner].begin(), killmail(NewestID)); });
-     },
-     [](app::AppState &s, qint64 owner, qint64 id) {
-         changeEntry(s.killmails, owner, id, [](auto &k) { k.victim.characterName = QStringLiteral("Renamed"); });
-     },
-     [](const QModelIndex &index) {
-         return index.data(views::killmails::KillmailListModel::IdRole).toString();
-     }},
-    {"Assets", characterScreen<views::AssetsView>, listOf<views::AssetsView>,
-     [](app::AppState &s, qint64 owner, int count) {
-         s.assets.mutate([&](auto &all) { all[owner] = entries(count, asset); });
-     },
-     [](app::AppState &s, qint64 owner) {
-         s.assets.mutate([&](auto &all) { all[owner].insert(all[owner].begin(), asset(NewestID)); });
-     },
-     [](app::AppState &s, qint64 owner, qint64 id) {
-         changeEntry(s.assets, owner, id, [](auto &a) { a.quantity = 7; });
-     }},
+    storedListCase<views::WalletView>("WalletJournal", &app::AppState::walletJournal, journalEntry,
+                                      [](auto &e) { e.amount = -5.0; }),
+    storedListCase<views::ContractsView>("Contracts", &app::AppState::contracts, contract,
+                                         [](auto &c) { c.price = 1.0; }),
+    storedListCase<views::orders::MarketOrdersView>("MarketOrders", &app::AppState::marketOrders, order,
+                                                    [](auto &o) { o.volumeRemain = 1; }),
+    byKillmailID(storedListCase<views::killmails::CombatView>(
+        "Combat", &app::AppState::killmails, killmail,
+        [](auto &k) { k.victim.characterName = QStringLiteral("Renamed"); })),
+    storedListCase<views::AssetsView>("Assets", &app::AppState::assets, asset, [](auto &a) { a.quantity = 7; }),
 };
 
 struct Place
