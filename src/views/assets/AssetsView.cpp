@@ -35,60 +35,69 @@ constexpr int SearchDelayMs = 80;
 } // namespace
 
 // The rows of the list: location headers with their visible tree rows, the search
-// results, or one message. Holds pointers into the browser model, so it is refilled
-// after every change of that model.
-class AssetRowsModel final : public QAbstractListModel
+// results, or one message. Each row holds pointers into the browser model and what it
+// shows, worked out when the list is filled (the picture excepted, which arrives
+// later), so a refill changes only the rows that show something else.
+struct AssetListRow
+{
+    enum class Kind { Header, Tree, Result, Message };
+    Kind kind = Kind::Message;
+    const records::AssetLocationGroup *group = nullptr;
+    const records::FlatAssetRowData *flat = nullptr;
+    const records::EVEAsset *asset = nullptr;
+    QString message;
+    PaintedRow shown;
+};
+
+class AssetRowsModel final : public KeyedRowsModel<AssetListRow, QAbstractListModel>
 {
 public:
-    enum class Kind { Header, Tree, Result, Message };
-    struct Entry
-    {
-        Kind kind = Kind::Message;
-        const records::AssetLocationGroup *group = nullptr;
-        const records::FlatAssetRowData *flat = nullptr;
-        const records::EVEAsset *asset = nullptr;
-        QString message;
-    };
+    using Kind = AssetListRow::Kind;
+    using Entry = AssetListRow;
 
     AssetRowsModel(app::AppState &state, QObject *parent)
-        : QAbstractListModel(parent)
+        : KeyedRowsModel(parent)
         , m_state(state)
     {
     }
 
-    void fill(const AssetBrowserModel &model, QHash<qint64, double> prices)
+    // `ownerID` is the character whose assets these are: another one's replace the rows.
+    void fill(const AssetBrowserModel &model, QHash<qint64, double> prices, qint64 ownerID)
     {
-        beginResetModel();
         m_model = &model;
         m_prices = std::move(prices);
-        m_entries.clear();
+        std::vector<Entry> entries;
+        std::vector<RowKey> keys;
+        const auto add = [&](Entry entry, qint64 id) {
+            entry.shown = shownRow(entry);
+            keys.push_back({static_cast<qint64>(entry.kind), ownerID, id});
+            entries.push_back(std::move(entry));
+        };
         if (!model.search.isEmpty()) {
             if (model.searchResults().empty())
-                m_entries.push_back({Kind::Message, nullptr, nullptr, nullptr,
-                                     QStringLiteral("No items match \"") + model.search + QLatin1Char('"')});
+                add({Kind::Message, nullptr, nullptr, nullptr,
+                     QStringLiteral("No items match \"") + model.search + QLatin1Char('"'), {}},
+                    0);
             for (const records::EVEAsset &asset : model.searchResults())
-                m_entries.push_back({Kind::Result, nullptr, nullptr, &asset, {}});
+                add({Kind::Result, nullptr, nullptr, &asset, {}, {}}, asset.id);
         } else {
             if (model.groupedTopLevel().empty())
-                m_entries.push_back(
-                    {Kind::Message, nullptr, nullptr, nullptr, QStringLiteral("No items match the current filters")});
+                add({Kind::Message, nullptr, nullptr, nullptr, QStringLiteral("No items match the current filters"), {}},
+                    0);
             for (const records::AssetLocationGroup &group : model.groupedTopLevel()) {
-                m_entries.push_back({Kind::Header, &group, nullptr, nullptr, {}});
+                add({Kind::Header, &group, nullptr, nullptr, {}, {}}, static_cast<qint64>(qHash(group.location)));
                 const auto rows = model.flattenedRows().constFind(group.location);
                 if (rows == model.flattenedRows().cend())
                     continue;
                 for (const records::FlatAssetRowData &row : *rows)
-                    m_entries.push_back({Kind::Tree, &group, &row, nullptr, {}});
+                    add({Kind::Tree, &group, &row, nullptr, {}, {}}, row.node->asset.id);
             }
         }
-        endResetModel();
+        updateRows(std::move(entries), std::move(keys),
+                   [](const Entry &shown, const Entry &next) { return !(shown.shown == next.shown); });
     }
 
-    [[nodiscard]] const Entry &entry(int row) const { return m_entries[static_cast<std::size_t>(row)]; }
-    [[nodiscard]] int rowCount(const QModelIndex &parent = {}) const override
-    {
-        return parent.isValid() ? 0 : static_cast<int>(m_entries.size());
-    }
+    [[nodiscard]] const Entry &entry(int row) const { return rowAt(row); }
     [[nodiscard]] QVariant data(const QModelIndex &index, int role) const override
     {
         if (role != Qt::DisplayRole || !index.isValid())
@@ -110,6 +119,17 @@ public:
     [[nodiscard]] PaintedRow paintedRow(const QModelIndex &index) const
     {
         const Entry &e = entry(index.row());
+        PaintedRow row = e.shown;
+        if (e.kind == Kind::Tree)
+            row.picture = picture(e.flat->node->asset);
+        else if (e.kind == Kind::Result)
+            row.picture = picture(*e.asset);
+        return row;
+    }
+
+private:
+    [[nodiscard]] PaintedRow shownRow(const Entry &e) const
+    {
         switch (e.kind) {
         case Kind::Header: {
             const auto total = m_model->locationTotals().constFind(e.group->location);
@@ -121,19 +141,14 @@ public:
             const records::AssetNode &node = *e.flat->node;
             const std::optional<bool> open =
                 node.children ? std::optional<bool>(m_model->expanded().contains(node.asset.id)) : std::nullopt;
-            PaintedRow row = assetTreeRow(node, e.flat->depth, open, m_prices);
-            row.picture = picture(node.asset);
-            return row;
+            return assetTreeRow(node, e.flat->depth, open, m_prices);
         }
         case Kind::Result: {
             const auto parent = e.asset->parentItemID ? m_model->assetByID().constFind(*e.asset->parentItemID)
                                                       : m_model->assetByID().cend();
-            PaintedRow row = flatAssetRow(*e.asset,
-                                          parent == m_model->assetByID().cend() ? std::nullopt
-                                                                                : std::optional(*parent),
-                                          m_prices);
-            row.picture = picture(*e.asset);
-            return row;
+            return flatAssetRow(*e.asset,
+                                parent == m_model->assetByID().cend() ? std::nullopt : std::optional(*parent),
+                                m_prices);
         }
         case Kind::Message:
             return messageRow(e.message);
@@ -141,7 +156,6 @@ public:
         return {};
     }
 
-private:
     [[nodiscard]] QImage picture(const records::EVEAsset &asset) const
     {
         const auto &blueprints = m_state.sde().tables().blueprintTypeIDs();
@@ -153,7 +167,6 @@ private:
     app::AppState &m_state;
     const AssetBrowserModel *m_model = nullptr;
     QHash<qint64, double> m_prices;
-    std::vector<Entry> m_entries;
 };
 
 AssetsView::AssetsView(app::AppState &state, bool useCompactFilters, QWidget *parent)
@@ -383,7 +396,7 @@ void AssetsView::renderPage()
 
 void AssetsView::renderList()
 {
-    m_rows->fill(m_model, m_state.assetMarketPrices.get());
+    m_rows->fill(m_model, m_state.assetMarketPrices.get(), m_character.id);
 }
 
 void AssetsView::renderFilterBar()

@@ -46,25 +46,29 @@ constexpr std::array<FilterLook, 4> Filters{{
 } // namespace
 
 // The shown contracts, or one message row when the filters leave none.
-class ContractRowsModel final : public QAbstractListModel
+// The message row comes and goes only with a reset: the rows pass through none.
+class ContractRowsModel final : public KeyedRowsModel<records::EVEContract, QAbstractListModel>
 {
 public:
-    using QAbstractListModel::QAbstractListModel;
+    using KeyedRowsModel::KeyedRowsModel;
 
-    void setContracts(const std::vector<records::EVEContract> &contracts)
+    void setContracts(const std::vector<records::EVEContract> &contracts, qint64 ownerID)
     {
-        beginResetModel();
-        m_contracts = contracts;
-        endResetModel();
+        std::vector<RowKey> keys;
+        keys.reserve(contracts.size());
+        for (const records::EVEContract &contract : contracts)
+            keys.push_back({0, ownerID, contract.id});
+        updateRows(contracts, std::move(keys), [](const records::EVEContract &shown, const records::EVEContract &next) {
+            return !(contractRow(shown) == contractRow(next));
+        });
     }
     [[nodiscard]] const records::EVEContract *contract(int row) const
     {
-        return row >= 0 && row < static_cast<int>(m_contracts.size()) ? &m_contracts[static_cast<std::size_t>(row)]
-                                                                       : nullptr;
+        return row >= 0 && row < static_cast<int>(m_rows.size()) ? &m_rows[static_cast<std::size_t>(row)] : nullptr;
     }
     [[nodiscard]] int rowCount(const QModelIndex &parent = {}) const override
     {
-        return parent.isValid() ? 0 : std::max<int>(1, static_cast<int>(m_contracts.size()));
+        return parent.isValid() ? 0 : std::max<int>(1, static_cast<int>(m_rows.size()));
     }
     [[nodiscard]] QVariant data(const QModelIndex &index, int role) const override
     {
@@ -84,9 +88,6 @@ public:
                              style::TextStyle::Callout}};
         return row;
     }
-
-private:
-    std::vector<records::EVEContract> m_contracts;
 };
 
 ContractsView::ContractsView(app::AppState &state, bool useCompactFilters, QWidget *parent)
@@ -230,7 +231,7 @@ void ContractsView::openContract(int row)
 void ContractsView::recompute()
 {
     m_filters.recompute(m_state.contracts.of(m_character.id));
-    m_rows->setContracts(m_filters.filtered);
+    m_rows->setContracts(m_filters.filtered, m_character.id);
     renderFilterBar();
 }
 

@@ -23,6 +23,7 @@
 #include "views/kit/FilterBar.h"
 #include "views/kit/FilterControls.h"
 #include "views/kit/ImageLoader.h"
+#include "views/kit/KeyedRowColumn.h"
 #include "views/kit/ListParts.h"
 #include "views/kit/PaintedRow.h"
 #include "views/kit/PlainText.h"
@@ -204,10 +205,14 @@ bool CorpContractsView::renderList()
     filters.search = m_search->field()->text();
     m_shown = filteredContracts(all, filters);
     std::vector<PaintedRow> rows;
+    std::vector<RowKey> keys;
     rows.reserve(m_shown.size());
-    for (const records::EVEContract &contract : m_shown)
+    keys.reserve(m_shown.size());
+    for (const records::EVEContract &contract : m_shown) {
         rows.push_back(contractRow(contract));
-    paintedRows(m_list)->setRows(std::move(rows));
+        keys.push_back({0, m_corporation->id, contract.id});
+    }
+    paintedRows(m_list)->setRows(std::move(rows), std::move(keys));
     setCount(countOfTotal(static_cast<qsizetype>(m_shown.size()), static_cast<qsizetype>(all.size())), !m_shown.empty());
     return true;
 }
@@ -218,11 +223,11 @@ CorpIndustryView::CorpIndustryView(app::AppState &state, bool useCompactFilters,
     : CorpListView(state, useCompactFilters, QStringLiteral("hammer"), QStringLiteral("No Industry Jobs"),
                    QStringLiteral("Search jobs…"), parent)
     , m_activity(m_bar->addFilter(QStringLiteral("wand.and.stars")))
-    , m_rowsLayout(nullptr)
+    , m_rowColumn(nullptr)
     , m_clock(new QTimer(this))
     , m_now(state.clock().now())
 {
-    QStackedWidget *rows = rowList(QString(), m_rowsLayout, this);
+    QStackedWidget *rows = rowList(QString(), m_rowColumn, this);
     rows->setCurrentIndex(1);
     finishSetUp(rows, false, style::TextStyle::Caption2);
     // Progress and remaining time move on; nothing is loaded again.
@@ -265,19 +270,21 @@ bool CorpIndustryView::renderList()
                      },
                      true);
     const QString search = m_search->field()->text();
-    // Everything before the closing stretch is a row of the last render.
-    while (m_rowsLayout->count() > 1) {
-        QLayoutItem *item = m_rowsLayout->takeAt(0);
-        delete item->widget();
-        delete item;
-    }
-    m_rows.clear();
+    std::vector<const records::EVEIndustryJob *> shown;
+    std::vector<KeyedRowColumn::Row> keys;
     for (const records::EVEIndustryJob &job : jobs) {
         if (!jobMatches(job, activityFilter, search))
             continue;
-        auto *row = new IndustryJobRow(m_state, job, m_now, std::nullopt);
-        m_rowsLayout->insertWidget(m_rowsLayout->count() - 1, row);
-        m_rows.push_back(row);
+        shown.push_back(&job);
+        keys.push_back({QString::number(job.id), true});
+    }
+    m_rowColumn->setRows(
+        keys, [&](std::size_t i) { return new IndustryJobRow(m_state, *shown[i], m_now, std::nullopt); },
+        [&](QWidget *row, std::size_t i) { return sameJobShown(static_cast<IndustryJobRow *>(row)->job(), *shown[i]); });
+    m_rows.clear();
+    for (QWidget *row : m_rowColumn->shownRows()) {
+        m_rows.push_back(static_cast<IndustryJobRow *>(row));
+        m_rows.back()->setNow(m_now);
     }
     setCount(countOfTotal(static_cast<qsizetype>(m_rows.size()), static_cast<qsizetype>(jobs.size())), true);
     return true;

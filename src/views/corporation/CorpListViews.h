@@ -35,6 +35,7 @@ class EmptyStatePanel;
 class ScreenObserver;
 class FilterStrip;
 class IndustryJobRow;
+class KeyedRowColumn;
 class SegmentedControl;
 
 // The lists of one corporation's contracts, industry jobs and market orders: each
@@ -141,7 +142,7 @@ protected:
 
 private:
     QToolButton *m_activity;
-    QVBoxLayout *m_rowsLayout;
+    KeyedRowColumn *m_rowColumn;
     std::vector<IndustryJobRow *> m_rows;
     QTimer *m_clock;
     QDateTime m_now;

@@ -170,18 +170,26 @@ void CorpWalletView::render()
     m_balance->setPalette(palette);
 
     std::vector<PaintedRow> rows;
+    std::vector<RowKey> keys;
+    // Journal entries and transactions number apart; so do divisions.
+    const RowKey listKey{static_cast<qint64>(m_mode) * 100 + m_selectedDivision, id, 0};
+    const auto keyOf = [&listKey](qint64 entryID) { return RowKey{listKey.kind, listKey.owner, entryID}; };
     QString empty;
     if (m_mode == Mode::Journal) {
-        for (const records::EVEWalletJournalEntry &entry : m_state.corpWalletJournal.of(id).value(m_selectedDivision))
+        for (const records::EVEWalletJournalEntry &entry : m_state.corpWalletJournal.of(id).value(m_selectedDivision)) {
             rows.push_back(walletPaintedRow(journalRow(entry)));
+            keys.push_back(keyOf(entry.id));
+        }
         empty = QStringLiteral("No journal entries found.");
     } else {
-        for (const records::EVEWalletTransaction &transaction : m_state.corpWalletTransactions.of(id).value(m_selectedDivision))
+        for (const records::EVEWalletTransaction &transaction : m_state.corpWalletTransactions.of(id).value(m_selectedDivision)) {
             rows.push_back(walletPaintedRow(transactionRow(transaction)));
+            keys.push_back(keyOf(transaction.id));
+        }
         empty = QStringLiteral("No transactions found.");
     }
     const bool none = rows.empty();
-    paintedRows(m_list)->setRows(std::move(rows));
+    paintedRows(m_list)->setRows(std::move(rows), std::move(keys));
     m_list->setVisible(!none);
     m_empty->setText(empty);
     m_empty->setVisible(none);

@@ -80,18 +80,21 @@ views::PaintedRow assetRow(const TaggedAsset &item, const AssetRowText &text)
 } // namespace
 
 // The list's entries: section headers with their rows, or the flat search results.
-// Holds positions into the tab's model, so it is refilled after every change of it.
-class GlobalAssetRowsModel final : public QAbstractListModel
+// Holds positions into the tab's model, so it is refilled after every change of it;
+// rows are matched by section and by owner and item, so a refill keeps the user's place.
+struct GlobalAssetEntry
+{
+    int section = -1; // a header when >= 0
+    int item = -1;
+};
+
+class GlobalAssetRowsModel final : public views::KeyedRowsModel<GlobalAssetEntry, QAbstractListModel>
 {
 public:
-    struct Entry
-    {
-        int section = -1; // a header when >= 0
-        int item = -1;
-    };
+    using Entry = GlobalAssetEntry;
 
     GlobalAssetRowsModel(app::AppState &state, const GlobalAssetsModel &model, QObject *parent)
-        : QAbstractListModel(parent)
+        : KeyedRowsModel(parent)
         , m_state(state)
         , m_model(model)
     {
@@ -99,32 +102,34 @@ public:
 
     void fill()
     {
-        beginResetModel();
-        m_entries.clear();
+        std::vector<Entry> entries;
+        std::vector<views::RowKey> keys;
+        const auto addItem = [&](int item) {
+            const TaggedAsset &tagged = m_model.item(item);
+            entries.push_back({-1, item});
+            keys.push_back({0, tagged.character.id, tagged.asset.id});
+        };
         if (!m_model.search.isEmpty()) {
             for (const int item : m_model.searchResults())
-                m_entries.push_back({-1, item});
+                addItem(item);
         } else {
             const auto &sections = m_model.sections();
             for (std::size_t s = 0; s < sections.size(); ++s) {
-                m_entries.push_back({int(s), -1});
+                entries.push_back({int(s), -1});
+                keys.push_back({1, 0, static_cast<qint64>(qHash(sections[s].key))});
                 for (const int item : sections[s].items)
-                    m_entries.push_back({-1, item});
+                    addItem(item);
             }
         }
-        endResetModel();
-    }
-
-    [[nodiscard]] int rowCount(const QModelIndex &parent = {}) const override
-    {
-        return parent.isValid() ? 0 : int(m_entries.size());
+        // Rows are painted on demand from the model, with the prices of the moment.
+        updateRowsAndRepaint(std::move(entries), std::move(keys));
     }
 
     [[nodiscard]] QVariant data(const QModelIndex &index, int role) const override
     {
         if (role != Qt::DisplayRole || !index.isValid())
             return {};
-        const Entry &e = m_entries[std::size_t(index.row())];
+        const Entry &e = rowAt(index.row());
         if (e.section >= 0)
             return m_model.sections()[std::size_t(e.section)].key;
         const records::EVEAsset &asset = m_model.item(e.item).asset;
@@ -133,7 +138,7 @@ public:
 
     [[nodiscard]] views::PaintedRow paintedRow(const QModelIndex &index) const
     {
-        const Entry &e = m_entries[std::size_t(index.row())];
+        const Entry &e = rowAt(index.row());
         if (e.section >= 0)
             return sectionHeaderRow(m_model.sections()[std::size_t(e.section)], m_model.locationTotals());
         const TaggedAsset &item = m_model.item(e.item);
@@ -150,7 +155,6 @@ public:
 private:
     app::AppState &m_state;
     const GlobalAssetsModel &m_model;
-    std::vector<Entry> m_entries;
 };
 
 GlobalAssetsTab::GlobalAssetsTab(app::AppState &state, QWidget *parent)

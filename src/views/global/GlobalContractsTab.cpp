@@ -126,7 +126,11 @@ void GlobalContractsTab::refilter()
 {
     const auto characterFiltered = characterContracts(m_all, m_filters.character);
     m_shown = filteredContracts(characterFiltered, m_filters);
-    m_model->setRows(static_cast<int>(m_shown.size()), [this](int row) {
+    std::vector<views::RowKey> keys;
+    keys.reserve(m_shown.size());
+    for (const auto &pair : m_shown)
+        keys.push_back({0, pair.character->id, pair.contract->id});
+    m_model->setRows(std::move(keys), [this](int row) {
         const auto &pair = m_shown.at(static_cast<std::size_t>(row));
         return globalContractRow(*pair.character, *pair.contract);
     });

@@ -30,19 +30,11 @@ GlobalIndustryListFrame::Config industryConfig()
     return config;
 }
 
-// What a job's row shows: its owner's badge and these fields of the job. A change to
-// anything else keeps the row.
-auto shownFields(const TaggedJob &item)
-{
-    const records::EVEIndustryJob &job = item.job;
-    return std::tie(item.character.name, item.character.isCorporation, job.blueprintTypeID, job.blueprintTypeName,
-                    job.productTypeName, job.activityID, job.locationName, job.runs, job.probability, job.status,
-                    job.startDate, job.endDate);
-}
-
+// What a job's row shows: its owner's badge and the job's shown fields.
 bool sameJobRow(const TaggedJob &a, const TaggedJob &b)
 {
-    return shownFields(a) == shownFields(b);
+    return a.character.name == b.character.name && a.character.isCorporation == b.character.isCorporation
+           && views::sameJobShown(a.job, b.job);
 }
 
 } // namespace

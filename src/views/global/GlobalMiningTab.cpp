@@ -167,12 +167,20 @@ void GlobalMiningTab::render()
     case MiningContent::Ledger:
         m_days = dayGroups(filtered, QTimeZone::systemTimeZone(), QLocale());
         m_ledgerRows.clear();
+        std::vector<views::RowKey> keys;
         for (std::size_t day = 0; day < m_days.size(); ++day) {
             m_ledgerRows.emplace_back(day, HeaderLine);
-            for (std::size_t line = 0; line < m_days[day].entries.size(); ++line)
+            keys.push_back({0, 0, m_days[day].date.toMSecsSinceEpoch()});
+            for (std::size_t line = 0; line < m_days[day].entries.size(); ++line) {
                 m_ledgerRows.emplace_back(day, line);
+                // A ledger line has no id of its own: its day, system and type make it one.
+                const records::EVEMiningEntry &entry = *m_days[day].entries[line].entry;
+                keys.push_back({1, m_days[day].entries[line].character->id,
+                                static_cast<qint64>(qHashMulti(0, entry.date.toMSecsSinceEpoch(), entry.solarSystemID,
+                                                               entry.typeID))});
+            }
         }
-        m_model->setRows(static_cast<int>(m_ledgerRows.size()), [this](int index) {
+        m_model->setRows(std::move(keys), [this](int index) {
             const auto [day, line] = m_ledgerRows.at(static_cast<std::size_t>(index));
             if (line == HeaderLine)
                 return views::miningDayHeader(m_days[day].label);

@@ -34,20 +34,11 @@ GlobalIndustryListFrame::Config planetaryConfig()
     return config;
 }
 
-// What a colony's row shows: its character's badge and these fields of the colony
-// (the sheet takes the whole colony on each render). A change to anything else keeps
-// the row.
-auto shownFields(const TaggedColony &item)
-{
-    const records::EVEPlanetaryColony &colony = item.colony;
-    return std::tie(item.character.name, colony.planetName, colony.planetType, colony.upgradeLevel, colony.systemName,
-                    colony.extractorProductName, colony.maxStorageFillFraction, colony.nextExtractorExpiry,
-                    colony.extractorInstallDate);
-}
-
+// What a colony's row shows: its character's badge and the colony's shown fields (the
+// sheet takes the whole colony on each render).
 bool sameColonyRow(const TaggedColony &a, const TaggedColony &b)
 {
-    return shownFields(a) == shownFields(b);
+    return a.character.name == b.character.name && views::sameColonyShown(a.colony, b.colony);
 }
 
 } // namespace

@@ -11,28 +11,25 @@
 namespace global {
 
 PaintedListModel::PaintedListModel(QObject *parent)
-    : QAbstractListModel(parent)
+    : PaintedListBase(parent)
 {
 }
 
-void PaintedListModel::setRows(int count, std::function<views::PaintedRow(int)> rowAt)
+void PaintedListModel::setRows(std::vector<views::RowKey> keys, std::function<views::PaintedRow(int)> rowAt)
 {
-    beginResetModel();
-    m_count = count;
+    // The rows are painted from the caller's new list at once: while the model moves
+    // through the steps of the update, a row past its end paints as nothing.
+    m_count = static_cast<int>(keys.size());
     m_rowAt = std::move(rowAt);
-    endResetModel();
+    std::vector<char> placeholders(keys.size());
+    updateRowsAndRepaint(std::move(placeholders), std::move(keys));
 }
 
 views::PaintedRow PaintedListModel::paintedRow(const QModelIndex &index) const
 {
-    if (!index.isValid() || index.row() >= m_count || !m_rowAt)
+    if (!index.isValid() || index.row() >= m_count || index.row() >= rowCount() || !m_rowAt)
         return {};
     return m_rowAt(index.row());
-}
-
-int PaintedListModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : m_count;
 }
 
 QVariant PaintedListModel::data(const QModelIndex &index, int role) const

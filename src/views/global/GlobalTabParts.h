@@ -21,9 +21,13 @@ class ImageLoader;
 // and menus filled afresh each time they open.
 namespace global {
 
-// A list of `count` rows, each worked out by `rowAt` only when it is drawn or
-// measured: a merged list may hold hundreds of thousands of pairs.
-class PaintedListModel final : public QAbstractListModel
+using PaintedListBase = views::KeyedRowsModel<char, QAbstractListModel>;
+
+// A list of keyed rows, each worked out by `rowAt` only when it is drawn or measured:
+// a merged list may hold hundreds of thousands of pairs. An update keeps the rows
+// whose key lives on (with the current item, the selection and the scroll position),
+// inserts and removes the others, and repaints the rows shown.
+class PaintedListModel final : public PaintedListBase
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(PaintedListModel)
@@ -31,10 +35,10 @@ class PaintedListModel final : public QAbstractListModel
 public:
     explicit PaintedListModel(QObject *parent = nullptr);
 
-    void setRows(int count, std::function<views::PaintedRow(int)> rowAt);
+    // One key per row; `rowAt` paints the row of a number in `keys`.
+    void setRows(std::vector<views::RowKey> keys, std::function<views::PaintedRow(int)> rowAt);
     [[nodiscard]] views::PaintedRow paintedRow(const QModelIndex &index) const;
 
-    [[nodiscard]] int rowCount(const QModelIndex &parent = {}) const override;
     // The display role is the first text of the first line, for tests and accessibility.
     [[nodiscard]] QVariant data(const QModelIndex &index, int role) const override;
 

@@ -26,6 +26,8 @@ struct TrainingRow
     double timeRemainingSeconds = 0;
     qint64 totalSPRaw = 0;
     qint64 unallocatedSPRaw = 0;
+
+    friend bool operator==(const TrainingRow &, const TrainingRow &) = default;
 };
 
 // A missing queue counts as empty; missing skills show "-" and count 0.

@@ -80,7 +80,7 @@ public:
 } // namespace
 
 TrainingTableModel::TrainingTableModel(views::ImageLoader *images, QObject *parent)
-    : QAbstractTableModel(parent)
+    : TrainingTableBase(parent)
     , m_images(images)
 {
     if (images)
@@ -92,14 +92,11 @@ TrainingTableModel::TrainingTableModel(views::ImageLoader *images, QObject *pare
 
 void TrainingTableModel::setRows(std::vector<TrainingRow> rows)
 {
-    beginResetModel();
-    m_rows = std::move(rows);
-    endResetModel();
-}
-
-int TrainingTableModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
+    std::vector<views::RowKey> keys;
+    keys.reserve(rows.size());
+    for (const TrainingRow &row : rows)
+        keys.push_back({0, 0, row.id});
+    updateRows(std::move(rows), std::move(keys));
 }
 
 int TrainingTableModel::columnCount(const QModelIndex &parent) const

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include "views/global/GlobalTrainingData.h"
+#include "views/kit/KeyedRows.h"
 
 class QStackedWidget;
 class QTableView;
@@ -25,9 +26,12 @@ class ImageLoader;
 
 namespace global {
 
+using TrainingTableBase = views::KeyedRowsModel<TrainingRow, QAbstractTableModel>;
+
 // The training table's cells: portrait and name, the dot before a skill in training,
-// and quieter text for what is idle, paused or zero.
-class TrainingTableModel final : public QAbstractTableModel
+// and quieter text for what is idle, paused or zero. Rows are matched by character
+// across updates, so a re-sort moves them with the current row and selection.
+class TrainingTableModel final : public TrainingTableBase
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TrainingTableModel)
@@ -36,16 +40,13 @@ public:
     explicit TrainingTableModel(views::ImageLoader *images, QObject *parent = nullptr);
 
     void setRows(std::vector<TrainingRow> rows);
-    [[nodiscard]] const std::vector<TrainingRow> &rows() const { return m_rows; }
 
-    [[nodiscard]] int rowCount(const QModelIndex &parent = {}) const override;
     [[nodiscard]] int columnCount(const QModelIndex &parent = {}) const override;
     [[nodiscard]] QVariant data(const QModelIndex &index, int role) const override;
     [[nodiscard]] QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
 private:
     QPointer<views::ImageLoader> m_images;
-    std::vector<TrainingRow> m_rows;
 };
 
 // The "Training" tab of the global statistics: one row per signed-in character with

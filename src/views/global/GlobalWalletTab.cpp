@@ -30,6 +30,21 @@ views::PaintedRow messageRow(const QString &text)
     return row;
 }
 
+// Journal entries and transactions number apart; the message row is neither.
+constexpr qint64 GlobalJournalKind = 1;
+constexpr qint64 GlobalTransactionKind = 2;
+constexpr views::RowKey GlobalWalletMessageKey{3, 0, 0};
+
+template <typename Pairs>
+std::vector<views::RowKey> globalWalletKeys(const Pairs &pairs, qint64 kind)
+{
+    std::vector<views::RowKey> keys;
+    keys.reserve(pairs.size());
+    for (const auto &pair : pairs)
+        keys.push_back({kind, pair.character->id, pair.entry->id});
+    return keys;
+}
+
 } // namespace
 
 GlobalWalletTab::GlobalWalletTab(app::AppState &state, QWidget *parent)
@@ -114,10 +129,10 @@ void GlobalWalletTab::render()
         m_storedJournal = ownersShare(m_state.walletJournal, characters);
         m_journal = allJournal(characters, m_storedJournal);
         if (m_journal.empty()) {
-            m_model->setRows(1, [text = emptyWalletText(m_list, loading)](int) { return messageRow(text); });
+            m_model->setRows({GlobalWalletMessageKey}, [text = emptyWalletText(m_list, loading)](int) { return messageRow(text); });
             return;
         }
-        m_model->setRows(static_cast<int>(m_journal.size()), [this](int row) {
+        m_model->setRows(globalWalletKeys(m_journal, GlobalJournalKind), [this](int row) {
             const auto &pair = m_journal.at(static_cast<std::size_t>(row));
             return globalJournalRow(*pair.character, *pair.entry);
         });
@@ -126,10 +141,10 @@ void GlobalWalletTab::render()
     m_storedTransactions = ownersShare(m_state.walletTransactions, characters);
     m_transactions = allTransactions(characters, m_storedTransactions);
     if (m_transactions.empty()) {
-        m_model->setRows(1, [text = emptyWalletText(m_list, loading)](int) { return messageRow(text); });
+        m_model->setRows({GlobalWalletMessageKey}, [text = emptyWalletText(m_list, loading)](int) { return messageRow(text); });
         return;
     }
-    m_model->setRows(static_cast<int>(m_transactions.size()), [this](int row) {
+    m_model->setRows(globalWalletKeys(m_transactions, GlobalTransactionKind), [this](int row) {
         const auto &pair = m_transactions.at(static_cast<std::size_t>(row));
         return globalTransactionRow(*pair.character, *pair.entry);
     });

@@ -65,26 +65,23 @@ QWidget *CharacterListScreen::filteredListContent(FilterHeader *header, const QS
     header->setParent(content);
     layout->addWidget(header);
     layout->addWidget(divider(Qt::Horizontal, content));
-    m_rowStack = rowList(noMatch, m_rowsLayout, content);
+    m_rowStack = rowList(noMatch, m_rows, content);
     layout->addWidget(m_rowStack, 1);
     connect(header, &FilterHeader::searchChanged, this, [this] { rerender(); });
     return content;
 }
 
-void CharacterListScreen::startRows(bool any)
+const std::vector<QWidget *> &CharacterListScreen::placeRows(const std::vector<QString> &keys,
+                                                             const KeyedRowColumn::Make &make,
+                                                             const KeyedRowColumn::Fits &fits)
 {
-    // Everything before the closing stretch is a row of the last render.
-    while (m_rowsLayout->count() > 1) {
-        QLayoutItem *item = m_rowsLayout->takeAt(0);
-        delete item->widget();
-        delete item;
-    }
-    m_rowStack->setCurrentIndex(any ? 1 : 0);
-}
-
-void CharacterListScreen::addRow(QWidget *row)
-{
-    m_rowsLayout->insertWidget(m_rowsLayout->count() - 1, row);
+    std::vector<KeyedRowColumn::Row> rows;
+    rows.reserve(keys.size());
+    for (const QString &key : keys)
+        rows.push_back({key, true});
+    m_rows->setRows(rows, make, fits);
+    m_rowStack->setCurrentIndex(keys.empty() ? 0 : 1);
+    return m_rows->shownRows();
 }
 
 void CharacterListScreen::setCharacter(const records::EVECharacter &character)

@@ -8,6 +8,7 @@
 #include "records/CharacterRecords.h"
 #include "views/industry/ListScreen.h"
 #include "views/industry/ListWidgets.h"
+#include "views/kit/KeyedRowColumn.h"
 #include "views/kit/RefreshControl.h"
 
 class QStackedWidget;
@@ -65,9 +66,11 @@ protected:
     // Content of a filtered list: the header, a divider and the rows, or the message
     // when none pass. A search re-renders.
     [[nodiscard]] QWidget *filteredListContent(FilterHeader *header, const QString &noMatch);
-    // Removes the rows shown (owned by the list) and shows the message when `any` is false.
-    void startRows(bool any);
-    void addRow(QWidget *row);
+    // Shows one row per key, in order, or the message when there are none. The row of a
+    // key shown before is kept while `fits` says it still shows its item; the others are
+    // built by `make` or deleted. Returns the rows, in order.
+    const std::vector<QWidget *> &placeRows(const std::vector<QString> &keys, const KeyedRowColumn::Make &make,
+                                            const KeyedRowColumn::Fits &fits);
     // Re-renders now (a filter changed).
     void rerender();
     [[nodiscard]] app::AppState &state() const { return m_state; }
@@ -98,7 +101,7 @@ private:
     QStackedWidget *m_stack;
     QWidget *m_content = nullptr;
     QStackedWidget *m_rowStack = nullptr;
-    QVBoxLayout *m_rowsLayout = nullptr;
+    KeyedRowColumn *m_rows = nullptr;
     QTimer *m_tick;
     std::unique_ptr<common::Observer> m_observer;
 };

@@ -1,6 +1,7 @@
 #include "views/industry/IndustryJobRow.h"
 
 #include <cmath>
+#include <tuple>
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -139,6 +140,15 @@ void IndustryJobRow::setNow(const QDateTime &now)
         style::apply(m_status, style::TextStyle::Subheadline, style::Level::Primary, QFont::Medium);
     }
     tint(m_status, statusColour(m_job.statusColor(now), palette()));
+}
+
+bool sameJobShown(const records::EVEIndustryJob &a, const records::EVEIndustryJob &b)
+{
+    const auto shown = [](const records::EVEIndustryJob &job) {
+        return std::tie(job.blueprintTypeID, job.blueprintTypeName, job.productTypeName, job.activityID,
+                        job.locationName, job.runs, job.probability, job.status, job.startDate, job.endDate);
+    };
+    return shown(a) == shown(b);
 }
 
 } // namespace views

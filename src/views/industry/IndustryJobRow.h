@@ -46,6 +46,10 @@ private:
     FractionBar *m_progress;
 };
 
+// Whether a job's row shows the same for `a` as for `b`: a change to a field the row
+// does not show keeps the row.
+[[nodiscard]] bool sameJobShown(const records::EVEIndustryJob &a, const records::EVEIndustryJob &b);
+
 // A "·" between the items of a secondary line.
 [[nodiscard]] QLabel *dotLabel(QWidget *parent = nullptr);
 

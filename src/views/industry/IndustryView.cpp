@@ -70,12 +70,17 @@ void IndustryView::renderContent()
 
     const auto shown = filterJobs(all, m_header->search(), m_activityFilter);
     m_header->setCounts(countsText(static_cast<qint64>(shown.size()), static_cast<qint64>(all.size())));
-    startRows(!shown.empty());
+    std::vector<QString> keys;
+    keys.reserve(shown.size());
+    for (const auto &job : shown)
+        keys.push_back(QString::number(job.id));
+    const auto &placed = placeRows(
+        keys, [&](std::size_t i) { return new IndustryJobRow(state(), shown[i], now(), std::nullopt); },
+        [&](QWidget *row, std::size_t i) { return sameJobShown(static_cast<IndustryJobRow *>(row)->job(), shown[i]); });
     m_rows.clear();
-    for (const auto &job : shown) {
-        auto *row = new IndustryJobRow(state(), job, now(), std::nullopt);
-        addRow(row);
-        m_rows.push_back(row);
+    for (QWidget *row : placed) {
+        m_rows.push_back(static_cast<IndustryJobRow *>(row));
+        m_rows.back()->setNow(now());
     }
 }
 

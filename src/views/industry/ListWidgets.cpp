@@ -22,6 +22,7 @@
 #include "views/kit/CardView.h"
 #include "views/kit/FilterBar.h"
 #include "views/kit/Icons.h"
+#include "views/kit/KeyedRowColumn.h"
 #include "views/kit/PlainText.h"
 #include "views/kit/Style.h"
 
@@ -140,7 +141,7 @@ QWidget *messagePage(const QString &text, QWidget *parent)
 }
 
 // The scrolling column of rows with the message page in front when nothing passes.
-QStackedWidget *rowList(const QString &noMatch, QVBoxLayout *&rowsLayout, QWidget *parent)
+QStackedWidget *rowList(const QString &noMatch, KeyedRowColumn *&rows, QWidget *parent)
 {
     auto *list = new QStackedWidget(parent);
     list->addWidget(messagePage(noMatch, list));
@@ -148,11 +149,7 @@ QStackedWidget *rowList(const QString &noMatch, QVBoxLayout *&rowsLayout, QWidge
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *rows = new QWidget(scroll);
-    rowsLayout = new QVBoxLayout(rows);
-    rowsLayout->setContentsMargins(16, 8, 16, 8);
-    rowsLayout->setSpacing(6);
-    rowsLayout->addStretch(1);
+    rows = new KeyedRowColumn(scroll);
     scroll->setWidget(rows);
     list->addWidget(scroll);
     return list;

@@ -32,6 +32,8 @@ class Observer;
 // search-and-filter header and their rows' pieces.
 namespace views {
 
+class KeyedRowColumn;
+
 class BusySpinner;
 class FilterChip;
 
@@ -146,8 +148,8 @@ struct FilterOption
 void fillFilterMenu(QMenu *menu, const QString &allText, const std::function<void()> &chooseAll,
                     const std::vector<FilterOption> &options);
 
-// A scrolling column of rows behind the message shown when nothing passes the
-// filter (page 0); the rows go into `rowsLayout` before its closing stretch (page 1).
-[[nodiscard]] QStackedWidget *rowList(const QString &noMatch, QVBoxLayout *&rowsLayout, QWidget *parent);
+// A scrolling column of keyed rows behind the message shown when nothing passes the
+// filter (page 0); the rows go into `rows` (page 1), which follows its data in place.
+[[nodiscard]] QStackedWidget *rowList(const QString &noMatch, KeyedRowColumn *&rows, QWidget *parent);
 
 } // namespace views

@@ -182,7 +182,7 @@ void CombatView::render()
         else
             rows.push_back(stubRow(stubs[entry.index]));
     }
-    m_model->setRows(std::move(rows));
+    m_model->setRows(std::move(rows), id);
     m_model->setPromotingID(m_gate.promotingID());
     m_count->setText(countText(entries.size(), full.size(), stubs.size()));
     m_results->setCurrentIndex(entries.empty() ? 0 : 1);

@@ -87,15 +87,17 @@ std::optional<QString> stubValueText(const std::optional<double> &value)
 }
 
 KillmailListModel::KillmailListModel(QObject *parent)
-    : QAbstractListModel(parent)
+    : KillmailListBase(parent)
 {
 }
 
-void KillmailListModel::setRows(std::vector<KillmailListRow> rows)
+void KillmailListModel::setRows(std::vector<KillmailListRow> rows, qint64 ownerID)
 {
-    beginResetModel();
-    m_rows = std::move(rows);
-    endResetModel();
+    std::vector<RowKey> keys;
+    keys.reserve(rows.size());
+    for (const KillmailListRow &row : rows)
+        keys.push_back({0, ownerID, row.id});
+    updateRows(std::move(rows), std::move(keys));
 }
 
 void KillmailListModel::setPromotingID(std::optional<qint64> id)
@@ -103,11 +105,6 @@ void KillmailListModel::setPromotingID(std::optional<qint64> id)
     m_promotingID = id;
     if (!m_rows.empty())
         emit dataChanged(index(0), index(rowCount() - 1), {PromotingRole});
-}
-
-int KillmailListModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
 }
 
 QVariant KillmailListModel::data(const QModelIndex &index, int role) const

@@ -11,6 +11,7 @@
 
 #include "records/KillmailRecords.h"
 #include "storage/TypeIconCache.h"
+#include "views/kit/KeyedRows.h"
 #include "views/kit/TypeIconView.h"
 
 namespace views::killmails {
@@ -31,6 +32,8 @@ struct KillmailListRow
     qint64 shipTypeID = 0;
     // Stub rows.
     std::optional<double> value;
+
+    friend bool operator==(const KillmailListRow &, const KillmailListRow &) = default;
 };
 
 [[nodiscard]] KillmailListRow fullRow(const records::EVEKillmail &killmail, double displayedSecurity);
@@ -39,7 +42,11 @@ struct KillmailListRow
 [[nodiscard]] QString stubTitle(qint64 killmailID);
 [[nodiscard]] std::optional<QString> stubValueText(const std::optional<double> &value);
 
-class KillmailListModel final : public QAbstractListModel
+using KillmailListBase = KeyedRowsModel<KillmailListRow, QAbstractListModel>;
+
+// The combat list, matched across updates by killmail id: a stub that resolves
+// changes in place.
+class KillmailListModel final : public KillmailListBase
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(KillmailListModel)
@@ -49,16 +56,15 @@ public:
 
     explicit KillmailListModel(QObject *parent = nullptr);
 
-    void setRows(std::vector<KillmailListRow> rows);
+    // `ownerID`: the character whose list this is.
+    void setRows(std::vector<KillmailListRow> rows, qint64 ownerID);
     void setPromotingID(std::optional<qint64> id);
-    [[nodiscard]] const KillmailListRow &row(int index) const { return m_rows.at(static_cast<std::size_t>(index)); }
+    [[nodiscard]] const KillmailListRow &row(int index) const { return rowAt(index); }
     [[nodiscard]] std::optional<qint64> promotingID() const { return m_promotingID; }
 
-    [[nodiscard]] int rowCount(const QModelIndex &parent = {}) const override;
     [[nodiscard]] QVariant data(const QModelIndex &index, int role) const override;
 
 private:
-    std::vector<KillmailListRow> m_rows;
     std::optional<qint64> m_promotingID;
 };
 

@@ -96,16 +96,16 @@ ImageLoader &ImageLoader::of(app::AppState &state)
 
 ImageLoader::State ImageLoader::state(const QUrl &url)
 {
-    if (m_images.get().contains(url))
+    if (m_images.contains(url))
         return State::Loaded;
     if (m_inFlight.contains(url))
         return State::Loading;
-    if (m_refused.get().contains(url))
+    if (m_refused.contains(url))
         return State::Failed;
     if (m_retry.holdsBack(url.toString()))
         return State::Failed;
     if (!platform::isAcceptableServiceUrl(url)) {
-        m_refused.mutate([&](QSet<QUrl> &refused) { refused.insert(url); });
+        m_refused.insert(url);
         return State::Failed;
     }
     m_inFlight.insert(url);
@@ -118,7 +118,7 @@ QImage ImageLoader::image(const QUrl &url)
 {
     if (state(url) != State::Loaded)
         return {};
-    return m_images.get().value(url);
+    return m_images.of(url);
 }
 
 QCoro::Task<> ImageLoader::load(QUrl url)
@@ -144,15 +144,15 @@ void ImageLoader::finish(const QUrl &url, storage::PictureReply answer)
     m_inFlight.remove(url);
     switch (answer.answer) {
     case storage::PictureAnswer::Picture:
-        m_images.mutate([&](QHash<QUrl, QImage> &images) {
-            images.insert(url, std::move(answer.picture));
-            m_order.append(url);
-            while (m_order.size() > MemoryLimit)
-                images.remove(m_order.takeFirst());
-        });
+        // One key at a time: a picture that arrives repaints the views that show it,
+        // not every view that shows any picture.
+        m_images.setAt(url, std::move(answer.picture));
+        m_order.append(url);
+        while (m_order.size() > MemoryLimit)
+            m_images.eraseAt(m_order.takeFirst());
         break;
     case storage::PictureAnswer::Refused:
-        m_refused.mutate([&](QSet<QUrl> &refused) { refused.insert(url); });
+        m_refused.insert(url);
         break;
     case storage::PictureAnswer::Passing:
         m_retry.failed(url.toString());

@@ -250,20 +250,13 @@ void PaintedRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
 }
 
 PaintedRowModel::PaintedRowModel(QObject *parent)
-    : QAbstractListModel(parent)
+    : PaintedRowsBase(parent)
 {
 }
 
-void PaintedRowModel::setRows(std::vector<PaintedRow> rows)
+void PaintedRowModel::setRows(std::vector<PaintedRow> rows, std::vector<RowKey> keys)
 {
-    beginResetModel();
-    m_rows = std::move(rows);
-    endResetModel();
-}
-
-int PaintedRowModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
+    updateRows(std::move(rows), std::move(keys));
 }
 
 QVariant PaintedRowModel::data(const QModelIndex &index, int role) const

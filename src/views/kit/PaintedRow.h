@@ -11,6 +11,7 @@
 #include <QStyledItemDelegate>
 #include <QUrl>
 
+#include "views/kit/KeyedRows.h"
 #include "views/kit/Tone.h"
 #include "views/kit/Style.h"
 
@@ -30,6 +31,8 @@ struct RowLine
     std::optional<QUrl> portrait = std::nullopt;
     // Digits of fixed width, so figures in a column line up.
     bool monospaced = false;
+
+    friend bool operator==(const RowLine &, const RowLine &) = default;
 };
 
 // What a list row shows, worked out by the screen's pure layer and painted as plain
@@ -51,6 +54,8 @@ struct PaintedRow
     int spacing = 10;                 // between leading visual and text
     int verticalPadding = 4;
     bool centred = false;             // one centred message in place of a row
+
+    friend bool operator==(const PaintedRow &, const PaintedRow &) = default;
 };
 
 // Paints the PaintedRow a model gives for each index through `rowOf`.
@@ -75,9 +80,11 @@ private:
     ImageLoader *m_images = nullptr;
 };
 
+using PaintedRowsBase = KeyedRowsModel<PaintedRow, QAbstractListModel>;
+
 // Rows worked out ahead by the screen, each painted by a PaintedRowDelegate; the
 // display text is the first line's, for accessibility and tests.
-class PaintedRowModel final : public QAbstractListModel
+class PaintedRowModel final : public PaintedRowsBase
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(PaintedRowModel)
@@ -85,14 +92,12 @@ class PaintedRowModel final : public QAbstractListModel
 public:
     explicit PaintedRowModel(QObject *parent = nullptr);
 
-    void setRows(std::vector<PaintedRow> rows);
-    [[nodiscard]] const PaintedRow &row(int index) const { return m_rows.at(static_cast<std::size_t>(index)); }
+    // One key per row: rows are matched by key, so an update moves, inserts, removes
+    // and repaints rows in place.
+    void setRows(std::vector<PaintedRow> rows, std::vector<RowKey> keys);
+    [[nodiscard]] const PaintedRow &row(int index) const { return rowAt(index); }
 
-    [[nodiscard]] int rowCount(const QModelIndex &parent = {}) const override;
     [[nodiscard]] QVariant data(const QModelIndex &index, int role) const override;
-
-private:
-    std::vector<PaintedRow> m_rows;
 };
 
 } // namespace views

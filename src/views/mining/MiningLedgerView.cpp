@@ -42,7 +42,7 @@ const std::vector<records::EVEMiningEntry> &ledgerOf(const app::AppState &state,
 
 bool miningLoadingOf(const app::AppState &state, qint64 id)
 {
-    return state.isLoadingMining.get().value(id, false);
+    return state.isLoadingMining.flag(id);
 }
 
 CharacterListScreen::Config miningConfig()

@@ -1,6 +1,7 @@
 #include "views/orders/MarketOrderRow.h"
 
 #include <algorithm>
+#include <tuple>
 
 #include <QAbstractItemView>
 #include <QFontMetrics>
@@ -91,21 +92,38 @@ QString sideTag(const records::EVEMarketOrder &order)
     return order.isBuyOrder ? QStringLiteral("Buy") : QStringLiteral("Sell");
 }
 
+namespace {
+
+// Whether two versions of an order's row show the same: every field of the order
+// and the owner's badge.
+bool sameOrderRow(const MarketOrderListRow &a, const MarketOrderListRow &b)
+{
+    const records::EVEMarketOrder &x = a.order;
+    const records::EVEMarketOrder &y = b.order;
+    const bool sameOwner = a.owner.has_value() == b.owner.has_value()
+                           && (!a.owner || (a.owner->id == b.owner->id && a.owner->name == b.owner->name));
+    return sameOwner
+           && std::tie(x.id, x.typeID, x.typeName, x.locationID, x.locationName, x.regionName, x.volumeTotal,
+                       x.volumeRemain, x.price, x.isBuyOrder, x.state, x.issued, x.duration, x.range)
+                  == std::tie(y.id, y.typeID, y.typeName, y.locationID, y.locationName, y.regionName, y.volumeTotal,
+                              y.volumeRemain, y.price, y.isBuyOrder, y.state, y.issued, y.duration, y.range);
+}
+
+} // namespace
+
 MarketOrderListModel::MarketOrderListModel(QObject *parent)
-    : QAbstractListModel(parent)
+    : MarketOrderListBase(parent)
 {
 }
 
 void MarketOrderListModel::setRows(std::vector<MarketOrderListRow> rows)
 {
-    beginResetModel();
-    m_rows = std::move(rows);
-    endResetModel();
-}
-
-int MarketOrderListModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
+    std::vector<RowKey> keys;
+    keys.reserve(rows.size());
+    for (const MarketOrderListRow &row : rows)
+        keys.push_back({0, row.owner ? row.owner->id : 0, row.order.id});
+    updateRows(std::move(rows), std::move(keys),
+               [](const MarketOrderListRow &shown, const MarketOrderListRow &next) { return !sameOrderRow(shown, next); });
 }
 
 QVariant MarketOrderListModel::data(const QModelIndex &index, int role) const

@@ -12,6 +12,7 @@
 
 #include "records/CharacterRecords.h"
 #include "records/MarketOrderRecords.h"
+#include "views/kit/KeyedRows.h"
 
 namespace views {
 class ImageLoader;
@@ -36,7 +37,10 @@ struct MarketOrderListRow
 // "Buy" or "Sell".
 [[nodiscard]] QString sideTag(const records::EVEMarketOrder &order);
 
-class MarketOrderListModel final : public QAbstractListModel
+using MarketOrderListBase = KeyedRowsModel<MarketOrderListRow, QAbstractListModel>;
+
+// The orders shown, matched across updates by owner and order id.
+class MarketOrderListModel final : public MarketOrderListBase
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(MarketOrderListModel)
@@ -47,16 +51,9 @@ public:
     explicit MarketOrderListModel(QObject *parent = nullptr);
 
     void setRows(std::vector<MarketOrderListRow> rows);
-    [[nodiscard]] const MarketOrderListRow &row(int index) const
-    {
-        return m_rows.at(static_cast<std::size_t>(index));
-    }
+    [[nodiscard]] const MarketOrderListRow &row(int index) const { return rowAt(index); }
 
-    [[nodiscard]] int rowCount(const QModelIndex &parent = {}) const override;
     [[nodiscard]] QVariant data(const QModelIndex &index, int role) const override;
-
-private:
-    std::vector<MarketOrderListRow> m_rows;
 };
 
 // Paints the row: the side dot, the name with its Buy/Sell tag, the location line

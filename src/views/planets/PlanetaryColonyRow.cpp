@@ -1,5 +1,7 @@
 #include "views/planets/PlanetaryColonyRow.h"
 
+#include <tuple>
+
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -99,6 +101,16 @@ void PlanetaryColonyRow::mouseReleaseEvent(QMouseEvent *event)
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
         Q_EMIT clicked(m_colony.id);
     QWidget::mouseReleaseEvent(event);
+}
+
+bool sameColonyShown(const records::EVEPlanetaryColony &a, const records::EVEPlanetaryColony &b)
+{
+    const auto shown = [](const records::EVEPlanetaryColony &colony) {
+        return std::tie(colony.planetName, colony.planetType, colony.upgradeLevel, colony.systemName,
+                        colony.extractorProductName, colony.maxStorageFillFraction, colony.nextExtractorExpiry,
+                        colony.extractorInstallDate);
+    };
+    return shown(a) == shown(b);
 }
 
 } // namespace views

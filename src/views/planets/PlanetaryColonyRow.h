@@ -48,4 +48,8 @@ private:
     FractionBar *m_progress;
 };
 
+// Whether a colony's row shows the same for `a` as for `b`: a change to a field the row
+// does not show keeps the row.
+[[nodiscard]] bool sameColonyShown(const records::EVEPlanetaryColony &a, const records::EVEPlanetaryColony &b);
+
 } // namespace views

@@ -80,13 +80,24 @@ void PlanetaryIndustryView::renderContent()
 
     const auto shown = filterColonies(all, m_header->search(), m_typeFilter);
     m_header->setCounts(countsText(static_cast<qint64>(shown.size()), static_cast<qint64>(all.size())));
-    startRows(!shown.empty());
+    std::vector<QString> keys;
+    keys.reserve(shown.size());
+    for (const auto &colony : shown)
+        keys.push_back(QString::number(colony.id));
+    const auto &placed = placeRows(
+        keys,
+        [&](std::size_t i) {
+            auto *row = new PlanetaryColonyRow(ImageLoader::of(state()), shown[i], now(), std::nullopt);
+            connect(row, &PlanetaryColonyRow::clicked, this, &PlanetaryIndustryView::openColony);
+            return row;
+        },
+        [&](QWidget *row, std::size_t i) {
+            return sameColonyShown(static_cast<PlanetaryColonyRow *>(row)->colony(), shown[i]);
+        });
     m_rows.clear();
-    for (const auto &colony : shown) {
-        auto *row = new PlanetaryColonyRow(ImageLoader::of(state()), colony, now(), std::nullopt);
-        connect(row, &PlanetaryColonyRow::clicked, this, &PlanetaryIndustryView::openColony);
-        addRow(row);
-        m_rows.push_back(row);
+    for (QWidget *row : placed) {
+        m_rows.push_back(static_cast<PlanetaryColonyRow *>(row));
+        m_rows.back()->setNow(now());
     }
 }
 

@@ -51,8 +51,7 @@ void PlanEditorController::load()
     if (!workingPlan() || !owner)
         return;
     const qint64 id = owner->id;
-    const bool complete = m_state.skillsData.get().contains(id) && m_state.charAttrs.get().contains(id)
-        && m_state.charImplants.get().contains(id);
+    const bool complete = m_state.skillsData.contains(id) && m_state.charAttrs.contains(id) && m_state.charImplants.contains(id);
     if (complete) {
         revalidatePendingPrerequisites(id);
         return;
@@ -312,7 +311,7 @@ void PlanEditorController::importQueue()
     const auto owner = character();
     if (!workingPlan() || !owner)
         return;
-    const auto queue = m_state.skillQueue.get().value(owner->id);
+    const auto queue = m_state.skillQueue.of(owner->id);
     if (queue.empty())
         return;
     records::SkillPlan plan = *workingPlan();

@@ -127,6 +127,8 @@ struct SidebarRow
     RowBadge badge = RowBadge::None;
     // The character's error entry; the row's tooltip.
     std::optional<QString> error;
+
+    friend bool operator==(const SidebarRow &, const SidebarRow &) = default;
 };
 
 // The rows in list order: characters in the chosen order, then (when any are

@@ -7,26 +7,17 @@
 namespace views {
 
 SidebarModel::SidebarModel(QObject *parent)
-    : QAbstractListModel(parent)
+    : SidebarModelBase(parent)
 {
 }
 
 void SidebarModel::setRows(std::vector<SidebarRow> rows)
 {
-    const bool sameShape = rows.size() == m_rows.size()
-                           && std::equal(rows.cbegin(), rows.cend(), m_rows.cbegin(),
-                                         [](const SidebarRow &a, const SidebarRow &b) {
-                                             return a.kind == b.kind && a.selection == b.selection;
-                                         });
-    if (sameShape) {
-        m_rows = std::move(rows);
-        if (!m_rows.empty())
-            Q_EMIT dataChanged(index(0), index(static_cast<int>(m_rows.size()) - 1));
-        return;
-    }
-    beginResetModel();
-    m_rows = std::move(rows);
-    endResetModel();
+    std::vector<RowKey> keys;
+    keys.reserve(rows.size());
+    for (const SidebarRow &row : rows)
+        keys.push_back({static_cast<qint64>(row.kind), 0, row.selection ? row.selection->id() : 0});
+    updateRows(std::move(rows), std::move(keys));
 }
 
 const SidebarRow *SidebarModel::row(int index) const
@@ -49,11 +40,6 @@ void SidebarModel::refreshAll()
 {
     if (!m_rows.empty())
         Q_EMIT dataChanged(index(0), index(static_cast<int>(m_rows.size()) - 1), {Qt::DecorationRole});
-}
-
-int SidebarModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
 }
 
 QVariant SidebarModel::data(const QModelIndex &index, int role) const

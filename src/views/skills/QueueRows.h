@@ -42,6 +42,8 @@ struct QueueHeader
 {
     std::optional<QString> totalRemaining;
     std::optional<QString> rate; // of the entry in training
+
+    friend bool operator==(const QueueHeader &, const QueueHeader &) = default;
 };
 [[nodiscard]] QueueHeader queueHeader(const std::vector<records::EVESkillQueueItem> &queue,
                                       const QHash<qint64, qint64> &skillPoints,
@@ -58,6 +60,8 @@ struct QueueRow
     double progress = 0; // 0 to 1
     QString timeRemaining;
     QString finish;
+
+    friend bool operator==(const QueueRow &, const QueueRow &) = default;
 };
 [[nodiscard]] std::vector<QueueRow> queueRows(const std::vector<records::EVESkillQueueItem> &queue,
                                               const QHash<qint64, qint64> &skillPoints,

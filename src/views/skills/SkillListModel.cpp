@@ -23,21 +23,20 @@ QColor separatorColour(const QPalette &palette)
 
 } // namespace
 
-void SkillListModel::setGroups(const std::vector<SkillGroup> &groups, const QHash<qint64, qint64> &skillRanks)
+void SkillListModel::setGroups(const std::vector<SkillGroup> &groups, const QHash<qint64, qint64> &skillRanks,
+                               qint64 ownerID)
 {
-    beginResetModel();
-    m_rows.clear();
+    std::vector<SkillListRow> rows;
+    std::vector<RowKey> keys;
     for (const auto &group : groups) {
-        m_rows.push_back({true, group.group, {}, false});
-        for (const auto &skill : group.skills)
-            m_rows.push_back({false, group.group, skill, hasPartialNextLevel(skill, skillRanks)});
+        rows.push_back({true, group.group, {}, false});
+        keys.push_back({1, ownerID, static_cast<qint64>(qHash(group.group))});
+        for (const auto &skill : group.skills) {
+            rows.push_back({false, group.group, skill, hasPartialNextLevel(skill, skillRanks)});
+            keys.push_back({0, ownerID, skill.id});
+        }
     }
-    endResetModel();
-}
-
-int SkillListModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
+    updateRows(std::move(rows), std::move(keys));
 }
 
 QVariant SkillListModel::data(const QModelIndex &index, int role) const

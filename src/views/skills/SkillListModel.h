@@ -5,6 +5,7 @@
 #include <QAbstractListModel>
 #include <QStyledItemDelegate>
 
+#include "views/kit/KeyedRows.h"
 #include "views/skills/SkillsList.h"
 
 namespace views::skills {
@@ -16,24 +17,23 @@ struct SkillListRow
     QString group;
     records::EVESkill skill;
     bool partial = false; // the next level is partly trained
+
+    friend bool operator==(const SkillListRow &, const SkillListRow &) = default;
 };
 
-// The grouped skills flattened into headings and skill rows for one list view.
-class SkillListModel final : public QAbstractListModel
+// The grouped skills flattened into headings and skill rows for one list view,
+// matched across updates by group name and skill type id.
+class SkillListModel final : public KeyedRowsModel<SkillListRow, QAbstractListModel>
 {
 public:
-    using QAbstractListModel::QAbstractListModel;
+    using KeyedRowsModel::KeyedRowsModel;
 
-    void setGroups(const std::vector<SkillGroup> &groups, const QHash<qint64, qint64> &skillRanks);
-    [[nodiscard]] const std::vector<SkillListRow> &rows() const { return m_rows; }
-    [[nodiscard]] const SkillListRow &row(int index) const { return m_rows[static_cast<std::size_t>(index)]; }
+    // `ownerID`: the character whose skills these are.
+    void setGroups(const std::vector<SkillGroup> &groups, const QHash<qint64, qint64> &skillRanks, qint64 ownerID = 0);
+    [[nodiscard]] const SkillListRow &row(int index) const { return rowAt(index); }
 
-    [[nodiscard]] int rowCount(const QModelIndex &parent = {}) const override;
     [[nodiscard]] QVariant data(const QModelIndex &index, int role) const override;
     [[nodiscard]] Qt::ItemFlags flags(const QModelIndex &index) const override;
-
-private:
-    std::vector<SkillListRow> m_rows;
 };
 
 // Paints a heading, or a skill's name and skill points with its five level dots.

@@ -55,40 +55,40 @@ int rowHeight(bool training)
 
 } // namespace
 
-void QueueListModel::setContent(QueueHeader header, std::vector<QueueRow> rows)
+void QueueListModel::setContent(QueueHeader header, std::vector<QueueRow> rows, qint64 ownerID)
 {
-    beginResetModel();
+    m_owner = ownerID;
+    const bool headerChanged = !(header == m_header);
     m_header = std::move(header);
-    m_rows = std::move(rows);
-    endResetModel();
+    setRows(std::move(rows));
+    if (headerChanged && rowCount() > 0)
+        emit dataChanged(index(0), index(0));
 }
 
 void QueueListModel::setRows(std::vector<QueueRow> rows)
 {
-    // Same entries in the same order (the timer only moves the clock): repaint in
-    // place, keeping the scroll position; anything else resets.
-    const bool sameShape = rows.size() == m_rows.size()
-        && std::equal(rows.begin(), rows.end(), m_rows.begin(),
-                      [](const QueueRow &a, const QueueRow &b) { return a.id == b.id && a.training == b.training; });
-    if (!sameShape) {
-        setContent(m_header, std::move(rows));
-        return;
+    // The header's place first, then the entries; all by key, so a tick of the clock
+    // repaints in place and a changed queue keeps the scroll position and current row.
+    std::vector<QueueRow> shown;
+    std::vector<RowKey> keys;
+    shown.reserve(rows.size() + 1);
+    keys.reserve(rows.size() + 1);
+    if (!rows.empty()) {
+        shown.emplace_back();
+        keys.push_back({1, m_owner, 0});
     }
-    m_rows = std::move(rows);
-    if (!m_rows.empty())
-        emit dataChanged(index(1), index(static_cast<int>(m_rows.size())));
-}
-
-int QueueListModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() || m_rows.empty() ? 0 : static_cast<int>(m_rows.size()) + 1;
+    for (QueueRow &row : rows) {
+        keys.push_back({0, m_owner, row.id});
+        shown.push_back(std::move(row));
+    }
+    updateRows(std::move(shown), std::move(keys));
 }
 
 QVariant QueueListModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= rowCount() || index.row() == 0)
         return {};
-    const QueueRow &row = m_rows[static_cast<std::size_t>(index.row() - 1)];
+    const QueueRow &row = rowAt(index.row());
     if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
         return row.name + QLatin1Char(' ') + row.level;
     return {};
@@ -316,7 +316,7 @@ void SkillQueueView::render()
     const bool hasEntries = inputs.queue && !inputs.queue->empty();
     if (!hasEntries) {
         m_stack->setCurrentIndex(loading ? LoadingPage : EmptyPage);
-        m_model->setContent({}, {});
+        m_model->setContent({}, {}, id);
         return;
     }
     m_stack->setCurrentIndex(ListPage);
@@ -324,7 +324,7 @@ void SkillQueueView::render()
     QScrollBar *bar = m_list->verticalScrollBar();
     const int position = bar->value();
     m_model->setContent(queueHeader(*inputs.queue, inputs.skillPoints, inputs.attributes, now),
-                        queueRows(*inputs.queue, inputs.skillPoints, inputs.attributes, now));
+                        queueRows(*inputs.queue, inputs.skillPoints, inputs.attributes, now), id);
     bar->setValue(position);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <span>
 #include <vector>
 
 #include <QAbstractListModel>
@@ -8,6 +9,7 @@
 #include <QWidget>
 
 #include "records/CharacterRecords.h"
+#include "views/kit/KeyedRows.h"
 #include "views/skills/QueueRows.h"
 
 class QListView;
@@ -30,25 +32,29 @@ namespace views::skills {
 
 
 // The queue's header row (time left and the active skill's rate) followed by one row
-// per entry.
-class QueueListModel final : public QAbstractListModel
+// per entry, matched across updates by entry id.
+class QueueListModel final : public KeyedRowsModel<QueueRow, QAbstractListModel>
 {
 public:
-    using QAbstractListModel::QAbstractListModel;
+    using KeyedRowsModel::KeyedRowsModel;
 
-    void setContent(QueueHeader header, std::vector<QueueRow> rows);
+    // `ownerID`: the character whose queue this is.
+    void setContent(QueueHeader header, std::vector<QueueRow> rows, qint64 ownerID = 0);
     // Replaces the entry rows only: the header keeps the values of the last full draw.
     void setRows(std::vector<QueueRow> rows);
     [[nodiscard]] const QueueHeader &header() const { return m_header; }
-    [[nodiscard]] const std::vector<QueueRow> &rows() const { return m_rows; }
+    // The entry rows, the header's place left out.
+    [[nodiscard]] std::span<const QueueRow> rows() const
+    {
+        return m_rows.empty() ? std::span<const QueueRow>() : std::span<const QueueRow>(m_rows).subspan(1);
+    }
 
-    [[nodiscard]] int rowCount(const QModelIndex &parent = {}) const override;
     [[nodiscard]] QVariant data(const QModelIndex &index, int role) const override;
     [[nodiscard]] Qt::ItemFlags flags(const QModelIndex &index) const override;
 
 private:
     QueueHeader m_header;
-    std::vector<QueueRow> m_rows;
+    qint64 m_owner = 0;
 };
 
 class QueueRowDelegate final : public QStyledItemDelegate

@@ -186,7 +186,7 @@ void SkillsView::render()
     const bool loading = m_state.isLoadingSkills.flag(id);
     if (!data) {
         m_stack->setCurrentIndex(loading ? LoadingPage : EmptyPage);
-        m_model->setGroups({}, {});
+        m_model->setGroups({}, {}, id);
         return;
     }
     m_stack->setCurrentIndex(SkillsPage);
@@ -203,7 +203,7 @@ void SkillsView::render()
     const int position = bar->value();
     const auto groups = groupedSkills(data->skills, m_search->text(), m_levelFilter);
     m_listPages->setCurrentIndex(groups.empty() && !data->skills.empty() ? NoResultsPage : RowsPage);
-    m_model->setGroups(groups, m_state.sde().tables().skillRanks());
+    m_model->setGroups(groups, m_state.sde().tables().skillRanks(), id);
     bar->setValue(position);
 }
 

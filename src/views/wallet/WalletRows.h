@@ -26,6 +26,8 @@ struct WalletRowData
     QString title;
     std::vector<TextPart> detail;
     QString amount;
+
+    friend bool operator==(const WalletRowData &, const WalletRowData &) = default;
 };
 
 // "1,234,567.89 ISK", or "-" when the character information is missing.

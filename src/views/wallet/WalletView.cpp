@@ -52,28 +52,30 @@ QCoro::Task<> loadMore(app::AppState &state, records::EVECharacter character, Wa
 
 } // namespace
 
-// The shown rows and, while more are stored, one load-more row at the end.
-class WalletListModel final : public QAbstractListModel
+// The shown rows and, while more are stored, one load-more row at the end (no data).
+class WalletListModel final : public KeyedRowsModel<std::optional<WalletRowData>, QAbstractListModel>
 {
 public:
-    using QAbstractListModel::QAbstractListModel;
+    using KeyedRowsModel::KeyedRowsModel;
 
-    void setRows(std::vector<WalletRowData> rows, bool hasMore)
+    void setRows(std::vector<WalletRowData> rows, std::vector<RowKey> keys, bool hasMore)
     {
-        beginResetModel();
-        m_rows = std::move(rows);
-        m_hasMore = hasMore;
-        endResetModel();
+        std::vector<std::optional<WalletRowData>> shown(std::make_move_iterator(rows.begin()),
+                                                        std::make_move_iterator(rows.end()));
+        if (hasMore) {
+            shown.emplace_back();
+            keys.push_back({-1, 0, 0});
+        }
+        updateRows(std::move(shown), std::move(keys));
     }
-    [[nodiscard]] bool isMoreRow(int row) const { return m_hasMore && row == static_cast<int>(m_rows.size()); }
-    [[nodiscard]] int rowCount(const QModelIndex &parent = {}) const override
+    [[nodiscard]] bool isMoreRow(int row) const
     {
-        return parent.isValid() ? 0 : static_cast<int>(m_rows.size()) + (m_hasMore ? 1 : 0);
+        return row >= 0 && row < rowCount() && !m_rows[static_cast<std::size_t>(row)];
     }
     [[nodiscard]] QVariant data(const QModelIndex &index, int role) const override
     {
         if (role == Qt::DisplayRole && !isMoreRow(index.row()))
-            return m_rows[static_cast<std::size_t>(index.row())].title;
+            return m_rows[static_cast<std::size_t>(index.row())]->title;
         return {};
     }
     [[nodiscard]] PaintedRow paintedRow(const QModelIndex &index) const
@@ -83,12 +85,8 @@ public:
             painted.verticalPadding = 12;
             return painted;
         }
-        return walletPaintedRow(m_rows[static_cast<std::size_t>(index.row())]);
+        return walletPaintedRow(*m_rows[static_cast<std::size_t>(index.row())]);
     }
-
-private:
-    std::vector<WalletRowData> m_rows;
-    bool m_hasMore = false;
 };
 
 WalletView::WalletView(app::AppState &state, QWidget *parent)
@@ -224,22 +222,29 @@ void WalletView::render()
 
     const bool journal = m_tab == WalletTab::Journal;
     std::vector<WalletRowData> rows;
+    std::vector<RowKey> keys;
+    // Journal entries and transactions number apart.
+    const auto keyOf = [journal, id](qint64 entryID) { return RowKey{journal ? 1 : 2, id, entryID}; };
     bool loading = false;
     bool hasMore = false;
     bool loadingMore = false;
     if (journal) {
         const auto &entries = m_state.walletJournal.of(id);
         rows.reserve(entries.size());
-        for (const auto &entry : entries)
+        for (const auto &entry : entries) {
             rows.push_back(journalRow(entry));
+            keys.push_back(keyOf(entry.id));
+        }
         loading = m_state.isLoadingWallet.flag(id);
         hasMore = m_state.walletJournalHasMore.flag(id);
         loadingMore = m_state.isLoadingMoreWallet.flag(id);
     } else {
         const auto &transactions = m_state.walletTransactions.of(id);
         rows.reserve(transactions.size());
-        for (const auto &transaction : transactions)
+        for (const auto &transaction : transactions) {
             rows.push_back(transactionRow(transaction));
+            keys.push_back(keyOf(transaction.id));
+        }
         loading = m_state.isLoadingTransactions.flag(id);
         hasMore = m_state.walletTransactionsHasMore.flag(id);
         loadingMore = m_state.isLoadingMoreTransactions.flag(id);
@@ -249,12 +254,12 @@ void WalletView::render()
         m_loadingText->setText(journal ? QStringLiteral("Loading journal\u2026") : QStringLiteral("Loading transactions\u2026"));
         m_emptyText->setText(journal ? QStringLiteral("No journal entries found.") : QStringLiteral("No transactions found."));
         m_content->setCurrentIndex(loading ? LoadingPage : EmptyPage);
-        m_model->setRows({}, false);
+        m_model->setRows({}, {}, false);
         m_moreRow = nullptr;
         return;
     }
     const int position = m_list->verticalScrollBar()->value();
-    m_model->setRows(std::move(rows), hasMore);
+    m_model->setRows(std::move(rows), std::move(keys), hasMore);
     m_moreRow = nullptr;
     if (hasMore) {
         const QModelIndex last = m_model->index(m_model->rowCount() - 1);

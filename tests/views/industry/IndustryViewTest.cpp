@@ -1,6 +1,8 @@
 #include "views/industry/IndustryView.h"
 
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QMenu>
 #include <QTimer>
 #include <QToolButton>
@@ -223,6 +225,51 @@ TEST_F(IndustryViewTest, CompactFiltersShowAChipAndNoCounts)
     EXPECT_EQ(view.header()->chip()->title(), QStringLiteral("Invention"));
     EXPECT_TRUE(view.header()->chip()->isActive());
     EXPECT_EQ(view.header()->chip()->chipMenu()->actions().size(), 5);
+}
+
+// A refresh keeps the rows of the jobs that did not change, and the list stays where
+// it was scrolled; another character's jobs touch nothing.
+TEST_F(IndustryViewTest, RowsOfUnchangedJobsSurviveARefresh)
+{
+    records::EVECharacter other;
+    other.id = 2112000002;
+    other.name = QStringLiteral("Brann Okoye");
+    state->characters.set({pilot, other});
+    std::vector<EVEIndustryJob> mine;
+    for (qint64 id = 1; id <= 40; ++id)
+        mine.push_back(job(id, 1, "Raven Blueprint", QStringLiteral("Raven"), "Jita IV - Moon 4"));
+    state->industryJobs.set({{pilot.id, mine}, {other.id, {job(900, 1, "Drake Blueprint", {}, "Dodixie")}}});
+    views::IndustryView view(*state);
+    view.setCharacter(pilot);
+    view.resize(800, 400);
+    view.show();
+    settle();
+    const std::vector<views::IndustryJobRow *> before = view.rows();
+    ASSERT_EQ(before.size(), 40u);
+    auto *scroll = view.findChild<QScrollArea *>();
+    ASSERT_TRUE(scroll);
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum() / 2);
+    const int scrolled = scroll->verticalScrollBar()->value();
+    ASSERT_GT(scrolled, 0);
+
+    state->industryJobs.mutate([](auto &all) { all[2112000002].push_back(job(901, 8, "Rifter Blueprint", {}, "Jita")); });
+    settle();
+    EXPECT_EQ(view.rows(), before) << "another character's jobs";
+
+    state->industryJobs.mutate([&](auto &all) {
+        all[pilot.id][10].runs = 99;
+        all[pilot.id].push_back(job(41, 1, "Raven Blueprint", QStringLiteral("Raven"), "Jita IV - Moon 4"));
+    });
+    settle();
+    const std::vector<views::IndustryJobRow *> after = view.rows();
+    ASSERT_EQ(after.size(), 41u);
+    for (std::size_t i = 0; i < 40; ++i) {
+        if (i != 10) {
+            EXPECT_EQ(after[i], before[i]) << "row of job " << i + 1;
+        }
+    }
+    EXPECT_EQ(after[10]->job().runs, 99) << "the changed job shows its new runs";
+    EXPECT_EQ(scroll->verticalScrollBar()->value(), scrolled);
 }
 
 } // namespace

@@ -78,7 +78,7 @@ QImage paintedRowWithPortrait(views::ImageLoader &images, const records::EVEChar
     row.lines.push_back(views::RowLine{{{owner.name, views::Tone::Secondary}}});
     row.lines.back().portrait = owner.portraitURL();
     views::PaintedRowModel model;
-    model.setRows({row});
+    model.setRows({row}, {views::RowKey{}});
     list.setModel(&model);
     views::PaintedRowDelegate delegate([&model](const QModelIndex &index) { return model.row(index.row()); });
     delegate.showPortraits(images, &list);
