@@ -449,19 +449,23 @@ bool runUntil(Condition done, int deadlineMs)
 void BM_StartupPaint(benchmark::State &state)
 {
     using namespace benchsupport;
-    double paintMs = 0, restoredMs = 0;
+    double stateMs = 0, windowMs = 0, paintMs = 0, restoredMs = 0;
+    int restoredAtPaint = 0;
     Stalls afterPaint;
     bool painted = false, restored = false;
     for (auto _ : state) {
         afterPaint = {};
         const auto launch = SteadyClock::now();
         auto app = startApplication();
+        stateMs = msSince(launch);
         views::WindowManager windows(*app);
         windows.openMainWindow();
+        windowMs = msSince(launch);
         auto *sidebar = windows.mainWindow()->findChild<views::SidebarListView *>();
         FirstPaint watch(sidebar->list()->viewport());
         painted = runUntil([&watch] { return watch.painted(); }, 20000);
         paintMs = msSince(launch);
+        restoredAtPaint = int(app->assets.get().size());
         StallApplication::instance()->setSinks(&afterPaint);
         restored = runUntil([&app] { return everyCharacterRestored(*app); }, 20000);
         restoredMs = msSince(launch);
@@ -469,10 +473,11 @@ void BM_StartupPaint(benchmark::State &state)
         StallApplication::instance()->setSinks(nullptr);
         state.SetIterationTime(paintMs / 1000.0);
     }
-    std::printf("bench_restore: first paint of the sidebar %s %.0f ms after launch; every character restored %s %.0f ms after launch; "
-                "after the paint the event loop was away at most %.0f ms (%zu stretches over 100 ms)\n",
-                painted ? "at" : "NOT SEEN within", paintMs, restored ? "at" : "NOT within", restoredMs, afterPaint.longest,
-                afterPaint.countAbove(100));
+    std::printf("bench_restore: AppState built %.0f ms after launch, the main window %.0f ms; first paint of the sidebar %s %.0f ms "
+                "(with %d characters' assets restored); every character restored %s %.0f ms after launch; after the paint the event "
+                "loop was away at most %.0f ms (%zu stretches over 100 ms)\n",
+                stateMs, windowMs, painted ? "at" : "NOT SEEN within", paintMs, restoredAtPaint, restored ? "at" : "NOT within", restoredMs,
+                afterPaint.longest, afterPaint.countAbove(100));
     std::fflush(stdout);
     state.counters["paint_ms"] = paintMs;
     state.counters["restored_ms"] = restoredMs;

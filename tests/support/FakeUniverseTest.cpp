@@ -373,11 +373,11 @@ TEST(FakeUniverseCorporations, DirectorRolesAndCorporationRoutes)
     EXPECT_GT(server.requestsTo(QStringLiteral("/latest/corporations/%1/assets/").arg(corporation)).size(), std::size_t(1));
     const auto ids = idsOf(items, [](const esi::ESIAssetRaw &item) { return item.item_id; });
     EXPECT_EQ(ids, idsOf(universe.corporationAssets(0), "item_id"));
-    std::set<qint64> members;
+    std::set<qint64> memberItems;
     for (int index = 0; index < universe.characterCount(); ++index)
         for (const qint64 id : idsOf(universe.assets(index), "item_id"))
-            members.insert(id);
-    EXPECT_TRUE(std::none_of(ids.cbegin(), ids.cend(), [&members](qint64 id) { return members.count(id) > 0; }));
+            memberItems.insert(id);
+    EXPECT_TRUE(std::none_of(ids.cbegin(), ids.cend(), [&memberItems](qint64 id) { return memberItems.count(id) > 0; }));
 
     const QHash<qint64, QString> names = run(service.fetchCorporationAssetNames(corporation, {items[0].item_id, items[9].item_id, items[1].item_id}, tokenOf(0)));
     EXPECT_EQ(names.value(items[0].item_id), QStringLiteral("Fleet hull 1"));

@@ -1,5 +1,7 @@
 #include "views/shell/ContentView.h"
 
+#include <optional>
+
 #include <QAction>
 #include <QDir>
 #include <QElapsedTimer>
@@ -16,12 +18,16 @@
 #include <gtest/gtest.h>
 
 #include "app/AppState.h"
+#include "esi/EVESSOService.h"
+#include "esi/EVEToken.h"
 #include "platform/AppPaths.h"
 #include "platform/Clock.h"
 #include "platform/Hosts.h"
 #include "platform/MemoryKeychain.h"
 #include "platform/Settings.h"
+#include "records/SnapshotRecords.h"
 #include "staticdata/SDEService.h"
+#include "storage/SnapshotStore.h"
 #include "support/FakeServer.h"
 #include "support/StaticDataGenerator.h"
 #include "views/global/GlobalStatsView.h"
@@ -382,3 +388,54 @@ TEST_F(ContentViewTest, TheRefreshCheckTicksEveryMinuteFromTheStart)
 }
 
 } // namespace content_view_test
+
+// With stored data, the window's first paint comes before the restore has read every
+// character, and the restore goes on after it: read whole inside the first show, it
+// held the window unpainted until the last character's data was in.
+TEST_F(ContentViewTest, TheWindowPaintsBeforeTheStoredDataIsRestored)
+{
+    view.reset();
+    state.reset();
+    // Nothing may reach a real host once the restore is done and the sequence goes on.
+    for (const platform::Host host : {platform::Host::Api, platform::Host::Login, platform::Host::Prices, platform::Host::Killboard})
+        platform::Settings().setValue(platform::hostSettingKey(host), server.baseUrl().toString());
+    constexpr int Characters = 3;
+    const QString service = QStringLiteral("test.quillmere.tokens");
+    auto keychain = std::make_unique<platform::MemoryKeychain>();
+    const storage::SnapshotStore files;
+    for (qint64 id = 1; id <= Characters; ++id) {
+        const esi::EVEToken token{id, QStringLiteral("Pilot %1").arg(id), QStringLiteral("access"), QStringLiteral("refresh"),
+                                  clock->now().addSecs(1200), esi::EVESSOService::characterScopes().split(QLatin1Char(' '))};
+        keychain->put(service, QString::number(id), *esi::encodeToken(token));
+        files.save(toJson(records::EvermarksSnapshot{id * 100, 1, 2}), QStringLiteral("evermarks"), id);
+    }
+    AppEnvironment environment;
+    environment.clock = clock;
+    environment.keychain = std::move(keychain);
+    environment.openUrl = [](const QUrl &) { return false; };
+    environment.keychainService = service;
+    state = std::make_unique<AppState>(std::move(environment));
+    view = std::make_unique<ContentView>(*state); // the application's own start-up sequence
+    view->resize(1000, 640);
+
+    struct FirstPaint final : QObject
+    {
+        const AppState *app = nullptr;
+        std::optional<qsizetype> restoredThen;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::Paint && !restoredThen)
+                restoredThen = app->evermarks.get().size();
+            return false;
+        }
+    } paint;
+    paint.app = state.get();
+    view->sidebar()->list()->viewport()->installEventFilter(&paint);
+
+    view->show();
+    EXPECT_TRUE(state->evermarks.get().isEmpty()) << "nothing is read before the window returns to the event loop";
+    ASSERT_TRUE(waitUntil([&] { return state->evermarks.get().size() == Characters; }));
+    ASSERT_TRUE(waitUntil([&] { return paint.restoredThen.has_value(); }));
+    EXPECT_LT(*paint.restoredThen, Characters);
+    EXPECT_EQ(state->evermarks.get().value(2), 200);
+}
