@@ -42,13 +42,13 @@
 #include "platform/Clock.h"
 #include "platform/MemoryKeychain.h"
 #include "support/FakeUniverse.h"
+#include "support/InertStartupServices.h"
 #include "support/UniverseProcess.h"
 #include "views/corporation/CorpDetailView.h"
 #include "views/global/GlobalStatsView.h"
 #include "views/shell/CharacterDetailView.h"
 #include "views/shell/ContentView.h"
 #include "views/shell/SidebarItems.h"
-#include "views/shell/StartupSequence.h"
 
 namespace {
 
@@ -71,22 +71,6 @@ testsupport::UniverseSize heavySize()
     size.corporationAssets = 100000;
     return size;
 }
-
-// The start-up sequence is measured on its own (bench_restore); here the window
-// starts with nothing and the benchmark starts the refresh itself.
-class IdleStartup final : public views::StartupServices
-{
-public:
-    bool isDemoMode() const override { return false; }
-    void enterDemoMode() override {}
-    bool loadSnapshots() override { return true; }
-    QCoro::Task<> prepareStaticData() override { co_return; }
-    qint64 autoRefreshInterval() const override { return 0; }
-    bool shouldAutoRefresh(qint64) const override { return false; }
-    QCoro::Task<> refreshEverything() override { co_return; }
-    QCoro::Task<> refreshAllCharacterInfo() override { co_return; }
-    QCoro::Task<> discoverCorporations() override { co_return; }
-};
 
 std::unique_ptr<app::AppState> startApplication(const testsupport::FakeUniverse &universe)
 {
@@ -194,7 +178,9 @@ void BM_MainWindow(benchmark::State &bench, testsupport::UniverseProcess *servic
         }
         auto state = startApplication(universe);
         QMainWindow window;
-        auto *content = new views::ContentView(*state, &window, std::make_unique<IdleStartup>());
+        // The launch is bench_restore's; here the window starts empty and the
+        // benchmark starts the refresh itself.
+        auto *content = new views::ContentView(*state, &window, std::make_unique<testsupport::InertStartupServices>());
         window.setCentralWidget(content);
         window.resize(1100, 720);
         window.show();
@@ -281,6 +267,10 @@ void BM_MainWindow(benchmark::State &bench, testsupport::UniverseProcess *servic
         bench.counters["other_change_max_ms"] = worstChange;
         bench.counters["corporations"] = double(state->corporations.get().size());
         window.close();
+        // Loads still in flight after the deadline would resume into a destroyed
+        // state: leave it to the process's end, as the application itself does.
+        if (!finished)
+            (void)state.release();
     }
 }
 

@@ -37,6 +37,7 @@
 #include "views/shell/SidebarDelegate.h"
 #include "views/shell/SidebarListView.h"
 #include "views/shell/SidebarModel.h"
+#include "support/InertStartupServices.h"
 #include "views/shell/StartupSequence.h"
 
 // Named, so that these names cannot meet another test file's in one unity batch.
@@ -67,21 +68,6 @@ records::EVECorporation corporation(qint64 id, const char *name, qint64 director
     c.directorCharacterID = director;
     return c;
 }
-
-// Start-up does nothing here: these tests are about the window, not the sequence.
-class InertServices final : public views::StartupServices
-{
-public:
-    bool isDemoMode() const override { return false; }
-    void enterDemoMode() override {}
-    bool loadSnapshots() override { return false; }
-    QCoro::Task<> prepareStaticData() override { co_return; }
-    qint64 autoRefreshInterval() const override { return 0; }
-    bool shouldAutoRefresh(qint64) const override { return false; }
-    QCoro::Task<> refreshEverything() override { co_return; }
-    QCoro::Task<> refreshAllCharacterInfo() override { co_return; }
-    QCoro::Task<> discoverCorporations() override { co_return; }
-};
 
 void settle()
 {
@@ -115,7 +101,7 @@ protected:
         environment.openUrl = [](const QUrl &) { return false; };
         environment.keychainService = QStringLiteral("test.quillmere.tokens");
         state = std::make_unique<AppState>(std::move(environment));
-        view = std::make_unique<ContentView>(*state, nullptr, std::make_unique<InertServices>());
+        view = std::make_unique<ContentView>(*state, nullptr, std::make_unique<testsupport::InertStartupServices>());
         view->resize(1000, 640);
     }
 
@@ -387,8 +373,6 @@ TEST_F(ContentViewTest, TheRefreshCheckTicksEveryMinuteFromTheStart)
     EXPECT_FALSE(view->autoRefreshTimer()->isSingleShot());
 }
 
-} // namespace content_view_test
-
 // With stored data, the window's first paint comes before the restore has read every
 // character, and the restore goes on after it: read whole inside the first show, it
 // held the window unpainted until the last character's data was in.
@@ -439,3 +423,5 @@ TEST_F(ContentViewTest, TheWindowPaintsBeforeTheStoredDataIsRestored)
     EXPECT_LT(*paint.restoredThen, Characters);
     EXPECT_EQ(state->evermarks.get().value(2), 200);
 }
+
+} // namespace content_view_test
