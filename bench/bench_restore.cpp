@@ -3,24 +3,35 @@
 // fresh AppState and restoring it (loadSnapshots), and the same followed by the
 // database reads the loaders put in place before their first request (journal and
 // transaction first pages, contracts, mining ledger, killmails and stubs).
-// Target: a full restore under 1.5 s. Run from a Release build:
+// Target: a full restore under 1.5 s.
 //
-//   bash scripts/build Release build/release bench_restore && build/release/bench/bench_restore
+// Also the launch as the user sees it (BM_StartupPaint): the entry's own sequence
+// (AppState, the window manager, the main window) over the same installation, timed
+// from launch to the first paint of the sidebar's list, and the longest stretch the
+// GUI thread then goes without returning to the event loop until every character's
+// assets are back. Target: the first paint within 1 s. Run from a Release build:
+//
+//   bash scripts/build Release build/release bench_restore && QT_QPA_PLATFORM=offscreen build/release/bench/bench_restore
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QListView>
+#include <QMainWindow>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTimeZone>
 
 #include <benchmark/benchmark.h>
 
+#include "StallWatch.h"
 #include "app/AppState.h"
 #include "records/SnapshotRecords.h"
 #include "esi/EVESSOService.h"
@@ -30,6 +41,8 @@
 #include "platform/Settings.h"
 #include "storage/PersistentStore.h"
 #include "storage/SnapshotStore.h"
+#include "views/shell/SidebarListView.h"
+#include "views/shell/WindowManager.h"
 
 namespace {
 
@@ -391,8 +404,90 @@ void BM_RestoreSnapshotsAndStoredRows(benchmark::State &state)
     state.counters["stored_rows"] = double(rows);
 }
 
+// The first paint of one widget, seen by an application-wide event filter.
+class FirstPaint final : public QObject
+{
+public:
+    explicit FirstPaint(QObject *target) : m_target(target) { QCoreApplication::instance()->installEventFilter(this); }
+    ~FirstPaint() override { QCoreApplication::instance()->removeEventFilter(this); }
+    [[nodiscard]] bool painted() const { return m_painted; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_target && event->type() == QEvent::Paint)
+            m_painted = true;
+        return false;
+    }
+
+private:
+    QObject *m_target;
+    bool m_painted = false;
+};
+
+bool everyCharacterRestored(const app::AppState &app)
+{
+    const auto &assets = app.assets.get();
+    const auto &list = app.characters.get();
+    return std::all_of(list.cbegin(), list.cend(), [&assets](const records::EVECharacter &c) { return assets.contains(c.id); });
+}
+
+// Runs the event loop until `done` holds (checked every few milliseconds) or the
+// deadline passes; false on the deadline.
+template<typename Condition>
+bool runUntil(Condition done, int deadlineMs)
+{
+    const auto start = benchsupport::SteadyClock::now();
+    while (!done()) {
+        if (benchsupport::msSince(start) > deadlineMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+    }
+    return true;
+}
+
+void BM_StartupPaint(benchmark::State &state)
+{
+    using namespace benchsupport;
+    double stateMs = 0, windowMs = 0, paintMs = 0, restoredMs = 0;
+    int restoredAtPaint = 0;
+    Stalls afterPaint;
+    bool painted = false, restored = false;
+    for (auto _ : state) {
+        afterPaint = {};
+        const auto launch = SteadyClock::now();
+        auto app = startApplication();
+        stateMs = msSince(launch);
+        views::WindowManager windows(*app);
+        windows.openMainWindow();
+        windowMs = msSince(launch);
+        auto *sidebar = windows.mainWindow()->findChild<views::SidebarListView *>();
+        FirstPaint watch(sidebar->list()->viewport());
+        painted = runUntil([&watch] { return watch.painted(); }, 20000);
+        paintMs = msSince(launch);
+        restoredAtPaint = int(app->assets.get().size());
+        StallApplication::instance()->setSinks(&afterPaint);
+        restored = runUntil([&app] { return everyCharacterRestored(*app); }, 20000);
+        restoredMs = msSince(launch);
+        dwell(200);
+        StallApplication::instance()->setSinks(nullptr);
+        state.SetIterationTime(paintMs / 1000.0);
+    }
+    std::printf("bench_restore: AppState built %.0f ms after launch, the main window %.0f ms; first paint of the sidebar %s %.0f ms "
+                "(with %d characters' assets restored); every character restored %s %.0f ms after launch; after the paint the event "
+                "loop was away at most %.0f ms (%zu stretches over 100 ms)\n",
+                stateMs, windowMs, painted ? "at" : "NOT SEEN within", paintMs, restoredAtPaint, restored ? "at" : "NOT within", restoredMs,
+                afterPaint.longest, afterPaint.countAbove(100));
+    std::fflush(stdout);
+    state.counters["paint_ms"] = paintMs;
+    state.counters["restored_ms"] = restoredMs;
+    state.counters["after_paint_max_stall_ms"] = afterPaint.longest;
+    state.counters["after_paint_p99_stall_ms"] = afterPaint.p99();
+}
+
 BENCHMARK(BM_RestoreSnapshots)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_RestoreSnapshotsAndStoredRows)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_StartupPaint)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 
 } // namespace
 
@@ -425,9 +520,17 @@ int main(int argc, char **argv)
     if (waitpid(writer, &status, 0) != writer || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return 3;
 
-    QCoreApplication application(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    benchsupport::StallApplication application(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Quillmere"));
     QCoreApplication::setApplicationName(QStringLiteral("Quillmere"));
+    {
+        // Nothing here may reach the network: every host is a closed loopback port.
+        QSettings settings;
+        for (const char *key : {"apiHost", "killboardHost", "loginHost", "imageHost", "priceHost", "staticDataHost"})
+            settings.setValue(QLatin1String(key), QStringLiteral("http://127.0.0.1:9"));
+    }
 
     ::benchmark::Initialize(&argc, argv);
     ::benchmark::RunSpecifiedBenchmarks();

@@ -7,8 +7,6 @@
 //
 //   bash scripts/build Release build/release bench_sync && build/release/bench/bench_sync
 #include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -30,6 +28,7 @@
 #include "platform/MemoryKeychain.h"
 #include "support/FakeServer.h"
 #include "support/FakeUniverse.h"
+#include "support/UniverseProcess.h"
 
 namespace {
 
@@ -51,71 +50,7 @@ Usage usageNow()
     return {seconds(usage.ru_utime) + seconds(usage.ru_stime), usage.ru_maxrss};
 }
 
-// The fake services in a child process, driven through two pipes: the child writes
-// its port once, then answers each "c" with its request count and CPU seconds, and
-// ends on "q" or when the parent goes away.
-struct ServiceProcess
-{
-    pid_t pid = -1;
-    int control = -1;
-    FILE *answers = nullptr;
-    int port = 0;
-
-    bool start()
-    {
-        int down[2];
-        int up[2];
-        if (pipe(down) != 0 || pipe(up) != 0)
-            return false;
-        pid = fork();
-        if (pid < 0)
-            return false;
-        if (pid == 0) {
-            close(down[1]);
-            close(up[0]);
-            FILE *out = fdopen(up[1], "w");
-            testsupport::FakeUniverse universe(Characters);
-            testsupport::FakeServer server;
-            universe.install(server, Latency);
-            std::fprintf(out, "%d\n", server.port());
-            std::fflush(out);
-            char command = 0;
-            while (read(down[0], &command, 1) == 1 && command != 'q') {
-                std::fprintf(out, "%lld %.6f\n", static_cast<long long>(server.requestCount()), usageNow().cpuSeconds);
-                std::fflush(out);
-            }
-            _exit(0);
-        }
-        close(down[0]);
-        close(up[1]);
-        control = down[1];
-        answers = fdopen(up[0], "r");
-        return answers && std::fscanf(answers, "%d", &port) == 1;
-    }
-
-    std::pair<long long, double> counters()
-    {
-        long long requests = 0;
-        double cpu = 0;
-        if (write(control, "c", 1) != 1 || std::fscanf(answers, "%lld %lf", &requests, &cpu) != 2)
-            return {-1, -1};
-        return {requests, cpu};
-    }
-
-    void stop()
-    {
-        if (pid <= 0)
-            return;
-        (void)!write(control, "q", 1);
-        close(control);
-        int status = 0;
-        waitpid(pid, &status, 0);
-        std::fclose(answers);
-        pid = -1;
-    }
-};
-
-ServiceProcess services;
+testsupport::UniverseProcess services;
 
 std::unique_ptr<app::AppState> startApplication(const testsupport::FakeUniverse &universe)
 {
@@ -182,7 +117,7 @@ BENCHMARK(BM_RefreshAll)->Unit(benchmark::kSecond)->Iterations(1)->UseManualTime
 int main(int argc, char **argv)
 {
     // Before any thread exists: the child serves, the parent is the application.
-    if (!services.start()) {
+    if (!services.start(Characters, testsupport::UniverseSize::defaults(), Latency)) {
         std::fputs("bench_sync: the fake services did not start\n", stderr);
         return 2;
     }
@@ -197,7 +132,7 @@ int main(int argc, char **argv)
     QCoreApplication::setApplicationName(QStringLiteral("Quillmere"));
     {
         QSettings settings;
-        const QString origin = QStringLiteral("http://127.0.0.1:%1").arg(services.port);
+        const QString origin = QStringLiteral("http://127.0.0.1:%1").arg(services.port());
         for (const char *key : {"apiHost", "killboardHost", "loginHost", "imageHost", "priceHost", "staticDataHost"})
             settings.setValue(QLatin1String(key), origin);
         settings.setValue(QStringLiteral("ssoClientID"), QStringLiteral("bench"));

@@ -264,6 +264,11 @@ public:
 
     // --- snapshot restore at start-up; true when anything at all was restored
     bool loadSnapshots();
+    // The same restore in the same order, returning to the event loop before each
+    // character and before the shared snapshots, so the window paints and answers
+    // meanwhile. A character removed, or demo mode entered, while it waits is not
+    // restored; an entry a load stored while it waited is newer and stays.
+    QCoro::Task<bool> loadSnapshotsInSteps();
 
     // A removal bumps the owner's generation; a load that started before it compares
     // the generation after its last wait and drops its result, so a removed
@@ -395,6 +400,11 @@ signals:
     void planEditorRequested(const QUuid &planID);
 
 private:
+    // One character's snapshot files; its asset rows; the prices and the
+    // corporations. `keepPresent` leaves entries that are there already.
+    bool restoreCharacterSnapshots(ID id, bool keepPresent);
+    bool restoreStoredAssets(ID id, bool keepPresent);
+    bool restoreSharedSnapshots(bool keepPresent);
     void pruneTokens();
     void rebuildCharacterList();
     void storeIncludedGlobalCorpIDs(const IDSet &ids);

@@ -1,5 +1,11 @@
 #include "app/AppState.h"
 
+#include <chrono>
+
+#include <QPointer>
+
+#include <QCoro/QCoroTimer>
+
 #include "records/SnapshotRecords.h"
 #include "esi/TokenStore.h"
 #include "storage/PersistentStore.h"
@@ -9,11 +15,27 @@ namespace app {
 
 namespace {
 
+// Whether a restored entry replaces one that is there. At start-up nothing is there;
+// a restore that returns to the event loop between characters may meet an entry a
+// load stored meanwhile, and that one is newer than any snapshot.
+enum class Present { Replace, Keep };
+
 template<typename Value, common::ChangeTest Test>
-void putOrRemove(common::Observed<QHash<qint64, Value>, Test> &property, qint64 key, std::optional<Value> value)
+void putEntry(common::Observed<QHash<qint64, Value>, Test> &property, qint64 key, Value value, Present present)
 {
+    if (present == Present::Keep && property.contains(key))
+        return;
+    // Moved in: the map's insert would copy a restored list of 20,000 assets.
+    property.mutateAt(key, [&value](Value &entry) { entry = std::move(value); });
+}
+
+template<typename Value, common::ChangeTest Test>
+void putOrRemove(common::Observed<QHash<qint64, Value>, Test> &property, qint64 key, std::optional<Value> value, Present present)
+{
+    if (present == Present::Keep && property.contains(key))
+        return;
     if (value)
-        property.setAt(key, std::move(*value));
+        property.mutateAt(key, [&value](Value &entry) { entry = std::move(*value); });
     else
         property.eraseAt(key);
 }
@@ -31,52 +53,107 @@ bool AppState::loadSnapshots()
     if (isDemoMode.get())
         return false;
     bool restored = false;
-    const storage::SnapshotStore &files = *m_snapshots;
-
     const std::vector<records::EVECharacter> list = characters.get();
     for (const records::EVECharacter &character : list) {
-        const ID id = character.id;
-        if (auto skills = files.loadAs(QStringLiteral("skills"), id, &records::SkillsSnapshot::fromJson)) {
-            skillsData.setAt(id, std::move(skills->skills));
-            skillQueue.setAt(id, std::move(skills->queue));
-            putOrRemove(charAttrs, id, std::move(skills->attrs));
-            charImplants.setAt(id, std::move(skills->implants));
-            restored = true;
-        }
-        if (auto info = files.loadAs(QStringLiteral("info"), id, &records::InfoSnapshot::fromJson)) {
-            charInfo.setAt(id, std::move(info->info));
-            putOrRemove(charFatigue, id, std::move(info->fatigue));
-            restored = true;
-        }
-        if (auto orders = files.loadAs(QStringLiteral("marketOrders"), id, listReader<records::EVEMarketOrder>())) {
-            marketOrders.setAt(id, std::move(*orders));
-            restored = true;
-        }
-        if (auto jobs = files.loadAs(QStringLiteral("industry"), id, listReader<records::EVEIndustryJob>())) {
-            industryJobs.setAt(id, std::move(*jobs));
-            restored = true;
-        }
-        if (auto colonies = files.loadAs(QStringLiteral("planets"), id,
-                                         [](const nlohmann::json &p) { return records::PlanetsSnapshot::fromJson(p); })) {
-            planets.setAt(id, std::move(colonies->colonies));
-            PerID<records::EVEPlanetLayout> layouts;
-            for (auto &[planetID, layout] : colonies->layouts)
-                layouts.insert(planetID, std::move(layout));
-            planetLayouts.setAt(id, std::move(layouts));
-            restored = true;
-        }
-        if (auto marks = files.loadAs(QStringLiteral("evermarks"), id, &records::EvermarksSnapshot::fromJson)) {
-            evermarks.setAt(id, marks->points);
-            dailyGoalProgress.setAt(id, DailyGoalProgress{marks->completed, marks->elapsed});
-            restored = true;
-        }
-        if (std::vector<records::EVEAsset> stored = m_persistentStore->assets(id); !stored.empty()) {
-            assets.setAt(id, std::move(stored));
-            restored = true;
+        restored = restoreCharacterSnapshots(character.id, false) || restored;
+        restored = restoreStoredAssets(character.id, false) || restored;
+    }
+    return restoreSharedSnapshots(false) || restored;
+}
+
+QCoro::Task<bool> AppState::loadSnapshotsInSteps()
+{
+    if (isDemoMode.get())
+        co_return false;
+    // The application may be torn down while a pause waits.
+    const QPointer<AppState> self(this);
+    const quint64 epoch = modeEpoch();
+    bool restored = false;
+    const std::vector<records::EVECharacter> list = characters.get();
+    QHash<ID, quint64> generations;
+    for (const records::EVECharacter &character : list)
+        generations.insert(character.id, ownerGeneration(character.id));
+    for (const records::EVECharacter &character : list) {
+        // Back to the event loop before each character's files and before its asset
+        // rows (the largest read): the window paints and answers while the rest
+        // restores.
+        for (const auto step : {&AppState::restoreCharacterSnapshots, &AppState::restoreStoredAssets}) {
+            auto pause = QCoro::sleepFor(std::chrono::milliseconds(0));
+            co_await std::move(pause);
+            if (!self || !isModeCurrent(epoch))
+                co_return false;
+            if (isOwnerCurrent(character.id, generations.value(character.id)))
+                restored = (this->*step)(character.id, true) || restored;
         }
     }
+    auto pause = QCoro::sleepFor(std::chrono::milliseconds(0));
+    co_await std::move(pause);
+    if (!self || !isModeCurrent(epoch))
+        co_return false;
+    co_return restoreSharedSnapshots(true) || restored;
+}
 
-    if (auto prices = files.loadAs(QStringLiteral("prices"), std::nullopt, &records::PricesSnapshot::fromJson)) {
+bool AppState::restoreCharacterSnapshots(ID id, bool keepPresent)
+{
+    const Present present = keepPresent ? Present::Keep : Present::Replace;
+    bool restored = false;
+    const storage::SnapshotStore &files = *m_snapshots;
+    if (auto skills = files.loadAs(QStringLiteral("skills"), id, &records::SkillsSnapshot::fromJson)) {
+        putEntry(skillsData, id, std::move(skills->skills), present);
+        putEntry(skillQueue, id, std::move(skills->queue), present);
+        putOrRemove(charAttrs, id, std::move(skills->attrs), present);
+        putEntry(charImplants, id, std::move(skills->implants), present);
+        restored = true;
+    }
+    if (auto info = files.loadAs(QStringLiteral("info"), id, &records::InfoSnapshot::fromJson)) {
+        putEntry(charInfo, id, std::move(info->info), present);
+        putOrRemove(charFatigue, id, std::move(info->fatigue), present);
+        restored = true;
+    }
+    if (auto orders = files.loadAs(QStringLiteral("marketOrders"), id, listReader<records::EVEMarketOrder>())) {
+        putEntry(marketOrders, id, std::move(*orders), present);
+        restored = true;
+    }
+    if (auto jobs = files.loadAs(QStringLiteral("industry"), id, listReader<records::EVEIndustryJob>())) {
+        putEntry(industryJobs, id, std::move(*jobs), present);
+        restored = true;
+    }
+    if (auto colonies = files.loadAs(QStringLiteral("planets"), id,
+                                     [](const nlohmann::json &p) { return records::PlanetsSnapshot::fromJson(p); })) {
+        putEntry(planets, id, std::move(colonies->colonies), present);
+        PerID<records::EVEPlanetLayout> layouts;
+        for (auto &[planetID, layout] : colonies->layouts)
+            layouts.insert(planetID, std::move(layout));
+        putEntry(planetLayouts, id, std::move(layouts), present);
+        restored = true;
+    }
+    if (auto marks = files.loadAs(QStringLiteral("evermarks"), id, &records::EvermarksSnapshot::fromJson)) {
+        putEntry(evermarks, id, marks->points, present);
+        putEntry(dailyGoalProgress, id, DailyGoalProgress{marks->completed, marks->elapsed}, present);
+        restored = true;
+    }
+    return restored;
+}
+
+bool AppState::restoreStoredAssets(ID id, bool keepPresent)
+{
+    std::vector<records::EVEAsset> stored = m_persistentStore->assets(id);
+    if (stored.empty())
+        return false;
+    putEntry(assets, id, std::move(stored), keepPresent ? Present::Keep : Present::Replace);
+    return true;
+}
+
+bool AppState::restoreSharedSnapshots(bool keepPresent)
+{
+    const Present present = keepPresent ? Present::Keep : Present::Replace;
+    bool restored = false;
+    const storage::SnapshotStore &files = *m_snapshots;
+    // Prices or corporations a load stored while the restore waited are newer than
+    // the files.
+    const bool keepPrices = keepPresent && !rawMarketPrices.get().isEmpty();
+    const bool keepCorporations = keepPresent && !corporations.get().empty();
+    if (auto prices = keepPrices ? std::nullopt : files.loadAs(QStringLiteral("prices"), std::nullopt, &records::PricesSnapshot::fromJson)) {
         rawMarketPrices.set(std::move(prices->asset));
         miningMarketPrices.set(std::move(prices->mining));
         applyCustomCapitalPrices();
@@ -92,19 +169,20 @@ bool AppState::loadSnapshots()
             kept.push_back(std::move(corporation));
     if (kept.empty())
         return restored;
-    corporations.set(kept);
+    if (!keepCorporations)
+        corporations.set(kept);
     for (const records::EVECorporation &corporation : kept) {
         const ID cid = corporation.id;
         if (auto wallet = files.loadAs(QStringLiteral("corpWallet"), cid, listReader<records::EVECorpWalletDivision>()))
-            corpWalletDivisions.setAt(cid, std::move(*wallet));
+            putEntry(corpWalletDivisions, cid, std::move(*wallet), present);
         if (auto items = files.loadAs(QStringLiteral("corpAssets"), cid, listReader<records::EVEAsset>()))
-            corpAssets.setAt(cid, std::move(*items));
+            putEntry(corpAssets, cid, std::move(*items), present);
         if (auto deals = files.loadAs(QStringLiteral("corpContracts"), cid, listReader<records::EVEContract>()))
-            corpContracts.setAt(cid, std::move(*deals));
+            putEntry(corpContracts, cid, std::move(*deals), present);
         if (auto orders = files.loadAs(QStringLiteral("corpOrders"), cid, listReader<records::EVEMarketOrder>()))
-            corpMarketOrders.setAt(cid, std::move(*orders));
+            putEntry(corpMarketOrders, cid, std::move(*orders), present);
         if (auto jobs = files.loadAs(QStringLiteral("corpIndustry"), cid, listReader<records::EVEIndustryJob>()))
-            corpIndustryJobs.setAt(cid, std::move(*jobs));
+            putEntry(corpIndustryJobs, cid, std::move(*jobs), present);
     }
     return true;
 }

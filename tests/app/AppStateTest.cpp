@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <QRegularExpression>
@@ -418,6 +419,61 @@ TEST_F(AppStateTest, SnapshotRestoreReportsWhetherAnythingCameBack)
 
     state->isDemoMode.set(true);
     EXPECT_FALSE(state->loadSnapshots());
+}
+
+// The start-up restore that returns to the event loop: it reads nothing before its
+// first return, reads one character per turn in the list's order, and what changed
+// while it waited wins over the files: a newer entry stays, a removed character and
+// demo mode entered meanwhile get nothing back.
+TEST_F(AppStateTest, SnapshotRestoreInStepsLeavesWhatChangedWhileItWaited)
+{
+    const struct {
+        const char *why;
+        std::function<void(AppState &)> meanwhile;
+        bool answer;
+        QHash<qint64, qint64> marks;
+        double tritanium;
+    } cases[] = {
+        {"nothing happens meanwhile: all of it comes back", [](AppState &) {}, true, {{1, 10}, {2, 20}, {3, 30}}, 5.5},
+        {"a load stored newer data: it stays",
+         [](AppState &s) {
+             s.evermarks.setAt(2, qint64(999));
+             s.rawMarketPrices.set({{34, 7.0}});
+         },
+         true, {{1, 10}, {2, 999}, {3, 30}}, 7.0},
+        {"a character removed meanwhile gets nothing back",
+         [](AppState &s) { s.removeCharacter(named(3, "Pilot 3")); }, true, {{1, 10}, {2, 20}}, 5.5},
+        {"demo mode entered meanwhile: nothing comes back", [](AppState &s) { s.isDemoMode.set(true); }, false, {}, 0.0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        const storage::SnapshotStore files;
+        keychain = std::make_unique<platform::MemoryKeychain>();
+        for (qint64 id = 1; id <= 3; ++id) {
+            storeToken(tokenFor(id, QStringLiteral("Pilot %1").arg(id)));
+            files.save(toJson(records::EvermarksSnapshot{id * 10, 1, 2}), QStringLiteral("evermarks"), id);
+        }
+        files.save(toJson(records::PricesSnapshot{{{34, 5.5}}, {{1230, 20.0}}}), QStringLiteral("prices"));
+        auto state = start();
+        std::vector<qsizetype> seenBetween;
+        QTimer between;
+        QObject::connect(&between, &QTimer::timeout, [&] { seenBetween.push_back(state->evermarks.get().size()); });
+        auto restoring = state->loadSnapshotsInSteps();
+        between.start(0);
+        EXPECT_TRUE(state->evermarks.get().isEmpty()) << "nothing is read before the first return to the event loop";
+        c.meanwhile(*state);
+        const qsizetype before = state->evermarks.get().size();
+        const bool answer = QCoro::waitFor(std::move(restoring));
+        between.stop();
+        EXPECT_EQ(answer, c.answer);
+        QHash<qint64, qint64> marks = state->evermarks.get();
+        EXPECT_EQ(marks, c.marks);
+        EXPECT_EQ(state->rawMarketPrices.get().value(34), c.tritanium);
+        if (c.answer) {
+            EXPECT_TRUE(std::any_of(seenBetween.cbegin(), seenBetween.cend(), [&](qsizetype seen) { return seen > before && seen < marks.size(); }))
+                << "the event loop ran after the first character and before the last";
+        }
+    }
 }
 
 TEST_F(AppStateTest, RefreshEverythingRunsTheCharactersInBatchesOfFive)

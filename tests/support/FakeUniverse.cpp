@@ -42,6 +42,9 @@ constexpr qint64 PlanetBase = 40009077;
 // The killboard's pages hold this many entries; a shorter page is the last one.
 constexpr int KillboardPage = 1000;
 constexpr int PerCharacter = 1000000; // ID room per character in every ID range
+// Corporation items are made by the asset generator as if for a character this far
+// past any the universe has, so their IDs never meet a member's.
+constexpr int CorporationItemOwner = 100000;
 
 enum Kind {
     KindSkills = 1, KindQueue, KindAttributes, KindWallet, KindJournal, KindTransactions, KindAssets, KindOrders,
@@ -580,7 +583,7 @@ json FakeUniverse::journalEntry(int index, int ordinal) const
                                            "industry_job_tax", "contract_price", "planetary_export_tax", "insurance"};
     Dice dice(roll(index, KindJournal, ordinal));
     const int behind = m_size.journal - ordinal;
-    const QDateTime date = behind > 0 ? m_reference.addSecs(-qint64(behind) * 13 * 60) : m_reference.addSecs(qint64(1 - behind) * 60);
+    const QDateTime date = behind > 0 ? m_reference.addSecs(-qint64(behind) * m_size.journalMinutesApart * 60) : m_reference.addSecs(qint64(1 - behind) * 60);
     const char *refType = dice.pick(refTypes);
     const bool income = std::string_view(refType) != "brokers_fee" && std::string_view(refType) != "transaction_tax"
         && std::string_view(refType) != "industry_job_tax" && !dice.chance(0.3);
@@ -1236,6 +1239,9 @@ void FakeUniverse::install(FakeServer &server, std::chrono::milliseconds latency
     });
     for (int index = 0; index < m_count; ++index)
         installCharacter(server, index, latency);
+    for (int corporation = 0; corporation < UniverseCorporations; ++corporation)
+        if (corporation < m_count && isDirector(corporation))
+            installCorporation(server, corporation, latency);
     // Shared routes last: the server tries the newest routes first, and these take
     // the most requests.
     installShared(server, latency);
@@ -1280,8 +1286,10 @@ void FakeUniverse::installCharacter(FakeServer &server, int index, std::chrono::
     server.route("GET", root + QStringLiteral("/wallet/"), RouteHandler([this, index, latency](const RecordedRequest &) {
                    return delayed(FakeResponse::json(body(json(walletBalance(index)))), latency);
                }));
-    server.route("GET", root + QStringLiteral("/roles/"), RouteHandler([latency](const RecordedRequest &) {
-                   return delayed(FakeResponse::json(R"({"roles":[],"roles_at_hq":[],"roles_at_base":[],"roles_at_other":[]})"), latency);
+    server.route("GET", root + QStringLiteral("/roles/"), RouteHandler([latency, director = isDirector(index)](const RecordedRequest &) {
+                   return delayed(FakeResponse::json(director ? R"({"roles":["Director"],"roles_at_hq":[],"roles_at_base":[],"roles_at_other":[]})"
+                                                              : R"({"roles":[],"roles_at_hq":[],"roles_at_base":[],"roles_at_other":[]})"),
+                                  latency);
                }));
 
     paged(QStringLiteral("/orders/"), &FakeUniverse::orders, m_size.ordersPerPage);
@@ -1368,6 +1376,69 @@ void FakeUniverse::installCharacter(FakeServer &server, int index, std::chrono::
                        }));
         }
     }
+}
+
+bool FakeUniverse::isDirector(int index) const
+{
+    // Members are dealt to the corporations in turn, so the first member of
+    // corporation n is character n.
+    return index >= 0 && index < std::min(m_size.directorCorporations, UniverseCorporations);
+}
+
+json FakeUniverse::corporationAssets(int corporation) const
+{
+    json list = json::array();
+    for (int position = 0; position < m_size.corporationAssets; ++position)
+        list.push_back(asset(CorporationItemOwner + corporation, position));
+    return list;
+}
+
+void FakeUniverse::installCorporation(FakeServer &server, int corporation, std::chrono::milliseconds latency)
+{
+    const QString root = QStringLiteral("/latest/corporations/%1").arg(CorporationBase + corporation);
+    const int owner = CorporationItemOwner + corporation;
+    json wallets = json::array();
+    json walletNames = json::array();
+    json hangarNames = json::array();
+    for (int division = 1; division <= 7; ++division) {
+        wallets.push_back({{"division", division}, {"balance", 1.0e9 * division + corporation}});
+        walletNames.push_back({{"division", division}, {"name", text(QStringLiteral("Wallet %1").arg(division))}});
+        hangarNames.push_back({{"division", division}, {"name", text(QStringLiteral("Hangar %1").arg(division))}});
+    }
+    server.get(root + QStringLiteral("/wallets/"), delayed(FakeResponse::json(body(wallets)), latency));
+    server.get(root + QStringLiteral("/divisions/"), delayed(FakeResponse::json(body({{"wallet", walletNames}, {"hangar", hangarNames}})), latency));
+    const auto empty = [&](const QString &rest) {
+        server.route("GET", root + rest, RouteHandler([latency](const RecordedRequest &request) {
+                       return delayed(pageOf(request, 0, 1000, [](int) { return json(); }), latency);
+                   }));
+    };
+    for (int division = 1; division <= 7; ++division) {
+        empty(QStringLiteral("/wallets/%1/journal/").arg(division));
+        server.get(root + QStringLiteral("/wallets/%1/transactions/").arg(division), delayed(FakeResponse::json("[]"), latency));
+    }
+    empty(QStringLiteral("/orders/"));
+    empty(QStringLiteral("/industry/jobs/"));
+    empty(QStringLiteral("/contracts/"));
+    server.route("GET", root + QStringLiteral("/assets/"), RouteHandler([this, owner, latency](const RecordedRequest &request) {
+                   return delayed(pageOf(request, m_size.corporationAssets, m_size.assetsPerPage, [this, owner](int position) { return asset(owner, position); }),
+                                  latency);
+               }));
+    server.route("POST", root + QStringLiteral("/assets/names/"), RouteHandler([owner, latency, total = m_size.corporationAssets](const RecordedRequest &request) {
+                    const auto ids = idsOfBody(request.body);
+                    if (!ids || ids->empty() || ids->size() > 1000)
+                        return delayed(FakeResponse::json(R"({"error":"Invalid body"})", 400), latency);
+                    json list = json::array();
+                    for (qint64 id : *ids) {
+                        const qint64 offset = id - (ItemBase + qint64(owner) * PerCharacter * 10) - 1;
+                        std::string name = "None";
+                        if (offset >= 0 && offset < total && offset % 50 == 0)
+                            name = text(QStringLiteral("Fleet hull %1").arg(offset / 50 + 1));
+                        else if (offset >= 0 && offset < total && offset % 50 == 9)
+                            name = text(QStringLiteral("Corporate stores %1").arg(offset / 50 + 1));
+                        list.push_back({{"item_id", id}, {"name", name}});
+                    }
+                    return delayed(FakeResponse::json(body(list)), latency);
+                }));
 }
 
 void FakeUniverse::installShared(FakeServer &server, std::chrono::milliseconds latency)

@@ -49,6 +49,17 @@ struct UniverseSize
     int miningPerPage = 1000;
     int killmailsPerPage = 100;
 
+    // Minutes between two journal lines, counted back from the reference date: 13
+    // puts a default character's 2,000 lines in the last 18 days; 105 spreads 5,000
+    // over a year.
+    int journalMinutesApart = 13;
+    // How many of the universe's corporations (at most three) have a director among
+    // the characters: the first member of each answers its roles route with
+    // "Director", and the corporation routes serve its data, `corporationAssets`
+    // items among them. None by default, so every member's roles are empty.
+    int directorCorporations = 0;
+    int corporationAssets = 0;
+
     [[nodiscard]] static UniverseSize defaults() { return {}; }
     // A few records of every kind, with pages of two or three so every paged route
     // and the transaction walk take more than one request.
@@ -148,6 +159,11 @@ public:
     [[nodiscard]] nlohmann::json killboardLosses(int index) const;
     [[nodiscard]] nlohmann::json killboardFinalBlows(int index) const;
 
+    // Whether the character signs in as a director of its corporation (see
+    // UniverseSize::directorCorporations), and that corporation's assets as served.
+    [[nodiscard]] bool isDirector(int index) const;
+    [[nodiscard]] nlohmann::json corporationAssets(int corporation) const;
+
     // Universe-wide data.
     [[nodiscard]] nlohmann::json marketPrices() const;
     [[nodiscard]] nlohmann::json regionOrders(qint64 regionID, qint64 typeID, bool buy) const;
@@ -172,6 +188,7 @@ private:
     void installCharacter(FakeServer &server, int index, std::chrono::milliseconds latency);
     void installKillmail(FakeServer &server, qint64 killmailID, std::chrono::milliseconds latency);
     void installShared(FakeServer &server, std::chrono::milliseconds latency);
+    void installCorporation(FakeServer &server, int corporation, std::chrono::milliseconds latency);
 
     [[nodiscard]] quint64 roll(int index, int kind, qint64 position, int salt = 0) const;
     [[nodiscard]] nlohmann::json journalEntry(int index, int ordinal) const;

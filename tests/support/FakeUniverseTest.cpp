@@ -332,4 +332,76 @@ TEST_F(FakeUniverseTest, ARunTimeTokenSurvivesEveryPagedRoute)
     }
 }
 
+// A universe with a director corporation: the first member's roles open it, its
+// routes serve its items (none of them a member's) with the names of its ships and
+// containers, and the other members, and every universe without one, have no roles.
+TEST(FakeUniverseCorporations, DirectorRolesAndCorporationRoutes)
+{
+    UniverseSize size = UniverseSize::tiny();
+    size.directorCorporations = 1;
+    size.corporationAssets = 120;
+    FakeUniverse universe(4, size);
+    FakeUniverse plain(4, UniverseSize::tiny());
+    FakeServer server;
+    universe.install(server);
+    platform::ManualClock clock{FakeUniverse::defaultReference()};
+    esi::ESIService service{server.baseUrl(), clock};
+    const auto tokenOf = [&universe](int index) { return universe.token(index, FakeUniverse::defaultReference().addDays(1)).accessToken; };
+
+    const struct {
+        const char *why;
+        int index;
+        bool director;
+    } members[] = {
+        {"the corporation's first member directs it", 0, true},
+        {"the second corporation has no director", 1, false},
+        {"the third corporation has none either", 2, false},
+        {"a later member of the first corporation is no director", 3, false},
+    };
+    for (const auto &m : members) {
+        SCOPED_TRACE(m.why);
+        EXPECT_EQ(universe.isDirector(m.index), m.director);
+        EXPECT_FALSE(plain.isDirector(m.index));
+        const QStringList roles = run(service.fetchRoles(universe.characterID(m.index), tokenOf(m.index)));
+        EXPECT_EQ(roles, m.director ? QStringList{QStringLiteral("Director")} : QStringList{});
+    }
+
+    const qint64 corporation = universe.corporationID(0);
+    const std::vector<esi::ESIAssetRaw> items = run(service.fetchCorporationAssets(corporation, tokenOf(0)));
+    ASSERT_EQ(items.size(), std::size_t(120));
+    EXPECT_GT(server.requestsTo(QStringLiteral("/latest/corporations/%1/assets/").arg(corporation)).size(), std::size_t(1));
+    const auto ids = idsOf(items, [](const esi::ESIAssetRaw &item) { return item.item_id; });
+    EXPECT_EQ(ids, idsOf(universe.corporationAssets(0), "item_id"));
+    std::set<qint64> memberItems;
+    for (int index = 0; index < universe.characterCount(); ++index)
+        for (const qint64 id : idsOf(universe.assets(index), "item_id"))
+            memberItems.insert(id);
+    EXPECT_TRUE(std::none_of(ids.cbegin(), ids.cend(), [&memberItems](qint64 id) { return memberItems.count(id) > 0; }));
+
+    const QHash<qint64, QString> names = run(service.fetchCorporationAssetNames(corporation, {items[0].item_id, items[9].item_id, items[1].item_id}, tokenOf(0)));
+    EXPECT_EQ(names.value(items[0].item_id), QStringLiteral("Fleet hull 1"));
+    EXPECT_EQ(names.value(items[9].item_id), QStringLiteral("Corporate stores 1"));
+    EXPECT_FALSE(names.contains(items[1].item_id));
+
+    EXPECT_EQ(run(service.fetchCorporationWallets(corporation, tokenOf(0))).size(), std::size_t(7));
+    EXPECT_EQ(run(service.fetchCorporationDivisions(corporation, tokenOf(0))).hangar.value(1), QStringLiteral("Hangar 1"));
+    EXPECT_TRUE(run(service.fetchCorporationMarketOrders(corporation, tokenOf(0))).empty());
+    EXPECT_TRUE(run(service.fetchCorporationContracts(corporation, tokenOf(0))).empty());
+}
+
+// The journal's spacing moves its dates only: a year of lines ends a year back.
+TEST(FakeUniverseJournal, LinesSpreadByTheirSpacing)
+{
+    UniverseSize size = UniverseSize::tiny();
+    size.journal = 5000;
+    size.journalMinutesApart = 105;
+    const FakeUniverse universe(1, size);
+    const json journal = universe.journal(0);
+    ASSERT_EQ(journal.size(), std::size_t(5000));
+    QDateTime oldest = FakeUniverse::defaultReference();
+    for (const json &line : journal)
+        oldest = std::min(oldest, QDateTime::fromString(QString::fromStdString(line["date"].get<std::string>()), Qt::ISODate));
+    EXPECT_EQ(oldest.secsTo(FakeUniverse::defaultReference()), qint64(5000) * 105 * 60);
+}
+
 } // namespace

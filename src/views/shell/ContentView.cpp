@@ -4,6 +4,7 @@
 
 #include <QGuiApplication>
 #include <QLabel>
+#include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSplitter>
@@ -113,7 +114,20 @@ ContentView::~ContentView()
 void ContentView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    startUp();
+    if (m_started)
+        return;
+    m_sidebar->list()->viewport()->installEventFilter(this);
+    QTimer::singleShot(FirstPaintWaitMs, this, &ContentView::startUp);
+}
+
+bool ContentView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Paint && watched == m_sidebar->list()->viewport()) {
+        watched->removeEventFilter(this);
+        // After the frame: the paint that is under way finishes and reaches the screen first.
+        QTimer::singleShot(0, this, &ContentView::startUp);
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void ContentView::startUp()

@@ -52,9 +52,12 @@ public:
     [[nodiscard]] const std::optional<SidebarSelection> &selection() const { return m_selection; }
     void setSelection(std::optional<SidebarSelection> selection);
 
-    // Starts the start-up sequence unless it already started; showing the content
-    // the first time calls it.
+    // Starts the start-up sequence unless it already started. Showing the content
+    // calls it once the sidebar has painted its first frame (or, for a window that
+    // is not painted, FirstPaintWaitMs after the show), so the window never waits
+    // for the restore to show its sidebar.
     void startUp();
+    static constexpr int FirstPaintWaitMs = 1000;
     // The return of the application to the foreground.
     void applicationStateChanged(Qt::ApplicationState state);
 
@@ -71,6 +74,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void route();

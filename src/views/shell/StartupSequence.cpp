@@ -21,6 +21,7 @@ public:
     bool isDemoMode() const override { return m_state.isDemoMode.get(); }
     void enterDemoMode() override { m_state.enterDemoMode(); }
     bool loadSnapshots() override { return m_state.loadSnapshots(); }
+    QCoro::Task<bool> restoreSnapshots() override { return m_state.loadSnapshotsInSteps(); }
     QCoro::Task<> prepareStaticData() override { return m_state.sde().prepare(); }
     qint64 autoRefreshInterval() const override
     {
@@ -39,6 +40,11 @@ private:
 };
 
 } // namespace
+
+QCoro::Task<bool> StartupServices::restoreSnapshots()
+{
+    co_return loadSnapshots();
+}
 
 std::unique_ptr<StartupServices> appStartupServices(app::AppState &state)
 {
@@ -61,7 +67,10 @@ QCoro::Task<> StartupSequence::run()
         services->enterDemoMode();
         co_return;
     }
-    const bool restored = services->loadSnapshots();
+    auto restoring = services->restoreSnapshots();
+    const bool restored = co_await std::move(restoring);
+    if (!self)
+        co_return;
 
     auto prepare = services->prepareStaticData();
     co_await std::move(prepare);

@@ -22,6 +22,9 @@ public:
     [[nodiscard]] virtual bool isDemoMode() const = 0;
     virtual void enterDemoMode() = 0;
     virtual bool loadSnapshots() = 0;
+    // The restore as the sequence runs it; the application's returns to the event
+    // loop between characters, so the window paints first and stays responsive.
+    virtual QCoro::Task<bool> restoreSnapshots();
     // Awaits the static data, including the download question and the download.
     virtual QCoro::Task<> prepareStaticData() = 0;
     // Minutes between automatic refreshes; below 1 turns them off.

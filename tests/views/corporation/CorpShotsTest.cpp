@@ -24,26 +24,13 @@
 #include "views/corporation/CorpDetailView.h"
 #include "views/kit/Icons.h"
 #include "views/shell/ContentView.h"
+#include "support/InertStartupServices.h"
 #include "views/shell/StartupSequence.h"
 #include "views/ShotSupport.h"
 
 using testsupport::FakeResponse;
 
 namespace {
-
-class InertServices final : public views::StartupServices
-{
-public:
-    bool isDemoMode() const override { return false; }
-    void enterDemoMode() override {}
-    bool loadSnapshots() override { return false; }
-    QCoro::Task<> prepareStaticData() override { co_return; }
-    qint64 autoRefreshInterval() const override { return 0; }
-    bool shouldAutoRefresh(qint64) const override { return false; }
-    QCoro::Task<> refreshEverything() override { co_return; }
-    QCoro::Task<> refreshAllCharacterInfo() override { co_return; }
-    QCoro::Task<> discoverCorporations() override { co_return; }
-};
 
 using shots::pump;
 
@@ -141,7 +128,7 @@ void shoot(const QString &folder, const QString &name, app::AppState &state, qin
     QCoro::waitFor(state.discoverCorporations());
     ASSERT_EQ(state.corporations.get().size(), 1u);
 
-    views::ContentView view(state, nullptr, std::make_unique<InertServices>());
+    views::ContentView view(state, nullptr, std::make_unique<testsupport::InertStartupServices>());
     view.resize(1200, 760);
     view.show();
     view.setSelection(views::SidebarSelection::corporation(state.corporations.get().front()));

@@ -205,7 +205,6 @@ void expectSamePlace(const Place &before, const Place &after, const char *what)
     EXPECT_EQ(after.scroll, before.scroll) << what;
 }
 
-} // namespace
 
 // The user's place in a list (where it is scrolled, the current row and the rows
 // selected) stays with the rows they had, whatever data changes.
@@ -291,3 +290,5 @@ TEST_F(DataScreenTest, AssetTreeKeepsItsOpenContainersAcrossARefresh)
     EXPECT_LT(rowNamed(asset(5).typeName), 0) << "a closed one stays closed";
     EXPECT_EQ(list->currentIndex().data().toString(), asset(3).typeName);
 }
+
+} // namespace

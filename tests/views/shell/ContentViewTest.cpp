@@ -1,5 +1,7 @@
 #include "views/shell/ContentView.h"
 
+#include <optional>
+
 #include <QAction>
 #include <QDir>
 #include <QElapsedTimer>
@@ -20,13 +22,17 @@
 
 #include "app/AppState.h"
 #include "esi/ESIService.h"
+#include "esi/EVESSOService.h"
+#include "esi/EVEToken.h"
 #include "esi/TokenStore.h"
 #include "platform/AppPaths.h"
 #include "platform/Clock.h"
 #include "platform/Hosts.h"
 #include "platform/MemoryKeychain.h"
 #include "platform/Settings.h"
+#include "records/SnapshotRecords.h"
 #include "staticdata/SDEService.h"
+#include "storage/SnapshotStore.h"
 #include "support/FakeServer.h"
 #include "support/StaticDataGenerator.h"
 #include "views/global/GlobalStatsView.h"
@@ -36,6 +42,7 @@
 #include "views/shell/SidebarDelegate.h"
 #include "views/shell/SidebarListView.h"
 #include "views/shell/SidebarModel.h"
+#include "support/InertStartupServices.h"
 #include "views/shell/StartupSequence.h"
 
 // Named, so that these names cannot meet another test file's in one unity batch.
@@ -65,21 +72,6 @@ records::EVECorporation corporation(qint64 id, const char *name, qint64 director
     c.directorCharacterID = director;
     return c;
 }
-
-// Start-up does nothing here: these tests are about the window, not the sequence.
-class InertServices final : public views::StartupServices
-{
-public:
-    bool isDemoMode() const override { return false; }
-    void enterDemoMode() override {}
-    bool loadSnapshots() override { return false; }
-    QCoro::Task<> prepareStaticData() override { co_return; }
-    qint64 autoRefreshInterval() const override { return 0; }
-    bool shouldAutoRefresh(qint64) const override { return false; }
-    QCoro::Task<> refreshEverything() override { co_return; }
-    QCoro::Task<> refreshAllCharacterInfo() override { co_return; }
-    QCoro::Task<> discoverCorporations() override { co_return; }
-};
 
 void settle()
 {
@@ -115,7 +107,7 @@ protected:
         environment.openUrl = [](const QUrl &) { return false; };
         environment.keychainService = QStringLiteral("test.quillmere.tokens");
         state = std::make_unique<AppState>(std::move(environment));
-        view = std::make_unique<ContentView>(*state, nullptr, std::make_unique<InertServices>());
+        view = std::make_unique<ContentView>(*state, nullptr, std::make_unique<testsupport::InertStartupServices>());
         view->resize(1000, 640);
     }
 
@@ -499,6 +491,56 @@ TEST_F(ContentViewTest, WealthDataShownInGlobalStatsDoesNotRunThePageSwitching)
     state->assetMarketPrices.set({{34, 5.0}});
     settle();
     EXPECT_EQ(view->routeRuns(), routes) << "what the wealth tab loads and shows is not the page switching's";
+
+// With stored data, the window's first paint comes before the restore has read every
+// character, and the restore goes on after it: read whole inside the first show, it
+// held the window unpainted until the last character's data was in.
+TEST_F(ContentViewTest, TheWindowPaintsBeforeTheStoredDataIsRestored)
+{
+    view.reset();
+    state.reset();
+    // Nothing may reach a real host once the restore is done and the sequence goes on.
+    for (const platform::Host host : {platform::Host::Api, platform::Host::Login, platform::Host::Prices, platform::Host::Killboard})
+        platform::Settings().setValue(platform::hostSettingKey(host), server.baseUrl().toString());
+    constexpr int Characters = 3;
+    const QString service = QStringLiteral("test.quillmere.tokens");
+    auto keychain = std::make_unique<platform::MemoryKeychain>();
+    const storage::SnapshotStore files;
+    for (qint64 id = 1; id <= Characters; ++id) {
+        const esi::EVEToken token{id, QStringLiteral("Pilot %1").arg(id), QStringLiteral("access"), QStringLiteral("refresh"),
+                                  clock->now().addSecs(1200), esi::EVESSOService::characterScopes().split(QLatin1Char(' '))};
+        keychain->put(service, QString::number(id), *esi::encodeToken(token));
+        files.save(toJson(records::EvermarksSnapshot{id * 100, 1, 2}), QStringLiteral("evermarks"), id);
+    }
+    AppEnvironment environment;
+    environment.clock = clock;
+    environment.keychain = std::move(keychain);
+    environment.openUrl = [](const QUrl &) { return false; };
+    environment.keychainService = service;
+    state = std::make_unique<AppState>(std::move(environment));
+    view = std::make_unique<ContentView>(*state); // the application's own start-up sequence
+    view->resize(1000, 640);
+
+    struct FirstPaint final : QObject
+    {
+        const AppState *app = nullptr;
+        std::optional<qsizetype> restoredThen;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::Paint && !restoredThen)
+                restoredThen = app->evermarks.get().size();
+            return false;
+        }
+    } paint;
+    paint.app = state.get();
+    view->sidebar()->list()->viewport()->installEventFilter(&paint);
+
+    view->show();
+    EXPECT_TRUE(state->evermarks.get().isEmpty()) << "nothing is read before the window returns to the event loop";
+    ASSERT_TRUE(waitUntil([&] { return state->evermarks.get().size() == Characters; }));
+    ASSERT_TRUE(waitUntil([&] { return paint.restoredThen.has_value(); }));
+    EXPECT_LT(*paint.restoredThen, Characters);
+    EXPECT_EQ(state->evermarks.get().value(2), 200);
 }
 
 } // namespace content_view_test

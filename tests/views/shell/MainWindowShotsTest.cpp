@@ -25,6 +25,7 @@
 #include "views/kit/Icons.h"
 #include "views/shell/SidebarListView.h"
 #include "views/shell/SidebarModel.h"
+#include "support/InertStartupServices.h"
 #include "views/shell/StartupSequence.h"
 #include "views/skills/SkillsView.h"
 #include "views/ShotSupport.h"
@@ -35,20 +36,6 @@ namespace main_window_shots_test {
 using namespace app;
 
 namespace {
-
-class InertServices final : public views::StartupServices
-{
-public:
-    bool isDemoMode() const override { return false; }
-    void enterDemoMode() override {}
-    bool loadSnapshots() override { return false; }
-    QCoro::Task<> prepareStaticData() override { co_return; }
-    qint64 autoRefreshInterval() const override { return 0; }
-    bool shouldAutoRefresh(qint64) const override { return false; }
-    QCoro::Task<> refreshEverything() override { co_return; }
-    QCoro::Task<> refreshAllCharacterInfo() override { co_return; }
-    QCoro::Task<> discoverCorporations() override { co_return; }
-};
 
 using shots::pump;
 
@@ -97,7 +84,7 @@ TEST(MainWindowShots, DISABLED_Save)
     environment.openUrl = [](const QUrl &) { return false; };
     environment.keychainService = QStringLiteral("test.quillmere.tokens");
     AppState state(std::move(environment));
-    views::ContentView view(state, nullptr, std::make_unique<InertServices>());
+    views::ContentView view(state, nullptr, std::make_unique<testsupport::InertStartupServices>());
     view.resize(1100, 700);
 
     view.show();
