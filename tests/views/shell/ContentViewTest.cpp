@@ -491,6 +491,7 @@ TEST_F(ContentViewTest, WealthDataShownInGlobalStatsDoesNotRunThePageSwitching)
     state->assetMarketPrices.set({{34, 5.0}});
     settle();
     EXPECT_EQ(view->routeRuns(), routes) << "what the wealth tab loads and shows is not the page switching's";
+}
 
 // With stored data, the window's first paint comes before the restore has read every
 // character, and the restore goes on after it: read whole inside the first show, it
