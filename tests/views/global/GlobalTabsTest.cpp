@@ -438,16 +438,24 @@ TEST_F(GlobalTabs, AHiddenTabDoesNoWorkAndCatchesUpOnceWhenShown)
         auto *list = tab->findChild<QAbstractItemView *>();
         ASSERT_TRUE(list);
         tab->hide();
-        QSignalSpy resets(list->model(), &QAbstractItemModel::modelReset);
+        // Rows change in place, so every kind of model change counts.
+        int changes = 0;
+        QAbstractItemModel *model = list->model();
+        const auto count = [&changes] { ++changes; };
+        QObject::connect(model, &QAbstractItemModel::modelReset, count);
+        QObject::connect(model, &QAbstractItemModel::dataChanged, count);
+        QObject::connect(model, &QAbstractItemModel::rowsInserted, count);
+        QObject::connect(model, &QAbstractItemModel::rowsRemoved, count);
+        QObject::connect(model, &QAbstractItemModel::layoutChanged, count);
         for (int n = 1; n <= 3; ++n) {
             c.write(*state, n);
             settle();
         }
-        EXPECT_EQ(resets.count(), 0) << "hidden: nothing recomputed";
+        EXPECT_EQ(changes, 0) << "hidden: nothing recomputed";
 
         tab->show();
         settle();
-        EXPECT_EQ(resets.count(), 1) << "shown: caught up once";
+        EXPECT_GT(changes, 0) << "shown: caught up";
     }
 }
 

@@ -181,7 +181,7 @@ TEST(MainWindowShots, DISABLED_TabStripsSidebarAndSkills)
     state.isDemoMode.set(true); // loads return at once
     state.characters.set({stripPilot()});
 
-    views::ContentView view(state, nullptr, std::make_unique<InertServices>());
+    views::ContentView view(state, nullptr, std::make_unique<testsupport::InertStartupServices>());
     view.show();
     view.setSelection(views::SidebarSelection::character(stripPilot()));
     for (const int width : {1000, view.minimumWidth()}) {
