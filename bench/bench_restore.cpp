@@ -31,6 +31,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchHome.h"
 #include "StallWatch.h"
 #include "app/AppState.h"
 #include "records/SnapshotRecords.h"
@@ -493,12 +494,9 @@ BENCHMARK(BM_StartupPaint)->Unit(benchmark::kMillisecond)->Iterations(1)->UseMan
 
 int main(int argc, char **argv)
 {
-    QTemporaryDir home;
+    const benchsupport::PrivateHome home;
     if (!home.isValid())
         return 2;
-    qputenv("XDG_DATA_HOME", QDir(home.path()).filePath(QStringLiteral("data")).toUtf8());
-    qputenv("XDG_CONFIG_HOME", QDir(home.path()).filePath(QStringLiteral("config")).toUtf8());
-    qputenv("XDG_CACHE_HOME", QDir(home.path()).filePath(QStringLiteral("cache")).toUtf8());
     // The installation is written by a child process, so the peak memory reported
     // below is the restore's own.
     const pid_t writer = fork();
@@ -506,8 +504,7 @@ int main(int argc, char **argv)
         return 2;
     if (writer == 0) {
         QCoreApplication application(argc, argv);
-        QCoreApplication::setOrganizationName(QStringLiteral("Quillmere"));
-        QCoreApplication::setApplicationName(QStringLiteral("Quillmere"));
+        benchsupport::nameApplication();
         QElapsedTimer timer;
         timer.start();
         writeInstallation();
@@ -520,17 +517,11 @@ int main(int argc, char **argv)
     if (waitpid(writer, &status, 0) != writer || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return 3;
 
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    benchsupport::drawOffscreenByDefault();
     benchsupport::StallApplication application(argc, argv);
-    QCoreApplication::setOrganizationName(QStringLiteral("Quillmere"));
-    QCoreApplication::setApplicationName(QStringLiteral("Quillmere"));
-    {
-        // Nothing here may reach the network: every host is a closed loopback port.
-        QSettings settings;
-        for (const char *key : {"apiHost", "killboardHost", "loginHost", "imageHost", "priceHost", "staticDataHost"})
-            settings.setValue(QLatin1String(key), QStringLiteral("http://127.0.0.1:9"));
-    }
+    benchsupport::nameApplication();
+    // Nothing here may reach the network: every host is a closed loopback port.
+    benchsupport::pointEveryHostAt(QStringLiteral("http://127.0.0.1:9"));
 
     ::benchmark::Initialize(&argc, argv);
     ::benchmark::RunSpecifiedBenchmarks();

@@ -21,6 +21,7 @@
 #include <QCoro/QCoroTask>
 #include <benchmark/benchmark.h>
 
+#include "BenchHome.h"
 #include "app/AppState.h"
 #include "esi/EVEToken.h"
 #include "platform/AppPaths.h"
@@ -121,22 +122,13 @@ int main(int argc, char **argv)
         std::fputs("bench_sync: the fake services did not start\n", stderr);
         return 2;
     }
-    QTemporaryDir home;
+    const benchsupport::PrivateHome home;
     if (!home.isValid())
         return 2;
-    qputenv("XDG_DATA_HOME", QDir(home.path()).filePath(QStringLiteral("data")).toUtf8());
-    qputenv("XDG_CONFIG_HOME", QDir(home.path()).filePath(QStringLiteral("config")).toUtf8());
-    qputenv("XDG_CACHE_HOME", QDir(home.path()).filePath(QStringLiteral("cache")).toUtf8());
     QCoreApplication application(argc, argv);
-    QCoreApplication::setOrganizationName(QStringLiteral("Quillmere"));
-    QCoreApplication::setApplicationName(QStringLiteral("Quillmere"));
-    {
-        QSettings settings;
-        const QString origin = QStringLiteral("http://127.0.0.1:%1").arg(services.port());
-        for (const char *key : {"apiHost", "killboardHost", "loginHost", "imageHost", "priceHost", "staticDataHost"})
-            settings.setValue(QLatin1String(key), origin);
-        settings.setValue(QStringLiteral("ssoClientID"), QStringLiteral("bench"));
-    }
+    benchsupport::nameApplication();
+    benchsupport::pointEveryHostAt(QStringLiteral("http://127.0.0.1:%1").arg(services.port()));
+    QSettings().setValue(QStringLiteral("ssoClientID"), QStringLiteral("bench"));
 
     ::benchmark::Initialize(&argc, argv);
     ::benchmark::RunSpecifiedBenchmarks();

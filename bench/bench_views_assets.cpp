@@ -11,6 +11,7 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
+#include "BenchHome.h"
 #include "app/AppState.h"
 #include "platform/Clock.h"
 #include "platform/MemoryKeychain.h"
@@ -273,16 +274,12 @@ BENCHMARK(BM_CorpAssetSnapshotSave)->Arg(100'000)->Unit(benchmark::kMillisecond)
 
 int main(int argc, char **argv)
 {
-    QTemporaryDir home;
+    const benchsupport::PrivateHome home;
     if (!home.isValid())
         return 2;
-    qputenv("XDG_DATA_HOME", QDir(home.path()).filePath(QStringLiteral("data")).toUtf8());
-    qputenv("XDG_CONFIG_HOME", QDir(home.path()).filePath(QStringLiteral("config")).toUtf8());
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    benchsupport::drawOffscreenByDefault();
     QApplication application(argc, argv);
-    QCoreApplication::setOrganizationName(QStringLiteral("Quillmere"));
-    QCoreApplication::setApplicationName(QStringLiteral("Quillmere"));
+    benchsupport::nameApplication();
     ::benchmark::Initialize(&argc, argv);
     ::benchmark::RunSpecifiedBenchmarks();
     ::benchmark::Shutdown();

@@ -34,6 +34,7 @@
 #include <QCoro/QCoroTask>
 #include <benchmark/benchmark.h>
 
+#include "BenchHome.h"
 #include "StallWatch.h"
 #include "app/AppState.h"
 #include "esi/EVESSOService.h"
@@ -169,12 +170,9 @@ void BM_MainWindow(benchmark::State &bench, testsupport::UniverseProcess *servic
     for (auto _ : bench) {
         QDir(platform::appDataDir()).removeRecursively();
         {
-            QSettings settings;
-            settings.clear();
-            const QString origin = QStringLiteral("http://127.0.0.1:%1").arg(services->port());
-            for (const char *key : {"apiHost", "killboardHost", "loginHost", "imageHost", "priceHost", "staticDataHost"})
-                settings.setValue(QLatin1String(key), origin);
-            settings.setValue(QStringLiteral("ssoClientID"), QStringLiteral("bench"));
+            QSettings().clear();
+            benchsupport::pointEveryHostAt(QStringLiteral("http://127.0.0.1:%1").arg(services->port()));
+            QSettings().setValue(QStringLiteral("ssoClientID"), QStringLiteral("bench"));
         }
         auto state = startApplication(universe);
         QMainWindow window;
@@ -286,17 +284,12 @@ int main(int argc, char **argv)
         std::fputs("bench_views_mainwindow: the fake services did not start\n", stderr);
         return 2;
     }
-    QTemporaryDir home;
+    const benchsupport::PrivateHome home;
     if (!home.isValid())
         return 2;
-    qputenv("XDG_DATA_HOME", QDir(home.path()).filePath(QStringLiteral("data")).toUtf8());
-    qputenv("XDG_CONFIG_HOME", QDir(home.path()).filePath(QStringLiteral("config")).toUtf8());
-    qputenv("XDG_CACHE_HOME", QDir(home.path()).filePath(QStringLiteral("cache")).toUtf8());
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    benchsupport::drawOffscreenByDefault();
     StallApplication application(argc, argv);
-    QCoreApplication::setOrganizationName(QStringLiteral("Quillmere"));
-    QCoreApplication::setApplicationName(QStringLiteral("Quillmere"));
+    benchsupport::nameApplication();
 
     benchmark::RegisterBenchmark("BM_MainWindow/20", BM_MainWindow, &twenty, 20)
         ->Unit(benchmark::kSecond)

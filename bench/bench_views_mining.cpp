@@ -7,6 +7,7 @@
 
 #include <QApplication>
 
+#include "BenchHome.h"
 #include "app/AppState.h"
 #include "platform/Clock.h"
 #include "platform/MemoryKeychain.h"
@@ -134,7 +135,7 @@ BENCHMARK(BM_MiningOwnLineChange)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    benchsupport::drawOffscreenByDefault();
     QApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
