@@ -282,13 +282,23 @@ void PlanStepsDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
         QFont title = style::font(style::TextStyle::Caption, option.font, QFont::DemiBold);
         painter->setFont(title);
         painter->setPen(tint);
-        const QString text = bannerTitle(item.kind);
-        const int titleWidth = QFontMetrics(title).horizontalAdvance(text);
-        painter->drawText(QRect(x, option.rect.top(), titleWidth + 2, option.rect.height()), Qt::AlignVCenter, text);
-        x += titleWidth + 8;
         const QFont label = style::font(style::TextStyle::Caption2, option.font);
         const QFont value = style::font(style::TextStyle::Caption, option.font, QFont::Bold);
-        for (const AttributeChip &chip : attributeChips(item.mapping)) {
+        const auto chips = attributeChips(item.mapping);
+        int chipsWidth = 0;
+        for (const AttributeChip &chip : chips)
+            chipsWidth += 4 + QFontMetrics(label).horizontalAdvance(chip.label) + 2
+                + QFontMetrics(value).horizontalAdvance(common::formatNumber(chip.value)) + 4 + 6;
+        // In a narrow list the title gives way (elided, then left out), never the
+        // mapping, and nothing runs under the banner's menu symbol.
+        const int titleRoom = controlRect(option.rect).left() - 6 - chipsWidth - x;
+        const QString text = QFontMetrics(title).elidedText(bannerTitle(item.kind), Qt::ElideRight, std::max(0, titleRoom - 8));
+        if (!text.isEmpty() && text != QStringLiteral("…")) {
+            const int titleWidth = QFontMetrics(title).horizontalAdvance(text);
+            painter->drawText(QRect(x, option.rect.top(), titleWidth + 2, option.rect.height()), Qt::AlignVCenter, text);
+            x += titleWidth + 8;
+        }
+        for (const AttributeChip &chip : chips) {
             const QString number = common::formatNumber(chip.value);
             const int labelWidth = QFontMetrics(label).horizontalAdvance(chip.label);
             const int valueWidth = QFontMetrics(value).horizontalAdvance(number);
