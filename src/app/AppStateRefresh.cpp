@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include <QTimer>
 
@@ -18,6 +19,14 @@ const QString LastAutoRefreshKey = QStringLiteral("lastAutoRefreshTime");
 constexpr std::size_t BatchSize = 5;
 // The held refresh looks a little after the wait's end, so the throttle finds it over.
 constexpr qint64 HeldRefreshSlackMs = 50;
+
+// The held "Refresh All" among heldRefreshes; a single refresh is "<character>/<what>".
+const QString HeldAllKey = QStringLiteral("all");
+
+QString heldKey(qint64 characterID, const QString &what)
+{
+    return QStringLiteral("%1/%2").arg(characterID).arg(what);
+}
 
 double secondsSince(const QDateTime &earlier, const QDateTime &later)
 {
@@ -196,11 +205,8 @@ QCoro::Task<> AppState::refreshChosen(std::vector<records::EVECharacter> selecte
         m_heldRefresh.remove(character.id);
         m_refusedByWait.remove(character.id);
     }
-    if (m_heldRefresh.isEmpty() && refreshHeldUntil.get()) {
-        // Asked again just as the wait ended: this run is the one that waited.
-        m_heldRefreshTimer->stop();
-        refreshHeldUntil.set(std::nullopt);
-    }
+    // Asked again just as the wait ended: this run is the one that waited.
+    settleHeldRefreshes();
     m_settings->setValue(LastAutoRefreshKey, static_cast<double>(now().toMSecsSinceEpoch()) / 1000.0);
     const quint64 epoch = modeEpoch();
     // Joins a price load already running, so the wealth record below waits for prices.
@@ -243,6 +249,13 @@ void AppState::holdRefresh(const std::vector<records::EVECharacter> &chosen, con
     m_heldIsRerun = (m_heldRefresh.isEmpty() || m_heldIsRerun) && rerun;
     for (const records::EVECharacter &character : chosen)
         m_heldRefresh.insert(character.id);
+    if (!m_heldRefresh.isEmpty())
+        heldRefreshes.insert(HeldAllKey);
+    waitForApi(until);
+}
+
+void AppState::waitForApi(const QDateTime &until)
+{
     if (!m_heldRefreshTimer) {
         m_heldRefreshTimer = new QTimer(this);
         m_heldRefreshTimer->setObjectName(QStringLiteral("heldRefreshTimer"));
@@ -254,18 +267,30 @@ void AppState::holdRefresh(const std::vector<records::EVECharacter> &chosen, con
     refreshHeldUntil.set(until);
 }
 
+void AppState::settleHeldRefreshes()
+{
+    if (m_heldRefresh.isEmpty())
+        heldRefreshes.remove(HeldAllKey);
+    if (!m_heldRefresh.isEmpty() || !m_heldLoads.empty() || !refreshHeldUntil.get())
+        return;
+    m_heldRefreshTimer->stop();
+    refreshHeldUntil.set(std::nullopt);
+}
+
 void AppState::runHeldRefresh()
 {
     if (isDemoMode.get()) {
         // Entered demo mode meanwhile: sample data is not refreshed, and leaving the
         // mode reloads everything anyway.
         m_heldRefresh.clear();
+        m_heldLoads.clear();
+        heldRefreshes.set({});
         refreshHeldUntil.set(std::nullopt);
         return;
     }
     if (const auto until = m_esi->throttle().blockInForce()) {
         // Another answer moved the wait's end (or the timer ran early): wait on.
-        holdRefresh({}, *until, m_heldIsRerun);
+        waitForApi(*until);
         return;
     }
     std::vector<records::EVECharacter> chosen;
@@ -275,10 +300,64 @@ void AppState::runHeldRefresh()
         if (m_heldRefresh.contains(character.id))
             chosen.push_back(character);
     const bool rerun = m_heldIsRerun;
+    const std::vector<HeldLoad> loads = std::exchange(m_heldLoads, {});
     m_heldRefresh.clear();
+    heldRefreshes.set({});
     refreshHeldUntil.set(std::nullopt);
+    for (const HeldLoad &held : loads) {
+        // A character refreshed whole below needs none of its parts again.
+        const auto whole = std::find_if(chosen.cbegin(), chosen.cend(),
+                                        [&held](const records::EVECharacter &c) { return c.id == held.characterID; });
+        if (whole != chosen.cend())
+            continue;
+        const auto &list = characters.get();
+        const auto listed = std::find_if(list.cbegin(), list.cend(),
+                                         [&held](const records::EVECharacter &c) { return c.id == held.characterID; });
+        if (listed != list.cend()) {
+            const records::EVECharacter character = *listed;
+            sendRefresh(character, held.manual, held.load);
+        }
+    }
     if (!chosen.empty())
         QCoro::connect(refreshChosen(std::move(chosen), rerun), this, [] {});
+}
+
+void AppState::requestRefresh(const records::EVECharacter &character, const QString &what, CharacterLoad load, bool manual)
+{
+    const auto same = [&](const HeldLoad &held) { return held.characterID == character.id && held.what == what; };
+    // Demo mode sends nothing, so it has nothing to wait for.
+    if (const auto until = m_esi->throttle().blockInForce(); until && !isDemoMode.get()) {
+        // Nothing could be sent: the cooldown may not count it as done.
+        if (std::none_of(m_heldLoads.cbegin(), m_heldLoads.cend(), same))
+            m_heldLoads.push_back({character.id, what, manual, std::move(load)});
+        heldRefreshes.insert(heldKey(character.id, what));
+        waitForApi(*until);
+        return;
+    }
+    // Asked again just as the wait ended: this run is the one that waited.
+    if (std::erase_if(m_heldLoads, same) > 0) {
+        heldRefreshes.remove(heldKey(character.id, what));
+        settleHeldRefreshes();
+    }
+    sendRefresh(character, manual, load);
+}
+
+void AppState::sendRefresh(const records::EVECharacter &character, bool manual, const CharacterLoad &load)
+{
+    if (manual)
+        recordManualRefresh(character);
+    // AppState is the context: the load is not tied to what asked for it.
+    QCoro::connect(load(*this, character), this, [] {});
+}
+
+bool AppState::isRefreshHeld(ID characterID, const QString &what) const
+{
+    return heldRefreshes.contains(heldKey(characterID, what));
+}
+
+bool AppState::isRefreshAllHeld() const
+{
+    return heldRefreshes.contains(HeldAllKey);
 }
 
 } // namespace app
