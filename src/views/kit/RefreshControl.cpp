@@ -48,6 +48,7 @@ RefreshControl::RefreshControl(app::AppState &state, QString what, IsLoading isL
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     m_wait->setObjectName(QStringLiteral("refreshWait"));
+    m_wait->setContentsMargins(0, 0, 6, 0);
     m_wait->hide();
     style::apply(m_wait, style::TextStyle::Caption, style::Level::Secondary);
     layout->addWidget(m_wait);
