@@ -21,9 +21,9 @@ constexpr std::size_t BatchSize = 5;
 constexpr qint64 HeldRefreshSlackMs = 50;
 
 // The held "Refresh All" among heldRefreshes; a single refresh is "<character>/<what>".
-const QString HeldAllKey = QStringLiteral("all");
+const QString HeldRefreshAllKey = QStringLiteral("all");
 
-QString heldKey(qint64 characterID, const QString &what)
+QString heldRefreshKey(qint64 characterID, const QString &what)
 {
     return QStringLiteral("%1/%2").arg(characterID).arg(what);
 }
@@ -250,7 +250,7 @@ void AppState::holdRefresh(const std::vector<records::EVECharacter> &chosen, con
     for (const records::EVECharacter &character : chosen)
         m_heldRefresh.insert(character.id);
     if (!m_heldRefresh.isEmpty())
-        heldRefreshes.insert(HeldAllKey);
+        heldRefreshes.insert(HeldRefreshAllKey);
     waitForApi(until);
 }
 
@@ -270,7 +270,7 @@ void AppState::waitForApi(const QDateTime &until)
 void AppState::settleHeldRefreshes()
 {
     if (m_heldRefresh.isEmpty())
-        heldRefreshes.remove(HeldAllKey);
+        heldRefreshes.remove(HeldRefreshAllKey);
     if (!m_heldRefresh.isEmpty() || !m_heldLoads.empty() || !refreshHeldUntil.get())
         return;
     m_heldRefreshTimer->stop();
@@ -305,14 +305,12 @@ void AppState::runHeldRefresh()
     heldRefreshes.set({});
     refreshHeldUntil.set(std::nullopt);
     for (const HeldLoad &held : loads) {
+        const auto owner = [&held](const records::EVECharacter &c) { return c.id == held.characterID; };
         // A character refreshed whole below needs none of its parts again.
-        const auto whole = std::find_if(chosen.cbegin(), chosen.cend(),
-                                        [&held](const records::EVECharacter &c) { return c.id == held.characterID; });
-        if (whole != chosen.cend())
+        if (std::any_of(chosen.cbegin(), chosen.cend(), owner))
             continue;
         const auto &list = characters.get();
-        const auto listed = std::find_if(list.cbegin(), list.cend(),
-                                         [&held](const records::EVECharacter &c) { return c.id == held.characterID; });
+        const auto listed = std::find_if(list.cbegin(), list.cend(), owner);
         if (listed != list.cend()) {
             const records::EVECharacter character = *listed;
             sendRefresh(character, held.manual, held.load);
@@ -330,13 +328,13 @@ void AppState::requestRefresh(const records::EVECharacter &character, const QStr
         // Nothing could be sent: the cooldown may not count it as done.
         if (std::none_of(m_heldLoads.cbegin(), m_heldLoads.cend(), same))
             m_heldLoads.push_back({character.id, what, manual, std::move(load)});
-        heldRefreshes.insert(heldKey(character.id, what));
+        heldRefreshes.insert(heldRefreshKey(character.id, what));
         waitForApi(*until);
         return;
     }
     // Asked again just as the wait ended: this run is the one that waited.
     if (std::erase_if(m_heldLoads, same) > 0) {
-        heldRefreshes.remove(heldKey(character.id, what));
+        heldRefreshes.remove(heldRefreshKey(character.id, what));
         settleHeldRefreshes();
     }
     sendRefresh(character, manual, load);
@@ -352,12 +350,12 @@ void AppState::sendRefresh(const records::EVECharacter &character, bool manual, 
 
 bool AppState::isRefreshHeld(ID characterID, const QString &what) const
 {
-    return heldRefreshes.contains(heldKey(characterID, what));
+    return heldRefreshes.contains(heldRefreshKey(characterID, what));
 }
 
 bool AppState::isRefreshAllHeld() const
 {
-    return heldRefreshes.contains(HeldAllKey);
+    return heldRefreshes.contains(HeldRefreshAllKey);
 }
 
 } // namespace app
