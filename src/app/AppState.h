@@ -428,7 +428,20 @@ private:
     void waitForApi(const QDateTime &until);
     // Forgets the wait once nothing is held any more.
     void settleHeldRefreshes();
-    void sendRefresh(const records::EVECharacter &character, bool manual, const CharacterLoad &load);
+    // A single refresh (requestRefresh) that waits for the API; a rerun is one whose
+    // loads the wait refused while it ran.
+    struct HeldLoad
+    {
+        ID characterID = 0;
+        QString what;
+        bool manual = false;
+        CharacterLoad load;
+        bool rerun = false;
+    };
+    void holdLoad(HeldLoad held, const QDateTime &until);
+    // Sends a single refresh; when the API's wait refused a load of the character
+    // meanwhile, it is held for one rerun (none after a rerun).
+    QCoro::Task<> sendRefresh(records::EVECharacter character, QString what, bool manual, CharacterLoad load, bool rerun);
     QCoro::Task<> refreshOneOfBatch(records::EVECharacter character);
     [[nodiscard]] QDateTime now() const;
     // The sign-in of a character to add (with the corporation scopes for a
@@ -471,17 +484,12 @@ private:
     IDSet m_heldRefresh;
     bool m_heldIsRerun = false;
     QTimer *m_heldRefreshTimer = nullptr;
-    // The single refreshes (requestRefresh) that wait for the API, in the order asked.
-    struct HeldLoad
-    {
-        ID characterID = 0;
-        QString what;
-        bool manual = false;
-        CharacterLoad load;
-    };
+    // The single refreshes that wait for the API, in the order asked.
     std::vector<HeldLoad> m_heldLoads;
     // Characters with a load refused by the API's wait since their last "Refresh All".
     IDSet m_refusedByWait;
+    // How many loads of each character the API's wait refused, ever.
+    QHash<ID, quint64> m_waitRefusals;
 
     // Demo mode switching (AppStateDemo.cpp).
     QCoro::Task<> rejoin(std::vector<records::EVECharacter> list, common::CancelToken cancel);

@@ -311,10 +311,8 @@ void AppState::runHeldRefresh()
             continue;
         const auto &list = characters.get();
         const auto listed = std::find_if(list.cbegin(), list.cend(), owner);
-        if (listed != list.cend()) {
-            const records::EVECharacter character = *listed;
-            sendRefresh(character, held.manual, held.load);
-        }
+        if (listed != list.cend())
+            QCoro::connect(sendRefresh(*listed, held.what, held.manual, held.load, held.rerun), this, [] {});
     }
     if (!chosen.empty())
         QCoro::connect(refreshChosen(std::move(chosen), rerun), this, [] {});
@@ -326,10 +324,7 @@ void AppState::requestRefresh(const records::EVECharacter &character, const QStr
     // Demo mode sends nothing, so it has nothing to wait for.
     if (const auto until = m_esi->throttle().blockInForce(); until && !isDemoMode.get()) {
         // Nothing could be sent: the cooldown may not count it as done.
-        if (std::none_of(m_heldLoads.cbegin(), m_heldLoads.cend(), same))
-            m_heldLoads.push_back({character.id, what, manual, std::move(load)});
-        heldRefreshes.insert(heldRefreshKey(character.id, what));
-        waitForApi(*until);
+        holdLoad({character.id, what, manual, std::move(load), false}, *until);
         return;
     }
     // Asked again just as the wait ended: this run is the one that waited.
@@ -337,15 +332,39 @@ void AppState::requestRefresh(const records::EVECharacter &character, const QStr
         heldRefreshes.remove(heldRefreshKey(character.id, what));
         settleHeldRefreshes();
     }
-    sendRefresh(character, manual, load);
+    // AppState is the context: the load is not tied to what asked for it.
+    QCoro::connect(sendRefresh(character, what, manual, std::move(load), false), this, [] {});
 }
 
-void AppState::sendRefresh(const records::EVECharacter &character, bool manual, const CharacterLoad &load)
+void AppState::holdLoad(HeldLoad held, const QDateTime &until)
+{
+    const auto same = [&held](const HeldLoad &other) {
+        return other.characterID == held.characterID && other.what == held.what;
+    };
+    heldRefreshes.insert(heldRefreshKey(held.characterID, held.what));
+    const auto present = std::find_if(m_heldLoads.begin(), m_heldLoads.end(), same);
+    if (present == m_heldLoads.end())
+        m_heldLoads.push_back(std::move(held));
+    else
+        present->rerun = present->rerun && held.rerun; // asked for again: no longer only a rerun
+    waitForApi(until);
+}
+
+QCoro::Task<> AppState::sendRefresh(records::EVECharacter character, QString what, bool manual, CharacterLoad load, bool rerun)
 {
     if (manual)
         recordManualRefresh(character);
-    // AppState is the context: the load is not tied to what asked for it.
-    QCoro::connect(load(*this, character), this, [] {});
+    const quint64 generation = ownerGeneration(character.id);
+    const quint64 refusals = m_waitRefusals.value(character.id);
+    auto loading = load(*this, character);
+    co_await std::move(loading);
+    // The API asked to wait while this ran and refused a load of the character: the
+    // refresh runs again when the wait ends. Once only, so a limit that every run
+    // exhausts again cannot keep the application refreshing.
+    const auto until = m_esi->throttle().blockInForce();
+    if (rerun || !until || m_waitRefusals.value(character.id) == refusals || !isOwnerCurrent(character.id, generation))
+        co_return;
+    holdLoad({character.id, std::move(what), manual, std::move(load), true}, *until);
 }
 
 bool AppState::isRefreshHeld(ID characterID, const QString &what) const

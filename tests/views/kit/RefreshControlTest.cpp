@@ -14,6 +14,7 @@
 #include "esi/ESIService.h"
 #include "esi/ESIThrottle.h"
 #include "platform/Clock.h"
+#include "support/FakeServer.h"
 #include "sync/SyncFixture.h"
 #include "views/kit/CardView.h"
 
@@ -132,6 +133,37 @@ TEST_F(RefreshControlTest, APressDuringTheApiWaitSaysUntilWhenAndRunsWhenTheWait
     EXPECT_FALSE(state->refreshHeldUntil.get());
     ASSERT_TRUE(synctest::waitUntil([&] { return !control->waitLabel()->isVisibleTo(control.get()); }));
     EXPECT_EQ(control->button()->text(), QStringLiteral("Wait 60s"));
+}
+
+TEST_F(RefreshControlTest, ARefreshWhoseLoadTheApiRefusesRunsAgainOnceWhenTheWaitEnds)
+{
+    if (state->characters.get().empty())
+        state->characters.set({me});
+    const QString skillsRoute = route(QStringLiteral("skills/"));
+    server.get(skillsRoute, testsupport::FakeResponse::json("{}", 429).withRetryAfter(QByteArray("1e308")));
+    views::RefreshControl control(
+        *state, QStringLiteral("skills"), [](const app::AppState &s, qint64 id) { return s.isLoadingSkills.flag(id); },
+        [](app::AppState &s, records::EVECharacter c) { return s.loadSkills(std::move(c)); });
+    control.setCharacter(me);
+    control.button()->click();
+    ASSERT_TRUE(synctest::waitUntil([&] { return !state->isLoadingSkills.flag(me.id) && state->refreshHeldUntil.get(); }));
+
+    const QDateTime end = clock->now().addSecs(900);
+    EXPECT_EQ(state->refreshHeldUntil.get(), std::optional<QDateTime>(end));
+    EXPECT_TRUE(control.waitLabel()->isVisibleTo(&control)) << "the refresh the API refused says it waits";
+    EXPECT_EQ(control.waitLabel()->text(), QStringLiteral("The game's API asked to wait until %1. The refresh runs then.")
+                                               .arg(QLocale().toString(end.toLocalTime().time(), QLocale::LongFormat)));
+    EXPECT_FALSE(control.button()->isEnabled());
+
+    // The route answers again, and the wait ends: the refresh runs once more.
+    server.clearRoutes();
+    server.clearLog();
+    clock->advance(900'000);
+    fireHeldRefresh(*state);
+    ASSERT_TRUE(synctest::waitUntil([&] { return !server.requestsTo(skillsRoute).empty() && !state->isLoadingSkills.flag(me.id); }));
+    EXPECT_EQ(server.requestsTo(skillsRoute).size(), 1u);
+    EXPECT_FALSE(state->refreshHeldUntil.get());
+    EXPECT_FALSE(control.waitLabel()->isVisibleTo(&control));
 }
 
 } // namespace refresh_control_test
