@@ -200,10 +200,12 @@ public:
     Observed<QHash<ID, double>> assetMarketPrices;
     Observed<bool> isLoadingAssetPrices{false};
     Observed<QHash<ID, QDateTime>> lastManualRefresh;
-    // While the game's API asks to wait, the throttle refuses every request: a
-    // "Refresh All" asked for meanwhile waits with it instead of sending nothing, and
-    // runs at this moment. Absent when no refresh waits.
+    // While the game's API asks to wait, the throttle refuses every request: a refresh
+    // asked for meanwhile ("Refresh All", a tab's or a sidebar row's) waits with it
+    // instead of sending nothing, and runs at this moment. Absent when no refresh waits.
     Observed<std::optional<QDateTime>> refreshHeldUntil;
+    // What waits (isRefreshAllHeld, isRefreshHeld).
+    Observed<QSet<QString>> heldRefreshes;
     Observed<std::vector<records::EVECorporation>, Ids> corporations;
     Observed<bool> isAddingCorp{false};
     Observed<IDSet> refreshingCorpInfo;
@@ -251,6 +253,13 @@ public:
     QCoro::Task<> refreshCharacter(records::EVECharacter character);
     QCoro::Task<> refreshEverything();
     QCoro::Task<> refreshAll();
+    using CharacterLoad = std::function<QCoro::Task<>(AppState &, records::EVECharacter)>;
+    // One part of one character's data, named by what, refreshed on request: while the
+    // API's wait lasts it is held (once, however often asked) and runs when the wait
+    // ends; else it runs now. A manual one starts the cooldown when it is sent.
+    void requestRefresh(const records::EVECharacter &character, const QString &what, CharacterLoad load, bool manual);
+    [[nodiscard]] bool isRefreshHeld(ID characterID, const QString &what) const;
+    [[nodiscard]] bool isRefreshAllHeld() const;
 
     // --- error policy and public information
     void handleError(std::exception_ptr error, ID characterID);
@@ -415,6 +424,24 @@ private:
     QCoro::Task<> refreshChosen(std::vector<records::EVECharacter> selected, bool rerun);
     void holdRefresh(const std::vector<records::EVECharacter> &chosen, const QDateTime &until, bool rerun);
     void runHeldRefresh();
+    // Looks again when the API's wait ends, and says until when refreshes wait.
+    void waitForApi(const QDateTime &until);
+    // Forgets the wait once nothing is held any more.
+    void settleHeldRefreshes();
+    // A single refresh (requestRefresh) that waits for the API; a rerun is one whose
+    // loads the wait refused while it ran.
+    struct HeldLoad
+    {
+        ID characterID = 0;
+        QString what;
+        bool manual = false;
+        CharacterLoad load;
+        bool rerun = false;
+    };
+    void holdLoad(HeldLoad held, const QDateTime &until);
+    // Sends a single refresh; when the API's wait refused a load of the character
+    // meanwhile, it is held for one rerun (none after a rerun).
+    QCoro::Task<> sendRefresh(records::EVECharacter character, QString what, bool manual, CharacterLoad load, bool rerun);
     QCoro::Task<> refreshOneOfBatch(records::EVECharacter character);
     [[nodiscard]] QDateTime now() const;
     // The sign-in of a character to add (with the corporation scopes for a
@@ -457,8 +484,12 @@ private:
     IDSet m_heldRefresh;
     bool m_heldIsRerun = false;
     QTimer *m_heldRefreshTimer = nullptr;
+    // The single refreshes that wait for the API, in the order asked.
+    std::vector<HeldLoad> m_heldLoads;
     // Characters with a load refused by the API's wait since their last "Refresh All".
     IDSet m_refusedByWait;
+    // How many loads of each character the API's wait refused, ever.
+    QHash<ID, quint64> m_waitRefusals;
 
     // Demo mode switching (AppStateDemo.cpp).
     QCoro::Task<> rejoin(std::vector<records::EVECharacter> list, common::CancelToken cancel);

@@ -24,6 +24,7 @@ void AppState::handleError(std::exception_ptr error, ID characterID)
         // Not the character's fault, so not counted; a "Refresh All" that met the wait
         // runs again when it ends.
         m_refusedByWait.insert(characterID);
+        ++m_waitRefusals[characterID];
         return;
     }
     if (text.diagnostic.contains(RevocationMarker)) {

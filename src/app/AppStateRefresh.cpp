@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include <QTimer>
 
@@ -18,6 +19,14 @@ const QString LastAutoRefreshKey = QStringLiteral("lastAutoRefreshTime");
 constexpr std::size_t BatchSize = 5;
 // The held refresh looks a little after the wait's end, so the throttle finds it over.
 constexpr qint64 HeldRefreshSlackMs = 50;
+
+// The held "Refresh All" among heldRefreshes; a single refresh is "<character>/<what>".
+const QString HeldRefreshAllKey = QStringLiteral("all");
+
+QString heldRefreshKey(qint64 characterID, const QString &what)
+{
+    return QStringLiteral("%1/%2").arg(characterID).arg(what);
+}
 
 double secondsSince(const QDateTime &earlier, const QDateTime &later)
 {
@@ -196,11 +205,8 @@ QCoro::Task<> AppState::refreshChosen(std::vector<records::EVECharacter> selecte
         m_heldRefresh.remove(character.id);
         m_refusedByWait.remove(character.id);
     }
-    if (m_heldRefresh.isEmpty() && refreshHeldUntil.get()) {
-        // Asked again just as the wait ended: this run is the one that waited.
-        m_heldRefreshTimer->stop();
-        refreshHeldUntil.set(std::nullopt);
-    }
+    // Asked again just as the wait ended: this run is the one that waited.
+    settleHeldRefreshes();
     m_settings->setValue(LastAutoRefreshKey, static_cast<double>(now().toMSecsSinceEpoch()) / 1000.0);
     const quint64 epoch = modeEpoch();
     // Joins a price load already running, so the wealth record below waits for prices.
@@ -243,6 +249,13 @@ void AppState::holdRefresh(const std::vector<records::EVECharacter> &chosen, con
     m_heldIsRerun = (m_heldRefresh.isEmpty() || m_heldIsRerun) && rerun;
     for (const records::EVECharacter &character : chosen)
         m_heldRefresh.insert(character.id);
+    if (!m_heldRefresh.isEmpty())
+        heldRefreshes.insert(HeldRefreshAllKey);
+    waitForApi(until);
+}
+
+void AppState::waitForApi(const QDateTime &until)
+{
     if (!m_heldRefreshTimer) {
         m_heldRefreshTimer = new QTimer(this);
         m_heldRefreshTimer->setObjectName(QStringLiteral("heldRefreshTimer"));
@@ -254,18 +267,30 @@ void AppState::holdRefresh(const std::vector<records::EVECharacter> &chosen, con
     refreshHeldUntil.set(until);
 }
 
+void AppState::settleHeldRefreshes()
+{
+    if (m_heldRefresh.isEmpty())
+        heldRefreshes.remove(HeldRefreshAllKey);
+    if (!m_heldRefresh.isEmpty() || !m_heldLoads.empty() || !refreshHeldUntil.get())
+        return;
+    m_heldRefreshTimer->stop();
+    refreshHeldUntil.set(std::nullopt);
+}
+
 void AppState::runHeldRefresh()
 {
     if (isDemoMode.get()) {
         // Entered demo mode meanwhile: sample data is not refreshed, and leaving the
         // mode reloads everything anyway.
         m_heldRefresh.clear();
+        m_heldLoads.clear();
+        heldRefreshes.set({});
         refreshHeldUntil.set(std::nullopt);
         return;
     }
     if (const auto until = m_esi->throttle().blockInForce()) {
         // Another answer moved the wait's end (or the timer ran early): wait on.
-        holdRefresh({}, *until, m_heldIsRerun);
+        waitForApi(*until);
         return;
     }
     std::vector<records::EVECharacter> chosen;
@@ -275,10 +300,81 @@ void AppState::runHeldRefresh()
         if (m_heldRefresh.contains(character.id))
             chosen.push_back(character);
     const bool rerun = m_heldIsRerun;
+    const std::vector<HeldLoad> loads = std::exchange(m_heldLoads, {});
     m_heldRefresh.clear();
+    heldRefreshes.set({});
     refreshHeldUntil.set(std::nullopt);
+    for (const HeldLoad &held : loads) {
+        const auto owner = [&held](const records::EVECharacter &c) { return c.id == held.characterID; };
+        // A character refreshed whole below needs none of its parts again.
+        if (std::any_of(chosen.cbegin(), chosen.cend(), owner))
+            continue;
+        const auto &list = characters.get();
+        const auto listed = std::find_if(list.cbegin(), list.cend(), owner);
+        if (listed != list.cend())
+            QCoro::connect(sendRefresh(*listed, held.what, held.manual, held.load, held.rerun), this, [] {});
+    }
     if (!chosen.empty())
         QCoro::connect(refreshChosen(std::move(chosen), rerun), this, [] {});
+}
+
+void AppState::requestRefresh(const records::EVECharacter &character, const QString &what, CharacterLoad load, bool manual)
+{
+    const auto same = [&](const HeldLoad &held) { return held.characterID == character.id && held.what == what; };
+    // Demo mode sends nothing, so it has nothing to wait for.
+    if (const auto until = m_esi->throttle().blockInForce(); until && !isDemoMode.get()) {
+        // Nothing could be sent: the cooldown may not count it as done.
+        holdLoad({character.id, what, manual, std::move(load), false}, *until);
+        return;
+    }
+    // Asked again just as the wait ended: this run is the one that waited.
+    if (std::erase_if(m_heldLoads, same) > 0) {
+        heldRefreshes.remove(heldRefreshKey(character.id, what));
+        settleHeldRefreshes();
+    }
+    // AppState is the context: the load is not tied to what asked for it.
+    QCoro::connect(sendRefresh(character, what, manual, std::move(load), false), this, [] {});
+}
+
+void AppState::holdLoad(HeldLoad held, const QDateTime &until)
+{
+    const auto same = [&held](const HeldLoad &other) {
+        return other.characterID == held.characterID && other.what == held.what;
+    };
+    heldRefreshes.insert(heldRefreshKey(held.characterID, held.what));
+    const auto present = std::find_if(m_heldLoads.begin(), m_heldLoads.end(), same);
+    if (present == m_heldLoads.end())
+        m_heldLoads.push_back(std::move(held));
+    else
+        present->rerun = present->rerun && held.rerun; // asked for again: no longer only a rerun
+    waitForApi(until);
+}
+
+QCoro::Task<> AppState::sendRefresh(records::EVECharacter character, QString what, bool manual, CharacterLoad load, bool rerun)
+{
+    if (manual)
+        recordManualRefresh(character);
+    const quint64 generation = ownerGeneration(character.id);
+    const quint64 refusals = m_waitRefusals.value(character.id);
+    auto loading = load(*this, character);
+    co_await std::move(loading);
+    // The API asked to wait while this ran and refused a load of the character: the
+    // refresh runs again when the wait ends. Once only, so a limit that every run
+    // exhausts again cannot keep the application refreshing.
+    const auto until = m_esi->throttle().blockInForce();
+    if (rerun || !until || m_waitRefusals.value(character.id) == refusals || !isOwnerCurrent(character.id, generation))
+        co_return;
+    holdLoad({character.id, std::move(what), manual, std::move(load), true}, *until);
+}
+
+bool AppState::isRefreshHeld(ID characterID, const QString &what) const
+{
+    return heldRefreshes.contains(heldRefreshKey(characterID, what));
+}
+
+bool AppState::isRefreshAllHeld() const
+{
+    return heldRefreshes.contains(HeldRefreshAllKey);
 }
 
 } // namespace app

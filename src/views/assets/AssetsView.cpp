@@ -174,7 +174,7 @@ AssetsView::AssetsView(app::AppState &state, bool useCompactFilters, QWidget *pa
     , m_state(state)
     , m_useCompactFilters(useCompactFilters)
     , m_refresh(new RefreshControl(
-          state, [](const app::AppState &state, qint64 id) { return state.isLoadingAssets.flag(id); },
+          state, QStringLiteral("assets"), [](const app::AppState &state, qint64 id) { return state.isLoadingAssets.flag(id); },
           [](app::AppState &state, records::EVECharacter character) { return state.loadAssets(std::move(character)); },
           this))
     , m_search(new SearchRow(QStringLiteral("Search items\u2026"), this))

@@ -95,7 +95,7 @@ ContractsView::ContractsView(app::AppState &state, bool useCompactFilters, QWidg
     , m_state(state)
     , m_useCompactFilters(useCompactFilters)
     , m_refresh(new RefreshControl(
-          state, [](const app::AppState &state, qint64 id) { return state.isLoadingContracts.flag(id); },
+          state, QStringLiteral("contracts"), [](const app::AppState &state, qint64 id) { return state.isLoadingContracts.flag(id); },
           [](app::AppState &state, records::EVECharacter character) { return state.loadContracts(std::move(character)); },
           this))
     , m_content(new QStackedWidget(this))

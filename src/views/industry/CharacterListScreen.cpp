@@ -25,7 +25,7 @@ CharacterListScreen::CharacterListScreen(app::AppState &state, Config config, QW
     , m_state(state)
     , m_config(std::move(config))
     , m_now(state.clock().now())
-    , m_refresh(new RefreshControl(state, m_config.loading, m_config.loader, this))
+    , m_refresh(new RefreshControl(state, m_config.refreshName, m_config.loading, m_config.loader, this))
     , m_stack(new QStackedWidget(this))
     , m_tick(new QTimer(this))
 {

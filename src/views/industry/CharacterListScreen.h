@@ -43,6 +43,7 @@ public:
         QString emptySymbol;
         QString emptyTitle;
         QString emptyDescription;
+        QString refreshName; // what the loader refreshes (RefreshControl)
         RefreshControl::Load loader;
         RefreshControl::IsLoading loading;
         bool hasClock = false;

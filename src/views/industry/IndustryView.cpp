@@ -21,6 +21,7 @@ CharacterListScreen::Config industryConfig()
     config.emptySymbol = QStringLiteral("hammer");
     config.emptyTitle = QStringLiteral("No Industry Jobs");
     config.emptyDescription = QStringLiteral("This character has no active industry jobs.");
+    config.refreshName = QStringLiteral("industry");
     config.loader = [](app::AppState &state, records::EVECharacter character) {
         return state.loadIndustryJobs(std::move(character));
     };

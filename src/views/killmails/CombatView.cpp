@@ -28,7 +28,7 @@ CombatView::CombatView(app::AppState &state, QWidget *parent)
     : QWidget(parent)
     , m_state(state)
     , m_refresh(new RefreshControl(
-          state, [](const app::AppState &s, qint64 id) { return s.isLoadingKillmails.flag(id); },
+          state, QStringLiteral("killmails"), [](const app::AppState &s, qint64 id) { return s.isLoadingKillmails.flag(id); },
           [](app::AppState &s, records::EVECharacter c) { return s.loadKillmails(std::move(c)); }, this))
     , m_pages(dataTabFrame(this, m_refresh, QStringLiteral("Loading killmails…"),
                            new EmptyStatePanel(QStringLiteral("scope"), QStringLiteral("No Killmails"),

@@ -2,7 +2,10 @@
 
 #include <chrono>
 
+#include <QDateTime>
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
 #include <QTimer>
 #include <QToolButton>
 
@@ -10,6 +13,8 @@
 #include "common/Observation.h"
 #include "views/kit/CardView.h"
 #include "views/kit/Icons.h"
+#include "views/kit/PlainText.h"
+#include "views/kit/Style.h"
 
 namespace views {
 
@@ -22,11 +27,19 @@ RefreshButtonState refreshButtonState(bool loading, bool canRefresh, qint64 seco
     return {false, QStringLiteral("Wait %1s").arg(secondsRemaining), false};
 }
 
-RefreshControl::RefreshControl(app::AppState &state, IsLoading isLoading, Load load, QWidget *parent)
+QString heldRefreshText(const QDateTime &until, const QLocale &locale, const QString &what)
+{
+    return QStringLiteral("The game's API asked to wait until %1. %2 runs then.")
+        .arg(locale.toString(until.toLocalTime().time(), QLocale::LongFormat), what);
+}
+
+RefreshControl::RefreshControl(app::AppState &state, QString what, IsLoading isLoading, Load load, QWidget *parent)
     : QWidget(parent)
     , m_state(state)
+    , m_what(std::move(what))
     , m_isLoading(std::move(isLoading))
     , m_load(std::move(load))
+    , m_wait(plainLabel(QString(), this))
     , m_button(new QToolButton(this))
     , m_spinner(new BusySpinner(16, this))
     , m_cooldownTick(new QTimer(this))
@@ -34,6 +47,11 @@ RefreshControl::RefreshControl(app::AppState &state, IsLoading isLoading, Load l
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    m_wait->setObjectName(QStringLiteral("refreshWait"));
+    m_wait->setContentsMargins(0, 0, 6, 0);
+    m_wait->hide();
+    style::apply(m_wait, style::TextStyle::Caption, style::Level::Secondary);
+    layout->addWidget(m_wait);
     m_button->setObjectName(QStringLiteral("refreshButton"));
     m_button->setIcon(icons::icon(QStringLiteral("arrow.clockwise")));
     m_button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
@@ -64,7 +82,15 @@ void RefreshControl::render()
     m_spinner->setVisible(shown.busy);
     m_button->setVisible(!shown.busy);
     m_button->setText(shown.title);
-    m_button->setEnabled(shown.enabled && m_character.id != 0);
+    // Held for the API's wait, it runs by itself when the wait ends; another press
+    // could only wait with it.
+    const std::optional<QDateTime> until = m_state.refreshHeldUntil.get();
+    const bool held = until && m_character.id != 0 && m_state.isRefreshHeld(m_character.id, m_what);
+    const QString waitText = held ? heldRefreshText(*until, QLocale(), QStringLiteral("The refresh")) : QString();
+    m_wait->setText(waitText);
+    m_wait->setVisible(held);
+    m_button->setEnabled(shown.enabled && m_character.id != 0 && !held);
+    m_button->setToolTip(waitText.toHtmlEscaped());
     // The cooldown runs out without any observed value changing: while it runs, look
     // again each second, which also keeps the count of seconds current.
     if (can)
@@ -77,9 +103,7 @@ void RefreshControl::press()
 {
     if (m_character.id == 0)
         return;
-    m_state.recordManualRefresh(m_character);
-    // AppState is the context: the load is not tied to this widget.
-    QCoro::connect(m_load(m_state, m_character), &m_state, [] {});
+    m_state.requestRefresh(m_character, m_what, m_load, true);
 }
 
 } // namespace views

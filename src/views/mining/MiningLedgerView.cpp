@@ -52,6 +52,7 @@ CharacterListScreen::Config miningConfig()
     config.emptySymbol = QStringLiteral("hammer");
     config.emptyTitle = QStringLiteral("No Mining Data");
     config.emptyDescription = QStringLiteral("Mining ledger entries will appear here.");
+    config.refreshName = QStringLiteral("mining");
     config.loader = [](app::AppState &state, records::EVECharacter character) {
         return state.loadMiningLedger(std::move(character));
     };

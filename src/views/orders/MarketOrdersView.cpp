@@ -39,7 +39,7 @@ MarketOrdersView::MarketOrdersView(app::AppState &state, QWidget *parent)
     , m_state(state)
     , m_compact(DefaultUseCompactFilterBars)
     , m_refresh(new RefreshControl(
-          state, [](const app::AppState &s, qint64 id) { return s.isLoadingMarketOrders.flag(id); },
+          state, QStringLiteral("orders"), [](const app::AppState &s, qint64 id) { return s.isLoadingMarketOrders.flag(id); },
           [](app::AppState &s, records::EVECharacter c) { return s.loadMarketOrders(std::move(c)); }, this))
     , m_pages(dataTabFrame(this, m_refresh, QStringLiteral("Loading orders…"),
                            new EmptyStatePanel(QStringLiteral("chart.line.uptrend.xyaxis"),

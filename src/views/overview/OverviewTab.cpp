@@ -115,7 +115,7 @@ OverviewTab::OverviewTab(app::AppState &state, QWidget *parent)
     : QWidget(parent)
     , m_state(state)
     , m_refresh(new RefreshControl(
-          state, [](const app::AppState &s, qint64 id) { return s.isLoadingInfo.flag(id); },
+          state, QStringLiteral("overview"), [](const app::AppState &s, qint64 id) { return s.isLoadingInfo.flag(id); },
           loadInfoAndSkills, this))
     , m_scroll(new QScrollArea(this))
     , m_page(new QWidget)

@@ -111,12 +111,6 @@ QString syncErrorMessage(const std::optional<QString> &entry)
     return entry ? *entry : QString::fromLatin1(SyncErrorFallback);
 }
 
-QString heldRefreshText(const QDateTime &until, const QLocale &locale)
-{
-    return QStringLiteral("The game's API asked to wait until %1. Refresh All runs then.")
-        .arg(locale.toString(until.toLocalTime().time(), QLocale::LongFormat));
-}
-
 std::optional<qint64> nextCooldownEndMs(const std::vector<records::EVECharacter> &characters,
                                         const QHash<qint64, QDateTime> &lastManualRefresh, const QDateTime &now,
                                         qint64 cooldownMs)

@@ -108,10 +108,6 @@ inline constexpr const char *SyncErrorFallback = "An error occurred while syncin
                                                       const QHash<qint64, QDateTime> &lastManualRefresh,
                                                       const QDateTime &now, qint64 cooldownMs = 60000);
 
-// The sidebar's line while a "Refresh All" waits for the game's API to allow requests
-// again: the moment in local time, with seconds and the zone, in the locale's form.
-[[nodiscard]] QString heldRefreshText(const QDateTime &until, const QLocale &locale);
-
 // One row of the sidebar list, as the delegate draws it.
 struct SidebarRow
 {

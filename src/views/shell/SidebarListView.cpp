@@ -24,6 +24,7 @@
 #include "views/kit/ImageLoader.h"
 #include "views/kit/EmptyStatePanel.h"
 #include "views/kit/PlainText.h"
+#include "views/kit/RefreshControl.h"
 #include "views/shell/SidebarDelegate.h"
 #include "views/shell/SidebarModel.h"
 #include "views/kit/Style.h"
@@ -33,6 +34,8 @@ namespace views {
 namespace {
 
 constexpr int SpinnerStepMs = 90;
+// What a row's "Refresh" loads: the character's public information.
+const QString SidebarRowRefresh = QStringLiteral("character");
 
 // Started from a button or menu: the operation records its own failures, and the task
 // belongs to no view, so it runs to its end even when the list goes away.
@@ -171,14 +174,22 @@ void SidebarListView::render()
     // sign-ins and stored corporations.
     m_add->setEnabled(!m_state.isAddingCharacter.get() && !m_state.isAddingCorp.get() && !m_state.isDemoMode.get());
     // A "Refresh All" that waits for the game's API runs by itself when the wait ends;
-    // until then another press could only wait with it.
+    // until then another press could only wait with it. A row's refresh that waits is
+    // said here too, where it was asked for.
     const std::optional<QDateTime> heldUntil = m_state.refreshHeldUntil.get();
-    const bool waiting = heldUntil && !m_state.isDemoMode.get();
-    const QString heldText = waiting ? heldRefreshText(*heldUntil, QLocale()) : QString();
+    const bool live = heldUntil && !m_state.isDemoMode.get();
+    const bool allHeld = live && m_state.isRefreshAllHeld();
+    const auto &listed = m_state.characters.get();
+    const bool rowHeld = live && std::any_of(listed.cbegin(), listed.cend(), [this](const records::EVECharacter &c) {
+                             return m_state.isRefreshHeld(c.id, SidebarRowRefresh);
+                         });
+    const QString heldText = allHeld  ? heldRefreshText(*heldUntil, QLocale(), QStringLiteral("Refresh All"))
+                             : rowHeld ? heldRefreshText(*heldUntil, QLocale(), QStringLiteral("The refresh"))
+                                       : QString();
     m_heldRefresh->setText(heldText);
-    m_heldRefresh->setVisible(waiting);
-    m_refreshAll->setEnabled(m_state.canRefreshAny() && !waiting);
-    m_refreshAll->setToolTip(waiting ? heldText : m_refreshAll->text());
+    m_heldRefresh->setVisible(allHeld || rowHeld);
+    m_refreshAll->setEnabled(m_state.canRefreshAny() && !allHeld);
+    m_refreshAll->setToolTip(allHeld ? heldText : m_refreshAll->text());
 
     const auto wait = nextCooldownEndMs(m_state.characters.get(), m_state.lastManualRefresh.get(),
                                         m_state.clock().now(), static_cast<qint64>(app::AppState::manualCooldown * 1000));
@@ -232,8 +243,14 @@ QMenu *SidebarListView::contextMenuFor(int rowIndex, QWidget *parent)
     if (const records::EVECharacter *character = row->selection->characterRecord()) {
         auto *menu = new QMenu(parent);
         const records::EVECharacter record = *character;
-        menu->addAction(icons::icon(QStringLiteral("arrow.clockwise")), QStringLiteral("Refresh"), this,
-                        [this, record] { detach(m_state.refreshCharacterInfo(record)); });
+        QAction *refresh = menu->addAction(
+            icons::icon(QStringLiteral("arrow.clockwise")), QStringLiteral("Refresh"), this, [this, record] {
+                m_state.requestRefresh(
+                    record, SidebarRowRefresh,
+                    [](app::AppState &state, records::EVECharacter c) { return state.refreshCharacterInfo(std::move(c)); },
+                    false);
+            });
+        refresh->setObjectName(QStringLiteral("refreshCharacter"));
         menu->addSeparator();
         QAction *remove = menu->addAction(icons::icon(QStringLiteral("trash")), QStringLiteral("Remove"), this,
                                           [this, record] { removeCharacter(record); });

@@ -79,7 +79,7 @@ void FilterPill::paintEvent(QPaintEvent *)
 RefreshControl *skillsRefreshControl(app::AppState &state, QWidget *parent)
 {
     return new RefreshControl(
-        state, [](const app::AppState &s, qint64 id) { return s.isLoadingSkills.flag(id); },
+        state, QStringLiteral("skills"), [](const app::AppState &s, qint64 id) { return s.isLoadingSkills.flag(id); },
         [](app::AppState &s, records::EVECharacter character) { return s.loadSkills(std::move(character)); }, parent);
 }
 

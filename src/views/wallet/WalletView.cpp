@@ -95,7 +95,7 @@ WalletView::WalletView(app::AppState &state, QWidget *parent)
     , m_balance(new QLabel(this))
     , m_tabs(new QButtonGroup(this))
     , m_refresh(new RefreshControl(
-          state,
+          state, QStringLiteral("wallet"),
           [](const app::AppState &state, qint64 id) {
               return state.isLoadingWallet.flag(id) || state.isLoadingTransactions.flag(id);
           },

@@ -1,10 +1,20 @@
 #include "views/kit/RefreshControl.h"
 
+#include <memory>
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLocale>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
 
+#include "app/AppState.h"
+#include "esi/ESIService.h"
+#include "esi/ESIThrottle.h"
 #include "platform/Clock.h"
+#include "support/FakeServer.h"
 #include "sync/SyncFixture.h"
 #include "views/kit/CardView.h"
 
@@ -38,7 +48,7 @@ TEST_F(RefreshControlTest, ReadsRefreshAgainWhenTheCooldownEndsWithNothingElseCh
     state->isDemoMode.set(true); // the load returns at once
     int loads = 0;
     views::RefreshControl control(
-        *state, [](const app::AppState &s, qint64 id) { return s.isLoadingMarketOrders.get().value(id, false); },
+        *state, QStringLiteral("orders"), [](const app::AppState &s, qint64 id) { return s.isLoadingMarketOrders.get().value(id, false); },
         [&loads](app::AppState &s, records::EVECharacter c) {
             ++loads;
             return s.loadMarketOrders(std::move(c));
@@ -55,6 +65,105 @@ TEST_F(RefreshControlTest, ReadsRefreshAgainWhenTheCooldownEndsWithNothingElseCh
     clock.advance(60'000);
     ASSERT_TRUE(synctest::waitUntil([&] { return control.button()->text() == QStringLiteral("Refresh"); }));
     EXPECT_TRUE(control.button()->isEnabled());
+}
+
+// Ends the API's wait as its timer would, once the clock has passed it.
+void fireHeldRefresh(app::AppState &state)
+{
+    auto *timer = state.findChild<QTimer *>(QStringLiteral("heldRefreshTimer"));
+    ASSERT_TRUE(timer);
+    ASSERT_TRUE(timer->isActive());
+    ASSERT_TRUE(QMetaObject::invokeMethod(timer, "timeout", Qt::DirectConnection));
+}
+
+TEST_F(RefreshControlTest, APressDuringTheApiWaitSaysUntilWhenAndRunsWhenTheWaitEnds)
+{
+    if (state->characters.get().empty())
+        state->characters.set({me});
+    int loads = 0;
+    const auto ordersControl = [&loads, this] {
+        return std::make_unique<views::RefreshControl>(
+            *state, QStringLiteral("orders"), [](const app::AppState &s, qint64 id) { return s.isLoadingMarketOrders.flag(id); },
+            [&loads](app::AppState &s, records::EVECharacter c) {
+                ++loads;
+                return s.loadMarketOrders(std::move(c));
+            });
+    };
+    auto control = ordersControl();
+    control->setCharacter(me);
+    views::RefreshControl skills(
+        *state, QStringLiteral("skills"), [](const app::AppState &s, qint64 id) { return s.isLoadingSkills.flag(id); },
+        [](app::AppState &s, records::EVECharacter c) { return s.loadSkills(std::move(c)); });
+    skills.setCharacter(me);
+
+    state->esi().throttle().block(900);
+    const QDateTime end = clock->now().addSecs(900);
+    server.clearLog();
+    control->button()->click();
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(loads, 0);
+    EXPECT_EQ(server.requestCount(), 0);
+    EXPECT_TRUE(state->lastManualRefresh.get().isEmpty()) << "nothing was sent, so no cooldown runs";
+    const QString said = QStringLiteral("The game's API asked to wait until %1. The refresh runs then.")
+                             .arg(QLocale().toString(end.toLocalTime().time(), QLocale::LongFormat));
+    EXPECT_TRUE(control->waitLabel()->isVisibleTo(control.get()));
+    EXPECT_EQ(control->waitLabel()->text(), said);
+    EXPECT_EQ(control->waitLabel()->textFormat(), Qt::PlainText);
+    EXPECT_FALSE(control->button()->isEnabled()) << "the refresh already waits";
+    EXPECT_FALSE(skills.waitLabel()->isVisibleTo(&skills)) << "only the refresh asked for waits";
+    EXPECT_TRUE(skills.button()->isEnabled());
+
+    // The tab goes away and comes back: the refresh still waits, and says so.
+    control = ordersControl();
+    control->setCharacter(me);
+    EXPECT_EQ(control->waitLabel()->text(), said);
+    EXPECT_FALSE(control->button()->isEnabled());
+
+    // Looked at before the wait's end, it waits on.
+    fireHeldRefresh(*state);
+    EXPECT_EQ(loads, 0);
+
+    clock->advance(900'000);
+    fireHeldRefresh(*state);
+    EXPECT_EQ(loads, 1) << "the refresh that was asked for runs once";
+    ASSERT_TRUE(synctest::waitUntil([&] { return !state->isLoadingMarketOrders.flag(me.id); }));
+    EXPECT_GT(server.requestCount(), 0);
+    EXPECT_EQ(state->lastManualRefresh.get().value(me.id), clock->now()) << "the cooldown starts when it is sent";
+    EXPECT_FALSE(state->refreshHeldUntil.get());
+    ASSERT_TRUE(synctest::waitUntil([&] { return !control->waitLabel()->isVisibleTo(control.get()); }));
+    EXPECT_EQ(control->button()->text(), QStringLiteral("Wait 60s"));
+}
+
+TEST_F(RefreshControlTest, ARefreshWhoseLoadTheApiRefusesRunsAgainOnceWhenTheWaitEnds)
+{
+    if (state->characters.get().empty())
+        state->characters.set({me});
+    const QString skillsRoute = route(QStringLiteral("skills/"));
+    server.get(skillsRoute, testsupport::FakeResponse::json("{}", 429).withRetryAfter(QByteArray("1e308")));
+    views::RefreshControl control(
+        *state, QStringLiteral("skills"), [](const app::AppState &s, qint64 id) { return s.isLoadingSkills.flag(id); },
+        [](app::AppState &s, records::EVECharacter c) { return s.loadSkills(std::move(c)); });
+    control.setCharacter(me);
+    control.button()->click();
+    ASSERT_TRUE(synctest::waitUntil([&] { return !state->isLoadingSkills.flag(me.id) && state->refreshHeldUntil.get(); }));
+
+    const QDateTime end = clock->now().addSecs(900);
+    EXPECT_EQ(state->refreshHeldUntil.get(), std::optional<QDateTime>(end));
+    EXPECT_TRUE(control.waitLabel()->isVisibleTo(&control)) << "the refresh the API refused says it waits";
+    EXPECT_EQ(control.waitLabel()->text(), QStringLiteral("The game's API asked to wait until %1. The refresh runs then.")
+                                               .arg(QLocale().toString(end.toLocalTime().time(), QLocale::LongFormat)));
+    EXPECT_FALSE(control.button()->isEnabled());
+
+    // The route answers again, and the wait ends: the refresh runs once more.
+    server.clearRoutes();
+    server.clearLog();
+    clock->advance(900'000);
+    fireHeldRefresh(*state);
+    ASSERT_TRUE(synctest::waitUntil([&] { return !server.requestsTo(skillsRoute).empty() && !state->isLoadingSkills.flag(me.id); }));
+    EXPECT_EQ(server.requestsTo(skillsRoute).size(), 1u);
+    EXPECT_FALSE(state->refreshHeldUntil.get());
+    EXPECT_FALSE(control.waitLabel()->isVisibleTo(&control));
 }
 
 } // namespace refresh_control_test
