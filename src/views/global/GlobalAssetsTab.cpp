@@ -14,6 +14,7 @@
 #include "app/AppState.h"
 #include "common/NumberText.h"
 #include "common/Observation.h"
+#include "records/AssetValuation.h"
 #include "staticdata/SDEService.h"
 #include "storage/TypeIconCache.h"
 #include "views/assets/AssetRows.h"
@@ -49,7 +50,7 @@ views::PaintedRow sectionHeaderRow(const GlobalAssetsModel::Section &section, co
     return row;
 }
 
-views::PaintedRow assetRow(const TaggedAsset &item, const AssetRowText &text)
+views::PaintedRow assetRow(const TaggedAsset &item, const AssetRowText &text, const QUrl &portrait)
 {
     views::PaintedRow row;
     row.indent = 8;
@@ -59,7 +60,7 @@ views::PaintedRow assetRow(const TaggedAsset &item, const AssetRowText &text)
     row.lines.push_back(std::move(name));
     // The owner's badge: its portrait or logo (drawn by the line) and name.
     views::RowLine owner{{{item.character.name, views::Tone::Secondary}}, views::style::TextStyle::Caption2};
-    owner.portrait = item.character.portraitURL();
+    owner.portrait = portrait;
     if (text.place) {
         owner.parts.push_back({QStringLiteral("\u00B7"), views::Tone::Tertiary});
         owner.parts.push_back({*text.place, views::Tone::Secondary});
@@ -102,6 +103,7 @@ public:
 
     void fill()
     {
+        m_portraits.clear();
         std::vector<Entry> entries;
         std::vector<views::RowKey> keys;
         const auto addItem = [&](int item) {
@@ -144,7 +146,8 @@ public:
         const TaggedAsset &item = m_model.item(e.item);
         // Rows read the prices afresh on every paint.
         views::PaintedRow row = assetRow(item, assetRowText(item.asset, m_model.parentOf(e.item),
-                                                            m_state.assetMarketPrices.get()));
+                                                            m_state.assetMarketPrices.get()),
+                                         portraitOf(item.character));
         const auto &blueprints = m_state.sde().tables().blueprintTypeIDs();
         const auto variant = views::typeIconVariant(item.asset.typeID, item.asset.isBlueprintCopy,
                                                     [&blueprints](qint64 typeID) { return blueprints.contains(typeID); });
@@ -152,9 +155,31 @@ public:
         return row;
     }
 
+    // Rows of one shape are as high as each other: a header, or an item with or
+    // without a quantity, a value and the copy mark (see assetRow).
+    [[nodiscard]] int shapeOf(const QModelIndex &index) const
+    {
+        const Entry &e = rowAt(index.row());
+        if (e.section >= 0)
+            return 0;
+        const records::EVEAsset &asset = m_model.item(e.item).asset;
+        const bool valued = records::itemValue(asset, m_state.assetMarketPrices.peek()).has_value();
+        return 1 | (asset.quantity >= 2 ? 2 : 0) | (valued ? 4 : 0) | (asset.isBlueprintCopy.value_or(false) ? 8 : 0);
+    }
+
 private:
+    // The image host's address is read from the settings: once per owner, not per row.
+    [[nodiscard]] const QUrl &portraitOf(const records::EVECharacter &owner) const
+    {
+        auto found = m_portraits.constFind(owner.id);
+        if (found == m_portraits.cend())
+            found = m_portraits.insert(owner.id, owner.portraitURL());
+        return *found;
+    }
+
     app::AppState &m_state;
     const GlobalAssetsModel &m_model;
+    mutable QHash<qint64, QUrl> m_portraits;
 };
 
 GlobalAssetsTab::GlobalAssetsTab(app::AppState &state, QWidget *parent)
@@ -193,6 +218,7 @@ GlobalAssetsTab::GlobalAssetsTab(app::AppState &state, QWidget *parent)
     m_list->setModel(m_rows);
     auto *delegate = new views::PaintedRowDelegate([this](const QModelIndex &i) { return m_rows->paintedRow(i); }, m_list);
     delegate->showPortraits(views::ImageLoader::of(state), m_list);
+    delegate->measureByShape([this](const QModelIndex &i) { return m_rows->shapeOf(i); });
     m_list->setItemDelegate(delegate);
     m_content->addWidget(m_list);
     layout->addWidget(m_content, 1);
