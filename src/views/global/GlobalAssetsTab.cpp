@@ -78,6 +78,13 @@ views::PaintedRow assetRow(const TaggedAsset &item, const AssetRowText &text, co
     return row;
 }
 
+// Whether items tagged with `a` show the same owner as items tagged with `b`.
+bool sameOwnerShown(const records::EVECharacter &a, const records::EVECharacter &b)
+{
+    return a.id == b.id && a.name == b.name && a.isCorporation == b.isCorporation && a.allianceID == b.allianceID
+        && a.allianceName == b.allianceName && a.corporationID == b.corporationID && a.corporationName == b.corporationName;
+}
+
 } // namespace
 
 // The list's entries: section headers with their rows, or the flat search results.
@@ -194,7 +201,7 @@ GlobalAssetsTab::GlobalAssetsTab(app::AppState &state, QWidget *parent)
     , m_list(views::plainListView(QStringLiteral("globalAssetsList"), m_content))
     , m_rows(new GlobalAssetRowsModel(state, m_model, this))
     , m_searchDelay(new QTimer(this))
-    , m_rebuild(this, [this] { rebuildAndPrefetchIcons(); })
+    , m_rebuild(this, [this] { rebuildAndPrefetchIcons(false); })
     , m_regroup(this, [this] { regroup(); })
 {
     setObjectName(QStringLiteral("globalAssetsTab"));
@@ -301,27 +308,89 @@ QCoro::Task<> GlobalAssetsTab::loadWhenShown(quint64 showing)
         if (!self || m_showing != showing)
             co_return;
     }
-    rebuildAndPrefetchIcons();
+    rebuildAndPrefetchIcons(true);
+}
+
+void GlobalAssetsTab::followOwner(std::map<qint64, common::ChangeListener> &listeners, qint64 id, bool corporation)
+{
+    if (listeners.count(id))
+        return;
+    std::map<qint64, HeldShare> &held = corporation ? m_corporationShares : m_characterShares;
+    listeners.emplace(id, common::ChangeListener(
+                              [this, id, corporation] {
+                                  if (corporation)
+                                      (void)m_state.corpAssets.contains(id);
+                                  else
+                                      (void)m_state.assets.contains(id);
+                              },
+                              [&held, id] { held.erase(id); }));
+}
+
+std::vector<OwnerShare> GlobalAssetsTab::currentShares(std::size_t &characterShares)
+{
+    std::vector<OwnerShare> shares;
+    std::map<qint64, HeldShare> characters;
+    std::map<qint64, HeldShare> corporations;
+    const auto take = [&](std::map<qint64, HeldShare> &held, std::map<qint64, HeldShare> &kept,
+                          const records::EVECharacter &owner, const auto &gather) {
+        auto found = held.find(owner.id);
+        if (found == held.end() || !sameOwnerShown(found->second.owner, owner)) {
+            ++m_gatherings[owner.id];
+            found = held.insert_or_assign(owner.id, HeldShare{owner, gather(), true}).first;
+        }
+        shares.push_back(found->second.share);
+        kept.insert(held.extract(found));
+    };
+    const auto &assets = m_state.assets.get();
+    for (const records::EVECharacter &owner : m_owners) {
+        followOwner(m_characterListeners, owner.id, false);
+        const auto held = assets.constFind(owner.id);
+        if (held != assets.cend())
+            take(m_characterShares, characters, owner, [&] { return characterShare(owner, *held); });
+    }
+    characterShares = shares.size();
+    const auto &corporationAssets = m_state.corpAssets.get();
+    for (const records::EVECorporation &corporation : m_state.includedGlobalCorporations()) {
+        followOwner(m_corporationListeners, corporation.id, true);
+        const auto held = corporationAssets.constFind(corporation.id);
+        if (held != corporationAssets.cend())
+            take(m_corporationShares, corporations, corporationOwnerEntry(corporation),
+                 [&] { return corporationShare(corporation, *held); });
+    }
+    // Owners gone from the list are forgotten with their items.
+    m_characterShares = std::move(characters);
+    m_corporationShares = std::move(corporations);
+    return shares;
 }
 
 void GlobalAssetsTab::rebuild()
 {
     m_owners = charactersAndIncludedCorporations(m_state);
-    m_model.rebuild(gatherAssets(m_owners, m_state.assets.get(), m_state.includedGlobalCorporations(),
-                                 m_state.corpAssets.get()),
-                    m_state.assetMarketPrices.get(), m_state.sde().tables().typeInfo());
+    std::size_t characterShares = 0;
+    std::vector<OwnerShare> shares = currentShares(characterShares);
+    m_model.rebuild(std::move(shares), characterShares, m_state.assetMarketPrices.get(),
+                    m_state.sde().tables().typeInfo());
     renderFilterBar();
     renderList();
 }
 
-void GlobalAssetsTab::rebuildAndPrefetchIcons()
+void GlobalAssetsTab::rebuildAndPrefetchIcons(bool everyOwner)
 {
     rebuild();
+    // The icons of owners whose items did not change were asked for already.
     QList<std::pair<qint64, storage::TypeIconCache::Variant>> icons;
     const auto &blueprints = m_state.sde().tables().blueprintTypeIDs();
     const views::BlueprintTest isBlueprint = [&blueprints](qint64 typeID) { return blueprints.contains(typeID); };
-    for (const TaggedAsset &item : m_model.items())
-        icons.append({item.asset.typeID, views::typeIconVariant(item.asset.typeID, item.asset.isBlueprintCopy, isBlueprint)});
+    for (auto *held : {&m_characterShares, &m_corporationShares}) {
+        for (auto &[id, share] : *held) {
+            if (everyOwner || share.fresh) {
+                for (const TaggedAsset &item : share.share->items)
+                    icons.append({item.asset.typeID,
+                                  views::typeIconVariant(item.asset.typeID, item.asset.isBlueprintCopy, isBlueprint)});
+            }
+            share.fresh = false;
+        }
+    }
     if (!icons.isEmpty())
         m_state.typeIconCache().prefetch(icons);
 }
