@@ -18,18 +18,30 @@ namespace {
 
 const QString ContainerWord = QStringLiteral("Container");
 
-// Sorts positions by the type names of their items, each name composed once.
-void sortPositionsByTypeName(std::vector<int> &positions, const std::vector<TaggedAsset> &items)
+// Sorts positions by the order keys `keyOf` gives; equal keys keep their order.
+template<typename KeyOf>
+void sortPositionsByKey(std::vector<int> &positions, KeyOf keyOf)
 {
-    std::vector<std::pair<QString, int>> keyed;
-    keyed.reserve(positions.size());
-    for (const int position : positions)
-        keyed.emplace_back(common::textOrderKey(items[std::size_t(position)].asset.typeName), position);
-    std::stable_sort(keyed.begin(), keyed.end(), [](const auto &a, const auto &b) {
-        return common::compareTextOrderKeys(a.first, b.first) < 0;
+    std::stable_sort(positions.begin(), positions.end(), [&keyOf](int a, int b) {
+        return common::compareTextOrderKeys(keyOf(a), keyOf(b)) < 0;
     });
-    for (std::size_t i = 0; i < keyed.size(); ++i)
-        positions[i] = keyed[i].second;
+}
+
+std::vector<QString> typeKeysOf(const std::vector<TaggedAsset> &items)
+{
+    std::vector<QString> keys;
+    keys.reserve(items.size());
+    for (const TaggedAsset &item : items)
+        keys.push_back(common::textOrderKey(item.asset.typeName));
+    return keys;
+}
+
+OwnerShare shareOf(std::vector<TaggedAsset> items)
+{
+    auto share = std::make_shared<OwnerItems>();
+    share->typeKeys = typeKeysOf(items);
+    share->items = std::move(items);
+    return share;
 }
 
 std::vector<QString> withAll(const std::vector<QString> &names)
@@ -92,6 +104,24 @@ GatheredAssets gatherAssets(const std::vector<records::EVECharacter> &owners,
     return gathered;
 }
 
+OwnerShare characterShare(const records::EVECharacter &owner, const std::vector<records::EVEAsset> &assets)
+{
+    std::vector<TaggedAsset> items;
+    items.reserve(assets.size());
+    for (const records::EVEAsset &asset : assets)
+        items.push_back({owner, asset});
+    return shareOf(std::move(items));
+}
+
+OwnerShare corporationShare(const records::EVECorporation &corporation, const std::vector<records::EVEAsset> &assets)
+{
+    const records::EVECharacter owner = corporationOwnerEntry(corporation);
+    std::vector<TaggedAsset> items;
+    for (records::EVEAsset &asset : views::normalizeCorpAssets(assets))
+        items.push_back({owner, std::move(asset)});
+    return shareOf(std::move(items));
+}
+
 bool hasGatheredAssets(const std::vector<records::EVECharacter> &owners,
                        const app::PerID<std::vector<records::EVEAsset>> &assets,
                        const std::vector<records::EVECorporation> &corporations,
@@ -104,7 +134,11 @@ bool hasGatheredAssets(const std::vector<records::EVECharacter> &owners,
     }
     for (const records::EVECorporation &corporation : corporations) {
         const auto held = corporationAssets.constFind(corporation.id);
-        if (held != corporationAssets.cend() && !views::normalizeCorpAssets(*held).empty())
+        if (held == corporationAssets.cend())
+            continue;
+        // Offices are the only items gathering drops.
+        if (std::any_of(held->begin(), held->end(),
+                        [](const records::EVEAsset &asset) { return asset.locationFlag != QLatin1String("OfficeFolder"); }))
             return true;
     }
     return false;
@@ -115,7 +149,8 @@ void sortByTypeName(std::vector<TaggedAsset> &items)
     std::vector<int> positions(items.size());
     for (std::size_t i = 0; i < positions.size(); ++i)
         positions[i] = int(i);
-    sortPositionsByTypeName(positions, items);
+    const std::vector<QString> keys = typeKeysOf(items);
+    sortPositionsByKey(positions, [&keys](int position) -> const QString & { return keys[std::size_t(position)]; });
     std::vector<TaggedAsset> sorted;
     sorted.reserve(items.size());
     for (const int position : positions)
@@ -163,15 +198,46 @@ bool GlobalAssetsModel::isTopLevelOfOwner(const TaggedAsset &item) const
     return !item.asset.parentItemID && ownerPasses(item);
 }
 
+void GlobalAssetsModel::sortByTypeKey(std::vector<int> &positions) const
+{
+    sortPositionsByKey(positions, [this](int position) -> const QString & { return *m_typeKeys[std::size_t(position)]; });
+}
+
 void GlobalAssetsModel::rebuild(GatheredAssets gathered, const Prices &prices, const TypeInfos &types)
 {
-    m_gathered = std::move(gathered);
-    const auto &items = m_gathered.items;
+    const auto split = gathered.items.begin() + std::ptrdiff_t(gathered.characterItems);
+    std::vector<TaggedAsset> corporations(std::make_move_iterator(split), std::make_move_iterator(gathered.items.end()));
+    gathered.items.erase(split, gathered.items.end());
+    rebuild({shareOf(std::move(gathered.items)), shareOf(std::move(corporations))}, 1, prices, types);
+}
+
+void GlobalAssetsModel::rebuild(std::vector<OwnerShare> shares, std::size_t characterShares, const Prices &prices,
+                                const TypeInfos &types)
+{
+    m_shares = std::move(shares);
+    std::size_t count = 0;
+    for (const OwnerShare &share : m_shares)
+        count += share->items.size();
+    m_items.clear();
+    m_typeKeys.clear();
+    m_items.reserve(count);
+    m_typeKeys.reserve(count);
+    m_characterItems = 0;
+    for (std::size_t s = 0; s < m_shares.size(); ++s) {
+        const OwnerItems &share = *m_shares[s];
+        for (std::size_t i = 0; i < share.items.size(); ++i) {
+            m_items.push_back(&share.items[i]);
+            m_typeKeys.push_back(&share.typeKeys[i]);
+        }
+        if (s + 1 == characterShares)
+            m_characterItems = m_items.size();
+    }
+    const auto &items = m_items;
 
     m_children.clear();
     m_byID.clear();
-    for (std::size_t i = 0; i < m_gathered.characterItems; ++i) {
-        const records::EVEAsset &asset = items[i].asset;
+    for (std::size_t i = 0; i < m_characterItems; ++i) {
+        const records::EVEAsset &asset = items[i]->asset;
         m_byID.insert(asset.id, int(i));
         if (asset.parentItemID)
             m_children[*asset.parentItemID].push_back(int(i));
@@ -182,7 +248,7 @@ void GlobalAssetsModel::rebuild(GatheredAssets gathered, const Prices &prices, c
         const auto parent = m_byID.constFind(it.key());
         if (it->empty() || parent == m_byID.cend())
             continue;
-        const records::EVEAsset &holder = items[std::size_t(*parent)].asset;
+        const records::EVEAsset &holder = items[std::size_t(*parent)]->asset;
         if (!isContainerType(types, holder.typeID))
             continue;
         QString label = holder.customName.value_or(holder.typeName) + QStringLiteral(" - ") + holder.locationName;
@@ -204,9 +270,9 @@ void GlobalAssetsModel::rebuild(GatheredAssets gathered, const Prices &prices, c
         containerFilter = 0;
 
     std::vector<QString> regions;
-    for (const TaggedAsset &item : items) {
-        if (isTopLevelOfOwner(item))
-            regions.push_back(item.asset.regionName);
+    for (const TaggedAsset *item : items) {
+        if (isTopLevelOfOwner(*item))
+            regions.push_back(item->asset.regionName);
     }
     m_regions = withAll(common::sortedDistinctTexts(regions));
 
@@ -215,14 +281,14 @@ void GlobalAssetsModel::rebuild(GatheredAssets gathered, const Prices &prices, c
 
 void GlobalAssetsModel::regroup(const Prices &prices, const TypeInfos &types)
 {
-    const auto &items = m_gathered.items;
+    const auto &items = m_items;
     const bool allRegions = regionFilter == All;
     const bool allStations = stationFilter == All;
 
     std::vector<QString> stations;
     std::vector<int> shown;
     for (std::size_t i = 0; i < items.size(); ++i) {
-        const TaggedAsset &item = items[i];
+        const TaggedAsset &item = *items[i];
         if (!isTopLevelOfOwner(item) || (!allRegions && item.asset.regionName != regionFilter))
             continue;
         stations.push_back(item.asset.locationName);
@@ -238,7 +304,7 @@ void GlobalAssetsModel::regroup(const Prices &prices, const TypeInfos &types)
     m_totals.clear();
     QHash<QString, std::size_t> sectionOf;
     for (const int position : shown) {
-        const records::EVEAsset &asset = items[std::size_t(position)].asset;
+        const records::EVEAsset &asset = items[std::size_t(position)]->asset;
         auto found = sectionOf.constFind(asset.locationName);
         if (found == sectionOf.cend()) {
             found = sectionOf.insert(asset.locationName, m_sections.size());
@@ -249,7 +315,7 @@ void GlobalAssetsModel::regroup(const Prices &prices, const TypeInfos &types)
             m_totals[asset.locationName] += *value;
     }
     for (Section &section : m_sections)
-        sortPositionsByTypeName(section.items, items);
+        sortByTypeKey(section.items);
 
     std::vector<std::pair<QString, Section>> keyed;
     keyed.reserve(m_sections.size());
@@ -277,11 +343,11 @@ void GlobalAssetsModel::runSearch(const TypeInfos &types)
     m_searchResults.clear();
     if (search.isEmpty())
         return;
-    const auto &items = m_gathered.items;
+    const auto &items = m_items;
     QHash<qint64, int> matches;
     std::vector<qint64> toExpand;
     for (std::size_t i = 0; i < items.size(); ++i) {
-        const TaggedAsset &item = items[i];
+        const TaggedAsset &item = *items[i];
         if (!ownerPasses(item))
             continue;
         const records::EVEAsset &asset = item.asset;
@@ -302,7 +368,7 @@ void GlobalAssetsModel::runSearch(const TypeInfos &types)
         if (children == m_children.cend())
             continue;
         for (const int child : *children) {
-            const qint64 childID = items[std::size_t(child)].asset.id;
+            const qint64 childID = items[std::size_t(child)]->asset.id;
             if (matches.contains(childID))
                 continue;
             matches.insert(childID, child);
@@ -314,7 +380,7 @@ void GlobalAssetsModel::runSearch(const TypeInfos &types)
         m_searchResults.push_back(position);
     // The map has no order: start from list order so equal names come out the same every time.
     std::sort(m_searchResults.begin(), m_searchResults.end());
-    sortPositionsByTypeName(m_searchResults, items);
+    sortByTypeKey(m_searchResults);
 }
 
 Recompute GlobalAssetsModel::chooseOwner(qint64 ownerID)
@@ -386,13 +452,13 @@ QString GlobalAssetsModel::containerTitle() const
 
 const records::EVEAsset *GlobalAssetsModel::parentOf(int position) const
 {
-    if (std::size_t(position) >= m_gathered.characterItems)
+    if (std::size_t(position) >= m_characterItems)
         return nullptr;
-    const records::EVEAsset &asset = m_gathered.items[std::size_t(position)].asset;
+    const records::EVEAsset &asset = m_items[std::size_t(position)]->asset;
     if (!asset.parentItemID)
         return nullptr;
     const auto parent = m_byID.constFind(*asset.parentItemID);
-    return parent == m_byID.cend() ? nullptr : &m_gathered.items[std::size_t(*parent)].asset;
+    return parent == m_byID.cend() ? nullptr : &m_items[std::size_t(*parent)]->asset;
 }
 
 } // namespace global

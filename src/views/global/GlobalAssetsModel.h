@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -41,6 +42,20 @@ struct GatheredAssets
                                           const app::PerID<std::vector<records::EVEAsset>> &assets,
                                           const std::vector<records::EVECorporation> &corporations,
                                           const app::PerID<std::vector<records::EVEAsset>> &corporationAssets);
+
+// One owner's items, gathered once per change of that owner's data and shared by the
+// rebuilds until then, with the text-order keys of their type names, so a change to
+// one owner neither copies nor re-keys the others' items.
+struct OwnerItems
+{
+    std::vector<TaggedAsset> items;
+    std::vector<QString> typeKeys;
+};
+using OwnerShare = std::shared_ptr<const OwnerItems>;
+[[nodiscard]] OwnerShare characterShare(const records::EVECharacter &owner, const std::vector<records::EVEAsset> &assets);
+// Offices dropped, hangar contents standing at their station, under a fresh owner entry.
+[[nodiscard]] OwnerShare corporationShare(const records::EVECorporation &corporation,
+                                          const std::vector<records::EVEAsset> &assets);
 
 // Whether anything would be gathered, without gathering it.
 [[nodiscard]] bool hasGatheredAssets(const std::vector<records::EVECharacter> &owners,
@@ -104,7 +119,10 @@ public:
 
     // Takes the gathered items and re-derives everything from them: lookups, container
     // and region lists (a container no longer offered is dropped from the filter), then
-    // the sections and the search.
+    // the sections and the search. The first `characterShares` shares are the
+    // characters', the rest the corporations'.
+    void rebuild(std::vector<OwnerShare> shares, std::size_t characterShares, const Prices &prices,
+                 const TypeInfos &types);
     void rebuild(GatheredAssets gathered, const Prices &prices, const TypeInfos &types);
     // Stations, the items shown, their sections and values, then the search.
     void regroup(const Prices &prices, const TypeInfos &types);
@@ -127,8 +145,8 @@ public:
     [[nodiscard]] QString containerTitle() const;
 
     // --- results
-    [[nodiscard]] const std::vector<TaggedAsset> &items() const { return m_gathered.items; }
-    [[nodiscard]] const TaggedAsset &item(int position) const { return m_gathered.items[std::size_t(position)]; }
+    [[nodiscard]] const std::vector<const TaggedAsset *> &items() const { return m_items; }
+    [[nodiscard]] const TaggedAsset &item(int position) const { return *m_items[std::size_t(position)]; }
     [[nodiscard]] const std::vector<ContainerChoice> &availableContainers() const { return m_containers; }
     [[nodiscard]] const std::vector<QString> &availableRegions() const { return m_regions; }
     [[nodiscard]] const std::vector<QString> &availableStations() const { return m_stations; }
@@ -142,7 +160,13 @@ private:
     [[nodiscard]] bool ownerPasses(const TaggedAsset &item) const;
     [[nodiscard]] bool isTopLevelOfOwner(const TaggedAsset &item) const;
 
-    GatheredAssets m_gathered;
+    void sortByTypeKey(std::vector<int> &positions) const;
+
+    std::vector<OwnerShare> m_shares;
+    // Every item of the shares in gathering order, and its type name's order key.
+    std::vector<const TaggedAsset *> m_items;
+    std::vector<const QString *> m_typeKeys;
+    std::size_t m_characterItems = 0;
     QHash<qint64, int> m_byID;
     QHash<qint64, std::vector<int>> m_children;
     std::vector<ContainerChoice> m_containers{};

@@ -14,6 +14,7 @@
 #include "app/AppState.h"
 #include "common/NumberText.h"
 #include "common/Observation.h"
+#include "records/AssetValuation.h"
 #include "staticdata/SDEService.h"
 #include "storage/TypeIconCache.h"
 #include "views/assets/AssetRows.h"
@@ -49,7 +50,7 @@ views::PaintedRow sectionHeaderRow(const GlobalAssetsModel::Section &section, co
     return row;
 }
 
-views::PaintedRow assetRow(const TaggedAsset &item, const AssetRowText &text)
+views::PaintedRow assetRow(const TaggedAsset &item, const AssetRowText &text, const QUrl &portrait)
 {
     views::PaintedRow row;
     row.indent = 8;
@@ -59,7 +60,7 @@ views::PaintedRow assetRow(const TaggedAsset &item, const AssetRowText &text)
     row.lines.push_back(std::move(name));
     // The owner's badge: its portrait or logo (drawn by the line) and name.
     views::RowLine owner{{{item.character.name, views::Tone::Secondary}}, views::style::TextStyle::Caption2};
-    owner.portrait = item.character.portraitURL();
+    owner.portrait = portrait;
     if (text.place) {
         owner.parts.push_back({QStringLiteral("\u00B7"), views::Tone::Tertiary});
         owner.parts.push_back({*text.place, views::Tone::Secondary});
@@ -75,6 +76,13 @@ views::PaintedRow assetRow(const TaggedAsset &item, const AssetRowText &text)
     }
     row.verticalPadding = 2;
     return row;
+}
+
+// Whether items tagged with `a` show the same owner as items tagged with `b`.
+bool sameOwnerShown(const records::EVECharacter &a, const records::EVECharacter &b)
+{
+    return a.id == b.id && a.name == b.name && a.isCorporation == b.isCorporation && a.allianceID == b.allianceID
+        && a.allianceName == b.allianceName && a.corporationID == b.corporationID && a.corporationName == b.corporationName;
 }
 
 } // namespace
@@ -102,6 +110,7 @@ public:
 
     void fill()
     {
+        m_portraits.clear();
         std::vector<Entry> entries;
         std::vector<views::RowKey> keys;
         const auto addItem = [&](int item) {
@@ -144,7 +153,8 @@ public:
         const TaggedAsset &item = m_model.item(e.item);
         // Rows read the prices afresh on every paint.
         views::PaintedRow row = assetRow(item, assetRowText(item.asset, m_model.parentOf(e.item),
-                                                            m_state.assetMarketPrices.get()));
+                                                            m_state.assetMarketPrices.get()),
+                                         portraitOf(item.character));
         const auto &blueprints = m_state.sde().tables().blueprintTypeIDs();
         const auto variant = views::typeIconVariant(item.asset.typeID, item.asset.isBlueprintCopy,
                                                     [&blueprints](qint64 typeID) { return blueprints.contains(typeID); });
@@ -152,9 +162,31 @@ public:
         return row;
     }
 
+    // Rows of one shape are as high as each other: a header, or an item with or
+    // without a quantity, a value and the copy mark (see assetRow).
+    [[nodiscard]] int shapeOf(const QModelIndex &index) const
+    {
+        const Entry &e = rowAt(index.row());
+        if (e.section >= 0)
+            return 0;
+        const records::EVEAsset &asset = m_model.item(e.item).asset;
+        const bool valued = records::itemValue(asset, m_state.assetMarketPrices.peek()).has_value();
+        return 1 | (asset.quantity >= 2 ? 2 : 0) | (valued ? 4 : 0) | (asset.isBlueprintCopy.value_or(false) ? 8 : 0);
+    }
+
 private:
+    // The image host's address is read from the settings: once per owner, not per row.
+    [[nodiscard]] const QUrl &portraitOf(const records::EVECharacter &owner) const
+    {
+        auto found = m_portraits.constFind(owner.id);
+        if (found == m_portraits.cend())
+            found = m_portraits.insert(owner.id, owner.portraitURL());
+        return *found;
+    }
+
     app::AppState &m_state;
     const GlobalAssetsModel &m_model;
+    mutable QHash<qint64, QUrl> m_portraits;
 };
 
 GlobalAssetsTab::GlobalAssetsTab(app::AppState &state, QWidget *parent)
@@ -169,7 +201,7 @@ GlobalAssetsTab::GlobalAssetsTab(app::AppState &state, QWidget *parent)
     , m_list(views::plainListView(QStringLiteral("globalAssetsList"), m_content))
     , m_rows(new GlobalAssetRowsModel(state, m_model, this))
     , m_searchDelay(new QTimer(this))
-    , m_rebuild(this, [this] { rebuildAndPrefetchIcons(); })
+    , m_rebuild(this, [this] { rebuildAndPrefetchIcons(false); })
     , m_regroup(this, [this] { regroup(); })
 {
     setObjectName(QStringLiteral("globalAssetsTab"));
@@ -193,6 +225,7 @@ GlobalAssetsTab::GlobalAssetsTab(app::AppState &state, QWidget *parent)
     m_list->setModel(m_rows);
     auto *delegate = new views::PaintedRowDelegate([this](const QModelIndex &i) { return m_rows->paintedRow(i); }, m_list);
     delegate->showPortraits(views::ImageLoader::of(state), m_list);
+    delegate->measureByShape([this](const QModelIndex &i) { return m_rows->shapeOf(i); });
     m_list->setItemDelegate(delegate);
     m_content->addWidget(m_list);
     layout->addWidget(m_content, 1);
@@ -275,27 +308,89 @@ QCoro::Task<> GlobalAssetsTab::loadWhenShown(quint64 showing)
         if (!self || m_showing != showing)
             co_return;
     }
-    rebuildAndPrefetchIcons();
+    rebuildAndPrefetchIcons(true);
+}
+
+void GlobalAssetsTab::followOwner(std::map<qint64, common::ChangeListener> &listeners, qint64 id, bool corporation)
+{
+    if (listeners.count(id))
+        return;
+    std::map<qint64, HeldShare> &held = corporation ? m_corporationShares : m_characterShares;
+    listeners.emplace(id, common::ChangeListener(
+                              [this, id, corporation] {
+                                  if (corporation)
+                                      (void)m_state.corpAssets.contains(id);
+                                  else
+                                      (void)m_state.assets.contains(id);
+                              },
+                              [&held, id] { held.erase(id); }));
+}
+
+std::vector<OwnerShare> GlobalAssetsTab::currentShares(std::size_t &characterShares)
+{
+    std::vector<OwnerShare> shares;
+    std::map<qint64, HeldShare> characters;
+    std::map<qint64, HeldShare> corporations;
+    const auto take = [&](std::map<qint64, HeldShare> &held, std::map<qint64, HeldShare> &kept,
+                          const records::EVECharacter &owner, const auto &gather) {
+        auto found = held.find(owner.id);
+        if (found == held.end() || !sameOwnerShown(found->second.owner, owner)) {
+            ++m_gatherings[owner.id];
+            found = held.insert_or_assign(owner.id, HeldShare{owner, gather(), true}).first;
+        }
+        shares.push_back(found->second.share);
+        kept.insert(held.extract(found));
+    };
+    const auto &assets = m_state.assets.get();
+    for (const records::EVECharacter &owner : m_owners) {
+        followOwner(m_characterListeners, owner.id, false);
+        const auto held = assets.constFind(owner.id);
+        if (held != assets.cend())
+            take(m_characterShares, characters, owner, [&] { return characterShare(owner, *held); });
+    }
+    characterShares = shares.size();
+    const auto &corporationAssets = m_state.corpAssets.get();
+    for (const records::EVECorporation &corporation : m_state.includedGlobalCorporations()) {
+        followOwner(m_corporationListeners, corporation.id, true);
+        const auto held = corporationAssets.constFind(corporation.id);
+        if (held != corporationAssets.cend())
+            take(m_corporationShares, corporations, corporationOwnerEntry(corporation),
+                 [&] { return corporationShare(corporation, *held); });
+    }
+    // Owners gone from the list are forgotten with their items.
+    m_characterShares = std::move(characters);
+    m_corporationShares = std::move(corporations);
+    return shares;
 }
 
 void GlobalAssetsTab::rebuild()
 {
     m_owners = charactersAndIncludedCorporations(m_state);
-    m_model.rebuild(gatherAssets(m_owners, m_state.assets.get(), m_state.includedGlobalCorporations(),
-                                 m_state.corpAssets.get()),
-                    m_state.assetMarketPrices.get(), m_state.sde().tables().typeInfo());
+    std::size_t characterShares = 0;
+    std::vector<OwnerShare> shares = currentShares(characterShares);
+    m_model.rebuild(std::move(shares), characterShares, m_state.assetMarketPrices.get(),
+                    m_state.sde().tables().typeInfo());
     renderFilterBar();
     renderList();
 }
 
-void GlobalAssetsTab::rebuildAndPrefetchIcons()
+void GlobalAssetsTab::rebuildAndPrefetchIcons(bool everyOwner)
 {
     rebuild();
+    // The icons of owners whose items did not change were asked for already.
     QList<std::pair<qint64, storage::TypeIconCache::Variant>> icons;
     const auto &blueprints = m_state.sde().tables().blueprintTypeIDs();
     const views::BlueprintTest isBlueprint = [&blueprints](qint64 typeID) { return blueprints.contains(typeID); };
-    for (const TaggedAsset &item : m_model.items())
-        icons.append({item.asset.typeID, views::typeIconVariant(item.asset.typeID, item.asset.isBlueprintCopy, isBlueprint)});
+    for (auto *held : {&m_characterShares, &m_corporationShares}) {
+        for (auto &[id, share] : *held) {
+            if (everyOwner || share.fresh) {
+                for (const TaggedAsset &item : share.share->items)
+                    icons.append({item.asset.typeID,
+                                  views::typeIconVariant(item.asset.typeID, item.asset.isBlueprintCopy, isBlueprint)});
+            }
+            share.fresh = false;
+        }
+    }
     if (!icons.isEmpty())
         m_state.typeIconCache().prefetch(icons);
 }

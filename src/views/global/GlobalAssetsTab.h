@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -7,6 +8,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include "common/Observation.h"
 #include "records/CharacterRecords.h"
 #include "views/global/GlobalAssetsModel.h"
 #include "views/kit/ScreenParts.h"
@@ -60,6 +62,9 @@ public:
     [[nodiscard]] views::BusySpinner *spinner() const { return m_spinner; }
     // Whether the "No Assets" placeholder shows.
     [[nodiscard]] bool showsPlaceholder() const;
+    // How often each owner's items were gathered: a change to one owner's data
+    // gathers that owner's again and reuses every other owner's.
+    [[nodiscard]] const QHash<qint64, int> &gatheringsPerOwner() const { return m_gatherings; }
 
     // The menus' choices.
     void chooseOwner(qint64 ownerID);
@@ -75,7 +80,10 @@ protected:
 private:
     QCoro::Task<> loadWhenShown(quint64 showing);
     void rebuild();
-    void rebuildAndPrefetchIcons();
+    void rebuildAndPrefetchIcons(bool everyOwner);
+    // Each owner's items, gathered anew only for the owners whose data changed since.
+    [[nodiscard]] std::vector<OwnerShare> currentShares(std::size_t &characterShares);
+    void followOwner(std::map<qint64, common::ChangeListener> &listeners, qint64 id, bool corporation);
     void regroup();
     void apply(Recompute recompute);
     void searchEdited(const QString &text);
@@ -109,6 +117,19 @@ private:
     std::unique_ptr<common::Observer> m_pricesObserver;
     std::unique_ptr<common::Observer> m_pageObserver;
     std::unique_ptr<common::Observer> m_iconObserver;
+    // The owners' shares as last gathered, with the owners they were gathered for;
+    // an owner whose data changed has none until the next rebuild.
+    struct HeldShare
+    {
+        records::EVECharacter owner;
+        OwnerShare share;
+        bool fresh = false; // gathered since the last icon prefetch
+    };
+    std::map<qint64, HeldShare> m_characterShares;
+    std::map<qint64, HeldShare> m_corporationShares;
+    std::map<qint64, common::ChangeListener> m_characterListeners;
+    std::map<qint64, common::ChangeListener> m_corporationListeners;
+    QHash<qint64, int> m_gatherings;
 };
 
 } // namespace global

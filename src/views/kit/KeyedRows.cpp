@@ -48,6 +48,11 @@ KeyedListPlan planKeyedUpdate(const std::vector<RowKey> &before, const std::vect
         plan.reset = true;
         return plan;
     }
+    // The common case of a long list whose rows only changed their content: no lookups.
+    if (before == after) {
+        plan.kept.assign(after.size(), true);
+        return plan;
+    }
     const QHash<Occurrence, int> oldRows = keyedrows::rowsByOccurrence(before);
     const QHash<Occurrence, int> newRows = keyedrows::rowsByOccurrence(after);
 

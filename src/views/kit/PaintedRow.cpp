@@ -154,10 +154,29 @@ QRect PaintedRowDelegate::disclosureRect(const PaintedRow &row, const QRect &row
     return QRect(x, rowRect.center().y() - SlotSide / 2, SlotSide, SlotSide);
 }
 
+void PaintedRowDelegate::measureByShape(std::function<int(const QModelIndex &)> shapeOf)
+{
+    m_shapeOf = std::move(shapeOf);
+    m_shapeSizes.clear();
+}
+
 QSize PaintedRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
-    const PaintedRow row = m_rowOf(index);
-    const QFont &base = option.font;
+    if (!m_shapeOf)
+        return measure(m_rowOf(index), option.font);
+    if (option.font != m_shapeFont) {
+        m_shapeSizes.clear();
+        m_shapeFont = option.font;
+    }
+    const int shape = m_shapeOf(index);
+    auto found = m_shapeSizes.constFind(shape);
+    if (found == m_shapeSizes.cend())
+        found = m_shapeSizes.insert(shape, measure(m_rowOf(index), option.font));
+    return *found;
+}
+
+QSize PaintedRowDelegate::measure(const PaintedRow &row, const QFont &base)
+{
     int height = std::max(linesHeight(row.lines, base), linesHeight(row.trailing, base));
     if (row.picture)
         height = std::max(height, row.pictureSize);

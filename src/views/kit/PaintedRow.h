@@ -7,6 +7,7 @@
 #include <QAbstractItemView>
 #include <QAbstractListModel>
 #include <QFont>
+#include <QHash>
 #include <QImage>
 #include <QStyledItemDelegate>
 #include <QUrl>
@@ -72,12 +73,22 @@ public:
     // Lines with a portrait draw it through `images`; `view` repaints as pictures arrive.
     void showPortraits(ImageLoader &images, QAbstractItemView *view);
 
+    // For long lists: rows whose `shapeOf` is the same have the same height whatever
+    // their texts (the same line styles, pictures and paddings), so one of each shape
+    // is measured and a layout of every row builds none of them.
+    void measureByShape(std::function<int(const QModelIndex &)> shapeOf);
+
     // The disclosure chevron's rectangle inside a row's rectangle.
     [[nodiscard]] static QRect disclosureRect(const PaintedRow &row, const QRect &rowRect);
 
 private:
+    [[nodiscard]] static QSize measure(const PaintedRow &row, const QFont &base);
+
     std::function<PaintedRow(const QModelIndex &)> m_rowOf;
     ImageLoader *m_images = nullptr;
+    std::function<int(const QModelIndex &)> m_shapeOf;
+    mutable QHash<int, QSize> m_shapeSizes;
+    mutable QFont m_shapeFont;
 };
 
 using PaintedRowsBase = KeyedRowsModel<PaintedRow, QAbstractListModel>;

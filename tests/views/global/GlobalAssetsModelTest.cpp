@@ -264,7 +264,7 @@ TEST_F(GlobalAssetsModelTest, RowTexts)
     rebuild();
     const auto position = [this](qint64 id) {
         const auto &items = model.items();
-        return int(std::find_if(items.begin(), items.end(), [id](const auto &i) { return i.asset.id == id; })
+        return int(std::find_if(items.begin(), items.end(), [id](const auto *i) { return i->asset.id == id; })
                    - items.begin());
     };
     const struct {

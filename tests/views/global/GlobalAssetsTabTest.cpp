@@ -1,6 +1,7 @@
 #include "views/global/GlobalAssetsTab.h"
 
 #include <QLineEdit>
+#include <QListView>
 #include <QStackedWidget>
 #include <QToolButton>
 
@@ -55,6 +56,47 @@ TEST_F(GlobalAssetsTabTest, RegroupsOnAnyChangeOfAssetsOwnersAndPrices)
     state->setIncludeCorpsInGlobalStats(false);
     EXPECT_TRUE(eventually([&] { return keys(tab) == std::vector<QString>{"Dodixie", "Rens"}; }))
         << "and left out again";
+}
+
+// A change to one owner's items gathers that owner's again and no other's, while the
+// list shows the change and keeps the rows of the others in place.
+TEST_F(GlobalAssetsTabTest, AChangeToOneOwnerGathersOnlyThatOwner)
+{
+    holdAssets({{.id = 1, .typeID = Tritanium, .typeName = "Tritanium", .location = "Jita", .quantity = 10},
+                {.id = 2, .typeID = Pyerite, .typeName = "Pyerite", .location = "Jita"}},
+               {{.id = 3, .typeID = Pyerite, .typeName = "Pyerite", .location = "Amarr"}});
+    state->corpAssets.set({{corp.id, assets({{.id = 5, .typeID = Raven, .typeName = "Raven", .location = "Hek"}})}});
+    includeCorporation();
+    global::GlobalAssetsTab tab(*state);
+    tab.resize(1000, 600);
+    tab.show();
+    ASSERT_TRUE(eventually([&] { return keys(tab) == std::vector<QString>{"Amarr", "Hek", "Jita"}; }));
+    settle();
+    const QHash<qint64, int> before = tab.gatheringsPerOwner();
+    ASSERT_EQ(before.value(pilot.id), 1);
+    ASSERT_EQ(before.value(second.id), 1);
+    ASSERT_EQ(before.value(corp.id), 1);
+    QAbstractItemModel *rows = tab.list()->model();
+    const QPersistentModelIndex pilotsRow = rows->index(rows->rowCount() - 1, 0);
+    ASSERT_EQ(pilotsRow.data().toString(), "Tritanium");
+    tab.list()->setCurrentIndex(pilotsRow);
+
+    state->assets.mutateAt(second.id, [](std::vector<records::EVEAsset> &list) {
+        list.front().locationName = QStringLiteral("Rens");
+    });
+    ASSERT_TRUE(eventually([&] { return keys(tab) == std::vector<QString>{"Hek", "Jita", "Rens"}; }));
+    settle();
+    EXPECT_EQ(tab.gatheringsPerOwner().value(second.id), 2);
+    EXPECT_EQ(tab.gatheringsPerOwner().value(pilot.id), 1) << "the other character's items are not gathered again";
+    EXPECT_EQ(tab.gatheringsPerOwner().value(corp.id), 1) << "nor the corporation's";
+    EXPECT_TRUE(pilotsRow.isValid()) << "an unchanged row stays in place";
+    EXPECT_EQ(tab.list()->currentIndex(), QModelIndex(pilotsRow));
+
+    state->corpAssets.setAt(corp.id, assets({{.id = 6, .typeID = Raven, .typeName = "Raven", .location = "Dodixie"}}));
+    ASSERT_TRUE(eventually([&] { return keys(tab) == std::vector<QString>{"Dodixie", "Jita", "Rens"}; }));
+    EXPECT_EQ(tab.gatheringsPerOwner().value(corp.id), 2);
+    EXPECT_EQ(tab.gatheringsPerOwner().value(pilot.id), 1);
+    EXPECT_EQ(tab.gatheringsPerOwner().value(second.id), 2);
 }
 
 TEST_F(GlobalAssetsTabTest, PlaceholderListAndLoadingIndicator)
