@@ -438,12 +438,18 @@ TEST_F(GlobalTabs, AHiddenTabDoesNoWorkAndCatchesUpOnceWhenShown)
         auto *list = tab->findChild<QAbstractItemView *>();
         ASSERT_TRUE(list);
         tab->hide();
-        // Rows change in place, so every kind of model change counts.
+        // Rows change in place, so every kind of model change counts, except a
+        // portrait arriving late from the image server: that repaints, it recomputes
+        // nothing.
         int changes = 0;
         QAbstractItemModel *model = list->model();
         const auto count = [&changes] { ++changes; };
         QObject::connect(model, &QAbstractItemModel::modelReset, count);
-        QObject::connect(model, &QAbstractItemModel::dataChanged, count);
+        QObject::connect(model, &QAbstractItemModel::dataChanged,
+                         [&changes](const QModelIndex &, const QModelIndex &, const QList<int> &roles) {
+                             if (roles != QList<int>{Qt::DecorationRole})
+                                 ++changes;
+                         });
         QObject::connect(model, &QAbstractItemModel::rowsInserted, count);
         QObject::connect(model, &QAbstractItemModel::rowsRemoved, count);
         QObject::connect(model, &QAbstractItemModel::layoutChanged, count);
