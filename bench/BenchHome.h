@@ -10,6 +10,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <benchmark/benchmark.h>
+
 #include "platform/Hosts.h"
 
 namespace benchsupport {
@@ -55,6 +57,14 @@ inline void pointEveryHostAt(const QString &origin)
     for (const platform::Host host : {platform::Host::Api, platform::Host::Killboard, platform::Host::Login,
                                       platform::Host::Images, platform::Host::Prices, platform::Host::StaticData})
         settings.setValue(platform::hostSettingKey(host), origin);
+}
+
+// Runs the benchmarks the command line selects.
+inline void runBenchmarks(int &argc, char **argv)
+{
+    ::benchmark::Initialize(&argc, argv);
+    ::benchmark::RunSpecifiedBenchmarks();
+    ::benchmark::Shutdown();
 }
 
 } // namespace benchsupport

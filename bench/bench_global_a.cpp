@@ -145,8 +145,6 @@ int main(int argc, char **argv)
         return 2;
     QCoreApplication application(argc, argv);
     benchsupport::nameApplication();
-    ::benchmark::Initialize(&argc, argv);
-    ::benchmark::RunSpecifiedBenchmarks();
-    ::benchmark::Shutdown();
+    benchsupport::runBenchmarks(argc, argv);
     return 0;
 }

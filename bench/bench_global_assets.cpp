@@ -278,9 +278,7 @@ int main(int argc, char **argv)
     benchsupport::drawOffscreenByDefault();
     StallApplication application(argc, argv);
     benchsupport::nameApplication();
-    ::benchmark::Initialize(&argc, argv);
-    ::benchmark::RunSpecifiedBenchmarks();
-    ::benchmark::Shutdown();
+    benchsupport::runBenchmarks(argc, argv);
     shownScene.reset();
     return 0;
 }

@@ -523,8 +523,6 @@ int main(int argc, char **argv)
     // Nothing here may reach the network: every host is a closed loopback port.
     benchsupport::pointEveryHostAt(QStringLiteral("http://127.0.0.1:9"));
 
-    ::benchmark::Initialize(&argc, argv);
-    ::benchmark::RunSpecifiedBenchmarks();
-    ::benchmark::Shutdown();
+    benchsupport::runBenchmarks(argc, argv);
     return 0;
 }

@@ -130,9 +130,7 @@ int main(int argc, char **argv)
     benchsupport::pointEveryHostAt(QStringLiteral("http://127.0.0.1:%1").arg(services.port()));
     QSettings().setValue(QStringLiteral("ssoClientID"), QStringLiteral("bench"));
 
-    ::benchmark::Initialize(&argc, argv);
-    ::benchmark::RunSpecifiedBenchmarks();
-    ::benchmark::Shutdown();
+    benchsupport::runBenchmarks(argc, argv);
     services.stop();
     return 0;
 }

@@ -280,8 +280,6 @@ int main(int argc, char **argv)
     benchsupport::drawOffscreenByDefault();
     QApplication application(argc, argv);
     benchsupport::nameApplication();
-    ::benchmark::Initialize(&argc, argv);
-    ::benchmark::RunSpecifiedBenchmarks();
-    ::benchmark::Shutdown();
+    benchsupport::runBenchmarks(argc, argv);
     return 0;
 }

@@ -299,9 +299,7 @@ int main(int argc, char **argv)
         ->Unit(benchmark::kSecond)
         ->Iterations(1)
         ->UseManualTime();
-    ::benchmark::Initialize(&argc, argv);
-    ::benchmark::RunSpecifiedBenchmarks();
-    ::benchmark::Shutdown();
+    benchsupport::runBenchmarks(argc, argv);
     twenty.stop();
     hundred.stop();
     return 0;

@@ -6,6 +6,7 @@
 
 #include "records/CharacterRecords.h"
 #include "records/MiningRules.h"
+#include "views/kit/KeyedRows.h"
 #include "views/kit/PaintedRow.h"
 
 namespace views {
@@ -43,11 +44,10 @@ struct LedgerItem
 // The list's rows, headers and lines in the order shown.
 [[nodiscard]] std::vector<LedgerItem> ledgerItems(const std::vector<records::MiningDayGroup> &groups);
 
-// The ledger's rows as a flat list. `update` changes only what differs from the rows
-// shown: rows that went are removed, new ones inserted, changed ones reported as
-// changed, and reordered ones moved with their persistent indexes, so the current
-// row, the selection and the scroll position stay with the rows the user had.
-class LedgerRowsModel final : public QAbstractListModel
+// The ledger's rows as a flat list, updated in place through the kit's keyed rows:
+// the current row, the selection and the scroll position stay with the rows the user
+// had.
+class LedgerRowsModel final : public KeyedRowsModel<LedgerItem, QAbstractListModel>
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(LedgerRowsModel)
@@ -58,20 +58,12 @@ public:
     explicit LedgerRowsModel(QObject *parent = nullptr);
 
     void update(std::vector<LedgerItem> next);
-    [[nodiscard]] const LedgerItem &item(int row) const { return m_items.at(static_cast<std::size_t>(row)); }
+    [[nodiscard]] const LedgerItem &item(int row) const { return rowAt(row); }
     [[nodiscard]] PaintedRow paintedRow(int row) const;
 
-    [[nodiscard]] int rowCount(const QModelIndex &parent = {}) const override;
     // The display role is the header's text or the line's ore, for tests and accessibility.
     [[nodiscard]] QVariant data(const QModelIndex &index, int role) const override;
     [[nodiscard]] Qt::ItemFlags flags(const QModelIndex &index) const override;
-
-private:
-    void removeGone(const QHash<LedgerItem::Key, int> &next);
-    void reorderLike(const std::vector<LedgerItem> &next);
-    void insertAndChange(std::vector<LedgerItem> next);
-
-    std::vector<LedgerItem> m_items;
 };
 
 } // namespace views
