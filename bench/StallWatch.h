@@ -8,10 +8,14 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include <QApplication>
+#include <QEvent>
 #include <QEventLoop>
+#include <QThread>
 #include <QTimer>
 
 namespace benchsupport {
@@ -63,7 +67,9 @@ public:
 
     bool notify(QObject *receiver, QEvent *event) override
     {
-        if (m_depth > 0)
+        // Qt's network and worker threads deliver through here too: only the GUI
+        // thread's stretches count.
+        if (m_depth > 0 || QThread::currentThread() != m_guiThread)
             return QApplication::notify(receiver, event);
         ++m_depth;
         struct Leave
@@ -75,11 +81,15 @@ public:
                 --app->m_depth;
                 ++app->m_delivered;
                 const double ms = msSince(start);
+                if (app->m_logFromMs > 0 && ms >= app->m_logFromMs)
+                    app->logStretch(start, ms);
                 for (Stalls *sink : app->m_sinks)
                     if (sink)
                         sink->add(ms);
             }
         } leave{this, SteadyClock::now()};
+        m_receiver = receiver->metaObject()->className();
+        m_eventType = int(event->type());
         return QApplication::notify(receiver, event);
     }
 
@@ -89,6 +99,21 @@ public:
     [[nodiscard]] static StallApplication *instance() { return static_cast<StallApplication *>(QCoreApplication::instance()); }
 
 private:
+    // QUILLMERE_STALL_LOG=<ms> prints every stretch at least that long to stderr with
+    // its monotonic start and end, to line up with `perf record -k mono`.
+    void logStretch(SteadyClock::time_point start, double ms) const
+    {
+        const double from = std::chrono::duration<double>(start.time_since_epoch()).count();
+        std::fprintf(stderr, "stall %.1f ms %.6f %.6f event %d %s\n", ms, from, from + ms / 1000.0, m_eventType, m_receiver);
+    }
+
+    double m_logFromMs = [] {
+        const char *value = std::getenv("QUILLMERE_STALL_LOG");
+        return value ? std::atof(value) : 0.0;
+    }();
+    QThread *const m_guiThread = QThread::currentThread();
+    const char *m_receiver = "";
+    int m_eventType = 0;
     int m_depth = 0;
     quint64 m_delivered = 0;
     std::array<Stalls *, 2> m_sinks{nullptr, nullptr};
