@@ -26,6 +26,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QMainWindow>
+#include <QPixmap>
 #include <QSettings>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -223,6 +224,8 @@ void BM_MainWindow(benchmark::State &bench, testsupport::UniverseProcess *servic
         // The same screens with the data in: each shown for DwellMs, then another
         // character's data changes under it.
         Stalls tour;
+        // QUILLMERE_SHOTS_DIR=<folder>: a picture of every screen of the tour, to look at.
+        const QString shotsDir = qEnvironmentVariable("QUILLMERE_SHOTS_DIR");
         const qint64 other = state->characters.get().at(1).id;
         double worstChange = 0;
         QString worstChangeScreen;
@@ -234,6 +237,8 @@ void BM_MainWindow(benchmark::State &bench, testsupport::UniverseProcess *servic
                 continue;
             f.firstIdleMs = untilIdle(start);
             dwell(DwellMs);
+            if (!shotsDir.isEmpty())
+                window.grab().save(QDir(shotsDir).filePath(QStringLiteral("%1-%2.png").arg(characters).arg(screen.name).replace(QLatin1String(" / "), QLatin1String("-")).replace(u' ', u'_')));
             StallApplication::instance()->setSinks(nullptr, nullptr);
             std::tie(f.flagChangeMs, f.dataChangeMs) = changeCosts(*state, other);
             const double change = std::max(f.flagChangeMs, f.dataChangeMs);
