@@ -13,6 +13,7 @@
 #include "records/CharacterRecords.h"
 #include "records/ContractRecords.h"
 #include "views/corporation/CorpListData.h"
+#include "views/industry/IndustryJobRow.h"
 #include "views/kit/Style.h"
 #include "views/orders/OrderFilters.h"
 
@@ -34,8 +35,6 @@ class SearchRow;
 class EmptyStatePanel;
 class ScreenObserver;
 class FilterStrip;
-class IndustryJobRow;
-class KeyedRowColumn;
 class SegmentedControl;
 
 // The lists of one corporation's contracts, industry jobs and market orders: each
@@ -133,7 +132,8 @@ public:
 
     qint64 activityFilter = 0;
     [[nodiscard]] QToolButton *activityMenu() const { return m_activity; }
-    [[nodiscard]] const std::vector<IndustryJobRow *> &rows() const { return m_rows; }
+    [[nodiscard]] QListView *list() const { return m_list; }
+    [[nodiscard]] JobRowsModel *rows() const { return m_rows; }
 
 protected:
     bool renderList() override;
@@ -142,10 +142,9 @@ protected:
 
 private:
     QToolButton *m_activity;
-    KeyedRowColumn *m_rowColumn;
-    std::vector<IndustryJobRow *> m_rows;
+    QListView *m_list;
+    JobRowsModel *m_rows;
     QTimer *m_clock;
-    QDateTime m_now;
 };
 
 class CorpMarketOrdersView final : public CorpListView

@@ -55,6 +55,13 @@ struct PaintedRow
     int spacing = 10;                 // between leading visual and text
     int verticalPadding = 4;
     bool centred = false;             // one centred message in place of a row
+    int symbolBox = 0;                // a wider square the symbol is centred in
+    int trailingIndent = 0;           // pixels after the trailing lines and the progress bar
+    bool topAligned = false;          // lines and trailing lines from the top, not centred
+    // A thin bar across the row below its lines, filled to a fraction (0 to 1): the
+    // progress of a running job or an extraction, in `progressTone` or the accent colour.
+    std::optional<double> progress;
+    std::optional<Tone> progressTone;
 
     friend bool operator==(const PaintedRow &, const PaintedRow &) = default;
 };
@@ -77,6 +84,9 @@ public:
     // their texts (the same line styles, pictures and paddings), so one of each shape
     // is measured and a layout of every row builds none of them.
     void measureByShape(std::function<int(const QModelIndex &)> shapeOf);
+
+    // The row drawn at `index`, as painted.
+    [[nodiscard]] PaintedRow rowAt(const QModelIndex &index) const { return m_rowOf(index); }
 
     // The disclosure chevron's rectangle inside a row's rectangle.
     [[nodiscard]] static QRect disclosureRect(const PaintedRow &row, const QRect &rowRect);

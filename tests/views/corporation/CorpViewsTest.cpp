@@ -227,6 +227,8 @@ TEST_F(CorpViewsTest, IndustryAndOrdersCountWhatPasses)
               (QStringList{QStringLiteral("All Activities"), QStringLiteral("Manufacturing"), QStringLiteral("Invention")}));
     choose(industry.activityMenu(), QStringLiteral("Invention"));
     EXPECT_EQ(industry.countText(), QStringLiteral("1 of 2"));
+    ASSERT_EQ(industry.rows()->rowCount(), 1);
+    EXPECT_EQ(industry.rows()->item(0).job.activityID, 8);
 
     records::EVEMarketOrder sell;
     sell.typeName = QStringLiteral("Tritanium");

@@ -1,4 +1,4 @@
-// Pictures of the global training, orders, wallet, contracts and mining tabs for
+// Pictures of the global training, orders, wallet, contracts, mining, industry and colony tabs for
 // review, written only on request:
 //   QUILLMERE_SHOTS_DIR=<folder> test_views --gtest_also_run_disabled_tests --gtest_filter='*GlobalTabsShots*'
 #include <QDir>
@@ -12,8 +12,10 @@
 #include "support/FakeImages.h"
 #include "support/FakeServer.h"
 #include "views/global/GlobalContractsTab.h"
+#include "views/global/GlobalIndustryTab.h"
 #include "views/global/GlobalMiningTab.h"
 #include "views/global/GlobalOrdersTab.h"
+#include "views/global/GlobalPlanetaryTab.h"
 #include "views/global/GlobalTrainingTab.h"
 #include "views/global/GlobalWalletTab.h"
 #include "views/ShotSupport.h"
@@ -181,6 +183,49 @@ TEST_F(GlobalTabsShots, DISABLED_Tabs)
     save(mining, "global-mining-summary.png");
     mining.setShowSummary(false);
     save(mining, "global-mining-ledger.png");
+
+    // Industry: every owner's jobs, the corporation's among them.
+    auto invention = shots::industryJob(Now, 2, 8, "Raven Blueprint", "Raven Navy Issue Blueprint", "active", -7200, 80000);
+    invention.probability = 0.425;
+    state->industryJobs.set(
+        {{ids(0), {shots::industryJob(Now, 1, 1, "Drake Blueprint", "Drake", "active", -86400, 190000), invention}},
+         {ids(1), {shots::industryJob(Now, 3, 9, "Fulleride Reaction Formula", "Fulleride", "active", -3600, -60),
+                   shots::industryJob(Now, 4, 5, "Rifter Blueprint", nullptr, "paused", -600, 3000)}},
+         {ids(2), {shots::industryJob(Now, 5, 3, "Hulk Blueprint", nullptr, "delivered", -90000, -3000)}}});
+    state->corpIndustryJobs.set(
+        {{corporation.id, {shots::industryJob(Now, 6, 4, "Orca Blueprint", nullptr, "cancelled", -90000, -3000)}}});
+    global::GlobalIndustryTab industry(*state);
+    save(industry, "global-industry.png");
+
+    // Colonies: extracting, expired and idle, with storage filling up.
+    records::EVEPlanetaryColony gas;
+    gas.id = 40000001;
+    gas.planetName = QStringLiteral("Jita IV");
+    gas.planetType = QStringLiteral("gas");
+    gas.systemName = QStringLiteral("Jita");
+    gas.upgradeLevel = 4;
+    gas.nextExtractorExpiry = Now.addSecs(2 * 86400 + 3 * 3600 + 15 * 60);
+    gas.extractorInstallDate = Now.addSecs(-86400);
+    gas.extractorProductName = QStringLiteral("Reactive Gas");
+    gas.maxStorageFillFraction = 0.87;
+    records::EVEPlanetaryColony barren = gas;
+    barren.id = 40000002;
+    barren.planetName = QStringLiteral("Perimeter I");
+    barren.planetType = QStringLiteral("barren");
+    barren.systemName = QStringLiteral("Perimeter");
+    barren.nextExtractorExpiry = Now.addSecs(-600);
+    barren.maxStorageFillFraction = 0.96;
+    records::EVEPlanetaryColony lava = gas;
+    lava.id = 40000003;
+    lava.planetName = QStringLiteral("Amarr II");
+    lava.planetType = QStringLiteral("lava");
+    lava.systemName = QStringLiteral("Amarr");
+    lava.nextExtractorExpiry.reset();
+    lava.extractorProductName.reset();
+    lava.maxStorageFillFraction = 0.91;
+    state->planets.set({{ids(0), {gas, lava}}, {ids(1), {barren}}, {ids(2), {}}});
+    global::GlobalPlanetaryTab planets(*state);
+    save(planets, "global-planets.png");
 }
 
 } // namespace global_tabs_shots_test

@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include "views/industry/ListScreenFixture.h"
+#include "views/industry/RowProbe.h"
 #include "views/industry/ListWidgets.h"
 #include "views/planets/ColonyList.h"
 #include "views/planets/PlanetaryColonyDetailView.h"
@@ -122,11 +123,13 @@ TEST_F(PlanetaryViewTest, ListFiltersAndOpensTheSheetThatFollowsTheData)
     view.resize(900, 600);
     view.show();
     settle();
-    ASSERT_EQ(view.rows().size(), 3u);
-    EXPECT_EQ(view.rows()[0]->stateLabel()->text(), QStringLiteral("Extracting"));
-    EXPECT_EQ(view.rows()[0]->timeLeftLabel()->text(), QStringLiteral("1h 0m"));
-    EXPECT_TRUE(shownTexts(*view.rows()[0]).contains(QStringLiteral("Storage 96%")));
-    EXPECT_EQ(view.rows()[1]->stateLabel()->text(), QStringLiteral("Idle"));
+    ASSERT_EQ(view.rows()->rowCount(), 3);
+    const auto row = [&view](int at) { return rowprobe::shownRow(*view.list(), at); };
+    EXPECT_EQ(rowprobe::state(row(0)), QStringLiteral("Extracting"));
+    EXPECT_EQ(rowprobe::timeLeft(row(0)), QStringLiteral("1h 0m"));
+    EXPECT_TRUE(rowprobe::texts(row(0)).contains(QStringLiteral("Storage 96%")));
+    EXPECT_TRUE(row(0).progress.has_value());
+    EXPECT_EQ(rowprobe::state(row(1)), QStringLiteral("Idle"));
 
     const auto actions = view.header()->filterMenu()->actions();
     ASSERT_EQ(actions.size(), 4);
@@ -137,11 +140,13 @@ TEST_F(PlanetaryViewTest, ListFiltersAndOpensTheSheetThatFollowsTheData)
     EXPECT_EQ(view.header()->counts()->text(), QStringLiteral("2 of 3"));
 
     view.advanceTo(Now.addSecs(3600));
-    EXPECT_EQ(view.rows()[0]->stateLabel()->text(), QStringLiteral("Requires Attention"));
-    EXPECT_FALSE(view.rows()[0]->progressBar()->isVisibleTo(view.rows()[0]));
+    EXPECT_EQ(rowprobe::state(row(0)), QStringLiteral("Requires Attention"));
+    EXPECT_FALSE(row(0).progress.has_value());
+    EXPECT_TRUE(rowprobe::timeLeft(row(0)).isEmpty());
 
     // Clicking anywhere on the row opens the colony's sheet.
-    QTest::mouseClick(view.rows()[1], Qt::LeftButton, {}, QPoint(view.rows()[1]->width() - 2, 2));
+    view.list()->doItemsLayout();
+    QTest::mouseClick(view.list()->viewport(), Qt::LeftButton, {}, rowprobe::rowPoint(*view.list(), 1));
     ASSERT_NE(view.sheet(), nullptr);
     EXPECT_EQ(view.detailColonyID(), 3);
     EXPECT_TRUE(view.sheet()->showsNoLayout());
@@ -223,14 +228,10 @@ TEST_F(PlanetaryViewTest, PlayerTextStaysPlain)
     view.setCharacter(pilot);
     view.show();
     settle();
-    bool found = false;
-    for (const auto *label : view.rows()[0]->findChildren<QLabel *>()) {
-        if (label->text() == subject.planetName) {
-            found = true;
-            EXPECT_EQ(label->textFormat(), Qt::PlainText);
-        }
-    }
-    EXPECT_TRUE(found);
+    // Painted rows draw their parts as plain text: the name stands as it is.
+    ASSERT_EQ(view.rows()->rowCount(), 1);
+    EXPECT_EQ(rowprobe::shownRow(*view.list(), 0).lines.front().parts.front().text, subject.planetName);
+    EXPECT_EQ(view.rows()->index(0, 0).data().toString(), subject.planetName);
 }
 
 TEST_F(PlanetaryViewTest, SheetKeepsItsReadingPlaceWhenItsLayoutChanges)
