@@ -56,9 +56,13 @@ std::vector<records::EVECharacter> GlobalIndustryTab::owners() const
 GlobalIndustryListFrame::Shown GlobalIndustryTab::renderContent(const std::vector<records::EVECharacter> &owners)
 {
     const app::AppState &s = state();
-    const std::vector<TaggedJob> all =
-        gatherJobs(owners, ownersShare(s.industryJobs, owners), s.includedGlobalCorporations(),
-                   ownersShare(s.corpIndustryJobs, owners));
+    const auto jobs = ownersShare(s.industryJobs, owners);
+    const auto corporationJobs = ownersShare(s.corpIndustryJobs, owners);
+    const std::vector<records::EVECorporation> corporations = s.includedGlobalCorporations();
+    // Narrowed to one owner, only its jobs are gathered; the count takes every owner's.
+    const std::vector<TaggedJob> all = gatherJobs(ownersPassing(owners, ownerFilter()), jobs,
+                                                  ownersPassing(corporations, ownerFilter()), corporationJobs);
+    const qint64 total = countHeld(owners, jobs) + countHeld(corporations, corporationJobs);
 
     const auto activities = ownerActivities(all, ownerFilter());
     secondMenu()->setTitle(views::activityTitle(activities, m_activityFilter));
@@ -77,8 +81,9 @@ GlobalIndustryListFrame::Shown GlobalIndustryTab::renderContent(const std::vecto
         keys.push_back({0, tagged.character.id, tagged.job.id});
         items.push_back({std::move(tagged.job), std::move(tagged.character)});
     }
+    const auto count = static_cast<qint64>(items.size());
     m_rows->setItems(std::move(items), std::move(keys));
-    return {static_cast<qint64>(shown.size()), static_cast<qint64>(all.size())};
+    return {count, total};
 }
 
 void GlobalIndustryTab::tick()

@@ -75,7 +75,10 @@ std::vector<records::EVECharacter> GlobalPlanetaryTab::owners() const
 
 GlobalIndustryListFrame::Shown GlobalPlanetaryTab::renderContent(const std::vector<records::EVECharacter> &owners)
 {
-    const std::vector<TaggedColony> all = gatherColonies(owners, ownersShare(state().planets, owners));
+    const auto planets = ownersShare(state().planets, owners);
+    // Narrowed to one character, only its colonies are gathered; the count takes every one's.
+    const std::vector<TaggedColony> all = gatherColonies(ownersPassing(owners, ownerFilter()), planets);
+    const qint64 total = countHeld(owners, planets);
 
     secondMenu()->setTitle(views::typeFilterTitle(m_typeFilter));
     std::vector<views::FilterOption> options;
@@ -96,7 +99,7 @@ GlobalIndustryListFrame::Shown GlobalPlanetaryTab::renderContent(const std::vect
     }
     m_rows->setItems(std::move(items), std::move(keys));
     renderSheet(shownColony(shown, m_detailItemID));
-    return {static_cast<qint64>(shown.size()), static_cast<qint64>(all.size())};
+    return {static_cast<qint64>(shown.size()), total};
 }
 
 void GlobalPlanetaryTab::renderSheet(const std::optional<TaggedColony> &colony)
