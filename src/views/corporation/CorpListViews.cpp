@@ -226,10 +226,22 @@ CorpIndustryView::CorpIndustryView(app::AppState &state, bool useCompactFilters,
     , m_clock(new QTimer(this))
 {
     finishSetUp(m_list, false, style::TextStyle::Caption2);
-    // Progress and remaining time move on; nothing is loaded again.
+    // Progress and remaining time move on while the list is shown; nothing is loaded again.
     m_clock->setInterval(30000);
     connect(m_clock, &QTimer::timeout, this, [this] { m_rows->setNow(m_state.clock().now()); });
+}
+
+void CorpIndustryView::showEvent(QShowEvent *event)
+{
+    m_rows->setNow(m_state.clock().now());
     m_clock->start();
+    CorpListView::showEvent(event);
+}
+
+void CorpIndustryView::hideEvent(QHideEvent *event)
+{
+    m_clock->stop();
+    CorpListView::hideEvent(event);
 }
 
 CorpIndustryView::~CorpIndustryView() = default;

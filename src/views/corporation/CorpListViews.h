@@ -139,6 +139,8 @@ protected:
     bool renderList() override;
     [[nodiscard]] bool holdsData(qint64 corporationID) const override;
     void startLoad(const records::EVECorporation &corporation) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     QToolButton *m_activity;

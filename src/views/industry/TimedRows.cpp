@@ -14,7 +14,6 @@ PaintedRow timedRowFrame(const std::optional<records::EVECharacter> &owner)
     row.trailingIndent = 6;
     row.spacing = 8;
     row.verticalPadding = 6;
-    row.topAligned = true;
     row.lines.push_back(RowLine{{}, style::TextStyle::Body, QFont::Normal, 6});
     row.lines.push_back(RowLine{{}, style::TextStyle::Caption2, QFont::Normal, 4});
     if (owner) {

@@ -328,7 +328,7 @@ void PaintedRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
         trailingWidth = std::max(trailingWidth, lineWidth(line, base));
     const int textRight = std::max(x, right - (trailingWidth > 0 ? trailingWidth + 12 : 0));
 
-    const bool topAligned = row.dot.has_value() || row.topAligned;
+    const bool topAligned = row.dot.has_value();
     const int linesTotal = linesHeight(row.lines, base);
     int top = topAligned ? rect.top() + row.verticalPadding : rect.center().y() - linesTotal / 2;
     for (const RowLine &line : row.lines) {

@@ -57,7 +57,6 @@ struct PaintedRow
     bool centred = false;             // one centred message in place of a row
     int symbolBox = 0;                // a wider square the symbol is centred in
     int trailingIndent = 0;           // pixels after the trailing lines and the progress bar
-    bool topAligned = false;          // lines and trailing lines from the top, not centred
     // A thin bar across the row below its lines, filled to a fraction (0 to 1): the
     // progress of a running job or an extraction, in `progressTone` or the accent colour.
     std::optional<double> progress;

@@ -189,6 +189,69 @@ TEST_F(IndustryViewTest, RowsFollowTheClock)
         << "the row gives up its progress bar's room";
 }
 
+TEST(IndustryJobRow, ShowsWhatEachJobCallsFor)
+{
+    const QDateTime now(QDate(2026, 5, 14), QTime(12, 0), Qt::UTC);
+    records::EVECharacter owner;
+    owner.id = 90000001;
+    owner.name = QStringLiteral("Aria Solenne");
+    const auto running = [&](EVEIndustryJob j, qint64 startIn, qint64 endIn) {
+        j.startDate = now.addSecs(startIn);
+        j.endDate = now.addSecs(endIn);
+        return j;
+    };
+    EVEIndustryJob invention = running(job(1, 8, "Raven Blueprint", std::nullopt, "Jita"), -3600, 3600);
+    invention.probability = 0.425;
+    EVEIndustryJob manufacturingWithChance = running(job(2, 1, "Drake Blueprint", QStringLiteral("Drake"), "Jita"), -60, 60);
+    manufacturingWithChance.probability = 0.5;
+    manufacturingWithChance.runs = 1;
+    EVEIndustryJob paused = running(job(3, 1, "Rifter Blueprint", QStringLiteral("Rifter"), "Amarr"), -60, 60);
+    paused.status = QStringLiteral("paused");
+    const struct {
+        const char *name;
+        views::JobItem item;
+        QStringList title;
+        QStringList detail;
+        QStringList trailing;
+        std::optional<double> progress;
+    } cases[] = {
+        {"an invention, with its chance", {invention, std::nullopt}, {"Raven Blueprint", "·", "Invention", "Invention"},
+         {"Jita", "·", "10 runs", "·", "42% success"}, {"1h 0m", "Active"}, 0.5},
+        {"a chance outside an invention is not shown", {manufacturingWithChance, owner}, {"Drake", "·", "Manufacturing", "Manufacturing"},
+         {"Aria Solenne", "·", "Jita", "·", "1 run"}, {"1m", "Active"}, 0.5},
+        {"a paused job: the status alone", {paused, std::nullopt}, {"Rifter", "·", "Manufacturing", "Manufacturing"},
+         {"Amarr", "·", "10 runs"}, {"Paused"}, std::nullopt},
+        {"an active job whose end has come is ready", {running(invention, -3600, 0), std::nullopt},
+         {"Raven Blueprint", "·", "Invention", "Invention"}, {"Jita", "·", "10 runs", "·", "42% success"}, {"Ready"},
+         std::nullopt},
+        {"before its start the bar is empty", {running(invention, 60, 3600), std::nullopt},
+         {"Raven Blueprint", "·", "Invention", "Invention"}, {"Jita", "·", "10 runs", "·", "42% success"}, {"1h 0m", "Active"},
+         0.0},
+        {"a job without length is full", {running(invention, 60, 60), std::nullopt},
+         {"Raven Blueprint", "·", "Invention", "Invention"}, {"Jita", "·", "10 runs", "·", "42% success"}, {"1m", "Active"},
+         1.0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const views::PaintedRow row = views::industryJobRow(c.item, now, QImage());
+        ASSERT_EQ(row.lines.size(), 2u);
+        QStringList title;
+        for (const auto &part : row.lines[0].parts)
+            title << part.text;
+        QStringList detail;
+        for (const auto &part : row.lines[1].parts)
+            detail << part.text;
+        QStringList trailing;
+        for (const auto &line : row.trailing)
+            trailing << line.parts.front().text;
+        EXPECT_EQ(title, c.title);
+        EXPECT_EQ(detail, c.detail);
+        EXPECT_EQ(trailing, c.trailing);
+        EXPECT_EQ(row.progress, c.progress);
+        EXPECT_EQ(row.lines[1].portrait.has_value(), c.item.owner.has_value()) << "the owner's badge leads the line";
+    }
+}
+
 TEST_F(IndustryViewTest, RefreshButtonComesBackWhenTheCooldownEnds)
 {
     state->industryJobs.set({{pilot.id, Jobs}});

@@ -111,6 +111,68 @@ TEST(ColonyList, PinStatusesAndGauges)
     EXPECT_EQ(views::gaugeText(std::nullopt, 1500, QStringLiteral("MW")), QStringLiteral("?/1,500 MW"));
 }
 
+TEST(PlanetaryColonyRow, StorageStateAndOwner)
+{
+    const QDateTime now(QDate(2026, 5, 14), QTime(12, 0), Qt::UTC);
+    records::EVECharacter owner;
+    owner.id = 90000001;
+    owner.name = QStringLiteral("Aria Solenne");
+    const auto stored = [](double fill) {
+        EVEPlanetaryColony c = colony(1, "Jita IV", "gas", "Jita", std::nullopt);
+        c.maxStorageFillFraction = fill;
+        return c;
+    };
+    EVEPlanetaryColony extracting = colony(2, "Jita V", "gas", "Jita", QStringLiteral("Reactive Gas"));
+    extracting.extractorInstallDate = now.addSecs(-3600);
+    extracting.nextExtractorExpiry = now.addSecs(3600);
+    EVEPlanetaryColony expired = extracting;
+    expired.nextExtractorExpiry = now;
+    const struct {
+        const char *name;
+        views::ColonyItem item;
+        QStringList detail;
+        std::optional<views::Tone> storageTone;
+        std::optional<QFont::Weight> storageWeight;
+        QStringList trailing;
+        std::optional<double> progress;
+    } cases[] = {
+        {"no product, no storage: the system alone", {colony(3, "Jita IV", "gas", "Jita", std::nullopt), std::nullopt},
+         {"Jita"}, std::nullopt, std::nullopt, {"Idle"}, std::nullopt},
+        {"0.8999 reads 89, regular and secondary", {stored(0.8999), std::nullopt}, {"Jita", "·", "Storage 89%"},
+         views::Tone::Secondary, std::nullopt, {"Idle"}, std::nullopt},
+        {"0.90 reads 90, semibold and orange", {stored(0.90), std::nullopt}, {"Jita", "·", "Storage 90%"},
+         views::Tone::Orange, QFont::DemiBold, {"Idle"}, std::nullopt},
+        {"0.95 reads 95, semibold and red", {stored(0.95), owner}, {"Aria Solenne", "·", "Jita", "·", "Storage 95%"},
+         views::Tone::Red, QFont::DemiBold, {"Idle"}, std::nullopt},
+        {"extracting", {extracting, std::nullopt}, {"Jita", "·", "Extracting Reactive Gas"}, std::nullopt, std::nullopt,
+         {"1h 0m", "Extracting"}, 0.5},
+        {"at its expiry it needs attention", {expired, std::nullopt}, {"Jita", "·", "Extracting Reactive Gas"},
+         std::nullopt, std::nullopt, {"Requires Attention"}, std::nullopt},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const views::PaintedRow row = views::planetaryColonyRow(c.item, now);
+        ASSERT_EQ(row.lines.size(), 2u);
+        QStringList title;
+        for (const auto &part : row.lines[0].parts)
+            title << part.text;
+        EXPECT_EQ(title, (QStringList{c.item.colony.planetName, "·", "Gas", "·", "L4"}));
+        QStringList detail;
+        for (const auto &part : row.lines[1].parts)
+            detail << part.text;
+        EXPECT_EQ(detail, c.detail);
+        if (c.storageTone) {
+            EXPECT_EQ(row.lines[1].parts.back().tone, *c.storageTone);
+            EXPECT_EQ(row.lines[1].parts.back().weight, c.storageWeight);
+        }
+        QStringList trailing;
+        for (const auto &line : row.trailing)
+            trailing << line.parts.front().text;
+        EXPECT_EQ(trailing, c.trailing);
+        EXPECT_EQ(row.progress, c.progress);
+    }
+}
+
 TEST_F(PlanetaryViewTest, ListFiltersAndOpensTheSheetThatFollowsTheData)
 {
     std::vector<EVEPlanetaryColony> colonies = Colonies;
