@@ -1,7 +1,7 @@
 // The overview's industry and colony tabs as widgets, offscreen, over 20 or 100
 // generated characters of 50 jobs and 6 colonies each and two included corporations of
 // 500 jobs: what showing a tab costs the GUI thread, what the clock's tick, a search and
-// a change to another owner's jobs cost while it is shown (narrowed to one owner).
+// a change to another owner's jobs cost while it is shown (narrowed to one owner or not).
 // Each figure is the wall time until the event loop is idle, with the GUI thread's
 // busy time and its longest stretch without returning to the event loop as counters.
 //   QT_QPA_PLATFORM=offscreen taskset -c 2-7 build/release/bench/bench_global_industry
@@ -212,13 +212,13 @@ void Search(benchmark::State &bench, bool colonyTab)
     report(bench, stalls);
 }
 
-// Narrowed to one character, another character's jobs or colonies change.
-void OtherOwnerChange(benchmark::State &bench, bool colonyTab)
+// Narrowed to one character (or showing all), another character's jobs or colonies change.
+void OtherOwnerChange(benchmark::State &bench, bool colonyTab, bool narrowed)
 {
     Scene &s = scene(int(bench.range(0)), colonyTab);
     const qint64 one = s.state->characters.get().at(2).id;
     const qint64 other = s.state->characters.get().at(7).id;
-    s.tab->chooseOwner(one);
+    s.tab->chooseOwner(narrowed ? one : 0);
     (void)untilIdle(SteadyClock::now(), WaitCapMs);
     Stalls stalls;
     for (auto _ : bench) {
@@ -244,8 +244,11 @@ void registerAll()
             ->Arg(20)->Arg(100)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
         benchmark::RegisterBenchmark((tab + "/Search").c_str(), Search, colonyTab)
             ->Arg(20)->Arg(100)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(4);
-        benchmark::RegisterBenchmark((tab + "/OtherOwnerChange").c_str(), OtherOwnerChange, colonyTab)
-            ->Arg(20)->Arg(100)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+        for (const bool narrowed : {true, false}) {
+            const std::string name = tab + (narrowed ? "/OtherOwnerChangeNarrowed" : "/OtherOwnerChangeAll");
+            benchmark::RegisterBenchmark(name.c_str(), OtherOwnerChange, colonyTab, narrowed)
+                ->Arg(20)->Arg(100)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+        }
     }
 }
 
