@@ -17,8 +17,6 @@
 #include "BenchHome.h"
 #include "StallWatch.h"
 #include "app/AppState.h"
-#include "platform/Clock.h"
-#include "platform/MemoryKeychain.h"
 #include "views/global/GlobalIndustryTab.h"
 #include "views/global/GlobalPlanetaryTab.h"
 #include "views/kit/ScreenParts.h"
@@ -78,14 +76,7 @@ std::vector<records::EVEPlanetaryColony> colonies(QRandomGenerator &random, qint
 
 std::unique_ptr<app::AppState> generatedState(int characters)
 {
-    app::AppEnvironment environment;
-    environment.clock = std::make_shared<platform::ManualClock>(Now);
-    environment.keychain = std::make_unique<platform::MemoryKeychain>();
-    environment.openUrl = [](const QUrl &) { return false; };
-    environment.keychainService = QStringLiteral("bench.quillmere.globalindustry");
-    auto state = std::make_unique<app::AppState>(std::move(environment));
-    // Every load returns at once: the tab shows what is held.
-    state->isDemoMode.set(true);
+    auto state = demoState(Now, QStringLiteral("bench.quillmere.globalindustry"));
     QRandomGenerator random(17);
     std::vector<records::EVECharacter> list;
     app::PerID<std::vector<records::EVEIndustryJob>> held;
@@ -124,12 +115,6 @@ void settle(benchmark::State &bench, SteadyClock::time_point start)
     (void)untilIdle(SteadyClock::now(), WaitCapMs);
     bench.SetIterationTime(msSince(start) / 1000.0);
     StallApplication::instance()->setSinks(nullptr, nullptr);
-}
-
-void report(benchmark::State &bench, const Stalls &stalls)
-{
-    bench.counters["gui_busy_ms"] = benchmark::Counter(stalls.busy, benchmark::Counter::kAvgIterations);
-    bench.counters["longest_stall_ms"] = benchmark::Counter(stalls.longest, benchmark::Counter::kAvgIterations);
 }
 
 // One state per character count and tab, made on first use and ended before the
@@ -177,7 +162,7 @@ void FirstShow(benchmark::State &bench, bool colonyTab)
         if (tab->list()->model()->rowCount() == 0)
             bench.SkipWithError("no rows shown");
     }
-    report(bench, stalls);
+    reportStalls(bench, stalls);
 }
 
 // The clock moves on while the tab is shown.
@@ -192,7 +177,7 @@ void Tick(benchmark::State &bench, bool colonyTab)
         s.tab->advanceTo(Now.addSecs(30 * ++step));
         settle(bench, start);
     }
-    report(bench, stalls);
+    reportStalls(bench, stalls);
 }
 
 // A search narrows the list, then is cleared.
@@ -209,7 +194,7 @@ void Search(benchmark::State &bench, bool colonyTab)
         settle(bench, start);
     }
     s.tab->searchRow()->field()->clear();
-    report(bench, stalls);
+    reportStalls(bench, stalls);
 }
 
 // Narrowed to one character (or showing all), another character's jobs or colonies change.
@@ -231,7 +216,7 @@ void OtherOwnerChange(benchmark::State &bench, bool colonyTab, bool narrowed)
         settle(bench, start);
     }
     s.tab->chooseOwner(0);
-    report(bench, stalls);
+    reportStalls(bench, stalls);
 }
 
 void registerAll()

@@ -198,31 +198,7 @@ TEST_F(GlobalTabsShots, DISABLED_Tabs)
     save(industry, "global-industry.png");
 
     // Colonies: extracting, expired and idle, with storage filling up.
-    records::EVEPlanetaryColony gas;
-    gas.id = 40000001;
-    gas.planetName = QStringLiteral("Jita IV");
-    gas.planetType = QStringLiteral("gas");
-    gas.systemName = QStringLiteral("Jita");
-    gas.upgradeLevel = 4;
-    gas.nextExtractorExpiry = Now.addSecs(2 * 86400 + 3 * 3600 + 15 * 60);
-    gas.extractorInstallDate = Now.addSecs(-86400);
-    gas.extractorProductName = QStringLiteral("Reactive Gas");
-    gas.maxStorageFillFraction = 0.87;
-    records::EVEPlanetaryColony barren = gas;
-    barren.id = 40000002;
-    barren.planetName = QStringLiteral("Perimeter I");
-    barren.planetType = QStringLiteral("barren");
-    barren.systemName = QStringLiteral("Perimeter");
-    barren.nextExtractorExpiry = Now.addSecs(-600);
-    barren.maxStorageFillFraction = 0.96;
-    records::EVEPlanetaryColony lava = gas;
-    lava.id = 40000003;
-    lava.planetName = QStringLiteral("Amarr II");
-    lava.planetType = QStringLiteral("lava");
-    lava.systemName = QStringLiteral("Amarr");
-    lava.nextExtractorExpiry.reset();
-    lava.extractorProductName.reset();
-    lava.maxStorageFillFraction = 0.91;
+    const auto [gas, barren, lava] = shots::colonies(Now);
     state->planets.set({{ids(0), {gas, lava}}, {ids(1), {barren}}, {ids(2), {}}});
     global::GlobalPlanetaryTab planets(*state);
     save(planets, "global-planets.png");
