@@ -200,7 +200,7 @@ void drawProgress(QPainter *painter, const PaintedRow &row, const QRect &rect, c
     painter->setBrush(style::withAlpha(style::foreground(style::Level::Secondary, palette), 0.2));
     painter->drawRoundedRect(track, 2, 2);
     if (fraction > 0) {
-        painter->setBrush(row.progressTone ? toneColour(*row.progressTone, palette) : style::accent(palette));
+        painter->setBrush(style::accent(palette));
         painter->drawRoundedRect(QRectF(track.left(), track.top(), track.width() * fraction, track.height()), 2, 2);
     }
     painter->restore();

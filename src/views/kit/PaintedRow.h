@@ -57,10 +57,9 @@ struct PaintedRow
     bool centred = false;             // one centred message in place of a row
     int symbolBox = 0;                // a wider square the symbol is centred in
     int trailingIndent = 0;           // pixels after the trailing lines and the progress bar
-    // A thin bar across the row below its lines, filled to a fraction (0 to 1): the
-    // progress of a running job or an extraction, in `progressTone` or the accent colour.
+    // A thin bar across the row below its lines, filled in the accent colour to a
+    // fraction (0 to 1): the progress of a running job or an extraction.
     std::optional<double> progress;
-    std::optional<Tone> progressTone;
 
     friend bool operator==(const PaintedRow &, const PaintedRow &) = default;
 };
