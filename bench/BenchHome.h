@@ -4,7 +4,10 @@
 // application's names, the offscreen platform and, where it talks to services,
 // the hosts it may reach. Header only: every bench/*.cpp is its own program.
 
+#include <memory>
+
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QSettings>
 #include <QString>
@@ -12,7 +15,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include "app/AppState.h"
+#include "platform/Clock.h"
 #include "platform/Hosts.h"
+#include "platform/MemoryKeychain.h"
 
 namespace benchsupport {
 
@@ -34,6 +40,20 @@ public:
 private:
     QTemporaryDir m_folder;
 };
+
+// An application state on a clock standing at `now`, with an in-memory keychain, whose
+// loads return at once (demo mode): a screen shows what the benchmark put in it.
+inline std::unique_ptr<app::AppState> demoState(const QDateTime &now, const QString &keychainService)
+{
+    app::AppEnvironment environment;
+    environment.clock = std::make_shared<platform::ManualClock>(now);
+    environment.keychain = std::make_unique<platform::MemoryKeychain>();
+    environment.openUrl = [](const QUrl &) { return false; };
+    environment.keychainService = keychainService;
+    auto state = std::make_unique<app::AppState>(std::move(environment));
+    state->isDemoMode.set(true);
+    return state;
+}
 
 // Windows draw offscreen unless the caller chose a platform.
 inline void drawOffscreenByDefault()

@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include <benchmark/benchmark.h>
+
 #include <QApplication>
 #include <QEvent>
 #include <QEventLoop>
@@ -136,6 +138,14 @@ inline double untilIdle(SteadyClock::time_point since, int capMs = 5000)
         if (StallApplication::instance()->delivered() == before || msSince(since) > capMs)
             return msSince(since);
     }
+}
+
+// Puts the GUI thread's busy time and its longest stretch, per iteration, on the
+// benchmark's counters.
+inline void reportStalls(benchmark::State &bench, const Stalls &stalls)
+{
+    bench.counters["gui_busy_ms"] = benchmark::Counter(stalls.busy, benchmark::Counter::kAvgIterations);
+    bench.counters["longest_stall_ms"] = benchmark::Counter(stalls.longest, benchmark::Counter::kAvgIterations);
 }
 
 } // namespace benchsupport

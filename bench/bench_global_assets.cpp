@@ -87,14 +87,8 @@ std::vector<records::EVEAsset> holdings(QRandomGenerator &random, qint64 firstID
 
 std::unique_ptr<app::AppState> generatedState(int characters)
 {
-    app::AppEnvironment environment;
-    environment.clock = std::make_shared<platform::ManualClock>(QDateTime(QDate(2026, 12, 11), QTime(12, 0), Qt::UTC));
-    environment.keychain = std::make_unique<platform::MemoryKeychain>();
-    environment.openUrl = [](const QUrl &) { return false; };
-    environment.keychainService = QStringLiteral("bench.quillmere.globalassets");
-    auto state = std::make_unique<app::AppState>(std::move(environment));
-    // Every load returns at once: the tab shows what is held.
-    state->isDemoMode.set(true);
+    auto state = demoState(QDateTime(QDate(2026, 12, 11), QTime(12, 0), Qt::UTC),
+                           QStringLiteral("bench.quillmere.globalassets"));
     QRandomGenerator random(11);
     std::vector<records::EVECharacter> list;
     app::PerID<std::vector<records::EVEAsset>> assets;
@@ -143,12 +137,6 @@ void settle(benchmark::State &bench, SteadyClock::time_point start, Done done)
     StallApplication::instance()->setSinks(nullptr, nullptr);
 }
 
-void report(benchmark::State &bench, const Stalls &stalls)
-{
-    bench.counters["gui_busy_ms"] = benchmark::Counter(stalls.busy, benchmark::Counter::kAvgIterations);
-    bench.counters["longest_stall_ms"] = benchmark::Counter(stalls.longest, benchmark::Counter::kAvgIterations);
-}
-
 struct Scene
 {
     std::unique_ptr<app::AppState> state;
@@ -190,7 +178,7 @@ void Show(benchmark::State &bench)
         s.tab->show();
         settle(bench, start, [&s] { return s.rows() > 0; });
     }
-    report(bench, stalls);
+    reportStalls(bench, stalls);
 }
 BENCHMARK(Show)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
@@ -206,7 +194,7 @@ void OtherCharacterWrite(benchmark::State &bench)
         s.state->assets.mutateAt(other, [](std::vector<records::EVEAsset> &list) { ++list.back().quantity; });
         settle(bench, start, [] { return true; });
     }
-    report(bench, stalls);
+    reportStalls(bench, stalls);
 }
 BENCHMARK(OtherCharacterWrite)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
@@ -227,7 +215,7 @@ void OtherCharacterReload(benchmark::State &bench)
         s.state->assets.setAt(other, reloads[next++ % reloads.size()]);
         settle(bench, start, [] { return true; });
     }
-    report(bench, stalls);
+    reportStalls(bench, stalls);
 }
 BENCHMARK(OtherCharacterReload)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
@@ -246,7 +234,7 @@ void ChooseOwner(benchmark::State &bench)
         settle(bench, start, [] { return true; });
     }
     s.tab->chooseOwner(0);
-    report(bench, stalls);
+    reportStalls(bench, stalls);
 }
 BENCHMARK(ChooseOwner)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(4);
 
@@ -264,7 +252,7 @@ void ChooseSort(benchmark::State &bench)
         settle(bench, start, [] { return true; });
     }
     s.tab->chooseSortMode(records::AssetStationSortMode::Alphabetical);
-    report(bench, stalls);
+    reportStalls(bench, stalls);
 }
 BENCHMARK(ChooseSort)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(4);
 

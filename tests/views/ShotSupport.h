@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include "records/IndustryRecords.h"
+#include "records/PlanetaryRecords.h"
 #include "views/kit/Icons.h"
 
 // What the screenshot programs share. They run by hand, with QUILLMERE_SHOTS_DIR
@@ -46,6 +47,51 @@ inline records::EVEIndustryJob industryJob(const QDateTime &now, qint64 id, qint
     job.startDate = now.addSecs(start);
     job.endDate = now.addSecs(end);
     return job;
+}
+
+// Three colonies: a gas planet extracting for two more days with storage at 87 %,
+// a barren one whose extractor ran out ten minutes ago (storage 96 %) and an idle lava
+// one (storage 91 %), in that order.
+struct ShotColonies
+{
+    records::EVEPlanetaryColony gas;
+    records::EVEPlanetaryColony barren;
+    records::EVEPlanetaryColony lava;
+};
+
+inline ShotColonies colonies(const QDateTime &now)
+{
+    ShotColonies c;
+    c.gas.id = 40000001;
+    c.gas.planetName = QStringLiteral("Jita IV");
+    c.gas.planetType = QStringLiteral("gas");
+    c.gas.systemName = QStringLiteral("Jita");
+    c.gas.upgradeLevel = 4;
+    c.gas.pinCount = 12;
+    c.gas.nextExtractorExpiry = now.addSecs(2 * 86400 + 3 * 3600 + 15 * 60);
+    c.gas.extractorInstallDate = now.addSecs(-86400);
+    c.gas.extractorProductName = QStringLiteral("Reactive Gas");
+    c.gas.maxStorageFillFraction = 0.87;
+    c.gas.cpuUsed = 1200;
+    c.gas.cpuTotal = 1500;
+    c.gas.powerUsed = 5800;
+    c.gas.powerTotal = 6000;
+    c.barren = c.gas;
+    c.barren.id = 40000002;
+    c.barren.planetName = QStringLiteral("Perimeter I");
+    c.barren.planetType = QStringLiteral("barren");
+    c.barren.systemName = QStringLiteral("Perimeter");
+    c.barren.nextExtractorExpiry = now.addSecs(-600);
+    c.barren.maxStorageFillFraction = 0.96;
+    c.lava = c.gas;
+    c.lava.id = 40000003;
+    c.lava.planetName = QStringLiteral("Amarr II");
+    c.lava.planetType = QStringLiteral("lava");
+    c.lava.systemName = QStringLiteral("Amarr");
+    c.lava.nextExtractorExpiry.reset();
+    c.lava.extractorProductName.reset();
+    c.lava.maxStorageFillFraction = 0.91;
+    return c;
 }
 
 } // namespace shots

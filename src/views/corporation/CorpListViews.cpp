@@ -16,14 +16,12 @@
 #include "views/contracts/ContractDetailSheet.h"
 #include "views/contracts/ContractRows.h"
 #include "views/corporation/CorpSearchRow.h"
-#include "views/industry/IndustryJobRow.h"
 #include "views/industry/IndustryList.h"
 #include "views/industry/ListWidgets.h"
 #include "views/kit/EmptyStatePanel.h"
 #include "views/kit/FilterBar.h"
 #include "views/kit/FilterControls.h"
 #include "views/kit/ImageLoader.h"
-#include "views/kit/KeyedRowColumn.h"
 #include "views/kit/ListParts.h"
 #include "views/kit/PaintedRow.h"
 #include "views/kit/PlainText.h"
@@ -223,21 +221,27 @@ CorpIndustryView::CorpIndustryView(app::AppState &state, bool useCompactFilters,
     : CorpListView(state, useCompactFilters, QStringLiteral("hammer"), QStringLiteral("No Industry Jobs"),
                    QStringLiteral("Search jobs…"), parent)
     , m_activity(m_bar->addFilter(QStringLiteral("wand.and.stars")))
-    , m_rowColumn(nullptr)
+    , m_list(industryJobList(state, QStringLiteral("rows"), this))
+    , m_rows(jobRows(m_list))
     , m_clock(new QTimer(this))
-    , m_now(state.clock().now())
 {
-    QStackedWidget *rows = rowList(QString(), m_rowColumn, this);
-    rows->setCurrentIndex(1);
-    finishSetUp(rows, false, style::TextStyle::Caption2);
-    // Progress and remaining time move on; nothing is loaded again.
+    finishSetUp(m_list, false, style::TextStyle::Caption2);
+    // Progress and remaining time move on while the list is shown; nothing is loaded again.
     m_clock->setInterval(30000);
-    connect(m_clock, &QTimer::timeout, this, [this] {
-        m_now = m_state.clock().now();
-        for (IndustryJobRow *row : m_rows)
-            row->setNow(m_now);
-    });
+    connect(m_clock, &QTimer::timeout, this, [this] { m_rows->setNow(m_state.clock().now()); });
+}
+
+void CorpIndustryView::showEvent(QShowEvent *event)
+{
+    m_rows->setNow(m_state.clock().now());
     m_clock->start();
+    CorpListView::showEvent(event);
+}
+
+void CorpIndustryView::hideEvent(QHideEvent *event)
+{
+    m_clock->stop();
+    CorpListView::hideEvent(event);
 }
 
 CorpIndustryView::~CorpIndustryView() = default;
@@ -270,23 +274,17 @@ bool CorpIndustryView::renderList()
                      },
                      true);
     const QString search = m_search->field()->text();
-    std::vector<const records::EVEIndustryJob *> shown;
-    std::vector<KeyedRowColumn::Row> keys;
+    std::vector<JobItem> items;
+    std::vector<RowKey> keys;
     for (const records::EVEIndustryJob &job : jobs) {
         if (!jobMatches(job, activityFilter, search))
             continue;
-        shown.push_back(&job);
-        keys.push_back({QString::number(job.id), true});
+        keys.push_back({0, m_corporation->id, job.id});
+        items.push_back({job, std::nullopt});
     }
-    m_rowColumn->setRows(
-        keys, [&](std::size_t i) { return new IndustryJobRow(m_state, *shown[i], m_now, std::nullopt); },
-        [&](QWidget *row, std::size_t i) { return sameJobShown(static_cast<IndustryJobRow *>(row)->job(), *shown[i]); });
-    m_rows.clear();
-    for (QWidget *row : m_rowColumn->shownRows()) {
-        m_rows.push_back(static_cast<IndustryJobRow *>(row));
-        m_rows.back()->setNow(m_now);
-    }
-    setCount(countOfTotal(static_cast<qsizetype>(m_rows.size()), static_cast<qsizetype>(jobs.size())), true);
+    const auto shown = static_cast<qsizetype>(items.size());
+    m_rows->setItems(std::move(items), std::move(keys));
+    setCount(countOfTotal(shown, static_cast<qsizetype>(jobs.size())), true);
     return true;
 }
 

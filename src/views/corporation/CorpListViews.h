@@ -13,6 +13,7 @@
 #include "records/CharacterRecords.h"
 #include "records/ContractRecords.h"
 #include "views/corporation/CorpListData.h"
+#include "views/industry/IndustryJobRow.h"
 #include "views/kit/Style.h"
 #include "views/orders/OrderFilters.h"
 
@@ -34,8 +35,6 @@ class SearchRow;
 class EmptyStatePanel;
 class ScreenObserver;
 class FilterStrip;
-class IndustryJobRow;
-class KeyedRowColumn;
 class SegmentedControl;
 
 // The lists of one corporation's contracts, industry jobs and market orders: each
@@ -133,19 +132,21 @@ public:
 
     qint64 activityFilter = 0;
     [[nodiscard]] QToolButton *activityMenu() const { return m_activity; }
-    [[nodiscard]] const std::vector<IndustryJobRow *> &rows() const { return m_rows; }
+    [[nodiscard]] QListView *list() const { return m_list; }
+    [[nodiscard]] JobRowsModel *rows() const { return m_rows; }
 
 protected:
     bool renderList() override;
     [[nodiscard]] bool holdsData(qint64 corporationID) const override;
     void startLoad(const records::EVECorporation &corporation) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     QToolButton *m_activity;
-    KeyedRowColumn *m_rowColumn;
-    std::vector<IndustryJobRow *> m_rows;
+    QListView *m_list;
+    JobRowsModel *m_rows;
     QTimer *m_clock;
-    QDateTime m_now;
 };
 
 class CorpMarketOrdersView final : public CorpListView

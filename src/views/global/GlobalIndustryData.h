@@ -34,6 +34,33 @@ void sortByEndDate(std::vector<TaggedJob> &jobs);
                                                 const std::vector<records::EVECorporation> &corporations,
                                                 const app::PerID<std::vector<records::EVEIndustryJob>> &corporationJobs);
 
+// How many items the owners hold, without gathering them.
+template<typename Owner, typename Item>
+[[nodiscard]] qint64 countHeld(const std::vector<Owner> &owners, const app::PerID<std::vector<Item>> &held)
+{
+    qint64 count = 0;
+    for (const Owner &owner : owners) {
+        const auto found = held.constFind(owner.id);
+        if (found != held.cend())
+            count += static_cast<qint64>(found->size());
+    }
+    return count;
+}
+
+// The owners the owner filter lets through (0: every owner), in order.
+template<typename Owner>
+[[nodiscard]] std::vector<Owner> ownersPassing(const std::vector<Owner> &owners, qint64 ownerFilter)
+{
+    if (ownerFilter == 0)
+        return owners;
+    std::vector<Owner> passing;
+    for (const Owner &owner : owners) {
+        if (owner.id == ownerFilter)
+            passing.push_back(owner);
+    }
+    return passing;
+}
+
 // The activities of the jobs the owner filter lets through (0: every owner), ascending
 // by ID; activities 9 and 11 are two entries both called "Reactions".
 [[nodiscard]] std::vector<views::ActivityOption> ownerActivities(const std::vector<TaggedJob> &all, qint64 ownerFilter);

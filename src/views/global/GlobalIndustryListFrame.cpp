@@ -4,8 +4,8 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QListView>
 #include <QMenu>
-#include <QScrollArea>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -18,7 +18,6 @@
 #include "views/industry/ListScreen.h"
 #include "views/kit/CardView.h"
 #include "views/kit/EmptyStatePanel.h"
-#include "views/kit/KeyedRowColumn.h"
 #include "views/kit/PlainText.h"
 #include "views/kit/ScreenObserver.h"
 #include "views/kit/ScreenParts.h"
@@ -90,14 +89,6 @@ GlobalIndustryListFrame::GlobalIndustryListFrame(app::AppState &state, Config co
 
     m_pages->addWidget(m_empty);
     m_pages->addWidget(m_noResults);
-    auto *scroll = new QScrollArea(m_pages);
-    scroll->setObjectName(QStringLiteral("listScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_rows = new views::KeyedRowColumn(scroll);
-    scroll->setWidget(m_rows);
-    m_pages->addWidget(scroll);
     layout->addWidget(m_pages, 1);
 
     connect(m_search, &views::SearchRow::textChanged, this, [this] { rerender(); });
@@ -111,6 +102,12 @@ views::EmptyStatePanel *GlobalIndustryListFrame::shownPlaceholder() const
 {
     QWidget *page = m_pages->currentWidget();
     return page == m_empty || page == m_noResults ? static_cast<views::EmptyStatePanel *>(page) : nullptr;
+}
+
+void GlobalIndustryListFrame::setList(QListView *list)
+{
+    m_list = list;
+    m_pages->insertWidget(ListPage, list);
 }
 
 QString GlobalIndustryListFrame::search() const

@@ -5,19 +5,16 @@
 #include <vector>
 
 #include <QDateTime>
-#include <QHash>
-#include <QSet>
 #include <QPointer>
 #include <QWidget>
 
 #include <QCoro/QCoroTask>
 
 #include "records/CharacterRecords.h"
-#include "views/kit/KeyedRowColumn.h"
 
 class QLabel;
+class QListView;
 class QMenu;
-class QScrollArea;
 class QStackedWidget;
 class QTimer;
 class QVBoxLayout;
@@ -46,7 +43,8 @@ namespace global {
 // Results"). Coming on screen it loads the owners with nothing held; a clock moves
 // `now` every 30 seconds while the tab is shown. A hidden tab reads and builds
 // nothing; showing it renders once. The rows follow the data in place, so the list
-// keeps its scroll position through reloads, loading flags and searches.
+// keeps its scroll position, current row and selection through reloads, loading flags,
+// searches and the clock; only the rows in view are painted.
 class GlobalIndustryListFrame : public QWidget
 {
     Q_OBJECT
@@ -77,6 +75,8 @@ public:
     [[nodiscard]] views::EmptyStatePanel *shownPlaceholder() const;
     [[nodiscard]] const QDateTime &now() const { return m_now; }
     [[nodiscard]] qint64 ownerFilter() const { return m_ownerFilter; }
+    // The rows, painted as they come into view.
+    [[nodiscard]] QListView *list() const { return m_list; }
     // Moves the clock as the timer would.
     void advanceTo(const QDateTime &now);
     // The owner menu's choice: 0 for "All Characters". Resets the second filter.
@@ -106,42 +106,8 @@ protected:
     // A menu entry's action, run once the menu is done: the render it starts rebuilds
     // the menu, which must not delete the entry still being triggered.
     [[nodiscard]] std::function<void()> afterMenu(std::function<void()> choose);
-    // Shows the rows of the items of `shown` (the filtered `all`) in place: a row is
-    // built by `make` only for an item that is new or no longer `same` as when its row
-    // was built (`built` remembers that between renders); rows the filters leave out
-    // are kept hidden. Rows that come into view take the tab's clock. Returns the
-    // shown rows, in order.
-    template<typename Item, typename RowWidget, typename Make, typename Same>
-    std::vector<RowWidget *> placeRows(const std::vector<Item> &all, const std::vector<Item> &shown,
-                                       QHash<QString, Item> &built, Make make, Same same)
-    {
-        QSet<QString> passing;
-        for (const Item &item : shown)
-            passing.insert(item.id());
-        std::vector<views::KeyedRowColumn::Row> keys;
-        keys.reserve(all.size());
-        for (const Item &item : all) {
-            QString key = item.id();
-            const bool passes = passing.contains(key);
-            keys.push_back({std::move(key), passes});
-        }
-        const std::vector<QWidget *> revealed = m_rows->setRows(
-            keys, [&](std::size_t i) -> QWidget * { return make(all[i]); },
-            [&](QWidget *, std::size_t i) {
-                const auto previous = built.constFind(keys[i].key);
-                return previous != built.cend() && same(*previous, all[i]);
-            });
-        built.clear();
-        for (std::size_t i = 0; i < all.size(); ++i)
-            built.insert(keys[i].key, all[i]);
-        for (QWidget *row : revealed)
-            static_cast<RowWidget *>(row)->setNow(m_now);
-        std::vector<RowWidget *> rows;
-        rows.reserve(m_rows->shownRows().size());
-        for (QWidget *row : m_rows->shownRows())
-            rows.push_back(static_cast<RowWidget *>(row));
-        return rows;
-    }
+    // Puts the tab's list of rows in place; the tab fills its model on each render.
+    void setList(QListView *list);
 
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
@@ -161,7 +127,7 @@ private:
     QStackedWidget *m_pages;
     views::EmptyStatePanel *m_empty;
     views::EmptyStatePanel *m_noResults;
-    views::KeyedRowColumn *m_rows;
+    QListView *m_list = nullptr;
     QTimer *m_tick;
     std::unique_ptr<views::ScreenObserver> m_observer;
 };

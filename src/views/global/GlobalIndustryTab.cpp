@@ -1,13 +1,11 @@
 #include "views/global/GlobalIndustryTab.h"
 
-#include <tuple>
-
+#include <QListView>
 #include <QMenu>
 
 #include "app/AppState.h"
 #include "views/global/GlobalIndustryData.h"
 #include "views/global/GlobalOwners.h"
-#include "views/industry/IndustryJobRow.h"
 #include "views/industry/ListWidgets.h"
 #include "views/kit/ScreenParts.h"
 
@@ -30,19 +28,15 @@ GlobalIndustryListFrame::Config industryConfig()
     return config;
 }
 
-// What a job's row shows: its owner's badge and the job's shown fields.
-bool sameJobRow(const TaggedJob &a, const TaggedJob &b)
-{
-    return a.character.name == b.character.name && a.character.isCorporation == b.character.isCorporation
-           && views::sameJobShown(a.job, b.job);
-}
-
 } // namespace
 
 GlobalIndustryTab::GlobalIndustryTab(app::AppState &state, QWidget *parent)
     : GlobalIndustryListFrame(state, industryConfig(), parent)
 {
     setObjectName(QStringLiteral("globalIndustryTab"));
+    QListView *list = views::industryJobList(state, QStringLiteral("rows"), this);
+    m_rows = views::jobRows(list);
+    setList(list);
     rerender();
 }
 
@@ -62,9 +56,13 @@ std::vector<records::EVECharacter> GlobalIndustryTab::owners() const
 GlobalIndustryListFrame::Shown GlobalIndustryTab::renderContent(const std::vector<records::EVECharacter> &owners)
 {
     const app::AppState &s = state();
-    const std::vector<TaggedJob> all =
-        gatherJobs(owners, ownersShare(s.industryJobs, owners), s.includedGlobalCorporations(),
-                   ownersShare(s.corpIndustryJobs, owners));
+    const auto jobs = ownersShare(s.industryJobs, owners);
+    const auto corporationJobs = ownersShare(s.corpIndustryJobs, owners);
+    const std::vector<records::EVECorporation> corporations = s.includedGlobalCorporations();
+    // Narrowed to one owner, only its jobs are gathered; the count takes every owner's.
+    const std::vector<TaggedJob> all = gatherJobs(ownersPassing(owners, ownerFilter()), jobs,
+                                                  ownersPassing(corporations, ownerFilter()), corporationJobs);
+    const qint64 total = countHeld(owners, jobs) + countHeld(corporations, corporationJobs);
 
     const auto activities = ownerActivities(all, ownerFilter());
     secondMenu()->setTitle(views::activityTitle(activities, m_activityFilter));
@@ -74,18 +72,23 @@ GlobalIndustryListFrame::Shown GlobalIndustryTab::renderContent(const std::vecto
     views::fillFilterMenu(secondMenu()->menu(), QStringLiteral("All Activities"), afterMenu([this] { chooseActivity(0); }),
                           options);
 
-    const std::vector<TaggedJob> shown = filterTaggedJobs(all, ownerFilter(), m_activityFilter, search());
-    m_rows = placeRows<TaggedJob, views::IndustryJobRow>(
-        all, shown, m_items,
-        [this](const TaggedJob &item) { return new views::IndustryJobRow(state(), item.job, now(), item.character); },
-        sameJobRow);
-    return {static_cast<qint64>(shown.size()), static_cast<qint64>(all.size())};
+    std::vector<TaggedJob> shown = filterTaggedJobs(all, ownerFilter(), m_activityFilter, search());
+    std::vector<views::JobItem> items;
+    std::vector<views::RowKey> keys;
+    items.reserve(shown.size());
+    keys.reserve(shown.size());
+    for (TaggedJob &tagged : shown) {
+        keys.push_back({0, tagged.character.id, tagged.job.id});
+        items.push_back({std::move(tagged.job), std::move(tagged.character)});
+    }
+    const auto count = static_cast<qint64>(items.size());
+    m_rows->setItems(std::move(items), std::move(keys));
+    return {count, total};
 }
 
 void GlobalIndustryTab::tick()
 {
-    for (views::IndustryJobRow *row : m_rows)
-        row->setNow(now());
+    m_rows->setNow(now());
 }
 
 } // namespace global

@@ -1,15 +1,8 @@
 #pragma once
 
-#include <vector>
-
-#include <QHash>
-
 #include "views/global/GlobalIndustryData.h"
 #include "views/global/GlobalIndustryListFrame.h"
-
-namespace views {
-class IndustryJobRow;
-}
+#include "views/industry/IndustryJobRow.h"
 
 namespace global {
 
@@ -26,7 +19,8 @@ public:
 
     [[nodiscard]] qint64 activityFilter() const { return m_activityFilter; }
     void chooseActivity(qint64 activity);
-    [[nodiscard]] const std::vector<views::IndustryJobRow *> &rows() const { return m_rows; }
+    // The shown jobs, in order, with their owners.
+    [[nodiscard]] views::JobRowsModel *rows() const { return m_rows; }
 
 protected:
     [[nodiscard]] std::vector<records::EVECharacter> owners() const override;
@@ -36,9 +30,7 @@ protected:
 
 private:
     qint64 m_activityFilter = 0;
-    // What each row was built from, by row key.
-    QHash<QString, TaggedJob> m_items;
-    std::vector<views::IndustryJobRow *> m_rows;
+    views::JobRowsModel *m_rows;
 };
 
 } // namespace global

@@ -1,7 +1,6 @@
 #include "views/global/GlobalPlanetaryTab.h"
 
-#include <tuple>
-
+#include <QListView>
 #include <QMenu>
 
 #include "app/AppState.h"
@@ -13,7 +12,6 @@
 #include "views/kit/ScreenParts.h"
 #include "views/planets/ColonyList.h"
 #include "views/planets/PlanetaryColonyDetailView.h"
-#include "views/planets/PlanetaryColonyRow.h"
 
 namespace global {
 
@@ -34,19 +32,19 @@ GlobalIndustryListFrame::Config planetaryConfig()
     return config;
 }
 
-// What a colony's row shows: its character's badge and the colony's shown fields (the
-// sheet takes the whole colony on each render).
-bool sameColonyRow(const TaggedColony &a, const TaggedColony &b)
-{
-    return a.character.name == b.character.name && views::sameColonyShown(a.colony, b.colony);
-}
-
 } // namespace
 
 GlobalPlanetaryTab::GlobalPlanetaryTab(app::AppState &state, QWidget *parent)
     : GlobalIndustryListFrame(state, planetaryConfig(), parent)
 {
     setObjectName(QStringLiteral("globalPlanetaryTab"));
+    QListView *list = views::planetaryColonyList(views::ImageLoader::of(state), now(), QStringLiteral("rows"), this);
+    m_rows = views::colonyRows(list);
+    connect(list, &QListView::clicked, this, [this](const QModelIndex &index) {
+        if (index.isValid() && static_cast<std::size_t>(index.row()) < m_shown.size())
+            openColony(m_shown[static_cast<std::size_t>(index.row())].id());
+    });
+    setList(list);
     rerender();
 }
 
@@ -65,7 +63,7 @@ void GlobalPlanetaryTab::chooseType(const QString &type)
 
 void GlobalPlanetaryTab::openColony(const QString &itemID)
 {
-    // No re-render: the clicked row is still handling its click.
+    // Only the sheet follows: the rows show nothing of it.
     m_detailItemID = itemID;
     renderSheet(shownColony(m_shown, m_detailItemID));
 }
@@ -77,7 +75,10 @@ std::vector<records::EVECharacter> GlobalPlanetaryTab::owners() const
 
 GlobalIndustryListFrame::Shown GlobalPlanetaryTab::renderContent(const std::vector<records::EVECharacter> &owners)
 {
-    const std::vector<TaggedColony> all = gatherColonies(owners, ownersShare(state().planets, owners));
+    const auto planets = ownersShare(state().planets, owners);
+    // Narrowed to one character, only its colonies are gathered; the count takes every one's.
+    const std::vector<TaggedColony> all = gatherColonies(ownersPassing(owners, ownerFilter()), planets);
+    const qint64 total = countHeld(owners, planets);
 
     secondMenu()->setTitle(views::typeFilterTitle(m_typeFilter));
     std::vector<views::FilterOption> options;
@@ -88,17 +89,17 @@ GlobalIndustryListFrame::Shown GlobalPlanetaryTab::renderContent(const std::vect
 
     m_shown = filterTaggedColonies(all, ownerFilter(), m_typeFilter, search());
     const std::vector<TaggedColony> &shown = m_shown;
-    m_rows = placeRows<TaggedColony, views::PlanetaryColonyRow>(
-        all, shown, m_items,
-        [this](const TaggedColony &item) {
-            auto *row =
-                new views::PlanetaryColonyRow(views::ImageLoader::of(state()), item.colony, now(), item.character);
-            connect(row, &views::PlanetaryColonyRow::clicked, this, [this, id = item.id()] { openColony(id); });
-            return row;
-        },
-        sameColonyRow);
+    std::vector<views::ColonyItem> items;
+    std::vector<views::RowKey> keys;
+    items.reserve(shown.size());
+    keys.reserve(shown.size());
+    for (const TaggedColony &tagged : shown) {
+        keys.push_back({0, tagged.character.id, tagged.colony.id});
+        items.push_back({tagged.colony, tagged.character});
+    }
+    m_rows->setItems(std::move(items), std::move(keys));
     renderSheet(shownColony(shown, m_detailItemID));
-    return {static_cast<qint64>(shown.size()), static_cast<qint64>(all.size())};
+    return {static_cast<qint64>(shown.size()), total};
 }
 
 void GlobalPlanetaryTab::renderSheet(const std::optional<TaggedColony> &colony)
@@ -123,8 +124,7 @@ void GlobalPlanetaryTab::renderSheet(const std::optional<TaggedColony> &colony)
 
 void GlobalPlanetaryTab::tick()
 {
-    for (views::PlanetaryColonyRow *row : m_rows)
-        row->setNow(now());
+    m_rows->setNow(now());
     if (m_sheet)
         m_sheet->setNow(now());
 }

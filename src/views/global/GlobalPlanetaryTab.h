@@ -8,10 +8,7 @@
 #include "views/global/GlobalIndustryListFrame.h"
 #include "views/global/GlobalPlanetaryData.h"
 #include "views/planets/PlanetaryColonyDetailView.h"
-
-namespace views {
-class PlanetaryColonyRow;
-} // namespace views
+#include "views/planets/PlanetaryColonyRow.h"
 
 namespace global {
 
@@ -33,7 +30,8 @@ public:
     void openColony(const QString &itemID);
     [[nodiscard]] const std::optional<QString> &detailItemID() const { return m_detailItemID; }
     [[nodiscard]] views::PlanetaryColonyDetailView *sheet() const { return m_sheet; }
-    [[nodiscard]] const std::vector<views::PlanetaryColonyRow *> &rows() const { return m_rows; }
+    // The shown colonies, in order, with their characters.
+    [[nodiscard]] views::ColonyRowsModel *rows() const { return m_rows; }
 
 protected:
     [[nodiscard]] std::vector<records::EVECharacter> owners() const override;
@@ -47,10 +45,8 @@ private:
     QString m_typeFilter;
     std::optional<QString> m_detailItemID;
     std::vector<TaggedColony> m_shown;
-    // What each row was built from, by row key.
-    QHash<QString, TaggedColony> m_items;
     QPointer<views::PlanetaryColonyDetailView> m_sheet;
-    std::vector<views::PlanetaryColonyRow *> m_rows;
+    views::ColonyRowsModel *m_rows;
 };
 
 } // namespace global

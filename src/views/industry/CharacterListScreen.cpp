@@ -56,7 +56,7 @@ void CharacterListScreen::setContent(QWidget *content)
     m_observer = std::make_unique<common::Observer>([this] { render(); });
 }
 
-QWidget *CharacterListScreen::filteredListContent(FilterHeader *header, const QString &noMatch)
+QWidget *CharacterListScreen::filteredListContent(FilterHeader *header, const QString &noMatch, QListView *list)
 {
     auto *content = new QWidget;
     auto *layout = new QVBoxLayout(content);
@@ -65,23 +65,15 @@ QWidget *CharacterListScreen::filteredListContent(FilterHeader *header, const QS
     header->setParent(content);
     layout->addWidget(header);
     layout->addWidget(divider(Qt::Horizontal, content));
-    m_rowStack = rowList(noMatch, m_rows, content);
+    m_rowStack = rowList(noMatch, list, content);
     layout->addWidget(m_rowStack, 1);
     connect(header, &FilterHeader::searchChanged, this, [this] { rerender(); });
     return content;
 }
 
-const std::vector<QWidget *> &CharacterListScreen::placeRows(const std::vector<QString> &keys,
-                                                             const KeyedRowColumn::Make &make,
-                                                             const KeyedRowColumn::Fits &fits)
+void CharacterListScreen::showRows(bool any)
 {
-    std::vector<KeyedRowColumn::Row> rows;
-    rows.reserve(keys.size());
-    for (const QString &key : keys)
-        rows.push_back({key, true});
-    m_rows->setRows(rows, make, fits);
-    m_rowStack->setCurrentIndex(keys.empty() ? 0 : 1);
-    return m_rows->shownRows();
+    m_rowStack->setCurrentIndex(any ? 1 : 0);
 }
 
 void CharacterListScreen::setCharacter(const records::EVECharacter &character)

@@ -8,9 +8,9 @@
 #include "records/CharacterRecords.h"
 #include "views/industry/ListScreen.h"
 #include "views/industry/ListWidgets.h"
-#include "views/kit/KeyedRowColumn.h"
 #include "views/kit/RefreshControl.h"
 
+class QListView;
 class QStackedWidget;
 class QTimer;
 class QVBoxLayout;
@@ -64,14 +64,11 @@ protected:
 
     // Builds the content once; the frame owns it.
     void setContent(QWidget *content);
-    // Content of a filtered list: the header, a divider and the rows, or the message
-    // when none pass. A search re-renders.
-    [[nodiscard]] QWidget *filteredListContent(FilterHeader *header, const QString &noMatch);
-    // Shows one row per key, in order, or the message when there are none. The row of a
-    // key shown before is kept while `fits` says it still shows its item; the others are
-    // built by `make` or deleted. Returns the rows, in order.
-    const std::vector<QWidget *> &placeRows(const std::vector<QString> &keys, const KeyedRowColumn::Make &make,
-                                            const KeyedRowColumn::Fits &fits);
+    // Content of a filtered list: the header, a divider and the list, or the message
+    // when no row passes. A search re-renders.
+    [[nodiscard]] QWidget *filteredListContent(FilterHeader *header, const QString &noMatch, QListView *list);
+    // Shows the list, or the message when no row passes.
+    void showRows(bool any);
     // Re-renders now (a filter changed).
     void rerender();
     [[nodiscard]] app::AppState &state() const { return m_state; }
@@ -102,7 +99,6 @@ private:
     QStackedWidget *m_stack;
     QWidget *m_content = nullptr;
     QStackedWidget *m_rowStack = nullptr;
-    KeyedRowColumn *m_rows = nullptr;
     QTimer *m_tick;
     std::unique_ptr<common::Observer> m_observer;
 };

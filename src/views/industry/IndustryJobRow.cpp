@@ -1,23 +1,18 @@
 #include "views/industry/IndustryJobRow.h"
 
-#include <cmath>
 #include <tuple>
 
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QFontDatabase>
-#include <QVBoxLayout>
+#include <QListView>
 
 #include "app/AppState.h"
+#include "common/Observation.h"
+#include "platform/Clock.h"
 #include "records/IndustryRules.h"
 #include "staticdata/SDEService.h"
-#include "views/kit/Icons.h"
+#include "storage/TypeIconCache.h"
 #include "views/kit/ImageLoader.h"
-#include "views/kit/OwnerBadge.h"
-#include "views/kit/PlainText.h"
-#include "views/kit/Style.h"
+#include "views/kit/ScreenObserver.h"
 #include "views/kit/TypeIconView.h"
-#include "views/industry/ListWidgets.h"
 
 namespace views {
 
@@ -25,130 +20,108 @@ namespace {
 
 using records::EVEIndustryJob;
 
-QColor statusColour(EVEIndustryJob::StatusColor colour, const QPalette &palette)
+Tone statusTone(EVEIndustryJob::StatusColor colour)
 {
     switch (colour) {
     case EVEIndustryJob::StatusColor::Green:
-        return style::named(style::Named::Green, palette);
+        return Tone::Green;
     case EVEIndustryJob::StatusColor::Blue:
-        return style::named(style::Named::Blue, palette);
+        return Tone::Blue;
     case EVEIndustryJob::StatusColor::Orange:
-        return style::named(style::Named::Orange, palette);
+        return Tone::Orange;
     case EVEIndustryJob::StatusColor::Red:
-        return style::named(style::Named::Red, palette);
+        return Tone::Red;
     case EVEIndustryJob::StatusColor::Secondary:
         break;
     }
-    return style::foreground(style::Level::Secondary, palette);
+    return Tone::Secondary;
 }
 
 } // namespace
 
-QLabel *dotLabel(QWidget *parent)
+PaintedRow industryJobRow(const JobItem &item, const QDateTime &now, const QImage &picture)
 {
-    return styledText(QStringLiteral("·"), style::TextStyle::Caption2, style::Level::Tertiary, parent);
-}
+    const EVEIndustryJob &job = item.job;
+    PaintedRow row = timedRowFrame(item.owner);
+    row.picture = picture;
+    row.pictureSize = 32;
 
-ProgressRowFrame progressRowFrame(QWidget *row, QWidget *leading, QWidget *ownerBadge)
-{
-    auto *column = new QVBoxLayout(row);
-    column->setContentsMargins(0, 3, 0, 3);
-    column->setSpacing(6);
-    auto *line = new QHBoxLayout;
-    line->setSpacing(8);
-    line->addWidget(leading);
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(1);
-    auto *first = new QHBoxLayout;
-    first->setSpacing(6);
-    texts->addLayout(first);
-    auto *second = new QHBoxLayout;
-    second->setSpacing(4);
-    if (ownerBadge) {
-        second->addWidget(ownerBadge);
-        second->addWidget(dotLabel(row));
+    std::vector<TextPart> &title = row.lines[0].parts;
+    title.push_back({job.productTypeName.value_or(job.blueprintTypeName), Tone::Primary});
+    title.back().weight = QFont::Medium;
+    title.push_back({QStringLiteral("\u00B7"), Tone::Tertiary});
+    title.back().textStyle = style::TextStyle::Caption;
+    title.push_back({job.activityName(), Tone::Secondary, false, job.activityIcon()});
+    title.back().textStyle = style::TextStyle::Caption2;
+    title.push_back({job.activityName(), Tone::Secondary});
+    title.back().textStyle = style::TextStyle::Caption;
+
+    std::vector<TextPart> &detail = row.lines[1].parts;
+    detail.push_back({job.locationName, Tone::Secondary});
+    detail.push_back(dotPart());
+    detail.push_back({records::jobRunsText(job.runs), Tone::Secondary});
+    if (const auto success = records::jobSuccessText(job)) {
+        detail.push_back(dotPart());
+        detail.push_back({*success, Tone::Secondary});
     }
-    texts->addLayout(second);
-    line->addLayout(texts, 1);
-    const StatusColumn trailing = statusColumn(row);
-    line->addLayout(trailing.layout);
-    column->addLayout(line);
-    auto *progress = new FractionBar(QColor(), row);
-    column->addWidget(progress);
-    return {first, second, trailing.timeLeft, trailing.state, progress};
+
+    const bool running = records::jobIsRunning(job, now);
+    setTimedStatus(row, running ? std::optional(job.statusText(now)) : std::nullopt, job.statusDisplayName(now),
+                   statusTone(job.statusColor(now)));
+    if (running)
+        row.progress = records::jobProgress(job, now);
+    return row;
 }
 
-void finishProgressRow(const ProgressRowFrame &frame)
+int rowShape(const JobItem &item, const QDateTime &now)
 {
-    frame.title->addStretch(1);
-    frame.detail->addStretch(1);
+    return (records::jobIsRunning(item.job, now) ? 1 : 0) | (item.owner ? 2 : 0);
 }
 
-IndustryJobRow::IndustryJobRow(app::AppState &state, EVEIndustryJob job, const QDateTime &now,
-                               const std::optional<records::EVECharacter> &ownerCharacter, QWidget *parent)
-    : QWidget(parent)
-    , m_job(std::move(job))
+bool sameRowShown(const JobItem &a, const JobItem &b)
 {
-    setObjectName(QStringLiteral("industryJobRow"));
-    const auto isBlueprint = [&state](qint64 typeID) {
-        return state.sde().tables().blueprintTypeIDs().contains(typeID);
-    };
-    auto *badge = ownerCharacter ? new OwnerBadge(ImageLoader::of(state), *ownerCharacter, this) : nullptr;
-    const ProgressRowFrame frame = progressRowFrame(
-        this, new TypeIconView(&state.typeIconCache(), isBlueprint, m_job.blueprintTypeID, false, 32, this), badge);
-    m_timeLeft = frame.timeLeft;
-    m_status = frame.state;
-    m_progress = frame.progress;
-
-    QLabel *title = styledText(m_job.productTypeName.value_or(m_job.blueprintTypeName), style::TextStyle::Body,
-                           style::Level::Primary, this, QFont::Medium);
-    title->setObjectName(QStringLiteral("jobTitle"));
-    frame.title->addWidget(title);
-    frame.title->addWidget(styledText(QStringLiteral("·"), style::TextStyle::Caption, style::Level::Tertiary, this));
-    auto *activityIcon = new QLabel(this);
-    activityIcon->setPixmap(icons::tinted(m_job.activityIcon(), 12, style::foreground(style::Level::Secondary),
-                                          devicePixelRatioF()));
-    frame.title->addWidget(activityIcon);
-    frame.title->addWidget(styledText(m_job.activityName(), style::TextStyle::Caption, style::Level::Secondary, this));
-
-    QLabel *location = styledText(m_job.locationName, style::TextStyle::Caption2, style::Level::Secondary, this);
-    location->setObjectName(QStringLiteral("jobLocation"));
-    frame.detail->addWidget(location);
-    frame.detail->addWidget(dotLabel(this));
-    frame.detail->addWidget(styledText(records::jobRunsText(m_job.runs), style::TextStyle::Caption2, style::Level::Secondary, this));
-    if (const auto success = records::jobSuccessText(m_job)) {
-        frame.detail->addWidget(dotLabel(this));
-        QLabel *chance = styledText(*success, style::TextStyle::Caption2, style::Level::Secondary, this);
-        chance->setObjectName(QStringLiteral("jobSuccess"));
-        frame.detail->addWidget(chance);
-    }
-    finishProgressRow(frame);
-    setNow(now);
-}
-
-void IndustryJobRow::setNow(const QDateTime &now)
-{
-    const bool running = records::jobIsRunning(m_job, now);
-    m_timeLeft->setVisible(running);
-    m_progress->setVisible(running);
-    m_timeLeft->setText(m_job.statusText(now));
-    m_status->setText(m_job.statusDisplayName(now));
-    if (running) {
-        style::apply(m_status, style::TextStyle::Caption2);
-        m_progress->setFraction(records::jobProgress(m_job, now));
-    } else {
-        style::apply(m_status, style::TextStyle::Subheadline, style::Level::Primary, QFont::Medium);
-    }
-    tint(m_status, statusColour(m_job.statusColor(now), palette()));
-}
-
-bool sameJobShown(const records::EVEIndustryJob &a, const records::EVEIndustryJob &b)
-{
-    const auto shown = [](const records::EVEIndustryJob &job) {
+    const auto shown = [](const JobItem &item) {
+        const EVEIndustryJob &job = item.job;
         return std::tie(job.blueprintTypeID, job.blueprintTypeName, job.productTypeName, job.activityID,
                         job.locationName, job.runs, job.probability, job.status, job.startDate, job.endDate);
     };
-    return shown(a) == shown(b);
+    const auto owner = [](const JobItem &item) {
+        return item.owner ? std::optional(std::tie(item.owner->id, item.owner->name, item.owner->isCorporation))
+                          : std::nullopt;
+    };
+    return shown(a) == shown(b) && owner(a) == owner(b);
+}
+
+QString rowText(const JobItem &item)
+{
+    return item.job.productTypeName.value_or(item.job.blueprintTypeName);
+}
+
+QListView *industryJobList(app::AppState &state, const QString &objectName, QWidget *parent)
+{
+    auto *model = new JobRowsModel(state.clock().now());
+    const auto paint = [&state](const JobItem &item, const QDateTime &now) {
+        // A look, not a subscription, even when a layout inside a screen's render
+        // measures a row: arriving pictures repaint through the observer below.
+        common::ObservationScope unobserved;
+        const auto &blueprints = state.sde().tables().blueprintTypeIDs();
+        const auto variant = typeIconVariant(item.job.blueprintTypeID, false,
+                                             [&blueprints](qint64 typeID) { return blueprints.contains(typeID); });
+        return industryJobRow(item, now, state.typeIconCache().image(item.job.blueprintTypeID, variant));
+    };
+    QListView *list = timedRowList(objectName, model, paint, ImageLoader::of(state), parent);
+    // Pictures arrive later; a change of the cache's pictures repaints the rows in view.
+    new ScreenObserver(list, [&state, list] {
+        (void)state.typeIconCache().memory();
+        (void)state.typeIconCache().negative();
+        list->viewport()->update();
+    });
+    return list;
+}
+
+JobRowsModel *jobRows(const QListView *list)
+{
+    return dynamic_cast<JobRowsModel *>(list->model());
 }
 
 } // namespace views

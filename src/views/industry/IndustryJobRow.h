@@ -3,13 +3,14 @@
 #include <optional>
 
 #include <QDateTime>
-#include <QWidget>
+#include <QImage>
 
 #include "records/CharacterRecords.h"
 #include "records/IndustryRecords.h"
+#include "views/industry/TimedRows.h"
+#include "views/kit/PaintedRow.h"
 
-class QHBoxLayout;
-class QLabel;
+class QListView;
 
 namespace app {
 class AppState;
@@ -17,54 +18,32 @@ class AppState;
 
 namespace views {
 
-class FractionBar;
-
-// The row of one industry job: blueprint icon, product and activity, location, runs
-// and an invention's chance, then the time left over the status (or the status
-// alone) and, while it runs, a progress bar. Owner-aware lists pass the owner, whose
-// badge then leads the second line. Holds no clock: the list hands it `now`.
-class IndustryJobRow final : public QWidget
+// One industry job as a list shows it, with its owner in lists that mix owners.
+struct JobItem
 {
-    Q_OBJECT
-    Q_DISABLE_COPY_MOVE(IndustryJobRow)
-
-public:
-    IndustryJobRow(app::AppState &state, records::EVEIndustryJob job, const QDateTime &now,
-                   const std::optional<records::EVECharacter> &ownerCharacter, QWidget *parent = nullptr);
-
-    void setNow(const QDateTime &now);
-    [[nodiscard]] const records::EVEIndustryJob &job() const { return m_job; }
-
-    [[nodiscard]] QLabel *statusLabel() const { return m_status; }
-    [[nodiscard]] QLabel *timeLeftLabel() const { return m_timeLeft; }
-    [[nodiscard]] FractionBar *progressBar() const { return m_progress; }
-
-private:
-    records::EVEIndustryJob m_job;
-    QLabel *m_timeLeft;
-    QLabel *m_status;
-    FractionBar *m_progress;
+    records::EVEIndustryJob job;
+    std::optional<records::EVECharacter> owner;
 };
 
+// The row of one industry job: the blueprint's picture, product and activity over the
+// location, runs and an invention's chance (led by the owner's badge when there is
+// one), then the time left over the status (or the status alone) and, while it runs, a
+// progress bar. `now` is the list's clock.
+[[nodiscard]] PaintedRow industryJobRow(const JobItem &item, const QDateTime &now, const QImage &picture);
+
+// Running or not, with or without an owner: what the row's height follows.
+[[nodiscard]] int rowShape(const JobItem &item, const QDateTime &now);
 // Whether a job's row shows the same for `a` as for `b`: a change to a field the row
 // does not show keeps the row.
-[[nodiscard]] bool sameJobShown(const records::EVEIndustryJob &a, const records::EVEIndustryJob &b);
+[[nodiscard]] bool sameRowShown(const JobItem &a, const JobItem &b);
+// The product's name, or the blueprint's.
+[[nodiscard]] QString rowText(const JobItem &item);
 
-// A "·" between the items of a secondary line.
-[[nodiscard]] QLabel *dotLabel(QWidget *parent = nullptr);
+using JobRowsModel = TimedRowsModel<JobItem>;
 
-// The frame of a job or colony row: the 32-point `leading` picture, the title line over
-// the detail line (led by the owner's badge when there is one), the time left over the
-// state at the right, and the progress bar below. The row fills the two lines, then
-// closes them with finishProgressRow.
-struct ProgressRowFrame
-{
-    QHBoxLayout *title;
-    QHBoxLayout *detail;
-    QLabel *timeLeft;
-    QLabel *state;
-    FractionBar *progress;
-};
-[[nodiscard]] ProgressRowFrame progressRowFrame(QWidget *row, QWidget *leading, QWidget *ownerBadge);
-void finishProgressRow(const ProgressRowFrame &frame);
+// A list of job rows whose model starts at `now`; blueprint pictures and owners'
+// portraits repaint the rows in view as they arrive.
+[[nodiscard]] QListView *industryJobList(app::AppState &state, const QString &objectName, QWidget *parent);
+[[nodiscard]] JobRowsModel *jobRows(const QListView *list);
+
 } // namespace views

@@ -1,11 +1,11 @@
 #include "views/industry/IndustryView.h"
 
+#include <QListView>
 #include <QMenu>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
 #include "app/AppState.h"
-#include "views/industry/IndustryJobRow.h"
 #include "views/industry/IndustryList.h"
 #include "views/kit/CardView.h"
 #include "views/kit/PlainText.h"
@@ -35,9 +35,11 @@ CharacterListScreen::Config industryConfig()
 IndustryView::IndustryView(app::AppState &state, bool compactFilters, QWidget *parent)
     : CharacterListScreen(state, industryConfig(), parent)
     , m_header(new FilterHeader(QStringLiteral("Search jobs…"), QStringLiteral("wand.and.stars"), compactFilters))
+    , m_list(industryJobList(state, QStringLiteral("rows"), nullptr))
+    , m_rows(jobRows(m_list))
 {
     setObjectName(QStringLiteral("industryView"));
-    QWidget *content = filteredListContent(m_header, QStringLiteral("No jobs match the current filter"));
+    QWidget *content = filteredListContent(m_header, QStringLiteral("No jobs match the current filter"), m_list);
     setContent(content);
 }
 
@@ -64,31 +66,29 @@ void IndustryView::renderContent()
     const auto &all = jobs();
     const auto options = activityOptions(all);
     m_header->setFilter(activityTitle(options, m_activityFilter), m_activityFilter != 0);
-    std::vector<FilterOption> items;
+    std::vector<FilterOption> choices;
     for (const auto &option : options)
-        items.push_back({option.label, [this, id = option.id] { setActivityFilter(id); }});
-    fillFilterMenu(m_header->filterMenu(), QStringLiteral("All Activities"), [this] { setActivityFilter(0); }, items);
+        choices.push_back({option.label, [this, id = option.id] { setActivityFilter(id); }});
+    fillFilterMenu(m_header->filterMenu(), QStringLiteral("All Activities"), [this] { setActivityFilter(0); }, choices);
 
     const auto shown = filterJobs(all, m_header->search(), m_activityFilter);
     m_header->setCounts(countsText(static_cast<qint64>(shown.size()), static_cast<qint64>(all.size())));
-    std::vector<QString> keys;
+    m_rows->setNow(now());
+    std::vector<JobItem> items;
+    std::vector<RowKey> keys;
+    items.reserve(shown.size());
     keys.reserve(shown.size());
-    for (const auto &job : shown)
-        keys.push_back(QString::number(job.id));
-    const auto &placed = placeRows(
-        keys, [&](std::size_t i) { return new IndustryJobRow(state(), shown[i], now(), std::nullopt); },
-        [&](QWidget *row, std::size_t i) { return sameJobShown(static_cast<IndustryJobRow *>(row)->job(), shown[i]); });
-    m_rows.clear();
-    for (QWidget *row : placed) {
-        m_rows.push_back(static_cast<IndustryJobRow *>(row));
-        m_rows.back()->setNow(now());
+    for (const auto &job : shown) {
+        keys.push_back({0, character().id, job.id});
+        items.push_back({job, std::nullopt});
     }
+    m_rows->setItems(std::move(items), std::move(keys));
+    showRows(!shown.empty());
 }
 
 void IndustryView::tick()
 {
-    for (IndustryJobRow *row : m_rows)
-        row->setNow(now());
+    m_rows->setNow(now());
 }
 
 } // namespace views

@@ -4,12 +4,12 @@
 
 #include "records/IndustryRecords.h"
 #include "views/industry/CharacterListScreen.h"
+#include "views/industry/IndustryJobRow.h"
 #include "views/kit/FilterBar.h"
 
 namespace views {
 
 class FilterHeader;
-class IndustryJobRow;
 
 // A character's industry jobs in the loader's order, narrowed by activity and search,
 // with the time left of each running job moving on every 30 seconds.
@@ -24,7 +24,8 @@ public:
     ~IndustryView() override;
 
     [[nodiscard]] FilterHeader *header() const { return m_header; }
-    [[nodiscard]] const std::vector<IndustryJobRow *> &rows() const { return m_rows; }
+    [[nodiscard]] QListView *list() const { return m_list; }
+    [[nodiscard]] JobRowsModel *rows() const { return m_rows; }
     [[nodiscard]] qint64 activityFilter() const { return m_activityFilter; }
     void setActivityFilter(qint64 activity);
 
@@ -38,7 +39,8 @@ private:
 
     qint64 m_activityFilter = 0;
     FilterHeader *m_header;
-    std::vector<IndustryJobRow *> m_rows;
+    QListView *m_list;
+    JobRowsModel *m_rows;
 };
 
 } // namespace views

@@ -10,7 +10,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
-#include <QScrollArea>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -22,7 +21,6 @@
 #include "views/kit/CardView.h"
 #include "views/kit/FilterBar.h"
 #include "views/kit/Icons.h"
-#include "views/kit/KeyedRowColumn.h"
 #include "views/kit/PlainText.h"
 #include "views/kit/Style.h"
 
@@ -140,19 +138,12 @@ QWidget *messagePage(const QString &text, QWidget *parent)
     return page;
 }
 
-// The scrolling column of rows with the message page in front when nothing passes.
-QStackedWidget *rowList(const QString &noMatch, KeyedRowColumn *&rows, QWidget *parent)
+QStackedWidget *rowList(const QString &noMatch, QListView *list, QWidget *parent)
 {
-    auto *list = new QStackedWidget(parent);
-    list->addWidget(messagePage(noMatch, list));
-    auto *scroll = new QScrollArea(list);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    rows = new KeyedRowColumn(scroll);
-    scroll->setWidget(rows);
-    list->addWidget(scroll);
-    return list;
+    auto *stack = new QStackedWidget(parent);
+    stack->addWidget(messagePage(noMatch, stack));
+    stack->addWidget(list);
+    return stack;
 }
 
 QLabel *styledText(const QString &text, style::TextStyle textStyle, style::Level level, QWidget *parent,
@@ -216,21 +207,6 @@ RoundedPanel::RoundedPanel(qreal radius, QWidget *parent)
 void RoundedPanel::paintEvent(QPaintEvent *)
 {
     paintPanel(this, m_radius);
-}
-
-StatusColumn statusColumn(QWidget *parent)
-{
-    StatusColumn column{new QVBoxLayout, plainLabel(QString(), parent), plainLabel(QString(), parent)};
-    column.layout->setSpacing(2);
-    column.timeLeft->setFont(style::font(style::TextStyle::Subheadline, QFontDatabase::systemFont(QFontDatabase::FixedFont),
-                                         QFont::Medium));
-    column.timeLeft->setAlignment(Qt::AlignRight);
-    column.timeLeft->setObjectName(QStringLiteral("timeLeft"));
-    column.state->setAlignment(Qt::AlignRight);
-    column.state->setObjectName(QStringLiteral("state"));
-    column.layout->addWidget(column.timeLeft);
-    column.layout->addWidget(column.state);
-    return column;
 }
 
 void fillFilterMenu(QMenu *menu, const QString &allText, const std::function<void()> &chooseAll,

@@ -15,6 +15,7 @@
 
 class QLabel;
 class QLineEdit;
+class QListView;
 class QMenu;
 class QStackedWidget;
 class QVBoxLayout;
@@ -31,8 +32,6 @@ class Observer;
 // The parts the character's industry, colony and mining screens share: their
 // search-and-filter header and their rows' pieces.
 namespace views {
-
-class KeyedRowColumn;
 
 class BusySpinner;
 class FilterChip;
@@ -130,15 +129,6 @@ private:
     qreal m_radius;
 };
 
-// The trailing column of a job or colony row: the time left over the state.
-struct StatusColumn
-{
-    QVBoxLayout *layout;
-    QLabel *timeLeft;
-    QLabel *state;
-};
-[[nodiscard]] StatusColumn statusColumn(QWidget *parent);
-
 // "All …" first, a divider when there are options, then one item per option.
 struct FilterOption
 {
@@ -148,8 +138,8 @@ struct FilterOption
 void fillFilterMenu(QMenu *menu, const QString &allText, const std::function<void()> &chooseAll,
                     const std::vector<FilterOption> &options);
 
-// A scrolling column of keyed rows behind the message shown when nothing passes the
-// filter (page 0); the rows go into `rows` (page 1), which follows its data in place.
-[[nodiscard]] QStackedWidget *rowList(const QString &noMatch, KeyedRowColumn *&rows, QWidget *parent);
+// The list of rows (page 1) behind the message shown when nothing passes the filter
+// (page 0).
+[[nodiscard]] QStackedWidget *rowList(const QString &noMatch, QListView *list, QWidget *parent);
 
 } // namespace views

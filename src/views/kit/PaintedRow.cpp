@@ -1,6 +1,7 @@
 #include "views/kit/PaintedRow.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <QPainter>
 #include <QPainterPath>
@@ -25,6 +26,28 @@ QFont lineFont(const RowLine &line, const QFont &base)
     return line.monospaced ? monospacedFont(line.textStyle, line.weight) : style::font(line.textStyle, base, line.weight);
 }
 
+bool ownFont(const TextPart &part)
+{
+    return part.textStyle.has_value() || part.weight.has_value();
+}
+
+// A part in a style or weight of its own; the line's font otherwise.
+QFont partFont(const TextPart &part, const RowLine &line, const QFont &base)
+{
+    const style::TextStyle textStyle = part.textStyle.value_or(line.textStyle);
+    const QFont::Weight weight = part.weight.value_or(line.weight);
+    return line.monospaced ? monospacedFont(textStyle, weight) : style::font(textStyle, base, weight);
+}
+
+// The progress bar: a gap of 6 over a bar of 4.
+constexpr int ProgressGap = 6;
+constexpr int ProgressHeight = 4;
+
+int progressSpace(const PaintedRow &row)
+{
+    return row.progress ? ProgressGap + ProgressHeight : 0;
+}
+
 // A capsule part: its text in caption2, padded 4 by 1 on a 15 % tint with corners of 3.
 constexpr int CapsulePadX = 4;
 constexpr int CapsulePadY = 1;
@@ -34,8 +57,12 @@ QFont capsuleFont(const QFont &base)
     return style::font(style::TextStyle::Caption2, base);
 }
 
-int partWidth(const TextPart &part, const QFontMetrics &lineMetrics, const QFont &base)
+int partWidth(const TextPart &part, const QFontMetrics &lineMetrics, const QFont &base, const RowLine &line)
 {
+    if (ownFont(part) && !part.capsule) {
+        const QFontMetrics metrics(partFont(part, line, base));
+        return part.symbol.isEmpty() ? metrics.horizontalAdvance(part.text) : metrics.height();
+    }
     if (!part.symbol.isEmpty())
         return lineMetrics.height();
     if (!part.capsule)
@@ -61,7 +88,7 @@ int lineWidth(const RowLine &line, const QFont &base)
     const QFontMetrics metrics(lineFont(line, base));
     int width = 0;
     for (const TextPart &part : line.parts)
-        width += partWidth(part, metrics, base);
+        width += partWidth(part, metrics, base, line);
     if (line.portrait)
         width += PortraitSide + PortraitGap;
     return width + line.spacing * std::max<int>(0, static_cast<int>(line.parts.size()) - 1);
@@ -83,6 +110,32 @@ void drawLine(QPainter *painter, const RowLine &line, const QFont &base, const Q
     for (const TextPart &part : line.parts) {
         if (x >= right)
             break;
+        if (ownFont(part) && !part.capsule) {
+            // Centred on the line, as a smaller label beside a larger one.
+            const QFont font = partFont(part, line, base);
+            const QFontMetrics own(font);
+            const int side = own.height();
+            const int partTop = top + (metrics.height() - side) / 2;
+            if (!part.symbol.isEmpty()) {
+                if (x + side > right)
+                    break;
+                painter->drawPixmap(QRect(x, partTop, side, side),
+                                    icons::tinted(part.symbol, side, toneColour(part.tone, palette),
+                                                  painter->device()->devicePixelRatioF()));
+                x += side + line.spacing;
+                continue;
+            }
+            const int width = own.horizontalAdvance(part.text);
+            const QString shown = x + width > right ? own.elidedText(part.text, Qt::ElideRight, right - x) : part.text;
+            painter->save();
+            painter->setFont(font);
+            painter->setPen(toneColour(part.tone, palette));
+            painter->drawText(QRect(x, partTop, right - x, side), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                              shown);
+            painter->restore();
+            x += own.horizontalAdvance(shown) + line.spacing;
+            continue;
+        }
         if (!part.symbol.isEmpty()) {
             const int side = metrics.height();
             if (x + side > right)
@@ -94,7 +147,7 @@ void drawLine(QPainter *painter, const RowLine &line, const QFont &base, const Q
         }
         if (part.capsule) {
             // A mark is whole or not at all.
-            const int width = partWidth(part, metrics, base);
+            const int width = partWidth(part, metrics, base, line);
             if (x + width > right)
                 break;
             const QFont font = capsuleFont(base);
@@ -130,8 +183,27 @@ int leadingWidth(const PaintedRow &row)
     if (row.picture)
         return row.pictureSize;
     if (!row.symbol.isEmpty())
-        return row.symbolSize;
+        return std::max(row.symbolSize, row.symbolBox);
     return 0;
+}
+
+// Fills the row's progress bar: a faint track, then the filled share.
+void drawProgress(QPainter *painter, const PaintedRow &row, const QRect &rect, const QPalette &palette)
+{
+    const QRectF track(rect.left() + SidePadding + row.indent, rect.bottom() + 1 - row.verticalPadding - ProgressHeight,
+                       rect.width() - 2 * SidePadding - row.indent - row.trailingIndent, ProgressHeight);
+    // A figure from a corrupt snapshot draws as empty rather than past the track.
+    const double fraction = std::isfinite(*row.progress) ? std::clamp(*row.progress, 0.0, 1.0) : 0.0;
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(style::withAlpha(style::foreground(style::Level::Secondary, palette), 0.2));
+    painter->drawRoundedRect(track, 2, 2);
+    if (fraction > 0) {
+        painter->setBrush(style::accent(palette));
+        painter->drawRoundedRect(QRectF(track.left(), track.top(), track.width() * fraction, track.height()), 2, 2);
+    }
+    painter->restore();
 }
 
 } // namespace
@@ -181,8 +253,8 @@ QSize PaintedRowDelegate::measure(const PaintedRow &row, const QFont &base)
     if (row.picture)
         height = std::max(height, row.pictureSize);
     if (!row.symbol.isEmpty())
-        height = std::max(height, row.symbolSize);
-    return {200, height + 2 * row.verticalPadding};
+        height = std::max(height, std::max(row.symbolSize, row.symbolBox));
+    return {200, height + 2 * row.verticalPadding + progressSpace(row)};
 }
 
 void PaintedRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
@@ -191,9 +263,12 @@ void PaintedRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setRenderHint(QPainter::SmoothPixmapTransform);
-    const QRect rect = option.rect;
     const QPalette &palette = option.palette;
     const QFont &base = option.font;
+    if (row.progress)
+        drawProgress(painter, row, option.rect, palette);
+    // The lines take the row above its progress bar.
+    const QRect rect = option.rect.adjusted(0, 0, 0, -progressSpace(row));
 
     if (row.centred) {
         int top = rect.top() + row.verticalPadding;
@@ -240,13 +315,14 @@ void PaintedRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     } else if (!row.symbol.isEmpty()) {
         const QPixmap symbol = icons::tinted(row.symbol, row.symbolSize, toneColour(row.symbolTone, palette),
                                              painter->device()->devicePixelRatioF());
-        painter->drawPixmap(QRectF(x, rect.center().y() - row.symbolSize / 2.0, row.symbolSize, row.symbolSize), symbol,
-                            QRectF(symbol.rect()));
+        const qreal inset = std::max(0, row.symbolBox - row.symbolSize) / 2.0;
+        painter->drawPixmap(QRectF(x + inset, rect.center().y() - row.symbolSize / 2.0, row.symbolSize, row.symbolSize),
+                            symbol, QRectF(symbol.rect()));
     }
     if (lead > 0)
         x += lead + row.spacing;
 
-    const int right = rect.right() - SidePadding;
+    const int right = rect.right() - SidePadding - row.trailingIndent;
     int trailingWidth = 0;
     for (const RowLine &line : row.trailing)
         trailingWidth = std::max(trailingWidth, lineWidth(line, base));

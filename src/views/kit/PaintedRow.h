@@ -55,6 +55,11 @@ struct PaintedRow
     int spacing = 10;                 // between leading visual and text
     int verticalPadding = 4;
     bool centred = false;             // one centred message in place of a row
+    int symbolBox = 0;                // a wider square the symbol is centred in
+    int trailingIndent = 0;           // pixels after the trailing lines and the progress bar
+    // A thin bar across the row below its lines, filled in the accent colour to a
+    // fraction (0 to 1): the progress of a running job or an extraction.
+    std::optional<double> progress;
 
     friend bool operator==(const PaintedRow &, const PaintedRow &) = default;
 };
@@ -77,6 +82,9 @@ public:
     // their texts (the same line styles, pictures and paddings), so one of each shape
     // is measured and a layout of every row builds none of them.
     void measureByShape(std::function<int(const QModelIndex &)> shapeOf);
+
+    // The row drawn at `index`, as painted.
+    [[nodiscard]] PaintedRow rowAt(const QModelIndex &index) const { return m_rowOf(index); }
 
     // The disclosure chevron's rectangle inside a row's rectangle.
     [[nodiscard]] static QRect disclosureRect(const PaintedRow &row, const QRect &rowRect);

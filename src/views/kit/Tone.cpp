@@ -22,6 +22,8 @@ QColor toneColour(Tone tone, const QPalette &palette)
         return named(Named::Blue, palette);
     case Tone::Yellow:
         return named(Named::Yellow, palette);
+    case Tone::Orange:
+        return named(Named::Orange, palette);
     }
     return foreground(Level::Primary, palette);
 }

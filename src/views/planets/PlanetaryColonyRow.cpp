@@ -2,115 +2,116 @@
 
 #include <tuple>
 
-#include <QFontDatabase>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QMouseEvent>
-#include <QVBoxLayout>
+#include <QListView>
 
 #include "records/PlanetaryRules.h"
-#include "views/industry/IndustryJobRow.h"
-#include "views/industry/ListWidgets.h"
-#include "views/kit/Icons.h"
-#include "views/kit/OwnerBadge.h"
-#include "views/kit/PlainText.h"
-#include "views/kit/Style.h"
-#include "views/planets/PlanetStyle.h"
 
 namespace views {
 
 using records::EVEPlanetaryColony;
 
-PlanetaryColonyRow::PlanetaryColonyRow(ImageLoader &images, EVEPlanetaryColony colony, const QDateTime &now,
-                                       const std::optional<records::EVECharacter> &ownerCharacter, QWidget *parent)
-    : QWidget(parent)
-    , m_colony(std::move(colony))
-{
-    setObjectName(QStringLiteral("colonyRow"));
-    setCursor(Qt::PointingHandCursor);
-    auto *symbol = new QLabel(this);
-    symbol->setFixedSize(32, 32);
-    symbol->setAlignment(Qt::AlignCenter);
-    symbol->setPixmap(icons::tinted(records::planetTypeIcon(m_colony.planetType), 22,
-                                    style::foreground(style::Level::Secondary), devicePixelRatioF()));
-    auto *badge = ownerCharacter ? new OwnerBadge(images, *ownerCharacter, this) : nullptr;
-    const ProgressRowFrame frame = progressRowFrame(this, symbol, badge);
-    m_timeLeft = frame.timeLeft;
-    m_state = frame.state;
-    m_progress = frame.progress;
-    QHBoxLayout *first = frame.title;
-    first->addWidget(styledText(m_colony.planetName, style::TextStyle::Body, style::Level::Primary, this, QFont::Medium));
-    first->addWidget(styledText(QStringLiteral("·"), style::TextStyle::Caption, style::Level::Tertiary, this));
-    first->addWidget(styledText(records::planetTypeText(m_colony.planetType), style::TextStyle::Caption,
-                                 style::Level::Secondary, this));
-    first->addWidget(styledText(QStringLiteral("·"), style::TextStyle::Caption, style::Level::Tertiary, this));
-    first->addWidget(styledText(QStringLiteral("L%1").arg(m_colony.upgradeLevel), style::TextStyle::Caption,
-                                 style::Level::Secondary, this));
+namespace {
 
-    QHBoxLayout *second = frame.detail;
-    second->addWidget(styledText(m_colony.systemName, style::TextStyle::Caption2, style::Level::Secondary, this));
-    if (m_colony.extractorProductName) {
-        second->addWidget(dotLabel(this));
-        QLabel *product = styledText(QStringLiteral("Extracting ") + *m_colony.extractorProductName,
-                                      style::TextStyle::Caption2, style::Level::Secondary, this);
-        product->setObjectName(QStringLiteral("colonyProduct"));
-        second->addWidget(product);
+Tone fillTone(records::FillLevel level)
+{
+    switch (level) {
+    case records::FillLevel::Red:
+        return Tone::Red;
+    case records::FillLevel::Orange:
+        return Tone::Orange;
+    case records::FillLevel::Neutral:
+        break;
     }
-    if (m_colony.maxStorageFillFraction) {
-        const double fill = *m_colony.maxStorageFillFraction;
+    return Tone::Secondary;
+}
+
+} // namespace
+
+PaintedRow planetaryColonyRow(const ColonyItem &item, const QDateTime &now)
+{
+    const EVEPlanetaryColony &colony = item.colony;
+    PaintedRow row = timedRowFrame(item.owner);
+    row.symbol = records::planetTypeIcon(colony.planetType);
+    row.symbolSize = 22;
+    row.symbolBox = 32;
+
+    std::vector<TextPart> &title = row.lines[0].parts;
+    title.push_back({colony.planetName, Tone::Primary});
+    title.back().weight = QFont::Medium;
+    for (const QString &text : {records::planetTypeText(colony.planetType), QStringLiteral("L%1").arg(colony.upgradeLevel)}) {
+        title.push_back({QStringLiteral("\u00B7"), Tone::Tertiary});
+        title.back().textStyle = style::TextStyle::Caption;
+        title.push_back({text, Tone::Secondary});
+        title.back().textStyle = style::TextStyle::Caption;
+    }
+
+    std::vector<TextPart> &detail = row.lines[1].parts;
+    detail.push_back({colony.systemName, Tone::Secondary});
+    if (colony.extractorProductName) {
+        detail.push_back(dotPart());
+        detail.push_back({QStringLiteral("Extracting ") + *colony.extractorProductName, Tone::Secondary});
+    }
+    if (colony.maxStorageFillFraction) {
+        const double fill = *colony.maxStorageFillFraction;
         if (const auto text = records::storageFillText(fill)) {
-            second->addWidget(dotLabel(this));
-            const auto level = records::fillLevel(fill);
-            QLabel *storage = styledText(*text, style::TextStyle::Caption2, style::Level::Secondary, this,
-                                          fill >= 0.90 ? QFont::DemiBold : QFont::Normal);
-            storage->setObjectName(QStringLiteral("colonyStorage"));
-            tint(storage, fillColour(level, style::foreground(style::Level::Secondary, palette()),
-                                                     palette()));
-            second->addWidget(storage);
+            detail.push_back(dotPart());
+            detail.push_back({*text, fillTone(records::fillLevel(fill))});
+            if (fill >= 0.90)
+                detail.back().weight = QFont::DemiBold;
         }
     }
-    finishProgressRow(frame);
-    setNow(now);
-}
 
-void PlanetaryColonyRow::setNow(const QDateTime &now)
-{
-    const records::ColonyState state = records::colonyState(m_colony, now);
-    const bool extracting = state == records::ColonyState::Extracting;
-    m_timeLeft->setVisible(extracting);
-    m_progress->setVisible(extracting);
-    m_timeLeft->setText(records::colonyStatusText(m_colony, now));
-    if (extracting) {
-        m_state->setText(QStringLiteral("Extracting"));
-        style::apply(m_state, style::TextStyle::Caption2);
-        tint(m_state, style::named(style::Named::Green, palette()));
-        m_progress->setFraction(records::extractionProgress(m_colony, now));
-        return;
+    switch (records::colonyState(colony, now)) {
+    case records::ColonyState::Extracting:
+        setTimedStatus(row, records::colonyStatusText(colony, now), QStringLiteral("Extracting"), Tone::Green);
+        row.progress = records::extractionProgress(colony, now);
+        break;
+    case records::ColonyState::Idle:
+        setTimedStatus(row, std::nullopt, QStringLiteral("Idle"), Tone::Secondary);
+        break;
+    case records::ColonyState::RequiresAttention:
+        setTimedStatus(row, std::nullopt, QStringLiteral("Requires Attention"), Tone::Red);
+        break;
     }
-    style::apply(m_state, style::TextStyle::Subheadline, style::Level::Secondary, QFont::Medium);
-    if (state == records::ColonyState::Idle) {
-        m_state->setText(QStringLiteral("Idle"));
-        return;
-    }
-    m_state->setText(QStringLiteral("Requires Attention"));
-    tint(m_state, style::named(style::Named::Red, palette()));
+    return row;
 }
 
-void PlanetaryColonyRow::mouseReleaseEvent(QMouseEvent *event)
+int rowShape(const ColonyItem &item, const QDateTime &now)
 {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        Q_EMIT clicked(m_colony.id);
-    QWidget::mouseReleaseEvent(event);
+    return (records::colonyState(item.colony, now) == records::ColonyState::Extracting ? 1 : 0) | (item.owner ? 2 : 0);
 }
 
-bool sameColonyShown(const records::EVEPlanetaryColony &a, const records::EVEPlanetaryColony &b)
+bool sameRowShown(const ColonyItem &a, const ColonyItem &b)
 {
-    const auto shown = [](const records::EVEPlanetaryColony &colony) {
+    const auto shown = [](const ColonyItem &item) {
+        const EVEPlanetaryColony &colony = item.colony;
         return std::tie(colony.planetName, colony.planetType, colony.upgradeLevel, colony.systemName,
                         colony.extractorProductName, colony.maxStorageFillFraction, colony.nextExtractorExpiry,
                         colony.extractorInstallDate);
     };
-    return shown(a) == shown(b);
+    const auto owner = [](const ColonyItem &item) {
+        return item.owner ? std::optional(std::tie(item.owner->id, item.owner->name, item.owner->isCorporation))
+                          : std::nullopt;
+    };
+    return shown(a) == shown(b) && owner(a) == owner(b);
+}
+
+QString rowText(const ColonyItem &item)
+{
+    return item.colony.planetName;
+}
+
+QListView *planetaryColonyList(ImageLoader &images, const QDateTime &now, const QString &objectName, QWidget *parent)
+{
+    auto *model = new ColonyRowsModel(now);
+    QListView *list = timedRowList(objectName, model, planetaryColonyRow, images, parent);
+    list->viewport()->setCursor(Qt::PointingHandCursor);
+    return list;
+}
+
+ColonyRowsModel *colonyRows(const QListView *list)
+{
+    return dynamic_cast<ColonyRowsModel *>(list->model());
 }
 
 } // namespace views

@@ -3,53 +3,45 @@
 #include <optional>
 
 #include <QDateTime>
-#include <QWidget>
 
 #include "records/CharacterRecords.h"
 #include "records/PlanetaryRecords.h"
+#include "views/industry/TimedRows.h"
+#include "views/kit/PaintedRow.h"
 
-class QLabel;
+class QListView;
 
 namespace views {
 
-class FractionBar;
 class ImageLoader;
 
-// The row of one colony: the planet's symbol, name, type and level; the system, the
-// extracted product and the fullest storage; the time left over "Extracting", or
-// "Idle" / "Requires Attention"; and while extracting, the window's progress. The
-// whole row is one click target. Holds no clock: the list hands it `now`.
-class PlanetaryColonyRow final : public QWidget
+// One colony as a list shows it, with its character in lists that mix characters.
+struct ColonyItem
 {
-    Q_OBJECT
-    Q_DISABLE_COPY_MOVE(PlanetaryColonyRow)
-
-public:
-    // `images` draws the owner's portrait.
-    PlanetaryColonyRow(ImageLoader &images, records::EVEPlanetaryColony colony, const QDateTime &now,
-                       const std::optional<records::EVECharacter> &ownerCharacter, QWidget *parent = nullptr);
-
-    void setNow(const QDateTime &now);
-    [[nodiscard]] const records::EVEPlanetaryColony &colony() const { return m_colony; }
-    [[nodiscard]] QLabel *stateLabel() const { return m_state; }
-    [[nodiscard]] QLabel *timeLeftLabel() const { return m_timeLeft; }
-    [[nodiscard]] FractionBar *progressBar() const { return m_progress; }
-
-Q_SIGNALS:
-    void clicked(qint64 colonyID);
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *event) override;
-
-private:
-    records::EVEPlanetaryColony m_colony;
-    QLabel *m_timeLeft;
-    QLabel *m_state;
-    FractionBar *m_progress;
+    records::EVEPlanetaryColony colony;
+    std::optional<records::EVECharacter> owner;
 };
 
+// The row of one colony: the planet's symbol, name, type and level; the system (led by
+// the owner's badge when there is one), the extracted product and the fullest storage;
+// the time left over "Extracting", or "Idle" / "Requires Attention"; and while
+// extracting, the window's progress. `now` is the list's clock.
+[[nodiscard]] PaintedRow planetaryColonyRow(const ColonyItem &item, const QDateTime &now);
+
+// Extracting or not, with or without an owner: what the row's height follows.
+[[nodiscard]] int rowShape(const ColonyItem &item, const QDateTime &now);
 // Whether a colony's row shows the same for `a` as for `b`: a change to a field the row
 // does not show keeps the row.
-[[nodiscard]] bool sameColonyShown(const records::EVEPlanetaryColony &a, const records::EVEPlanetaryColony &b);
+[[nodiscard]] bool sameRowShown(const ColonyItem &a, const ColonyItem &b);
+// The planet's name.
+[[nodiscard]] QString rowText(const ColonyItem &item);
+
+using ColonyRowsModel = TimedRowsModel<ColonyItem>;
+
+// A list of colony rows whose model starts at `now`; the whole row is one click target
+// (the list's `clicked`), under a pointing hand.
+[[nodiscard]] QListView *planetaryColonyList(ImageLoader &images, const QDateTime &now, const QString &objectName,
+                                             QWidget *parent);
+[[nodiscard]] ColonyRowsModel *colonyRows(const QListView *list);
 
 } // namespace views

@@ -1,5 +1,6 @@
 #include "views/planets/PlanetaryIndustryView.h"
 
+#include <QListView>
 #include <QMenu>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -11,7 +12,6 @@
 #include "views/kit/PlainText.h"
 #include "views/planets/ColonyList.h"
 #include "views/planets/PlanetaryColonyDetailView.h"
-#include "views/planets/PlanetaryColonyRow.h"
 
 namespace views {
 
@@ -37,9 +37,15 @@ CharacterListScreen::Config planetsConfig()
 PlanetaryIndustryView::PlanetaryIndustryView(app::AppState &state, bool compactFilters, QWidget *parent)
     : CharacterListScreen(state, planetsConfig(), parent)
     , m_header(new FilterHeader(QStringLiteral("Search colonies…"), QStringLiteral("globe"), compactFilters))
+    , m_list(planetaryColonyList(ImageLoader::of(state), now(), QStringLiteral("rows"), nullptr))
+    , m_rows(colonyRows(m_list))
 {
     setObjectName(QStringLiteral("planetaryView"));
-    QWidget *content = filteredListContent(m_header, QStringLiteral("No colonies match the current filter"));
+    connect(m_list, &QListView::clicked, this, [this](const QModelIndex &index) {
+        if (index.isValid())
+            openColony(m_rows->item(index.row()).colony.id);
+    });
+    QWidget *content = filteredListContent(m_header, QStringLiteral("No colonies match the current filter"), m_list);
     setContent(content);
 }
 
@@ -72,39 +78,30 @@ void PlanetaryIndustryView::renderContent()
     const auto &all = colonies();
     const auto types = planetTypes(all);
     m_header->setFilter(typeFilterTitle(m_typeFilter), !m_typeFilter.isEmpty());
-    std::vector<FilterOption> items;
+    std::vector<FilterOption> options;
     for (const QString &type : types)
-        items.push_back({records::planetTypeText(type), [this, type] { setTypeFilter(type); }});
+        options.push_back({records::planetTypeText(type), [this, type] { setTypeFilter(type); }});
     fillFilterMenu(m_header->filterMenu(), QStringLiteral("All Planet Types"), [this] { setTypeFilter(QString()); },
-                   items);
+                   options);
 
     const auto shown = filterColonies(all, m_header->search(), m_typeFilter);
     m_header->setCounts(countsText(static_cast<qint64>(shown.size()), static_cast<qint64>(all.size())));
-    std::vector<QString> keys;
+    m_rows->setNow(now());
+    std::vector<ColonyItem> items;
+    std::vector<RowKey> keys;
+    items.reserve(shown.size());
     keys.reserve(shown.size());
-    for (const auto &colony : shown)
-        keys.push_back(QString::number(colony.id));
-    const auto &placed = placeRows(
-        keys,
-        [&](std::size_t i) {
-            auto *row = new PlanetaryColonyRow(ImageLoader::of(state()), shown[i], now(), std::nullopt);
-            connect(row, &PlanetaryColonyRow::clicked, this, &PlanetaryIndustryView::openColony);
-            return row;
-        },
-        [&](QWidget *row, std::size_t i) {
-            return sameColonyShown(static_cast<PlanetaryColonyRow *>(row)->colony(), shown[i]);
-        });
-    m_rows.clear();
-    for (QWidget *row : placed) {
-        m_rows.push_back(static_cast<PlanetaryColonyRow *>(row));
-        m_rows.back()->setNow(now());
+    for (const auto &colony : shown) {
+        keys.push_back({0, character().id, colony.id});
+        items.push_back({colony, std::nullopt});
     }
+    m_rows->setItems(std::move(items), std::move(keys));
+    showRows(!shown.empty());
 }
 
 void PlanetaryIndustryView::tick()
 {
-    for (PlanetaryColonyRow *row : m_rows)
-        row->setNow(now());
+    m_rows->setNow(now());
     if (m_sheet)
         m_sheet->setNow(now());
 }

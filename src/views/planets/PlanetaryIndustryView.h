@@ -9,11 +9,11 @@
 #include "views/industry/CharacterListScreen.h"
 #include "views/kit/FilterBar.h"
 #include "views/planets/PlanetaryColonyDetailView.h"
+#include "views/planets/PlanetaryColonyRow.h"
 
 namespace views {
 
 class FilterHeader;
-class PlanetaryColonyRow;
 
 // A character's planetary colonies in the loader's order (soonest expiry first),
 // narrowed by planet type and search. Clicking a row opens the colony's sheet, which
@@ -29,7 +29,8 @@ public:
     ~PlanetaryIndustryView() override;
 
     [[nodiscard]] FilterHeader *header() const { return m_header; }
-    [[nodiscard]] const std::vector<PlanetaryColonyRow *> &rows() const { return m_rows; }
+    [[nodiscard]] QListView *list() const { return m_list; }
+    [[nodiscard]] ColonyRowsModel *rows() const { return m_rows; }
     [[nodiscard]] const QString &typeFilter() const { return m_typeFilter; }
     void setTypeFilter(const QString &type);
     // Opens the sheet of the colony; what a click on its row does.
@@ -51,7 +52,8 @@ private:
     std::optional<qint64> m_detailColonyID;
     QPointer<PlanetaryColonyDetailView> m_sheet;
     FilterHeader *m_header;
-    std::vector<PlanetaryColonyRow *> m_rows;
+    QListView *m_list;
+    ColonyRowsModel *m_rows;
 };
 
 } // namespace views

@@ -11,6 +11,7 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QListView>
 
@@ -90,7 +91,8 @@ protected:
         settings.sync();
         QDir(platform::appDataDir()).removeRecursively();
         app::AppEnvironment environment;
-        environment.clock = std::make_shared<platform::ManualClock>(QDateTime(QDate(2026, 5, 1), QTime(12, 0), Qt::UTC));
+        clock = std::make_shared<platform::ManualClock>(QDateTime(QDate(2026, 5, 1), QTime(12, 0), Qt::UTC));
+        environment.clock = clock;
         environment.keychain = std::make_unique<platform::MemoryKeychain>();
         environment.openUrl = [](const QUrl &) { return false; };
         environment.keychainService = QStringLiteral("test.quillmere.corp");
@@ -106,6 +108,7 @@ protected:
     }
 
     testsupport::FakeServer server;
+    std::shared_ptr<platform::ManualClock> clock;
     std::unique_ptr<app::AppState> state;
 };
 
@@ -227,6 +230,8 @@ TEST_F(CorpViewsTest, IndustryAndOrdersCountWhatPasses)
               (QStringList{QStringLiteral("All Activities"), QStringLiteral("Manufacturing"), QStringLiteral("Invention")}));
     choose(industry.activityMenu(), QStringLiteral("Invention"));
     EXPECT_EQ(industry.countText(), QStringLiteral("1 of 2"));
+    ASSERT_EQ(industry.rows()->rowCount(), 1);
+    EXPECT_EQ(industry.rows()->item(0).job.activityID, 8);
 
     records::EVEMarketOrder sell;
     sell.typeName = QStringLiteral("Tritanium");
@@ -241,6 +246,36 @@ TEST_F(CorpViewsTest, IndustryAndOrdersCountWhatPasses)
     orders.sides()->findChildren<QToolButton *>().at(2)->click();
     EXPECT_EQ(orders.countText(), QStringLiteral("1 orders"));
     EXPECT_EQ(menuTexts(orders.stateMenu()).first(), QStringLiteral("All States"));
+}
+
+TEST_F(CorpViewsTest, IndustryClockRunsOnlyWhileShown)
+{
+    const records::EVECorporation corp = corporation(5, {"Director"});
+    state->corporations.set({corp});
+    records::EVEIndustryJob job;
+    job.id = 1;
+    job.activityID = 1;
+    job.blueprintTypeName = QStringLiteral("Rifter Blueprint");
+    job.status = QStringLiteral("active");
+    job.startDate = clock->now().addSecs(-3600);
+    job.endDate = clock->now().addSecs(3600);
+    state->corpIndustryJobs.set({{5, {job}}});
+    views::CorpIndustryView industry(*state);
+    industry.setCorporation(corp);
+    QTimer *ticks = nullptr;
+    for (QTimer *timer : industry.findChildren<QTimer *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (timer->interval() == 30000)
+            ticks = timer;
+    }
+    ASSERT_TRUE(ticks);
+    EXPECT_FALSE(ticks->isActive()) << "a hidden list does no work";
+
+    clock->advance(600'000);
+    industry.show();
+    EXPECT_TRUE(ticks->isActive());
+    EXPECT_EQ(industry.rows()->now(), clock->now()) << "shown again, the rows count from the present";
+    industry.hide();
+    EXPECT_FALSE(ticks->isActive());
 }
 
 TEST_F(CorpViewsTest, AssetsSearchReplacesTheTreeAndRegionsResetTheStation)

@@ -5,8 +5,8 @@
 
 #include <QActionEvent>
 #include <QLabel>
+#include <QListView>
 #include <QMenu>
-#include <QScrollArea>
 #include <QScrollBar>
 
 #include "support/FakeImages.h"
@@ -14,6 +14,7 @@
 #include "views/global/GlobalPlanetaryTab.h"
 #include "views/global/GlobalTabFixture.h"
 #include "views/industry/IndustryJobRow.h"
+#include "views/industry/RowProbe.h"
 #include "views/kit/OwnerBadge.h"
 #include "views/kit/CardView.h"
 #include "views/kit/EmptyStatePanel.h"
@@ -44,8 +45,8 @@ protected:
     static std::vector<qint64> rowJobs(const global::GlobalIndustryTab &tab)
     {
         std::vector<qint64> ids;
-        for (const auto *row : tab.rows())
-            ids.push_back(row->job().id);
+        for (int row = 0; row < tab.rows()->rowCount(); ++row)
+            ids.push_back(tab.rows()->item(row).job.id);
         return ids;
     }
 };
@@ -115,10 +116,11 @@ TEST_F(GlobalIndustryTabTest, RowsCountDownWithTheTabsClock)
     global::GlobalIndustryTab tab(*state);
     tab.show();
     settle();
-    ASSERT_EQ(tab.rows().size(), 1u);
-    const QString before = tab.rows()[0]->timeLeftLabel()->text();
+    ASSERT_EQ(tab.rows()->rowCount(), 1);
+    const QString before = rowprobe::timeLeft(rowprobe::shownRow(*tab.list(), 0));
+    EXPECT_FALSE(before.isEmpty());
     tab.advanceTo(Now.addSecs(1800));
-    EXPECT_NE(tab.rows()[0]->timeLeftLabel()->text(), before);
+    EXPECT_NE(rowprobe::timeLeft(rowprobe::shownRow(*tab.list(), 0)), before);
 }
 
 TEST_F(GlobalIndustryTabTest, EachRowNamesItsOwnerWithPortraitOrLogo)
@@ -138,9 +140,9 @@ TEST_F(GlobalIndustryTabTest, EachRowNamesItsOwnerWithPortraitOrLogo)
     settle();
     ASSERT_EQ(rowJobs(tab), (std::vector<qint64>{1, 2}));
 
-    const auto badgeShows = [&](std::size_t row, const QColor &colour) {
-        auto *badge = tab.rows().at(row)->findChild<views::OwnerBadge *>();
-        return badge && testsupport::showsColour(badge->grab().toImage(), colour);
+    const auto badgeShows = [&](int row, const QColor &colour) {
+        const QRect rect = tab.list()->visualRect(tab.rows()->index(row, 0));
+        return testsupport::showsColour(tab.list()->viewport()->grab(rect).toImage(), colour);
     };
     EXPECT_TRUE(eventually([&] { return badgeShows(0, portrait); })) << "the character's portrait";
     EXPECT_TRUE(eventually([&] { return badgeShows(1, logo); })) << "the corporation's logo";
@@ -158,42 +160,54 @@ TEST_F(GlobalIndustryTabTest, AHiddenTabWaitsAndRowsFollowTheDataInPlace)
     state->industryJobs.set({{pilot.id, jobs}});
     state->isLoadingIndustry.set({{second.id, true}});
     settle();
-    EXPECT_TRUE(tab.rows().empty());
+    EXPECT_EQ(tab.rows()->rowCount(), 0);
     EXPECT_TRUE(tab.counts()->text().isEmpty());
 
     tab.show();
     settle();
-    ASSERT_EQ(tab.rows().size(), 60u);
-    auto *scroll = tab.findChild<QScrollArea *>(QStringLiteral("listScroll"));
-    ASSERT_TRUE(scroll);
-    ASSERT_GT(scroll->verticalScrollBar()->maximum(), 0);
-    const int position = scroll->verticalScrollBar()->maximum() / 2;
-    scroll->verticalScrollBar()->setValue(position);
-    const views::IndustryJobRow *twentieth = tab.rows()[19];
+    ASSERT_EQ(tab.rows()->rowCount(), 60);
+    QListView *list = tab.list();
+    ASSERT_GT(list->verticalScrollBar()->maximum(), 0);
+    list->setCurrentIndex(tab.rows()->index(19, 0));
+    list->selectionModel()->select(tab.rows()->index(19, 0), QItemSelectionModel::Select);
+    const int position = list->verticalScrollBar()->maximum() / 2;
+    list->verticalScrollBar()->setValue(position);
+    const QPersistentModelIndex twentieth = tab.rows()->index(19, 0);
+    const rowprobe::ModelLog log(tab.rows());
+    const auto placeKept = [&] {
+        EXPECT_EQ(twentieth.row(), 19) << "the row was kept, not rebuilt";
+        EXPECT_EQ(list->currentIndex(), QModelIndex(twentieth));
+        EXPECT_TRUE(list->selectionModel()->isSelected(twentieth));
+        EXPECT_EQ(list->verticalScrollBar()->value(), position);
+        EXPECT_EQ(log.resets, 0);
+    };
 
     // Another owner's load ends with a job that sorts last; a loading flag clears.
     state->industryJobs.mutate([&](auto &held) { held.insert(second.id, {job(100, 1, Now.addSecs(86400), "Hulk Blueprint")}); });
     state->isLoadingIndustry.set({});
     settle();
-    ASSERT_EQ(tab.rows().size(), 61u);
-    EXPECT_EQ(tab.rows()[19], twentieth) << "the row was kept, not rebuilt";
-    EXPECT_EQ(scroll->verticalScrollBar()->value(), position);
+    ASSERT_EQ(tab.rows()->rowCount(), 61);
+    placeKept();
+    EXPECT_TRUE(log.changed.isEmpty()) << "no row shows anything new";
 
-    // A search narrows and widens without building rows again.
+    // The clock moves: the rows repaint in place.
+    tab.advanceTo(Now.addSecs(600));
+    placeKept();
+
+    // A search narrows and widens, keeping the rows that stay.
     tab.searchRow()->field()->setText(QStringLiteral("hulk"));
     EXPECT_EQ(rowJobs(tab), (std::vector<qint64>{100}));
     tab.searchRow()->field()->clear();
-    ASSERT_EQ(tab.rows().size(), 61u);
-    EXPECT_EQ(tab.rows()[19], twentieth);
+    ASSERT_EQ(tab.rows()->rowCount(), 61);
 
     // Hidden again: a change waits until the tab is shown, then shows once.
     tab.hide();
     state->industryJobs.mutate([&](auto &held) { held[pilot.id].pop_back(); });
     settle();
-    EXPECT_EQ(tab.rows().size(), 61u) << "nothing recomputed while hidden";
+    EXPECT_EQ(tab.rows()->rowCount(), 61) << "nothing recomputed while hidden";
     tab.show();
     settle();
-    EXPECT_EQ(tab.rows().size(), 60u);
+    EXPECT_EQ(tab.rows()->rowCount(), 60);
     EXPECT_EQ(tab.counts()->text(), "60 of 60");
 }
 
@@ -239,7 +253,7 @@ TEST_F(GlobalIndustryTabTest, AHiddenTabDoesNoWorkAndCatchesUpOnceWhenShown)
              s.industryJobs.setAt(pilot.id, jobs);
              s.isLoadingIndustry.setAt(second.id, n % 2 == 0);
          },
-         [](global::GlobalIndustryListFrame &tab) { return static_cast<global::GlobalIndustryTab &>(tab).rows().size(); }},
+         [](global::GlobalIndustryListFrame &tab) { return static_cast<std::size_t>(static_cast<global::GlobalIndustryTab &>(tab).rows()->rowCount()); }},
         {"colonies", [](app::AppState &s) { return std::make_unique<global::GlobalPlanetaryTab>(s); },
          [this, colony](app::AppState &s, int n) {
              std::vector<records::EVEPlanetaryColony> colonies;
@@ -250,7 +264,7 @@ TEST_F(GlobalIndustryTabTest, AHiddenTabDoesNoWorkAndCatchesUpOnceWhenShown)
              s.planets.setAt(pilot.id, colonies);
              s.isLoadingPlanets.setAt(second.id, n % 2 == 0);
          },
-         [](global::GlobalIndustryListFrame &tab) { return static_cast<global::GlobalPlanetaryTab &>(tab).rows().size(); }},
+         [](global::GlobalIndustryListFrame &tab) { return static_cast<std::size_t>(static_cast<global::GlobalPlanetaryTab &>(tab).rows()->rowCount()); }},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.tab);

@@ -1,11 +1,14 @@
 #include "views/global/GlobalPlanetaryTab.h"
 
 #include <QLabel>
+#include <QListView>
 #include <QMenu>
+#include <QTest>
 
 #include "support/FakeImages.h"
 #include "support/FakeServer.h"
 #include "views/global/GlobalTabFixture.h"
+#include "views/industry/RowProbe.h"
 #include "views/kit/EmptyStatePanel.h"
 #include "views/kit/OwnerBadge.h"
 #include "views/kit/ScreenParts.h"
@@ -46,8 +49,8 @@ protected:
     static std::vector<qint64> rowColonies(const global::GlobalPlanetaryTab &tab)
     {
         std::vector<qint64> ids;
-        for (const auto *row : tab.rows())
-            ids.push_back(row->colony().id);
+        for (int row = 0; row < tab.rows()->rowCount(); ++row)
+            ids.push_back(tab.rows()->item(row).colony.id);
         return ids;
     }
 };
@@ -118,9 +121,9 @@ TEST_F(GlobalPlanetaryTabTest, EachRowNamesItsCharacterWithThePortrait)
     settle();
     ASSERT_EQ(rowColonies(tab), (std::vector<qint64>{3, 2, 1}));
 
-    const auto badgeShows = [&](std::size_t row, const QColor &colour) {
-        auto *badge = tab.rows().at(row)->findChild<views::OwnerBadge *>();
-        return badge && testsupport::showsColour(badge->grab().toImage(), colour);
+    const auto badgeShows = [&](int row, const QColor &colour) {
+        const QRect rect = tab.list()->visualRect(tab.rows()->index(row, 0));
+        return testsupport::showsColour(tab.list()->viewport()->grab(rect).toImage(), colour);
     };
     EXPECT_TRUE(eventually([&] { return badgeShows(0, bob); }));
     EXPECT_TRUE(eventually([&] { return badgeShows(2, aria); }));
@@ -131,17 +134,32 @@ TEST_F(GlobalPlanetaryTabTest, AHiddenTabWaitsAndKeepsItsRowsThroughAChange)
     global::GlobalPlanetaryTab tab(*state);
     state->isLoadingPlanets.set({{second.id, true}});
     settle();
-    EXPECT_TRUE(tab.rows().empty()) << "nothing built while hidden";
+    EXPECT_EQ(tab.rows()->rowCount(), 0) << "nothing built while hidden";
 
     tab.show();
     settle();
     ASSERT_EQ(rowColonies(tab), (std::vector<qint64>{3, 2, 1}));
-    const views::PlanetaryColonyRow *jitaV = tab.rows()[1];
+    const QPersistentModelIndex jitaV = tab.rows()->index(1, 0);
+    const rowprobe::ModelLog log(tab.rows());
     state->isLoadingPlanets.set({});
     state->planets.mutate([&](auto &held) { held[second.id].push_back(colony(4, "Jita VII", "ice", 7200)); });
     settle();
     ASSERT_EQ(rowColonies(tab), (std::vector<qint64>{3, 2, 4, 1}));
-    EXPECT_EQ(tab.rows()[1], jitaV) << "the row was kept, not rebuilt";
+    EXPECT_EQ(jitaV.row(), 1) << "the row was kept, not rebuilt";
+    EXPECT_EQ(log.resets, 0);
+    EXPECT_TRUE(log.changed.isEmpty());
+}
+
+TEST_F(GlobalPlanetaryTabTest, AClickOnARowOpensItsColonysSheet)
+{
+    global::GlobalPlanetaryTab tab(*state);
+    tab.resize(900, 600);
+    tab.show();
+    settle();
+    ASSERT_EQ(rowColonies(tab), (std::vector<qint64>{3, 2, 1}));
+    QTest::mouseClick(tab.list()->viewport(), Qt::LeftButton, {}, rowprobe::rowPoint(*tab.list(), 1));
+    ASSERT_TRUE(tab.sheet());
+    EXPECT_EQ(tab.detailItemID(), QStringLiteral("%1-2").arg(pilot.id));
 }
 
 } // namespace global_planetary_tab_test

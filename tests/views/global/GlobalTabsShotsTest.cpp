@@ -1,4 +1,4 @@
-// Pictures of the global training, orders, wallet, contracts and mining tabs for
+// Pictures of the global training, orders, wallet, contracts, mining, industry and colony tabs for
 // review, written only on request:
 //   QUILLMERE_SHOTS_DIR=<folder> test_views --gtest_also_run_disabled_tests --gtest_filter='*GlobalTabsShots*'
 #include <QDir>
@@ -12,8 +12,10 @@
 #include "support/FakeImages.h"
 #include "support/FakeServer.h"
 #include "views/global/GlobalContractsTab.h"
+#include "views/global/GlobalIndustryTab.h"
 #include "views/global/GlobalMiningTab.h"
 #include "views/global/GlobalOrdersTab.h"
+#include "views/global/GlobalPlanetaryTab.h"
 #include "views/global/GlobalTrainingTab.h"
 #include "views/global/GlobalWalletTab.h"
 #include "views/ShotSupport.h"
@@ -181,6 +183,25 @@ TEST_F(GlobalTabsShots, DISABLED_Tabs)
     save(mining, "global-mining-summary.png");
     mining.setShowSummary(false);
     save(mining, "global-mining-ledger.png");
+
+    // Industry: every owner's jobs, the corporation's among them.
+    auto invention = shots::industryJob(Now, 2, 8, "Raven Blueprint", "Raven Navy Issue Blueprint", "active", -7200, 80000);
+    invention.probability = 0.425;
+    state->industryJobs.set(
+        {{ids(0), {shots::industryJob(Now, 1, 1, "Drake Blueprint", "Drake", "active", -86400, 190000), invention}},
+         {ids(1), {shots::industryJob(Now, 3, 9, "Fulleride Reaction Formula", "Fulleride", "active", -3600, -60),
+                   shots::industryJob(Now, 4, 5, "Rifter Blueprint", nullptr, "paused", -600, 3000)}},
+         {ids(2), {shots::industryJob(Now, 5, 3, "Hulk Blueprint", nullptr, "delivered", -90000, -3000)}}});
+    state->corpIndustryJobs.set(
+        {{corporation.id, {shots::industryJob(Now, 6, 4, "Orca Blueprint", nullptr, "cancelled", -90000, -3000)}}});
+    global::GlobalIndustryTab industry(*state);
+    save(industry, "global-industry.png");
+
+    // Colonies: extracting, expired and idle, with storage filling up.
+    const auto [gas, barren, lava] = shots::colonies(Now);
+    state->planets.set({{ids(0), {gas, lava}}, {ids(1), {barren}}, {ids(2), {}}});
+    global::GlobalPlanetaryTab planets(*state);
+    save(planets, "global-planets.png");
 }
 
 } // namespace global_tabs_shots_test

@@ -48,36 +48,7 @@ TEST_F(IndustryShots, DISABLED_Screens)
     industry.show();
     save(industry, "industry.png");
 
-    records::EVEPlanetaryColony gas;
-    gas.id = 40000001;
-    gas.planetName = QStringLiteral("Jita IV");
-    gas.planetType = QStringLiteral("gas");
-    gas.systemName = QStringLiteral("Jita");
-    gas.upgradeLevel = 4;
-    gas.pinCount = 12;
-    gas.nextExtractorExpiry = Now.addSecs(2 * 86400 + 3 * 3600 + 15 * 60);
-    gas.extractorInstallDate = Now.addSecs(-86400);
-    gas.extractorProductName = QStringLiteral("Reactive Gas");
-    gas.maxStorageFillFraction = 0.87;
-    gas.cpuUsed = 1200;
-    gas.cpuTotal = 1500;
-    gas.powerUsed = 5800;
-    gas.powerTotal = 6000;
-    records::EVEPlanetaryColony barren = gas;
-    barren.id = 40000002;
-    barren.planetName = QStringLiteral("Perimeter I");
-    barren.planetType = QStringLiteral("barren");
-    barren.systemName = QStringLiteral("Perimeter");
-    barren.nextExtractorExpiry = Now.addSecs(-600);
-    barren.maxStorageFillFraction = 0.96;
-    records::EVEPlanetaryColony lava = gas;
-    lava.id = 40000003;
-    lava.planetName = QStringLiteral("Amarr II");
-    lava.planetType = QStringLiteral("lava");
-    lava.systemName = QStringLiteral("Amarr");
-    lava.nextExtractorExpiry.reset();
-    lava.extractorProductName.reset();
-    lava.maxStorageFillFraction = 0.91;
+    const auto [gas, barren, lava] = shots::colonies(Now);
     state->planets.set({{pilot.id, {barren, gas, lava}}});
 
     records::EVEPlanetLayout layout;

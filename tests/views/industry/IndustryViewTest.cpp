@@ -8,6 +8,7 @@
 #include <QToolButton>
 
 #include "views/industry/IndustryJobRow.h"
+#include "views/industry/RowProbe.h"
 #include "views/industry/IndustryList.h"
 #include "views/industry/ListScreen.h"
 #include "views/industry/ListWidgets.h"
@@ -122,7 +123,7 @@ TEST_F(IndustryViewTest, ShowsLoadingEmptyAndTheList)
     settle();
     // A reload with jobs held keeps the list; only the toolbar shows it.
     EXPECT_EQ(view.display(), ListDisplay::List);
-    EXPECT_EQ(view.rows().size(), 4u);
+    EXPECT_EQ(view.rows()->rowCount(), 4);
     EXPECT_FALSE(view.refreshControl()->button()->isVisibleTo(&view));
     state->isLoadingIndustry.set({{pilot.id, false}});
     settle();
@@ -143,13 +144,13 @@ TEST_F(IndustryViewTest, FiltersKeepOrderAndAStaleActivityShowsTheMessage)
     ASSERT_EQ(actions.size(), 5); // all, divider, 1, 8, 9
     EXPECT_TRUE(actions[1]->isSeparator());
     actions[2]->trigger();
-    EXPECT_EQ(view.rows().size(), 2u);
+    EXPECT_EQ(view.rows()->rowCount(), 2);
     EXPECT_EQ(view.header()->filterButton()->text(), QStringLiteral("Manufacturing"));
 
     view.header()->searchField()->setText(QStringLiteral("DRAKE"));
     EXPECT_TRUE(view.header()->clearButton()->isVisibleTo(&view));
-    ASSERT_EQ(view.rows().size(), 1u);
-    EXPECT_EQ(view.rows()[0]->job().id, 4);
+    ASSERT_EQ(view.rows()->rowCount(), 1);
+    EXPECT_EQ(view.rows()->item(0).job.id, 4);
     view.header()->clearButton()->click();
     EXPECT_FALSE(view.header()->clearButton()->isVisibleTo(&view));
 
@@ -171,17 +172,84 @@ TEST_F(IndustryViewTest, RowsFollowTheClock)
     view.setCharacter(pilot);
     view.show();
     settle();
-    ASSERT_EQ(view.rows().size(), 1u);
-    views::IndustryJobRow *row = view.rows()[0];
-    EXPECT_TRUE(row->progressBar()->isVisibleTo(row));
-    EXPECT_EQ(row->timeLeftLabel()->text(), QStringLiteral("1m"));
-    EXPECT_EQ(row->statusLabel()->text(), QStringLiteral("Active"));
-    EXPECT_TRUE(shownTexts(*row).contains(QStringLiteral("28% success")));
+    ASSERT_EQ(view.rows()->rowCount(), 1);
+    const auto row = [&view] { return rowprobe::shownRow(*view.list(), 0); };
+    EXPECT_TRUE(row().progress.has_value());
+    EXPECT_EQ(rowprobe::timeLeft(row()), QStringLiteral("1m"));
+    EXPECT_EQ(rowprobe::state(row()), QStringLiteral("Active"));
+    EXPECT_TRUE(rowprobe::texts(row()).contains(QStringLiteral("28% success")));
+    const int runningHeight = view.list()->visualRect(view.rows()->index(0, 0)).height();
 
     view.advanceTo(Now.addSecs(60));
-    EXPECT_FALSE(row->progressBar()->isVisibleTo(row));
-    EXPECT_FALSE(row->timeLeftLabel()->isVisibleTo(row));
-    EXPECT_EQ(row->statusLabel()->text(), QStringLiteral("Ready"));
+    EXPECT_FALSE(row().progress.has_value());
+    EXPECT_TRUE(rowprobe::timeLeft(row()).isEmpty());
+    EXPECT_EQ(rowprobe::state(row()), QStringLiteral("Ready"));
+    view.list()->doItemsLayout();
+    EXPECT_LT(view.list()->visualRect(view.rows()->index(0, 0)).height(), runningHeight)
+        << "the row gives up its progress bar's room";
+}
+
+TEST(IndustryJobRow, ShowsWhatEachJobCallsFor)
+{
+    const QDateTime now(QDate(2026, 5, 14), QTime(12, 0), Qt::UTC);
+    records::EVECharacter owner;
+    owner.id = 90000001;
+    owner.name = QStringLiteral("Aria Solenne");
+    const auto running = [&](EVEIndustryJob j, qint64 startIn, qint64 endIn) {
+        j.startDate = now.addSecs(startIn);
+        j.endDate = now.addSecs(endIn);
+        return j;
+    };
+    EVEIndustryJob invention = running(job(1, 8, "Raven Blueprint", std::nullopt, "Jita"), -3600, 3600);
+    invention.probability = 0.425;
+    EVEIndustryJob manufacturingWithChance = running(job(2, 1, "Drake Blueprint", QStringLiteral("Drake"), "Jita"), -60, 60);
+    manufacturingWithChance.probability = 0.5;
+    manufacturingWithChance.runs = 1;
+    EVEIndustryJob paused = running(job(3, 1, "Rifter Blueprint", QStringLiteral("Rifter"), "Amarr"), -60, 60);
+    paused.status = QStringLiteral("paused");
+    const struct {
+        const char *name;
+        views::JobItem item;
+        QStringList title;
+        QStringList detail;
+        QStringList trailing;
+        std::optional<double> progress;
+    } cases[] = {
+        {"an invention, with its chance", {invention, std::nullopt}, {"Raven Blueprint", "·", "Invention", "Invention"},
+         {"Jita", "·", "10 runs", "·", "42% success"}, {"1h 0m", "Active"}, 0.5},
+        {"a chance outside an invention is not shown", {manufacturingWithChance, owner}, {"Drake", "·", "Manufacturing", "Manufacturing"},
+         {"Aria Solenne", "·", "Jita", "·", "1 run"}, {"1m", "Active"}, 0.5},
+        {"a paused job: the status alone", {paused, std::nullopt}, {"Rifter", "·", "Manufacturing", "Manufacturing"},
+         {"Amarr", "·", "10 runs"}, {"Paused"}, std::nullopt},
+        {"an active job whose end has come is ready", {running(invention, -3600, 0), std::nullopt},
+         {"Raven Blueprint", "·", "Invention", "Invention"}, {"Jita", "·", "10 runs", "·", "42% success"}, {"Ready"},
+         std::nullopt},
+        {"before its start the bar is empty", {running(invention, 60, 3600), std::nullopt},
+         {"Raven Blueprint", "·", "Invention", "Invention"}, {"Jita", "·", "10 runs", "·", "42% success"}, {"1h 0m", "Active"},
+         0.0},
+        {"a job without length is full", {running(invention, 60, 60), std::nullopt},
+         {"Raven Blueprint", "·", "Invention", "Invention"}, {"Jita", "·", "10 runs", "·", "42% success"}, {"1m", "Active"},
+         1.0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const views::PaintedRow row = views::industryJobRow(c.item, now, QImage());
+        ASSERT_EQ(row.lines.size(), 2u);
+        QStringList title;
+        for (const auto &part : row.lines[0].parts)
+            title << part.text;
+        QStringList detail;
+        for (const auto &part : row.lines[1].parts)
+            detail << part.text;
+        QStringList trailing;
+        for (const auto &line : row.trailing)
+            trailing << line.parts.front().text;
+        EXPECT_EQ(title, c.title);
+        EXPECT_EQ(detail, c.detail);
+        EXPECT_EQ(trailing, c.trailing);
+        EXPECT_EQ(row.progress, c.progress);
+        EXPECT_EQ(row.lines[1].portrait.has_value(), c.item.owner.has_value()) << "the owner's badge leads the line";
+    }
 }
 
 TEST_F(IndustryViewTest, RefreshButtonComesBackWhenTheCooldownEnds)
@@ -244,32 +312,38 @@ TEST_F(IndustryViewTest, RowsOfUnchangedJobsSurviveARefresh)
     view.resize(800, 400);
     view.show();
     settle();
-    const std::vector<views::IndustryJobRow *> before = view.rows();
-    ASSERT_EQ(before.size(), 40u);
-    auto *scroll = view.findChild<QScrollArea *>();
-    ASSERT_TRUE(scroll);
-    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum() / 2);
-    const int scrolled = scroll->verticalScrollBar()->value();
+    ASSERT_EQ(view.rows()->rowCount(), 40);
+    QListView *list = view.list();
+    list->setCurrentIndex(view.rows()->index(20, 0));
+    list->selectionModel()->select(view.rows()->index(20, 0), QItemSelectionModel::Select);
+    list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum() / 2);
+    const int scrolled = list->verticalScrollBar()->value();
     ASSERT_GT(scrolled, 0);
+    const rowprobe::ModelLog log(view.rows());
 
     state->industryJobs.mutate([](auto &all) { all[2112000002].push_back(job(901, 8, "Rifter Blueprint", {}, "Jita")); });
     settle();
-    EXPECT_EQ(view.rows(), before) << "another character's jobs";
+    EXPECT_TRUE(log.changed.isEmpty()) << "another character's jobs";
 
     state->industryJobs.mutate([&](auto &all) {
         all[pilot.id][10].runs = 99;
         all[pilot.id].push_back(job(41, 1, "Raven Blueprint", QStringLiteral("Raven"), "Jita IV - Moon 4"));
     });
     settle();
-    const std::vector<views::IndustryJobRow *> after = view.rows();
-    ASSERT_EQ(after.size(), 41u);
-    for (std::size_t i = 0; i < 40; ++i) {
-        if (i != 10) {
-            EXPECT_EQ(after[i], before[i]) << "row of job " << i + 1;
-        }
-    }
-    EXPECT_EQ(after[10]->job().runs, 99) << "the changed job shows its new runs";
-    EXPECT_EQ(scroll->verticalScrollBar()->value(), scrolled);
+    ASSERT_EQ(view.rows()->rowCount(), 41);
+    EXPECT_EQ(log.resets, 0);
+    EXPECT_EQ(log.changed, QList<int>{10}) << "only the changed job's row repaints";
+    EXPECT_EQ(view.rows()->item(10).job.runs, 99) << "the changed job shows its new runs";
+    EXPECT_EQ(list->currentIndex().row(), 20);
+    EXPECT_TRUE(list->selectionModel()->isRowSelected(20, {}));
+    EXPECT_EQ(list->verticalScrollBar()->value(), scrolled);
+
+    // The clock's tick repaints and keeps the place too.
+    view.advanceTo(Now.addSecs(600));
+    EXPECT_EQ(log.resets, 0);
+    EXPECT_EQ(list->currentIndex().row(), 20);
+    EXPECT_TRUE(list->selectionModel()->isRowSelected(20, {}));
+    EXPECT_EQ(list->verticalScrollBar()->value(), scrolled);
 }
 
 } // namespace

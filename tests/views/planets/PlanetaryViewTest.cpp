@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include "views/industry/ListScreenFixture.h"
+#include "views/industry/RowProbe.h"
 #include "views/industry/ListWidgets.h"
 #include "views/planets/ColonyList.h"
 #include "views/planets/PlanetaryColonyDetailView.h"
@@ -110,6 +111,68 @@ TEST(ColonyList, PinStatusesAndGauges)
     EXPECT_EQ(views::gaugeText(std::nullopt, 1500, QStringLiteral("MW")), QStringLiteral("?/1,500 MW"));
 }
 
+TEST(PlanetaryColonyRow, StorageStateAndOwner)
+{
+    const QDateTime now(QDate(2026, 5, 14), QTime(12, 0), Qt::UTC);
+    records::EVECharacter owner;
+    owner.id = 90000001;
+    owner.name = QStringLiteral("Aria Solenne");
+    const auto stored = [](double fill) {
+        EVEPlanetaryColony c = colony(1, "Jita IV", "gas", "Jita", std::nullopt);
+        c.maxStorageFillFraction = fill;
+        return c;
+    };
+    EVEPlanetaryColony extracting = colony(2, "Jita V", "gas", "Jita", QStringLiteral("Reactive Gas"));
+    extracting.extractorInstallDate = now.addSecs(-3600);
+    extracting.nextExtractorExpiry = now.addSecs(3600);
+    EVEPlanetaryColony expired = extracting;
+    expired.nextExtractorExpiry = now;
+    const struct {
+        const char *name;
+        views::ColonyItem item;
+        QStringList detail;
+        std::optional<views::Tone> storageTone;
+        std::optional<QFont::Weight> storageWeight;
+        QStringList trailing;
+        std::optional<double> progress;
+    } cases[] = {
+        {"no product, no storage: the system alone", {colony(3, "Jita IV", "gas", "Jita", std::nullopt), std::nullopt},
+         {"Jita"}, std::nullopt, std::nullopt, {"Idle"}, std::nullopt},
+        {"0.8999 reads 89, regular and secondary", {stored(0.8999), std::nullopt}, {"Jita", "·", "Storage 89%"},
+         views::Tone::Secondary, std::nullopt, {"Idle"}, std::nullopt},
+        {"0.90 reads 90, semibold and orange", {stored(0.90), std::nullopt}, {"Jita", "·", "Storage 90%"},
+         views::Tone::Orange, QFont::DemiBold, {"Idle"}, std::nullopt},
+        {"0.95 reads 95, semibold and red", {stored(0.95), owner}, {"Aria Solenne", "·", "Jita", "·", "Storage 95%"},
+         views::Tone::Red, QFont::DemiBold, {"Idle"}, std::nullopt},
+        {"extracting", {extracting, std::nullopt}, {"Jita", "·", "Extracting Reactive Gas"}, std::nullopt, std::nullopt,
+         {"1h 0m", "Extracting"}, 0.5},
+        {"at its expiry it needs attention", {expired, std::nullopt}, {"Jita", "·", "Extracting Reactive Gas"},
+         std::nullopt, std::nullopt, {"Requires Attention"}, std::nullopt},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const views::PaintedRow row = views::planetaryColonyRow(c.item, now);
+        ASSERT_EQ(row.lines.size(), 2u);
+        QStringList title;
+        for (const auto &part : row.lines[0].parts)
+            title << part.text;
+        EXPECT_EQ(title, (QStringList{c.item.colony.planetName, "·", "Gas", "·", "L4"}));
+        QStringList detail;
+        for (const auto &part : row.lines[1].parts)
+            detail << part.text;
+        EXPECT_EQ(detail, c.detail);
+        if (c.storageTone) {
+            EXPECT_EQ(row.lines[1].parts.back().tone, *c.storageTone);
+            EXPECT_EQ(row.lines[1].parts.back().weight, c.storageWeight);
+        }
+        QStringList trailing;
+        for (const auto &line : row.trailing)
+            trailing << line.parts.front().text;
+        EXPECT_EQ(trailing, c.trailing);
+        EXPECT_EQ(row.progress, c.progress);
+    }
+}
+
 TEST_F(PlanetaryViewTest, ListFiltersAndOpensTheSheetThatFollowsTheData)
 {
     std::vector<EVEPlanetaryColony> colonies = Colonies;
@@ -122,11 +185,13 @@ TEST_F(PlanetaryViewTest, ListFiltersAndOpensTheSheetThatFollowsTheData)
     view.resize(900, 600);
     view.show();
     settle();
-    ASSERT_EQ(view.rows().size(), 3u);
-    EXPECT_EQ(view.rows()[0]->stateLabel()->text(), QStringLiteral("Extracting"));
-    EXPECT_EQ(view.rows()[0]->timeLeftLabel()->text(), QStringLiteral("1h 0m"));
-    EXPECT_TRUE(shownTexts(*view.rows()[0]).contains(QStringLiteral("Storage 96%")));
-    EXPECT_EQ(view.rows()[1]->stateLabel()->text(), QStringLiteral("Idle"));
+    ASSERT_EQ(view.rows()->rowCount(), 3);
+    const auto row = [&view](int at) { return rowprobe::shownRow(*view.list(), at); };
+    EXPECT_EQ(rowprobe::state(row(0)), QStringLiteral("Extracting"));
+    EXPECT_EQ(rowprobe::timeLeft(row(0)), QStringLiteral("1h 0m"));
+    EXPECT_TRUE(rowprobe::texts(row(0)).contains(QStringLiteral("Storage 96%")));
+    EXPECT_TRUE(row(0).progress.has_value());
+    EXPECT_EQ(rowprobe::state(row(1)), QStringLiteral("Idle"));
 
     const auto actions = view.header()->filterMenu()->actions();
     ASSERT_EQ(actions.size(), 4);
@@ -137,11 +202,13 @@ TEST_F(PlanetaryViewTest, ListFiltersAndOpensTheSheetThatFollowsTheData)
     EXPECT_EQ(view.header()->counts()->text(), QStringLiteral("2 of 3"));
 
     view.advanceTo(Now.addSecs(3600));
-    EXPECT_EQ(view.rows()[0]->stateLabel()->text(), QStringLiteral("Requires Attention"));
-    EXPECT_FALSE(view.rows()[0]->progressBar()->isVisibleTo(view.rows()[0]));
+    EXPECT_EQ(rowprobe::state(row(0)), QStringLiteral("Requires Attention"));
+    EXPECT_FALSE(row(0).progress.has_value());
+    EXPECT_TRUE(rowprobe::timeLeft(row(0)).isEmpty());
 
     // Clicking anywhere on the row opens the colony's sheet.
-    QTest::mouseClick(view.rows()[1], Qt::LeftButton, {}, QPoint(view.rows()[1]->width() - 2, 2));
+    view.list()->doItemsLayout();
+    QTest::mouseClick(view.list()->viewport(), Qt::LeftButton, {}, rowprobe::rowPoint(*view.list(), 1));
     ASSERT_NE(view.sheet(), nullptr);
     EXPECT_EQ(view.detailColonyID(), 3);
     EXPECT_TRUE(view.sheet()->showsNoLayout());
@@ -223,14 +290,10 @@ TEST_F(PlanetaryViewTest, PlayerTextStaysPlain)
     view.setCharacter(pilot);
     view.show();
     settle();
-    bool found = false;
-    for (const auto *label : view.rows()[0]->findChildren<QLabel *>()) {
-        if (label->text() == subject.planetName) {
-            found = true;
-            EXPECT_EQ(label->textFormat(), Qt::PlainText);
-        }
-    }
-    EXPECT_TRUE(found);
+    // Painted rows draw their parts as plain text: the name stands as it is.
+    ASSERT_EQ(view.rows()->rowCount(), 1);
+    EXPECT_EQ(rowprobe::shownRow(*view.list(), 0).lines.front().parts.front().text, subject.planetName);
+    EXPECT_EQ(view.rows()->index(0, 0).data().toString(), subject.planetName);
 }
 
 TEST_F(PlanetaryViewTest, SheetKeepsItsReadingPlaceWhenItsLayoutChanges)
