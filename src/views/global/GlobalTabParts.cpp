@@ -15,12 +15,15 @@ PaintedListModel::PaintedListModel(QObject *parent)
 {
 }
 
-void PaintedListModel::setRows(std::vector<views::RowKey> keys, std::function<views::PaintedRow(int)> rowAt)
+void PaintedListModel::setRows(std::vector<views::RowKey> keys, std::function<views::PaintedRow(int)> rowAt,
+                               std::function<int(int)> shapeAt)
 {
     // The rows are painted from the caller's new list at once: while the model moves
     // through the steps of the update, a row past its end paints as nothing.
     m_count = static_cast<int>(keys.size());
     m_rowAt = std::move(rowAt);
+    m_shapeAt = std::move(shapeAt);
+    emit shapesReplaced();
     std::vector<char> placeholders(keys.size());
     updateRowsAndRepaint(std::move(placeholders), std::move(keys));
 }
@@ -30,6 +33,13 @@ views::PaintedRow PaintedListModel::paintedRow(const QModelIndex &index) const
     if (!index.isValid() || index.row() >= m_count || index.row() >= rowCount() || !m_rowAt)
         return {};
     return m_rowAt(index.row());
+}
+
+int PaintedListModel::shapeOf(const QModelIndex &index) const
+{
+    if (!index.isValid() || index.row() >= m_count || index.row() >= rowCount() || !m_shapeAt)
+        return -1;
+    return m_shapeAt(index.row());
 }
 
 QVariant PaintedListModel::data(const QModelIndex &index, int role) const
@@ -50,6 +60,8 @@ QListView *paintedList(const QString &objectName, PaintedListModel *model, QWidg
     list->setModel(model);
     auto *delegate =
         new views::PaintedRowDelegate([model](const QModelIndex &index) { return model->paintedRow(index); }, list);
+    delegate->measureByShape([model](const QModelIndex &index) { return model->shapeOf(index); });
+    QObject::connect(model, &PaintedListModel::shapesReplaced, delegate, &views::PaintedRowDelegate::forgetShapes);
     if (portraits)
         delegate->showPortraits(*portraits, list);
     list->setItemDelegate(delegate);

@@ -75,8 +75,11 @@ public:
 
     // For long lists: rows whose `shapeOf` is the same have the same height whatever
     // their texts (the same line styles, pictures and paddings), so one of each shape
-    // is measured and a layout of every row builds none of them.
+    // is measured and a layout of every row builds none of them. A negative shape
+    // measures its row alone.
     void measureByShape(std::function<int(const QModelIndex &)> shapeOf);
+    // The shapes now stand for other rows: each is measured afresh.
+    void forgetShapes();
 
     // The disclosure chevron's rectangle inside a row's rectangle.
     [[nodiscard]] static QRect disclosureRect(const PaintedRow &row, const QRect &rowRect);
