@@ -7,6 +7,7 @@
 #include <QAbstractListModel>
 #include <QDateTime>
 #include <QLocale>
+#include <QFont>
 #include <QPointer>
 #include <QStyledItemDelegate>
 
@@ -74,6 +75,10 @@ public:
 private:
     QPointer<ImageLoader> m_images;
     std::function<QDateTime()> m_now;
+    // Every row is as tall as the next: measured once per font, not once per row of
+    // each layout of a list of thousands.
+    mutable QFont m_measuredFont;
+    mutable int m_rowHeight = 0;
 };
 
 } // namespace views::orders
