@@ -119,11 +119,16 @@ MarketOrderListModel::MarketOrderListModel(QObject *parent)
 void MarketOrderListModel::setRows(std::vector<MarketOrderListRow> rows)
 {
     std::vector<RowKey> keys;
+    std::vector<std::shared_ptr<const MarketOrderListRow>> held;
     keys.reserve(rows.size());
-    for (const MarketOrderListRow &row : rows)
+    held.reserve(rows.size());
+    for (MarketOrderListRow &row : rows) {
         keys.push_back({0, row.owner ? row.owner->id : 0, row.order.id});
-    updateRows(std::move(rows), std::move(keys),
-               [](const MarketOrderListRow &shown, const MarketOrderListRow &next) { return !sameOrderRow(shown, next); });
+        held.push_back(std::make_shared<const MarketOrderListRow>(std::move(row)));
+    }
+    updateRows(std::move(held), std::move(keys),
+               [](const std::shared_ptr<const MarketOrderListRow> &shown,
+                  const std::shared_ptr<const MarketOrderListRow> &next) { return !sameOrderRow(*shown, *next); });
 }
 
 QVariant MarketOrderListModel::data(const QModelIndex &index, int role) const

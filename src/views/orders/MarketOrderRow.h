@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -38,7 +39,9 @@ struct MarketOrderListRow
 // "Buy" or "Sell".
 [[nodiscard]] QString sideTag(const records::EVEMarketOrder &order);
 
-using MarketOrderListBase = KeyedRowsModel<MarketOrderListRow, QAbstractListModel>;
+// Held through a pointer: an update moves the rows that follow each run of new orders,
+// and an order with its owner's record is large.
+using MarketOrderListBase = KeyedRowsModel<std::shared_ptr<const MarketOrderListRow>, QAbstractListModel>;
 
 // The orders shown, matched across updates by owner and order id.
 class MarketOrderListModel final : public MarketOrderListBase
@@ -52,7 +55,7 @@ public:
     explicit MarketOrderListModel(QObject *parent = nullptr);
 
     void setRows(std::vector<MarketOrderListRow> rows);
-    [[nodiscard]] const MarketOrderListRow &row(int index) const { return rowAt(index); }
+    [[nodiscard]] const MarketOrderListRow &row(int index) const { return *rowAt(index); }
 
     [[nodiscard]] QVariant data(const QModelIndex &index, int role) const override;
 };
