@@ -190,7 +190,7 @@ void OrdersArrive(benchmark::State &run)
     const auto rowsOf = [&u](const std::vector<records::EVECharacter> &characters) {
         std::vector<views::orders::MarketOrderListRow> rows;
         for (const auto &pair : global::allOrders(characters, u.orders, u.corporations, u.corpOrders))
-            rows.push_back({*pair.order, *pair.character});
+            rows.push_back({*pair.order, pair.character});
         return rows;
     };
     const auto before = rowsOf({owners.begin(), owners.end() - 1});

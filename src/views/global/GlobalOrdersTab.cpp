@@ -203,7 +203,7 @@ void GlobalOrdersTab::refilter()
     std::vector<views::orders::MarketOrderListRow> rows;
     rows.reserve(m_shown.size());
     for (const auto &pair : m_shown)
-        rows.push_back({*pair.order, *pair.character});
+        rows.push_back({*pair.order, pair.character});
     m_model->setRows(std::move(rows));
     m_content = ordersContent(!m_shown.empty(), m_loading, !m_all.empty());
     m_pages->setCurrentWidget(m_content == OrdersContent::List       ? static_cast<QWidget *>(m_list)

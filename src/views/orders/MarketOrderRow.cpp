@@ -100,7 +100,7 @@ bool sameOrderRow(const MarketOrderListRow &a, const MarketOrderListRow &b)
 {
     const records::EVEMarketOrder &x = a.order;
     const records::EVEMarketOrder &y = b.order;
-    const bool sameOwner = a.owner.has_value() == b.owner.has_value()
+    const bool sameOwner = (a.owner == nullptr) == (b.owner == nullptr)
                            && (!a.owner || (a.owner->id == b.owner->id && a.owner->name == b.owner->name));
     return sameOwner
            && std::tie(x.id, x.typeID, x.typeName, x.locationID, x.locationName, x.regionName, x.volumeTotal,

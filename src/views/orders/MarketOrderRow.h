@@ -27,7 +27,8 @@ namespace views::orders {
 struct MarketOrderListRow
 {
     records::EVEMarketOrder order;
-    std::optional<records::EVECharacter> owner;
+    // Shared by all the owner's rows; none in a list of one owner's orders.
+    std::shared_ptr<const records::EVECharacter> owner;
 };
 
 // "Expires <date>" while the expiry lies after `now`, else "Expired". One `now`
