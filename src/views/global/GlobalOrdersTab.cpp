@@ -110,11 +110,11 @@ GlobalOrdersTab::GlobalOrdersTab(app::AppState &state, QWidget *parent)
     m_pages->addWidget(m_noResults);
     layout->addWidget(m_pages, 1);
 
-    fillWhenOpened(m_ownerButton->menu(), [this](QMenu *menu) { fillOwnerMenu(menu); });
-    fillWhenOpened(m_ownerChip->chipMenu(), [this](QMenu *menu) { fillOwnerMenu(menu); });
-    fillWhenOpened(m_sideChip->chipMenu(), [this](QMenu *menu) { fillSideMenu(menu); });
-    fillWhenOpened(m_stateButton->menu(), [this](QMenu *menu) { fillStateMenu(menu); });
-    fillWhenOpened(m_stateChip->chipMenu(), [this](QMenu *menu) { fillStateMenu(menu); });
+    views::fillWhenOpened(m_ownerButton->menu(), [this](QMenu *menu) { fillOwnerMenu(menu); });
+    views::fillWhenOpened(m_ownerChip->chipMenu(), [this](QMenu *menu) { fillOwnerMenu(menu); });
+    views::fillWhenOpened(m_sideChip->chipMenu(), [this](QMenu *menu) { fillSideMenu(menu); });
+    views::fillWhenOpened(m_stateButton->menu(), [this](QMenu *menu) { fillStateMenu(menu); });
+    views::fillWhenOpened(m_stateChip->chipMenu(), [this](QMenu *menu) { fillStateMenu(menu); });
     connect(m_search, &views::SearchRow::textChanged, this, [this](const QString &text) {
         m_filter.search = text;
         refilter();

@@ -1,7 +1,6 @@
 #include "views/global/GlobalTabParts.h"
 
 #include <QListView>
-#include <QMenu>
 #include <QResizeEvent>
 #include <QToolButton>
 
@@ -89,12 +88,5 @@ void setMenuButtonsIconOnly(const std::vector<QToolButton *> &buttons, bool icon
     }
 }
 
-void fillWhenOpened(QMenu *menu, std::function<void(QMenu *)> fill)
-{
-    QObject::connect(menu, &QMenu::aboutToShow, menu, [menu, fill = std::move(fill)] {
-        menu->clear();
-        fill(menu);
-    });
-}
 
 } // namespace global

@@ -9,7 +9,6 @@
 #include "views/kit/PaintedRow.h"
 
 class QListView;
-class QMenu;
 class QToolButton;
 
 namespace views {
@@ -17,8 +16,8 @@ class ImageLoader;
 }
 
 // Widgets the global tabs of the merged lists share: a list model whose rows are
-// painted on demand from the tab's merged list, the filter row that reports its width,
-// and menus filled afresh each time they open.
+// painted on demand from the tab's merged list, and the filter row that reports its
+// width.
 namespace global {
 
 using PaintedListBase = views::KeyedRowsModel<char, QAbstractListModel>;
@@ -82,8 +81,5 @@ protected:
 // row is narrow.
 void setMenuButtonsIconOnly(const std::vector<QToolButton *> &buttons, bool iconOnly);
 
-// Clears and fills `menu` each time it is about to open, so it always offers the
-// choices of the moment and no action is deleted while it is being triggered.
-void fillWhenOpened(QMenu *menu, std::function<void(QMenu *)> fill);
 
 } // namespace global

@@ -2,10 +2,13 @@
 
 #include <QLabel>
 #include <QListView>
+#include <QMenu>
+#include <QPointer>
 #include <QStackedWidget>
 #include <QToolButton>
 
 #include "views/contracts/ContractDetailSheet.h"
+#include "views/kit/FilterBar.h"
 #include "views/kit/ScreenParts.h"
 #include "views/wallet/DataScreenFixture.h"
 
@@ -162,5 +165,56 @@ TEST_F(DataScreenTest, ContractFilterMenusTurnToSymbolsInsideTheirPadding)
         ASSERT_FALSE(menus.isEmpty());
         for (const QToolButton *menu : menus)
             EXPECT_EQ(menu->toolButtonStyle(), c.style);
+    }
+}
+
+// The filter bar stays while the contracts and the filters change: its titles and
+// count follow, and a menu offers the choices of the moment each time it opens.
+TEST_F(DataScreenTest, ContractFilterBarFollowsTheContractsInPlace)
+{
+    for (const bool compact : {false, true}) {
+        SCOPED_TRACE(compact ? "chips" : "menus");
+        state->contracts.set({{pilot.id, {contract(1, "courier", "outstanding", "Kara"),
+                                          contract(2, "auction", "outstanding", "Zed")}}});
+        views::ContractsView view(*state, compact);
+        view.setCharacter(pilot);
+        view.resize(1000, 700);
+        view.show();
+        settle();
+        QList<QToolButton *> filters;
+        for (QToolButton *button : view.findChildren<QToolButton *>())
+            if (qobject_cast<views::FilterMenuButton *>(button) || qobject_cast<views::FilterChip *>(button))
+                filters.append(button);
+        ASSERT_EQ(filters.size(), 4);
+        QToolButton *issuer = filters.at(2);
+        QMenu *menu = compact ? qobject_cast<views::FilterChip *>(issuer)->chipMenu() : issuer->menu();
+        const QPointer<QToolButton> kept(issuer);
+        const auto choices = [menu] {
+            emit menu->aboutToShow();
+            QStringList texts;
+            for (const QAction *action : menu->actions())
+                texts << action->text();
+            return texts;
+        };
+        ASSERT_EQ(choices(), (QStringList{"All Issuers", "Kara", "Zed"}));
+        menu->actions().at(2)->trigger();
+        settle();
+        EXPECT_EQ(view.filters().filtered.size(), 1u);
+        ASSERT_TRUE(kept) << "the bar was not rebuilt";
+        if (compact) {
+            EXPECT_TRUE(qobject_cast<views::FilterChip *>(issuer)->isActive());
+        } else {
+            EXPECT_EQ(issuer->text(), QStringLiteral("Zed"));
+        }
+
+        auto more = state->contracts.of(pilot.id);
+        more.push_back(contract(3, "courier", "outstanding", "Mira"));
+        state->contracts.setAt(pilot.id, more);
+        settle();
+        ASSERT_TRUE(kept);
+        EXPECT_EQ(choices(), (QStringList{"All Issuers", "Kara", "Mira", "Zed"}));
+        if (!compact) {
+            EXPECT_EQ(view.countLabel()->text(), QStringLiteral("1 of 3"));
+        }
     }
 }
