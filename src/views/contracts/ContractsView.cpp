@@ -132,7 +132,10 @@ ContractsView::ContractsView(app::AppState &state, bool useCompactFilters, QWidg
     pageLayout->addWidget(separatorLine(Qt::Horizontal, page));
     m_list->setParent(page);
     m_list->setModel(m_rows);
-    m_list->setItemDelegate(new PaintedRowDelegate([this](const QModelIndex &i) { return m_rows->paintedRow(i); }, m_list));
+    auto *delegate = new PaintedRowDelegate([this](const QModelIndex &i) { return m_rows->paintedRow(i); }, m_list);
+    // Every contract has the same lines in the same styles; the message row is the other shape.
+    delegate->measureByShape([this](const QModelIndex &i) { return m_rows->contract(i.row()) ? 0 : 1; });
+    m_list->setItemDelegate(delegate);
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_list->setFrameShape(QFrame::NoFrame);

@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QListView>
+#include <QStyleOptionViewItem>
 #include <QMenu>
 #include <QPointer>
 #include <QStackedWidget>
@@ -9,6 +10,7 @@
 
 #include "views/contracts/ContractDetailSheet.h"
 #include "views/kit/FilterBar.h"
+#include "views/kit/PaintedRow.h"
 #include "views/kit/ScreenParts.h"
 #include "views/wallet/DataScreenFixture.h"
 
@@ -217,4 +219,56 @@ TEST_F(DataScreenTest, ContractFilterBarFollowsTheContractsInPlace)
             EXPECT_EQ(view.countLabel()->text(), QStringLiteral("1 of 3"));
         }
     }
+}
+
+// The list measures one contract and the message row, not every row: each still lays
+// out as tall as its own lines make it, as the list goes from contracts to the message
+// row and back.
+TEST_F(DataScreenTest, ContractRowsLayOutAtTheirOwnHeight)
+{
+    auto bare = contract(2, "auction", "outstanding", "Zed");
+    bare.title.clear();
+    auto full = contract(3, "courier", "outstanding", "Mira");
+    full.assigneeName = QStringLiteral("Kara");
+    full.price = 1000;
+    full.reward = 50;
+    full.volume = 12;
+    state->contracts.set({{pilot.id, {contract(1, "courier", "outstanding", "Kara"), bare, full}}});
+    views::ContractsView view(*state);
+    view.setCharacter(pilot);
+    view.resize(1000, 700);
+    view.show();
+    settle();
+    auto *list = view.findChild<QListView *>();
+    ASSERT_TRUE(list);
+    auto *delegate = qobject_cast<views::PaintedRowDelegate *>(list->itemDelegate());
+    ASSERT_TRUE(delegate);
+    const auto laidOut = [list] {
+        std::vector<int> heights;
+        for (int row = 0; row < list->model()->rowCount(); ++row)
+            heights.push_back(list->visualRect(list->model()->index(row, 0)).height());
+        return heights;
+    };
+    // Each row measured by itself, by the same delegate without shapes.
+    const auto alone = [list, delegate] {
+        delegate->measureByShape([](const QModelIndex &) { return -1; });
+        QStyleOptionViewItem option;
+        option.initFrom(list);
+        std::vector<int> heights;
+        for (int row = 0; row < list->model()->rowCount(); ++row)
+            heights.push_back(delegate->sizeHint(option, list->model()->index(row, 0)).height());
+        return heights;
+    };
+    const std::vector<int> contracts = laidOut();
+    ASSERT_EQ(contracts.size(), 3u);
+
+    view.searchRow()->field()->setText(QStringLiteral("nothing matches this"));
+    settle();
+    const std::vector<int> message = laidOut();
+    ASSERT_EQ(message.size(), 1u);
+    EXPECT_NE(message.front(), contracts.front()) << "the message row is a shape of its own";
+    view.searchRow()->field()->clear();
+    settle();
+    EXPECT_EQ(laidOut(), contracts);
+    EXPECT_EQ(alone(), contracts);
 }
