@@ -14,6 +14,7 @@
 #include "views/global/GlobalOrdersData.h"
 #include "views/global/GlobalTrainingData.h"
 #include "views/global/GlobalWalletRows.h"
+#include "views/orders/MarketOrderRow.h"
 
 namespace {
 
@@ -180,6 +181,32 @@ void Orders(benchmark::State &run)
     run.counters["pairs"] = static_cast<double>(global::allOrders(owners, u.orders, u.corporations, u.corpOrders).size());
 }
 
+// The orders list taking one more character's orders, as during a refresh: the new
+// rows land among the shown ones, everywhere in the list.
+void OrdersArrive(benchmark::State &run)
+{
+    const Universe &u = universe(static_cast<int>(run.range(0)));
+    std::vector<records::EVECharacter> owners = u.characters;
+    const auto rowsOf = [&u](const std::vector<records::EVECharacter> &characters) {
+        std::vector<views::orders::MarketOrderListRow> rows;
+        for (const auto &pair : global::allOrders(characters, u.orders, u.corporations, u.corpOrders))
+            rows.push_back({*pair.order, pair.character});
+        return rows;
+    };
+    const auto before = rowsOf({owners.begin(), owners.end() - 1});
+    const auto after = rowsOf(owners);
+    for (auto _ : run) {
+        run.PauseTiming();
+        views::orders::MarketOrderListModel model;
+        model.setRows(before);
+        auto next = after;
+        run.ResumeTiming();
+        model.setRows(std::move(next));
+        benchmark::DoNotOptimize(model.rowCount());
+    }
+    run.counters["rows"] = static_cast<double>(after.size());
+}
+
 void Wallet(benchmark::State &run)
 {
     const Universe &u = universe(static_cast<int>(run.range(0)));
@@ -226,6 +253,7 @@ void MiningLedger(benchmark::State &run)
 
 BENCHMARK(TrainingRows)->Arg(20)->Arg(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(Orders)->Arg(20)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(OrdersArrive)->Arg(20)->Arg(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(Wallet)->Arg(20)->Arg(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(Contracts)->Arg(20)->Arg(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(MiningLedger)->Arg(20)->Arg(100)->Unit(benchmark::kMillisecond);

@@ -1,10 +1,76 @@
 #include "platform/Hosts.h"
 
-#include <QHostAddress>
+#include <array>
 
-#include "platform/Settings.h"
+#include <QHostAddress>
+#include <QMutex>
+#include <QSettings>
 
 namespace platform {
+
+namespace {
+
+constexpr std::size_t HostCount = static_cast<std::size_t>(Host::Maker) + 1;
+
+// Every painted row with a portrait asks for the image host, so the look-up keeps
+// one settings store open: opening one per call checks the settings file on disk
+// each time. The stores of one process share the file's keys in memory, so a host
+// written, removed or cleared through any other store (ours or a plain QSettings)
+// is what the next look-up reads. The origin worked out of the last text read is
+// kept, since the text rarely changes. Look-ups may come from worker threads.
+class HostLookup final
+{
+public:
+    QUrl baseUrl(Host host)
+    {
+        const QMutexLocker lock(&m_mutex);
+        const QString configured = m_settings.value(hostSettingKey(host)).toString().trimmed();
+        Known &known = m_known.at(static_cast<std::size_t>(host));
+        if (!known.origin.isValid() || known.configured != configured)
+            known = {configured, originOf(host, configured)};
+        return known.origin;
+    }
+
+private:
+    struct Known
+    {
+        QString configured;
+        QUrl origin;
+    };
+
+    static QUrl originOf(Host host, const QString &configured)
+    {
+        if (!configured.isEmpty()) {
+            const QUrl url = configured.contains(QLatin1String("://"))
+                ? QUrl(configured, QUrl::StrictMode)
+                : QUrl(QStringLiteral("https://") + configured, QUrl::StrictMode);
+            if (isAcceptableServiceUrl(url)) {
+                QUrl origin;
+                origin.setScheme(url.scheme());
+                origin.setHost(url.host());
+                origin.setPort(url.port());
+                return origin;
+            }
+        }
+        QUrl origin;
+        origin.setScheme(QStringLiteral("https"));
+        origin.setHost(defaultHost(host));
+        return origin;
+    }
+
+    QMutex m_mutex;
+    QSettings m_settings{QStringLiteral("Quillmere"), QStringLiteral("Quillmere")};
+    std::array<Known, HostCount> m_known;
+};
+
+HostLookup &hostLookup()
+{
+    // Never destroyed: a look-up may come while the process's statics are going away.
+    static auto *lookup = new HostLookup;
+    return *lookup;
+}
+
+} // namespace
 
 QString hostSettingKey(Host host)
 {
@@ -53,23 +119,7 @@ bool isAcceptableServiceUrl(const QUrl &url)
 
 QUrl hostBaseUrl(Host host)
 {
-    const QString configured = Settings().text(hostSettingKey(host), QString()).trimmed();
-    if (!configured.isEmpty()) {
-        const QUrl url = configured.contains(QLatin1String("://"))
-            ? QUrl(configured, QUrl::StrictMode)
-            : QUrl(QStringLiteral("https://") + configured, QUrl::StrictMode);
-        if (isAcceptableServiceUrl(url)) {
-            QUrl origin;
-            origin.setScheme(url.scheme());
-            origin.setHost(url.host());
-            origin.setPort(url.port());
-            return origin;
-        }
-    }
-    QUrl origin;
-    origin.setScheme(QStringLiteral("https"));
-    origin.setHost(defaultHost(host));
-    return origin;
+    return hostLookup().baseUrl(host);
 }
 
 QUrl hostUrl(Host host, const QString &path, const QString &query)

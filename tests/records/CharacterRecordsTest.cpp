@@ -1,9 +1,13 @@
 #include "records/CharacterRecords.h"
 
 #include <QLocale>
+#include <QSettings>
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
+
+#include "platform/Hosts.h"
+#include "platform/Settings.h"
 
 using records::EVECharacter;
 using common::json::Json;
@@ -52,6 +56,21 @@ TEST(CharacterRecords, ImageAddressesFollowTheRecordKind)
     corp.allianceID = 99000001;
     EXPECT_EQ(corp.logoURL().path(), QStringLiteral("/corporations/98000001/logo"));
     EXPECT_EQ(corp.allianceLogoURL()->path(), QStringLiteral("/alliances/99000001/logo"));
+}
+
+// A list paints a portrait per row; pointing the image host elsewhere while the
+// application runs moves the next portrait with it.
+TEST(CharacterRecords, PortraitsFollowTheImageHostChangedMidRun)
+{
+    const records::EVECharacter pilot = character(123, "Pilot");
+    const QString key = platform::hostSettingKey(platform::Host::Images);
+    QSettings store(QStringLiteral("Quillmere"), QStringLiteral("Quillmere"));
+    store.setValue(key, QStringLiteral("http://127.0.0.1:4101"));
+    EXPECT_EQ(pilot.portraitURL().toString(), QStringLiteral("http://127.0.0.1:4101/characters/123/portrait?size=128"));
+    platform::Settings().setValue(key, QStringLiteral("http://127.0.0.1:4102"));
+    EXPECT_EQ(pilot.portraitURL().toString(), QStringLiteral("http://127.0.0.1:4102/characters/123/portrait?size=128"));
+    store.remove(key);
+    EXPECT_EQ(pilot.portraitURL().toString(), QStringLiteral("https://images.evetech.net/characters/123/portrait?size=128"));
 }
 
 TEST(CharacterRecords, IdentityIsTheIdExceptForWalletDivisions)

@@ -132,7 +132,10 @@ ContractsView::ContractsView(app::AppState &state, bool useCompactFilters, QWidg
     pageLayout->addWidget(separatorLine(Qt::Horizontal, page));
     m_list->setParent(page);
     m_list->setModel(m_rows);
-    m_list->setItemDelegate(new PaintedRowDelegate([this](const QModelIndex &i) { return m_rows->paintedRow(i); }, m_list));
+    auto *delegate = new PaintedRowDelegate([this](const QModelIndex &i) { return m_rows->paintedRow(i); }, m_list);
+    // Every contract has the same lines in the same styles; the message row is the other shape.
+    delegate->measureByShape([this](const QModelIndex &i) { return m_rows->contract(i.row()) ? 0 : 1; });
+    m_list->setItemDelegate(delegate);
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_list->setFrameShape(QFrame::NoFrame);
@@ -147,6 +150,7 @@ ContractsView::ContractsView(app::AppState &state, bool useCompactFilters, QWidg
         recompute();
     });
     m_pageObserver = std::make_unique<common::Observer>([this] { renderPage(); });
+    buildFilterBar();
     renderFilterBar();
 }
 
@@ -254,58 +258,56 @@ bool ContractsView::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
-void ContractsView::renderFilterBar()
+const std::optional<QString> &ContractsView::filterValue(Filter filter) const
 {
-    // The old bar may be running the menu that triggered this: take it out now, free it later.
-    for (QWidget *old : m_filterBar->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
-        old->hide();
-        old->setParent(nullptr);
-        old->deleteLater();
+    switch (filter) {
+    case Filter::Type:
+        return m_filters.typeFilter;
+    case Filter::Status:
+        return m_filters.statusFilter;
+    case Filter::Issuer:
+        return m_filters.issuerFilter;
+    case Filter::Assignee:
+        break;
     }
-    m_count = nullptr;
-    const auto valueOf = [this](Filter f) -> const std::optional<QString> & {
-        switch (f) {
-        case Filter::Type:
-            return m_filters.typeFilter;
-        case Filter::Status:
-            return m_filters.statusFilter;
-        case Filter::Issuer:
-            return m_filters.issuerFilter;
-        case Filter::Assignee:
-            break;
-        }
-        return m_filters.assigneeFilter;
-    };
-    const auto choicesOf = [this](Filter f) -> const std::vector<QString> & {
-        switch (f) {
-        case Filter::Type:
-            return m_filters.availableTypes;
-        case Filter::Status:
-            return m_filters.availableStatuses;
-        case Filter::Issuer:
-            return m_filters.availableIssuers;
-        case Filter::Assignee:
-            break;
-        }
-        return m_filters.availableAssignees;
-    };
-    const auto fill = [this, &choicesOf](QMenu *menu, const FilterLook &look) {
+    return m_filters.assigneeFilter;
+}
+
+const std::vector<QString> &ContractsView::filterChoices(Filter filter) const
+{
+    switch (filter) {
+    case Filter::Type:
+        return m_filters.availableTypes;
+    case Filter::Status:
+        return m_filters.availableStatuses;
+    case Filter::Issuer:
+        return m_filters.availableIssuers;
+    case Filter::Assignee:
+        break;
+    }
+    return m_filters.availableAssignees;
+}
+
+void ContractsView::buildFilterBar()
+{
+    // Built once: a change of the contracts or of a filter sets the titles and the
+    // count in place, and each menu offers the choices of the moment when it opens.
+    const auto fill = [this](QMenu *menu, const FilterLook &look) {
         const Filter f = look.filter;
         menu->addAction(QString::fromLatin1(look.allTitle), this, [this, f] { chooseFilter(f, std::nullopt); });
-        for (const QString &choice : choicesOf(f))
+        for (const QString &choice : filterChoices(f))
             menu->addAction(plainMenuText(choice), this, [this, f, choice] { chooseFilter(f, choice); });
     };
-
     auto *outer = static_cast<QHBoxLayout *>(m_filterBar->layout());
     if (m_useCompactFilters) {
         auto *chips = new FilterChipBar(m_filterBar);
         chips->setObjectName(QStringLiteral("filterChips"));
-        for (const FilterLook &look : Filters) {
-            const auto &value = valueOf(look.filter);
-            auto *chip = new FilterChip(QString::fromLatin1(look.symbol),
-                                        value ? *value : QString::fromLatin1(look.allTitle), value.has_value());
-            fill(chip->chipMenu(), look);
+        for (std::size_t i = 0; i < Filters.size(); ++i) {
+            const FilterLook &look = Filters[i];
+            auto *chip = new FilterChip(QString::fromLatin1(look.symbol), QString::fromLatin1(look.allTitle), false);
+            fillWhenOpened(chip->chipMenu(), [fill, &look](QMenu *menu) { fill(menu, look); });
             chips->addChip(chip);
+            m_filterButtons.at(i) = chip;
         }
         outer->addWidget(chips);
         return;
@@ -317,23 +319,38 @@ void ContractsView::renderFilterBar()
     row->setSpacing(12);
     for (std::size_t i = 0; i < Filters.size(); ++i) {
         const FilterLook &look = Filters[i];
-        const auto &value = valueOf(look.filter);
         auto *button = new FilterMenuButton(QString::fromLatin1(look.symbol), bar);
-        button->setTitle(value ? *value : QString::fromLatin1(look.allTitle));
-        fill(button->menu(), look);
+        fillWhenOpened(button->menu(), [fill, &look](QMenu *menu) { fill(menu, look); });
         row->addWidget(button);
+        m_filterButtons.at(i) = button;
         if (i + 1 < Filters.size())
             row->addWidget(separatorLine(Qt::Vertical, bar, 16));
     }
     row->addStretch(1);
-    m_count = plainLabel(contractCountText(m_filters.filtered.size(), m_state.contracts.of(m_character.id).size()),
-                         bar);
+    m_count = plainLabel(QString(), bar);
     m_count->setObjectName(QStringLiteral("contractCount"));
     style::apply(m_count, style::TextStyle::Caption, style::Level::Tertiary);
     row->addWidget(m_count);
     bar->installEventFilter(this);
     outer->addWidget(bar);
     setAdaptiveFilterLabels(bar, false);
+}
+
+void ContractsView::renderFilterBar()
+{
+    for (std::size_t i = 0; i < Filters.size(); ++i) {
+        const FilterLook &look = Filters[i];
+        const std::optional<QString> &value = filterValue(look.filter);
+        const QString title = value ? *value : QString::fromLatin1(look.allTitle);
+        if (auto *chip = qobject_cast<FilterChip *>(m_filterButtons.at(i))) {
+            chip->setTitle(title);
+            chip->setActive(value.has_value());
+        } else if (auto *button = qobject_cast<FilterMenuButton *>(m_filterButtons.at(i))) {
+            button->setTitle(title);
+        }
+    }
+    if (m_count)
+        m_count->setText(contractCountText(m_filters.filtered.size(), m_state.contracts.of(m_character.id).size()));
 }
 
 } // namespace views

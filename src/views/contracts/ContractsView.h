@@ -1,7 +1,9 @@
 #pragma once
 
+#include <array>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include <QPointer>
 #include <QWidget>
@@ -15,6 +17,7 @@
 
 class QLabel;
 class QListView;
+class QToolButton;
 class QStackedWidget;
 
 namespace app {
@@ -67,6 +70,9 @@ private:
     QCoro::Task<> loadOnAppear();
     void recompute();
     void renderPage();
+    [[nodiscard]] const std::optional<QString> &filterValue(Filter filter) const;
+    [[nodiscard]] const std::vector<QString> &filterChoices(Filter filter) const;
+    void buildFilterBar();
     void renderFilterBar();
 
     app::AppState &m_state;
@@ -79,6 +85,8 @@ private:
     SearchRow *m_search;
     QWidget *m_filterBar;
     QLabel *m_count = nullptr;
+    // The type, status, issuer and assignee filters' chips or menu buttons.
+    std::array<QToolButton *, 4> m_filterButtons{};
     QListView *m_list;
     ContractRowsModel *m_rows;
     QPointer<ContractDetailSheet> m_sheet;

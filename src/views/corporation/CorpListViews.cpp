@@ -362,7 +362,7 @@ bool CorpMarketOrdersView::renderList()
     std::vector<orders::MarketOrderListRow> rows;
     rows.reserve(shown.size());
     for (records::EVEMarketOrder &order : shown)
-        rows.push_back({std::move(order), std::nullopt});
+        rows.push_back({std::move(order), nullptr});
     static_cast<orders::MarketOrderListModel *>(m_list->model())->setRows(std::move(rows));
     return true;
 }

@@ -29,6 +29,11 @@ bool showsRoute(const records::EVEContract &contract)
            && !contract.endLocationName.isEmpty();
 }
 
+int globalContractShape(const records::EVEContract &contract)
+{
+    return (showsRoute(contract) ? 1 : 0) | (contract.price > 0 ? 2 : 0) | (contract.reward > 0 ? 4 : 0);
+}
+
 views::PaintedRow globalContractRow(const records::EVECharacter &owner, const records::EVEContract &contract)
 {
     views::PaintedRow row;

@@ -19,5 +19,8 @@ namespace global {
 // the price and the green "+reward" at the right when above 0.
 [[nodiscard]] views::PaintedRow globalContractRow(const records::EVECharacter &owner,
                                                   const records::EVEContract &contract);
+// Which of the row's lines the contract has: rows of the same shape are as tall as
+// each other.
+[[nodiscard]] int globalContractShape(const records::EVEContract &contract);
 
 } // namespace global

@@ -90,12 +90,12 @@ GlobalContractsFilter::GlobalContractsFilter(QWidget *parent)
         chips->addChip(chip);
     layout->addWidget(chips);
 
-    fillWhenOpened(m_characterButton->menu(), [this](QMenu *menu) { fillCharacterMenu(menu); });
-    fillWhenOpened(m_chips[0]->chipMenu(), [this](QMenu *menu) { fillCharacterMenu(menu); });
+    views::fillWhenOpened(m_characterButton->menu(), [this](QMenu *menu) { fillCharacterMenu(menu); });
+    views::fillWhenOpened(m_chips[0]->chipMenu(), [this](QMenu *menu) { fillCharacterMenu(menu); });
     for (std::size_t i = 0; i < Kinds.size(); ++i) {
         const ContractFilterKind kind = Kinds[i];
-        fillWhenOpened(m_buttons[i]->menu(), [this, kind](QMenu *menu) { fillOptionMenu(menu, kind); });
-        fillWhenOpened(m_chips[i + 1]->chipMenu(), [this, kind](QMenu *menu) { fillOptionMenu(menu, kind); });
+        views::fillWhenOpened(m_buttons[i]->menu(), [this, kind](QMenu *menu) { fillOptionMenu(menu, kind); });
+        views::fillWhenOpened(m_chips[i + 1]->chipMenu(), [this, kind](QMenu *menu) { fillOptionMenu(menu, kind); });
     }
     connect(m_search, &views::SearchRow::textChanged, this, [this](const QString &text) {
         ContractFilters filters = m_content.filters;

@@ -130,10 +130,13 @@ void GlobalContractsTab::refilter()
     keys.reserve(m_shown.size());
     for (const auto &pair : m_shown)
         keys.push_back({0, pair.character->id, pair.contract->id});
-    m_model->setRows(std::move(keys), [this](int row) {
-        const auto &pair = m_shown.at(static_cast<std::size_t>(row));
-        return globalContractRow(*pair.character, *pair.contract);
-    });
+    m_model->setRows(
+        std::move(keys),
+        [this](int row) {
+            const auto &pair = m_shown.at(static_cast<std::size_t>(row));
+            return globalContractRow(*pair.character, *pair.contract);
+        },
+        [this](int row) { return globalContractShape(*m_shown.at(static_cast<std::size_t>(row)).contract); });
     m_content = contractsContent(!m_shown.empty(), m_loading, m_filters.hasActive());
     m_pages->setCurrentWidget(m_content == ContractsContent::List          ? static_cast<QWidget *>(m_list)
                               : m_content == ContractsContent::NoContracts ? m_noContracts

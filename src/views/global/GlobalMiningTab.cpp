@@ -186,6 +186,10 @@ void GlobalMiningTab::render()
                 return views::miningDayHeader(m_days[day].label);
             const TaggedEntry &pair = m_days[day].entries[line];
             return globalMiningRow(*pair.character, *pair.entry);
+        }, [this](int index) {
+            // A header, a line with its volume, or one without.
+            const auto [day, line] = m_ledgerRows.at(static_cast<std::size_t>(index));
+            return line == HeaderLine ? 0 : m_days[day].entries[line].entry->volumePerUnit > 0 ? 1 : 2;
         });
         m_pages->setCurrentWidget(m_ledger);
         break;

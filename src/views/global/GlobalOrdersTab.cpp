@@ -110,11 +110,11 @@ GlobalOrdersTab::GlobalOrdersTab(app::AppState &state, QWidget *parent)
     m_pages->addWidget(m_noResults);
     layout->addWidget(m_pages, 1);
 
-    fillWhenOpened(m_ownerButton->menu(), [this](QMenu *menu) { fillOwnerMenu(menu); });
-    fillWhenOpened(m_ownerChip->chipMenu(), [this](QMenu *menu) { fillOwnerMenu(menu); });
-    fillWhenOpened(m_sideChip->chipMenu(), [this](QMenu *menu) { fillSideMenu(menu); });
-    fillWhenOpened(m_stateButton->menu(), [this](QMenu *menu) { fillStateMenu(menu); });
-    fillWhenOpened(m_stateChip->chipMenu(), [this](QMenu *menu) { fillStateMenu(menu); });
+    views::fillWhenOpened(m_ownerButton->menu(), [this](QMenu *menu) { fillOwnerMenu(menu); });
+    views::fillWhenOpened(m_ownerChip->chipMenu(), [this](QMenu *menu) { fillOwnerMenu(menu); });
+    views::fillWhenOpened(m_sideChip->chipMenu(), [this](QMenu *menu) { fillSideMenu(menu); });
+    views::fillWhenOpened(m_stateButton->menu(), [this](QMenu *menu) { fillStateMenu(menu); });
+    views::fillWhenOpened(m_stateChip->chipMenu(), [this](QMenu *menu) { fillStateMenu(menu); });
     connect(m_search, &views::SearchRow::textChanged, this, [this](const QString &text) {
         m_filter.search = text;
         refilter();
@@ -203,7 +203,7 @@ void GlobalOrdersTab::refilter()
     std::vector<views::orders::MarketOrderListRow> rows;
     rows.reserve(m_shown.size());
     for (const auto &pair : m_shown)
-        rows.push_back({*pair.order, *pair.character});
+        rows.push_back({*pair.order, pair.character});
     m_model->setRows(std::move(rows));
     m_content = ordersContent(!m_shown.empty(), m_loading, !m_all.empty());
     m_pages->setCurrentWidget(m_content == OrdersContent::List       ? static_cast<QWidget *>(m_list)

@@ -1,7 +1,6 @@
 #include "views/global/GlobalTabParts.h"
 
 #include <QListView>
-#include <QMenu>
 #include <QResizeEvent>
 #include <QToolButton>
 
@@ -15,12 +14,15 @@ PaintedListModel::PaintedListModel(QObject *parent)
 {
 }
 
-void PaintedListModel::setRows(std::vector<views::RowKey> keys, std::function<views::PaintedRow(int)> rowAt)
+void PaintedListModel::setRows(std::vector<views::RowKey> keys, std::function<views::PaintedRow(int)> rowAt,
+                               std::function<int(int)> shapeAt)
 {
     // The rows are painted from the caller's new list at once: while the model moves
     // through the steps of the update, a row past its end paints as nothing.
     m_count = static_cast<int>(keys.size());
     m_rowAt = std::move(rowAt);
+    m_shapeAt = std::move(shapeAt);
+    emit shapesReplaced();
     std::vector<char> placeholders(keys.size());
     updateRowsAndRepaint(std::move(placeholders), std::move(keys));
 }
@@ -30,6 +32,13 @@ views::PaintedRow PaintedListModel::paintedRow(const QModelIndex &index) const
     if (!index.isValid() || index.row() >= m_count || index.row() >= rowCount() || !m_rowAt)
         return {};
     return m_rowAt(index.row());
+}
+
+int PaintedListModel::shapeOf(const QModelIndex &index) const
+{
+    if (!index.isValid() || index.row() >= m_count || index.row() >= rowCount() || !m_shapeAt)
+        return -1;
+    return m_shapeAt(index.row());
 }
 
 QVariant PaintedListModel::data(const QModelIndex &index, int role) const
@@ -50,6 +59,8 @@ QListView *paintedList(const QString &objectName, PaintedListModel *model, QWidg
     list->setModel(model);
     auto *delegate =
         new views::PaintedRowDelegate([model](const QModelIndex &index) { return model->paintedRow(index); }, list);
+    delegate->measureByShape([model](const QModelIndex &index) { return model->shapeOf(index); });
+    QObject::connect(model, &PaintedListModel::shapesReplaced, delegate, &views::PaintedRowDelegate::forgetShapes);
     if (portraits)
         delegate->showPortraits(*portraits, list);
     list->setItemDelegate(delegate);
@@ -77,12 +88,5 @@ void setMenuButtonsIconOnly(const std::vector<QToolButton *> &buttons, bool icon
     }
 }
 
-void fillWhenOpened(QMenu *menu, std::function<void(QMenu *)> fill)
-{
-    QObject::connect(menu, &QMenu::aboutToShow, menu, [menu, fill = std::move(fill)] {
-        menu->clear();
-        fill(menu);
-    });
-}
 
 } // namespace global

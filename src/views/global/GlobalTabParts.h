@@ -9,7 +9,6 @@
 #include "views/kit/PaintedRow.h"
 
 class QListView;
-class QMenu;
 class QToolButton;
 
 namespace views {
@@ -17,16 +16,17 @@ class ImageLoader;
 }
 
 // Widgets the global tabs of the merged lists share: a list model whose rows are
-// painted on demand from the tab's merged list, the filter row that reports its width,
-// and menus filled afresh each time they open.
+// painted on demand from the tab's merged list, and the filter row that reports its
+// width.
 namespace global {
 
 using PaintedListBase = views::KeyedRowsModel<char, QAbstractListModel>;
 
-// A list of keyed rows, each worked out by `rowAt` only when it is drawn or measured:
-// a merged list may hold hundreds of thousands of pairs. An update keeps the rows
-// whose key lives on (with the current item, the selection and the scroll position),
-// inserts and removes the others, and repaints the rows shown.
+// A list of keyed rows, each worked out by `rowAt` only when it is drawn: a merged
+// list may hold hundreds of thousands of pairs. A layout measures one row of each
+// shape, never the whole list. An update keeps the rows whose key lives on (with the
+// current item, the selection and the scroll position), inserts and removes the
+// others, and repaints the rows shown.
 class PaintedListModel final : public PaintedListBase
 {
     Q_OBJECT
@@ -35,16 +35,25 @@ class PaintedListModel final : public PaintedListBase
 public:
     explicit PaintedListModel(QObject *parent = nullptr);
 
-    // One key per row; `rowAt` paints the row of a number in `keys`.
-    void setRows(std::vector<views::RowKey> keys, std::function<views::PaintedRow(int)> rowAt);
+    // One key per row; `rowAt` paints the row of a number in `keys`. Rows of the same
+    // `shapeAt` are as tall as each other whatever their texts (the same lines in the
+    // same styles, the same leading visual and padding).
+    void setRows(std::vector<views::RowKey> keys, std::function<views::PaintedRow(int)> rowAt,
+                 std::function<int(int)> shapeAt);
     [[nodiscard]] views::PaintedRow paintedRow(const QModelIndex &index) const;
+    [[nodiscard]] int shapeOf(const QModelIndex &index) const;
 
     // The display role is the first text of the first line, for tests and accessibility.
     [[nodiscard]] QVariant data(const QModelIndex &index, int role) const override;
 
+signals:
+    // The shapes of the new rows may mean other heights than those of the last rows.
+    void shapesReplaced();
+
 private:
     int m_count = 0;
     std::function<views::PaintedRow(int)> m_rowAt;
+    std::function<int(int)> m_shapeAt;
 };
 
 // A list view without selection painting the model's rows.
@@ -72,8 +81,5 @@ protected:
 // row is narrow.
 void setMenuButtonsIconOnly(const std::vector<QToolButton *> &buttons, bool iconOnly);
 
-// Clears and fills `menu` each time it is about to open, so it always offers the
-// choices of the moment and no action is deleted while it is being triggered.
-void fillWhenOpened(QMenu *menu, std::function<void(QMenu *)> fill);
 
 } // namespace global

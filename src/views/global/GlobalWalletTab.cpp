@@ -34,6 +34,11 @@ views::PaintedRow messageRow(const QString &text)
 constexpr qint64 GlobalJournalKind = 1;
 constexpr qint64 GlobalTransactionKind = 2;
 constexpr views::RowKey GlobalWalletMessageKey{3, 0, 0};
+// Every journal line and every transaction has the same lines in the same styles.
+int oneShape(int)
+{
+    return 0;
+}
 
 template <typename Pairs>
 std::vector<views::RowKey> globalWalletKeys(const Pairs &pairs, qint64 kind)
@@ -129,25 +134,25 @@ void GlobalWalletTab::render()
         m_storedJournal = ownersShare(m_state.walletJournal, characters);
         m_journal = allJournal(characters, m_storedJournal);
         if (m_journal.empty()) {
-            m_model->setRows({GlobalWalletMessageKey}, [text = emptyWalletText(m_list, loading)](int) { return messageRow(text); });
+            m_model->setRows({GlobalWalletMessageKey}, [text = emptyWalletText(m_list, loading)](int) { return messageRow(text); }, oneShape);
             return;
         }
         m_model->setRows(globalWalletKeys(m_journal, GlobalJournalKind), [this](int row) {
             const auto &pair = m_journal.at(static_cast<std::size_t>(row));
             return globalJournalRow(*pair.character, *pair.entry);
-        });
+        }, oneShape);
         return;
     }
     m_storedTransactions = ownersShare(m_state.walletTransactions, characters);
     m_transactions = allTransactions(characters, m_storedTransactions);
     if (m_transactions.empty()) {
-        m_model->setRows({GlobalWalletMessageKey}, [text = emptyWalletText(m_list, loading)](int) { return messageRow(text); });
+        m_model->setRows({GlobalWalletMessageKey}, [text = emptyWalletText(m_list, loading)](int) { return messageRow(text); }, oneShape);
         return;
     }
     m_model->setRows(globalWalletKeys(m_transactions, GlobalTransactionKind), [this](int row) {
         const auto &pair = m_transactions.at(static_cast<std::size_t>(row));
         return globalTransactionRow(*pair.character, *pair.entry);
-    });
+    }, oneShape);
 }
 
 void GlobalWalletTab::showEvent(QShowEvent *event)

@@ -232,6 +232,11 @@ void PaintedRowDelegate::measureByShape(std::function<int(const QModelIndex &)> 
     m_shapeSizes.clear();
 }
 
+void PaintedRowDelegate::forgetShapes()
+{
+    m_shapeSizes.clear();
+}
+
 QSize PaintedRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     if (!m_shapeOf)
@@ -241,6 +246,8 @@ QSize PaintedRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QMo
         m_shapeFont = option.font;
     }
     const int shape = m_shapeOf(index);
+    if (shape < 0)
+        return measure(m_rowOf(index), option.font);
     auto found = m_shapeSizes.constFind(shape);
     if (found == m_shapeSizes.cend())
         found = m_shapeSizes.insert(shape, measure(m_rowOf(index), option.font));

@@ -80,8 +80,11 @@ public:
 
     // For long lists: rows whose `shapeOf` is the same have the same height whatever
     // their texts (the same line styles, pictures and paddings), so one of each shape
-    // is measured and a layout of every row builds none of them.
+    // is measured and a layout of every row builds none of them. A negative shape
+    // measures its row alone.
     void measureByShape(std::function<int(const QModelIndex &)> shapeOf);
+    // The shapes now stand for other rows: each is measured afresh.
+    void forgetShapes();
 
     // The row drawn at `index`, as painted.
     [[nodiscard]] PaintedRow rowAt(const QModelIndex &index) const { return m_rowOf(index); }

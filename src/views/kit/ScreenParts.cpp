@@ -178,4 +178,12 @@ void FilterMenuButton::setTitle(const QString &title)
     setToolTip(plainToolTip(title));
 }
 
+void fillWhenOpened(QMenu *menu, std::function<void(QMenu *)> fill)
+{
+    QObject::connect(menu, &QMenu::aboutToShow, menu, [menu, fill = std::move(fill)] {
+        menu->clear();
+        fill(menu);
+    });
+}
+
 } // namespace views

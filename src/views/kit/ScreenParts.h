@@ -9,6 +9,8 @@
 
 #include <functional>
 
+class QMenu;
+
 class QFrame;
 class QHBoxLayout;
 class QLabel;
@@ -53,6 +55,10 @@ void clearLayout(QLayout *layout);
 // Replaces what the page's layout holds with what `fill` adds, in a page that stays in
 // its scroll area, so the reading position stays.
 void refillPage(QWidget *page, const std::function<void()> &fill);
+
+// Clears and fills `menu` each time it is about to open, so it always offers the
+// choices of the moment and no action is deleted while it is being triggered.
+void fillWhenOpened(QMenu *menu, std::function<void(QMenu *)> fill);
 
 // A thin separator line.
 [[nodiscard]] QFrame *separatorLine(Qt::Orientation orientation, QWidget *parent = nullptr, int length = 0);

@@ -100,7 +100,7 @@ bool sameOrderRow(const MarketOrderListRow &a, const MarketOrderListRow &b)
 {
     const records::EVEMarketOrder &x = a.order;
     const records::EVEMarketOrder &y = b.order;
-    const bool sameOwner = a.owner.has_value() == b.owner.has_value()
+    const bool sameOwner = (a.owner == nullptr) == (b.owner == nullptr)
                            && (!a.owner || (a.owner->id == b.owner->id && a.owner->name == b.owner->name));
     return sameOwner
            && std::tie(x.id, x.typeID, x.typeName, x.locationID, x.locationName, x.regionName, x.volumeTotal,
@@ -119,11 +119,16 @@ MarketOrderListModel::MarketOrderListModel(QObject *parent)
 void MarketOrderListModel::setRows(std::vector<MarketOrderListRow> rows)
 {
     std::vector<RowKey> keys;
+    std::vector<std::shared_ptr<const MarketOrderListRow>> held;
     keys.reserve(rows.size());
-    for (const MarketOrderListRow &row : rows)
+    held.reserve(rows.size());
+    for (MarketOrderListRow &row : rows) {
         keys.push_back({0, row.owner ? row.owner->id : 0, row.order.id});
-    updateRows(std::move(rows), std::move(keys),
-               [](const MarketOrderListRow &shown, const MarketOrderListRow &next) { return !sameOrderRow(shown, next); });
+        held.push_back(std::make_shared<const MarketOrderListRow>(std::move(row)));
+    }
+    updateRows(std::move(held), std::move(keys),
+               [](const std::shared_ptr<const MarketOrderListRow> &shown,
+                  const std::shared_ptr<const MarketOrderListRow> &next) { return !sameOrderRow(*shown, *next); });
 }
 
 QVariant MarketOrderListModel::data(const QModelIndex &index, int role) const
@@ -159,11 +164,15 @@ MarketOrderRowDelegate::MarketOrderRowDelegate(ImageLoader *images, std::functio
 
 QSize MarketOrderRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
 {
-    const int main = lineHeight(nameFont(), caption2Font()) + LineSpacing + lineHeight(captionFont(), caption2Font())
-        + LineSpacing + QFontMetrics(caption2Font()).height();
-    const int amounts = QFontMetrics(monospacedFont(TextStyle::Subheadline)).height()
-        + 2 * (LineSpacing + QFontMetrics(monospacedFont(TextStyle::Caption2)).height());
-    return {option.rect.width(), std::max(main, amounts) + 2 * PaddingV + 8};
+    if (m_rowHeight == 0 || option.font != m_measuredFont) {
+        const int main = lineHeight(nameFont(), caption2Font()) + LineSpacing + lineHeight(captionFont(), caption2Font())
+            + LineSpacing + QFontMetrics(caption2Font()).height();
+        const int amounts = QFontMetrics(monospacedFont(TextStyle::Subheadline)).height()
+            + 2 * (LineSpacing + QFontMetrics(monospacedFont(TextStyle::Caption2)).height());
+        m_rowHeight = std::max(main, amounts) + 2 * PaddingV + 8;
+        m_measuredFont = option.font;
+    }
+    return {option.rect.width(), m_rowHeight};
 }
 
 void MarketOrderRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
 #include <QAbstractListModel>
 #include <QDateTime>
 #include <QLocale>
+#include <QFont>
 #include <QPointer>
 #include <QStyledItemDelegate>
 
@@ -25,7 +27,8 @@ namespace views::orders {
 struct MarketOrderListRow
 {
     records::EVEMarketOrder order;
-    std::optional<records::EVECharacter> owner;
+    // Shared by all the owner's rows; none in a list of one owner's orders.
+    std::shared_ptr<const records::EVECharacter> owner;
 };
 
 // "Expires <date>" while the expiry lies after `now`, else "Expired". One `now`
@@ -37,7 +40,9 @@ struct MarketOrderListRow
 // "Buy" or "Sell".
 [[nodiscard]] QString sideTag(const records::EVEMarketOrder &order);
 
-using MarketOrderListBase = KeyedRowsModel<MarketOrderListRow, QAbstractListModel>;
+// Held through a pointer: an update moves the rows that follow each run of new orders,
+// and an order with its owner's record is large.
+using MarketOrderListBase = KeyedRowsModel<std::shared_ptr<const MarketOrderListRow>, QAbstractListModel>;
 
 // The orders shown, matched across updates by owner and order id.
 class MarketOrderListModel final : public MarketOrderListBase
@@ -51,7 +56,7 @@ public:
     explicit MarketOrderListModel(QObject *parent = nullptr);
 
     void setRows(std::vector<MarketOrderListRow> rows);
-    [[nodiscard]] const MarketOrderListRow &row(int index) const { return rowAt(index); }
+    [[nodiscard]] const MarketOrderListRow &row(int index) const { return *rowAt(index); }
 
     [[nodiscard]] QVariant data(const QModelIndex &index, int role) const override;
 };
@@ -74,6 +79,10 @@ public:
 private:
     QPointer<ImageLoader> m_images;
     std::function<QDateTime()> m_now;
+    // Every row is as tall as the next: measured once per font, not once per row of
+    // each layout of a list of thousands.
+    mutable QFont m_measuredFont;
+    mutable int m_rowHeight = 0;
 };
 
 } // namespace views::orders

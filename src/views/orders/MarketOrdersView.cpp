@@ -205,7 +205,7 @@ void MarketOrdersView::render()
     std::vector<MarketOrderListRow> rows;
     rows.reserve(kept.size());
     for (const auto &order : kept)
-        rows.push_back({order, std::nullopt});
+        rows.push_back({order, nullptr});
     m_model->setRows(std::move(rows));
     m_results->setCurrentIndex(kept.empty() ? NoResultsPage : ListPage);
 

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QHash>
 #include <QWidget>
 
 #include "views/kit/Icons.h"
@@ -69,10 +70,15 @@ QIcon symbol(const QString &name)
 
 QIcon image(const QString &name)
 {
+    // One icon per picture for the process: each redraw of a page asks again, and a
+    // new icon reads and parses its drawing anew. Main thread only.
+    static QHash<QString, QIcon> loaded;
+    if (const auto found = loaded.constFind(name); found != loaded.cend())
+        return *found;
     const QString path = QStringLiteral(":/images/") + name + QStringLiteral(".svg");
-    if (QFile::exists(path))
-        return QIcon(path);
-    return icons::fallbackIcon();
+    const QIcon icon = QFile::exists(path) ? QIcon(path) : icons::fallbackIcon();
+    loaded.insert(name, icon);
+    return icon;
 }
 
 QColor panelBackground(const QWidget *widget)

@@ -44,6 +44,26 @@ void detach(QCoro::Task<> task)
     QCoro::connect(std::move(task), QCoreApplication::instance(), [] {});
 }
 
+// The sidebar's rows keep their height through any change of their content (a row's
+// kind is part of its key), so a changed row repaints alone: the list's own handling
+// repaints the whole list, and every screen of the window would pay for it whenever
+// one character's load starts or ends.
+class SidebarRowList final : public QListView
+{
+public:
+    using QListView::QListView;
+
+protected:
+    void dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles) override
+    {
+        if (topLeft.row() != bottomRight.row() || !isVisible()) {
+            QListView::dataChanged(topLeft, bottomRight, roles);
+            return;
+        }
+        QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
+    }
+};
+
 } // namespace
 
 SidebarListView::SidebarListView(app::AppState &state, QWidget *parent)
@@ -51,7 +71,7 @@ SidebarListView::SidebarListView(app::AppState &state, QWidget *parent)
     , m_state(state)
     , m_model(new SidebarModel(this))
     , m_delegate(new SidebarDelegate(ImageLoader::of(state), this))
-    , m_list(new QListView(this))
+    , m_list(new SidebarRowList(this))
     , m_title(plainLabel(QStringLiteral("Characters"), this))
     , m_add(new QToolButton(this))
     , m_refreshAll(new QToolButton(this))
@@ -121,10 +141,13 @@ SidebarListView::SidebarListView(app::AppState &state, QWidget *parent)
     layout->addWidget(m_heldRefresh);
     layout->addWidget(m_list, 1);
 
-    connect(&ImageLoader::of(state), &ImageLoader::imageReady, this, [this] { m_list->viewport()->update(); });
+    // A picture or a spinner step repaints the rows that show it, not the list.
+    connect(&ImageLoader::of(state), &ImageLoader::imageReady, this, [this](const QUrl &url) {
+        updateRowsWhere([&url](const SidebarRow &row) { return row.image == url || row.allianceLogo == url; });
+    });
     connect(m_spinner, &QTimer::timeout, this, [this] {
         m_delegate->setSpinnerPhase(++m_spinnerPhase);
-        m_list->viewport()->update();
+        updateRowsWhere([](const SidebarRow &row) { return row.badge == RowBadge::Busy; });
     });
     // The cooldown of "Refresh All" runs out without any state changing: look again then.
     m_cooldown->setSingleShot(true);
@@ -167,9 +190,12 @@ void SidebarListView::render()
     m_applyingSelection = false;
     setSelection(m_selection);
 
+    // Placing the overlay marks the whole list for painting: only when it comes or goes.
     const bool noCharacters = m_state.characters.get().empty();
-    m_empty->setVisible(noCharacters);
-    placeEmptyPanel();
+    if (m_empty->isVisibleTo(m_list) != noCharacters) {
+        m_empty->setVisible(noCharacters);
+        placeEmptyPanel();
+    }
     // Demo mode shows sample owners only; adding or removing one would touch real
     // sign-ins and stored corporations.
     m_add->setEnabled(!m_state.isAddingCharacter.get() && !m_state.isAddingCorp.get() && !m_state.isDemoMode.get());
@@ -204,13 +230,23 @@ void SidebarListView::render()
         m_spinner->stop();
 }
 
+void SidebarListView::updateRowsWhere(const std::function<bool(const SidebarRow &)> &shows)
+{
+    for (int row = 0; row < m_model->rowCount(); ++row) {
+        if (shows(*m_model->row(row)))
+            m_list->update(m_model->index(row));
+    }
+}
+
 void SidebarListView::setSelection(std::optional<SidebarSelection> selection)
 {
     m_selection = std::move(selection);
     const int row = m_selection ? m_model->rowOf(*m_selection) : -1;
     m_applyingSelection = true;
     if (row < 0) {
-        m_list->selectionModel()->clear();
+        // Clearing what is already clear still repaints the rows it names.
+        if (m_list->selectionModel()->hasSelection() || m_list->selectionModel()->currentIndex().isValid())
+            m_list->selectionModel()->clear();
     } else {
         const QModelIndex index = m_model->index(row);
         if (m_list->selectionModel()->currentIndex() != index || !m_list->selectionModel()->isSelected(index))

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -76,6 +77,7 @@ private:
     void showSyncError(qint64 characterID);
     void removeCharacter(const records::EVECharacter &record);
     void placeEmptyPanel();
+    void updateRowsWhere(const std::function<bool(const SidebarRow &)> &shows);
 
     app::AppState &m_state;
     std::optional<SidebarSelection> m_selection;

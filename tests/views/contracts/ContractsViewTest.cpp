@@ -2,10 +2,15 @@
 
 #include <QLabel>
 #include <QListView>
+#include <QStyleOptionViewItem>
+#include <QMenu>
+#include <QPointer>
 #include <QStackedWidget>
 #include <QToolButton>
 
 #include "views/contracts/ContractDetailSheet.h"
+#include "views/kit/FilterBar.h"
+#include "views/kit/PaintedRow.h"
 #include "views/kit/ScreenParts.h"
 #include "views/wallet/DataScreenFixture.h"
 
@@ -163,4 +168,107 @@ TEST_F(DataScreenTest, ContractFilterMenusTurnToSymbolsInsideTheirPadding)
         for (const QToolButton *menu : menus)
             EXPECT_EQ(menu->toolButtonStyle(), c.style);
     }
+}
+
+// The filter bar stays while the contracts and the filters change: its titles and
+// count follow, and a menu offers the choices of the moment each time it opens.
+TEST_F(DataScreenTest, ContractFilterBarFollowsTheContractsInPlace)
+{
+    for (const bool compact : {false, true}) {
+        SCOPED_TRACE(compact ? "chips" : "menus");
+        state->contracts.set({{pilot.id, {contract(1, "courier", "outstanding", "Kara"),
+                                          contract(2, "auction", "outstanding", "Zed")}}});
+        views::ContractsView view(*state, compact);
+        view.setCharacter(pilot);
+        view.resize(1000, 700);
+        view.show();
+        settle();
+        QList<QToolButton *> filters;
+        for (QToolButton *button : view.findChildren<QToolButton *>())
+            if (qobject_cast<views::FilterMenuButton *>(button) || qobject_cast<views::FilterChip *>(button))
+                filters.append(button);
+        ASSERT_EQ(filters.size(), 4);
+        QToolButton *issuer = filters.at(2);
+        QMenu *menu = compact ? qobject_cast<views::FilterChip *>(issuer)->chipMenu() : issuer->menu();
+        const QPointer<QToolButton> kept(issuer);
+        const auto choices = [menu] {
+            emit menu->aboutToShow();
+            QStringList texts;
+            for (const QAction *action : menu->actions())
+                texts << action->text();
+            return texts;
+        };
+        ASSERT_EQ(choices(), (QStringList{"All Issuers", "Kara", "Zed"}));
+        menu->actions().at(2)->trigger();
+        settle();
+        EXPECT_EQ(view.filters().filtered.size(), 1u);
+        ASSERT_TRUE(kept) << "the bar was not rebuilt";
+        if (compact) {
+            EXPECT_TRUE(qobject_cast<views::FilterChip *>(issuer)->isActive());
+        } else {
+            EXPECT_EQ(issuer->text(), QStringLiteral("Zed"));
+        }
+
+        auto more = state->contracts.of(pilot.id);
+        more.push_back(contract(3, "courier", "outstanding", "Mira"));
+        state->contracts.setAt(pilot.id, more);
+        settle();
+        ASSERT_TRUE(kept);
+        EXPECT_EQ(choices(), (QStringList{"All Issuers", "Kara", "Mira", "Zed"}));
+        if (!compact) {
+            EXPECT_EQ(view.countLabel()->text(), QStringLiteral("1 of 3"));
+        }
+    }
+}
+
+// The list measures one contract and the message row, not every row: each still lays
+// out as tall as its own lines make it, as the list goes from contracts to the message
+// row and back.
+TEST_F(DataScreenTest, ContractRowsLayOutAtTheirOwnHeight)
+{
+    auto bare = contract(2, "auction", "outstanding", "Zed");
+    bare.title.clear();
+    auto full = contract(3, "courier", "outstanding", "Mira");
+    full.assigneeName = QStringLiteral("Kara");
+    full.price = 1000;
+    full.reward = 50;
+    full.volume = 12;
+    state->contracts.set({{pilot.id, {contract(1, "courier", "outstanding", "Kara"), bare, full}}});
+    views::ContractsView view(*state);
+    view.setCharacter(pilot);
+    view.resize(1000, 700);
+    view.show();
+    settle();
+    auto *list = view.findChild<QListView *>();
+    ASSERT_TRUE(list);
+    auto *delegate = qobject_cast<views::PaintedRowDelegate *>(list->itemDelegate());
+    ASSERT_TRUE(delegate);
+    const auto laidOut = [list] {
+        std::vector<int> heights;
+        for (int row = 0; row < list->model()->rowCount(); ++row)
+            heights.push_back(list->visualRect(list->model()->index(row, 0)).height());
+        return heights;
+    };
+    // Each row measured by itself, by the same delegate without shapes.
+    const auto alone = [list, delegate] {
+        delegate->measureByShape([](const QModelIndex &) { return -1; });
+        QStyleOptionViewItem option;
+        option.initFrom(list);
+        std::vector<int> heights;
+        for (int row = 0; row < list->model()->rowCount(); ++row)
+            heights.push_back(delegate->sizeHint(option, list->model()->index(row, 0)).height());
+        return heights;
+    };
+    const std::vector<int> contracts = laidOut();
+    ASSERT_EQ(contracts.size(), 3u);
+
+    view.searchRow()->field()->setText(QStringLiteral("nothing matches this"));
+    settle();
+    const std::vector<int> message = laidOut();
+    ASSERT_EQ(message.size(), 1u);
+    EXPECT_NE(message.front(), contracts.front()) << "the message row is a shape of its own";
+    view.searchRow()->field()->clear();
+    settle();
+    EXPECT_EQ(laidOut(), contracts);
+    EXPECT_EQ(alone(), contracts);
 }

@@ -1,6 +1,7 @@
 // The global statistics tabs of the merged lists, driven through their widgets on an
 // application state without sign-ins: loaders return at once and touch no network.
 #include <functional>
+#include <set>
 #include <memory>
 
 #include <QAbstractItemView>
@@ -10,6 +11,7 @@
 #include <QTableView>
 #include <QHeaderView>
 #include <QSignalSpy>
+#include <QStyleOptionViewItem>
 
 #include <gtest/gtest.h>
 
@@ -27,6 +29,7 @@
 #include "views/global/GlobalTabParts.h"
 #include "views/global/GlobalTrainingTab.h"
 #include "views/global/GlobalWalletTab.h"
+#include "views/kit/PaintedRow.h"
 #include "views/kit/ScreenParts.h"
 
 using namespace global;
@@ -347,6 +350,49 @@ TEST_F(GlobalTabs, ContractsCharacterChoiceResetsFiltersAndHidesCorporations)
     header->searchRow()->field()->setText(QStringLiteral("nothing"));
     EXPECT_EQ(tab.content(), ContractsContent::NoResults);
     EXPECT_FALSE(header->countLabel()->isVisibleTo(&tab));
+}
+
+// A long list measures one row of each shape: every row still lays out as tall as
+// its own lines make it, whichever lines a contract has.
+TEST_F(GlobalTabs, ContractRowsOfEveryShapeLayOutAtTheirOwnHeight)
+{
+    std::vector<records::EVEContract> contracts;
+    for (int shape = 0; shape < 8; ++shape) {
+        for (int copy = 0; copy < 2; ++copy) {
+            auto c = contract(1 + shape * 2 + copy, pilot.id, "Aria Solenne");
+            c.title = QStringLiteral("Lot %1").arg(c.id);
+            if (shape & 1) {
+                c.type = QStringLiteral("courier");
+                c.startLocationName = QStringLiteral("Jita IV - Moon 4");
+                c.endLocationName = QStringLiteral("Amarr VIII");
+            }
+            c.price = (shape & 2) ? 1000.0 * c.id : 0;
+            c.reward = (shape & 4) ? 50.0 * c.id : 0;
+            contracts.push_back(c);
+        }
+    }
+    state->contracts.set({{pilot.id, contracts}, {second.id, {}}});
+    GlobalContractsTab tab(*state);
+    tab.resize(1000, 600);
+    tab.show();
+    settle();
+    QListView *list = tab.list();
+    ASSERT_EQ(list->model()->rowCount(), 16);
+    const auto *model = qobject_cast<const PaintedListModel *>(list->model());
+    ASSERT_TRUE(model);
+    // The same rows measured one by one.
+    const views::PaintedRowDelegate alone([model](const QModelIndex &index) { return model->paintedRow(index); });
+    QStyleOptionViewItem option;
+    option.initFrom(list);
+    std::set<int> heights;
+    for (int row = 0; row < 16; ++row) {
+        SCOPED_TRACE(row);
+        const QModelIndex index = model->index(row);
+        const int height = alone.sizeHint(option, index).height();
+        heights.insert(height);
+        EXPECT_EQ(list->visualRect(index).height(), height);
+    }
+    EXPECT_GE(heights.size(), 2u) << "the rows differ in height";
 }
 
 TEST_F(GlobalTabs, MiningModesAndPlaceholders)

@@ -56,7 +56,7 @@ QImage paintedOrderRow(views::ImageLoader &images, const records::EVECharacter &
     order.id = 1;
     order.typeName = QStringLiteral("Tritanium");
     order.volumeRemain = 1;
-    model.setRows({{order, owner}});
+    model.setRows({{order, std::make_shared<const records::EVECharacter>(owner)}});
     list.setModel(&model);
     auto *delegate = new views::orders::MarketOrderRowDelegate(&images, [] { return QDateTime(); }, &list);
     QImage canvas(600, 80, QImage::Format_ARGB32);

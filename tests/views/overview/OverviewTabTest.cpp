@@ -1,11 +1,13 @@
 #include "views/overview/OverviewTab.h"
 
+#include <functional>
 #include <limits>
 
 #include <QDir>
 #include <QLabel>
 #include <QBuffer>
 #include <QLocale>
+#include <QPointer>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -347,6 +349,36 @@ TEST_F(OverviewTabTest, KeepsTheReadingPlaceWhenItsCharactersDataChanges)
     EXPECT_EQ(scroll->widget(), page) << "the parts are redrawn in the page that stays";
     EXPECT_EQ(bar->value(), 200);
     EXPECT_EQ(moves.count(), 0) << "the reading place never jumped";
+}
+
+// Another character's loads and data are not this page's: it keeps its parts.
+TEST_F(OverviewTabTest, AnotherCharactersFlagsAndDataLeaveThePageAlone)
+{
+    views::OverviewTab tab(*state);
+    tab.setCharacter(state->characters.get().front());
+    tab.resize(800, 420);
+    tab.show();
+    settle();
+    const qint64 other = state->characters.get().at(1).id;
+    const struct {
+        const char *why;
+        std::function<void()> change;
+    } changes[] = {
+        {"its assets start loading", [&] { state->isLoadingAssets.setAt(other, true); }},
+        {"its assets stop loading", [&] { state->isLoadingAssets.setAt(other, false); }},
+        {"its information starts loading", [&] { state->isLoadingInfo.setAt(other, true); }},
+        {"its skills start loading", [&] { state->isLoadingSkills.setAt(other, true); }},
+        {"its assets change", [&] { state->assets.setAt(other, std::vector<records::EVEAsset>(1)); }},
+        {"its mining changes", [&] { state->miningLedger.setAt(other, std::vector<records::EVEMiningEntry>(1)); }},
+    };
+    for (const auto &c : changes) {
+        SCOPED_TRACE(c.why);
+        QPointer<QWidget> name = tab.findChild<QWidget *>(QStringLiteral("overviewName"));
+        ASSERT_TRUE(name);
+        c.change();
+        settle();
+        EXPECT_TRUE(name) << "the page was drawn again";
+    }
 }
 
 TEST_F(OverviewTabTest, LoadsMissingInformationAlsoWhenHandedAnotherCharacter)
