@@ -63,7 +63,7 @@ void BM_ReplaceAssets(benchmark::State &state)
     storage::PersistentStore store(QDir(benchDir().path()).filePath(QStringLiteral("store")), settings);
     const auto &assets = benchAssets();
     for (auto _ : state) {
-        if (!store.replaceAssets(assets, CharacterID))
+        if (!store.replaceAssets(assets, CharacterID).result())
             state.SkipWithError("replaceAssets failed");
     }
     state.SetItemsProcessed(state.iterations() * AssetCount);

@@ -73,7 +73,8 @@ void AppState::recordWealthSnapshot()
     const std::optional<std::vector<storage::WealthRecord>> rows = wealthSnapshot(*this, now());
     if (!rows || rows->empty())
         return;
-    if (persistentStore().upsertWealthRecord(*rows))
+    // A few rows once per refresh: waiting for the write keeps the version in step with the file.
+    if (persistentStore().upsertWealthRecord(*rows).result())
         wealthHistoryVersion.set(wealthHistoryVersion.get() + 1);
 }
 

@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QPromise>
+#include <QThreadPool>
 
 #include <sqlite3.h>
 
@@ -148,15 +150,63 @@ PersistentStore::PersistentStore(platform::Settings &settings, std::shared_ptr<c
 {
 }
 
+// One worker thread takes the writes in the order they were queued. The connection is
+// opened without SQLite's own locking, which allows one connection to move between
+// threads as long as no two use it at the same time: the main thread touches it only
+// after waiting for the queue to run dry.
+struct PersistentStore::Writer
+{
+    Writer() { pool.setMaxThreadCount(1); }
+    ~Writer() { pool.waitForDone(); }
+
+    QThreadPool pool;
+};
+
 PersistentStore::PersistentStore(const QString &folder, platform::Settings &settings,
                                  std::shared_ptr<const platform::Clock> clock)
     : m_clock(clock ? std::move(clock) : std::make_shared<platform::SystemClock>())
+    , m_writer(std::make_unique<Writer>())
 {
     open(folder);
     migrateDataVersion(settings);
 }
 
-PersistentStore::~PersistentStore() = default;
+PersistentStore::~PersistentStore()
+{
+    waitForWrites();
+}
+
+SqliteDatabase *PersistentStore::database() const
+{
+    waitForWrites();
+    return m_db.get();
+}
+
+void PersistentStore::flush() const
+{
+    waitForWrites();
+}
+
+void PersistentStore::waitForWrites() const
+{
+    // Waiting on the pool, never on a write's future: a future's wait may run a queued
+    // task on the waiting thread, ahead of earlier writes and beside the worker.
+    m_writer->pool.waitForDone();
+}
+
+QFuture<bool> PersistentStore::submit(std::function<bool()> write)
+{
+    // The future comes from a promise rather than from the task itself, so waiting on
+    // it only blocks and never runs the write out of turn (see waitForWrites).
+    auto promise = std::make_shared<QPromise<bool>>();
+    QFuture<bool> outcome = promise->future();
+    promise->start();
+    m_writer->pool.start([promise, write = std::move(write)] {
+        promise->addResult(write());
+        promise->finish();
+    });
+    return outcome;
+}
 
 void PersistentStore::open(const QString &folder)
 {
@@ -207,14 +257,21 @@ QDateTime PersistentStore::readDate(const QString &text) const
 }
 
 bool PersistentStore::writeBatch(std::string_view sql, qsizetype count,
-                                 const std::function<bool(SqliteStatement &, qsizetype)> &bind)
+                                 const std::function<bool(SqliteStatement &, qsizetype)> &bind,
+                                 std::string_view followUpSql,
+                                 const std::function<bool(SqliteStatement &, qsizetype)> &followUp)
 {
     if (count == 0)
         return true;
     if (!m_db || !m_db->begin())
         return false;
     auto statement = m_db->prepare(sql);
-    if (!statement) {
+    std::optional<SqliteStatement> next;
+    if (followUp)
+        next = m_db->prepare(followUpSql);
+    if (!statement || (followUp && !next)) {
+        statement.reset();
+        next.reset();
         m_db->rollback();
         return false;
     }
@@ -225,19 +282,23 @@ bool PersistentStore::writeBatch(std::string_view sql, qsizetype count,
             statement->reset();
             continue;
         }
-        if (statement->step() == SqliteStatement::Step::Error) {
+        bool stored = statement->step() != SqliteStatement::Step::Error;
+        statement->reset();
+        if (stored && next) {
+            stored = followUp(*next, i) && next->step() != SqliteStatement::Step::Error;
+            next->reset();
+        }
+        if (!stored) {
             // A failed row is skipped and the rest of the batch still goes in, unless
             // SQLite gave up the whole transaction (disk full, I/O error): the rows
             // after it would then be committed one by one, without the ones before.
             everyRowStored = false;
-            if (sqlite3_get_autocommit(m_db->ptr())) {
-                statement->reset();
+            if (sqlite3_get_autocommit(m_db->ptr()))
                 return false;
-            }
         }
-        statement->reset();
     }
     statement.reset();
+    next.reset();
     return m_db->commit() && everyRowStored;
 }
 

@@ -38,9 +38,10 @@ QCoro::Task<LoadResult> fetchAssetList(AppState *state, LoadContext context)
                      [](const records::EVEAsset &a, const records::EVEAsset &b) { return a.typeName < b.typeName; });
 
     LoadResult result;
-    result.store = [state, id, assets = std::move(assets)] {
+    // The rows are written on the store's worker; a read of them waits for that write.
+    result.store = [state, id, assets = std::move(assets)]() mutable {
         state->assets.setAt(id, assets);
-        state->persistentStore().replaceAssets(assets, id);
+        state->persistentStore().replaceAssets(std::move(assets), id);
     };
     co_return result;
 }

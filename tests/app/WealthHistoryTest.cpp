@@ -188,7 +188,7 @@ TEST_F(WealthHistoryTest, StoredHistoryStartsOnTheUtcDayOfTheRangeStart)
     std::vector<storage::WealthRecord> rows;
     for (const char *day : {"2026-03-22", "2026-03-23", "2026-03-24", "2026-03-29", "2026-03-30", "2026-02-30"})
         rows.push_back({7, QStringLiteral("Seven"), false, QString::fromLatin1(day), 1, 2});
-    ASSERT_TRUE(state->persistentStore().upsertWealthRecord(rows));
+    ASSERT_TRUE(state->persistentStore().upsertWealthRecord(rows).result());
     // 01:30 summer time, the day after the clocks went forward: a week earlier by the
     // calendar is 01:30 winter time on the 23rd, 00:30 UTC, so the 22nd stays out
     // (seven times 24 hours would have reached back to 23:30 UTC on the 22nd).
