@@ -1,11 +1,16 @@
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include <QString>
 
 #include <nlohmann/json.hpp>
+
+#include "records/SnapshotRecords.h"
 
 namespace storage {
 
@@ -39,6 +44,19 @@ public:
     void save(const nlohmann::json &payload, const QString &kind, std::optional<qint64> id = std::nullopt) const;
     void save(nlohmann::json &&payload, const QString &kind, std::optional<qint64> id = std::nullopt) const;
 
+    // A list of records as a JSON array. The caller shares the list and changes it no
+    // more: a long one is turned into JSON on the worker as well, not by the caller.
+    template<typename Record>
+    void saveRecords(std::shared_ptr<const std::vector<Record>> list, const QString &kind,
+                     std::optional<qint64> id = std::nullopt) const
+    {
+        if (list->size() < LargePayload) {
+            save(records::recordsToJson(*list), kind, id);
+            return;
+        }
+        saveLater([list = std::move(list)] { return records::recordsToJson(*list); }, kind, id);
+    }
+
     // Waits until every write handed over so far is on disk (or refused).
     void flush() const;
 
@@ -68,10 +86,16 @@ public:
 
     [[nodiscard]] const QString &folder() const { return m_folder; }
 
+    // Payloads with at least this many top-level elements are written on the worker:
+    // below it, encoding takes about a millisecond.
+    static constexpr std::size_t LargePayload = 2000;
+
 private:
     struct WriteQueue;
 
-    void saveLarge(std::shared_ptr<const nlohmann::json> payload, const QString &kind, std::optional<qint64> id) const;
+    // Builds the payload on the worker, then writes it there.
+    void saveLater(std::function<nlohmann::json()> build, const QString &kind, std::optional<qint64> id) const;
+    void queueWrite(std::function<void(const QString &path)> write, const QString &kind, std::optional<qint64> id) const;
     void waitForWrites(const QString &path) const;
 
     QString m_folder;

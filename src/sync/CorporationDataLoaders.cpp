@@ -30,7 +30,7 @@ LoadResult storedList(AppState *state, common::Observed<PerID<std::vector<Record
     LoadResult result;
     result.store = [state, &property, id, shared, kind = std::move(kind)] {
         property.setAt(id, *shared);
-        state->snapshots().save(recordsToJson(*shared), kind, id);
+        state->snapshots().saveRecords(shared, kind, id);
     };
     return result;
 }
