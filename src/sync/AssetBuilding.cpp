@@ -3,12 +3,8 @@
 #include <memory>
 #include <optional>
 
-#include <QFuture>
-#include <QtConcurrent/QtConcurrentRun>
-
-#include <QCoro/QCoroFuture>
-
 #include "app/AppState.h"
+#include "common/OnWorker.h"
 #include "staticdata/SDEService.h"
 #include "sync/PlaceNaming.h"
 #include "sync/RecordBuilders.h"
@@ -66,32 +62,30 @@ QString regionOf(std::optional<qint64> systemID, const AssetTables &tables)
     return tables.regionNames.value(system->regionID, unknown);
 }
 
-std::shared_ptr<AssetPlan> planAssets(std::vector<esi::ESIAssetRaw> raw, const std::vector<records::EVEAsset> &earlier)
+AssetPlan planAssets(std::vector<esi::ESIAssetRaw> raw, const std::vector<records::EVEAsset> &earlier)
 {
-    auto plan = std::make_shared<AssetPlan>();
-    plan->raw = std::move(raw);
-    const AssetsByID byID = assetsByItemID(plan->raw);
-    plan->roots.reserve(plan->raw.size());
-    plan->insideItem.reserve(plan->raw.size());
-    for (const esi::ESIAssetRaw &asset : plan->raw) {
+    AssetPlan plan;
+    plan.raw = std::move(raw);
+    const AssetsByID byID = assetsByItemID(plan.raw);
+    plan.roots.reserve(plan.raw.size());
+    plan.insideItem.reserve(plan.raw.size());
+    for (const esi::ESIAssetRaw &asset : plan.raw) {
         RootLocation root = rootLocation(asset, byID);
         if (root.type == QLatin1String("station"))
-            plan->query.addStation(root.id);
+            plan.query.addStation(root.id);
         else if (root.type == QLatin1String("other"))
-            plan->query.addStructure(root.id);
-        plan->roots.push_back(std::move(root));
-        plan->insideItem.push_back(asset.location_type == QLatin1String("item") && byID.contains(asset.location_id));
+            plan.query.addStructure(root.id);
+        plan.roots.push_back(std::move(root));
+        plan.insideItem.push_back(asset.location_type == QLatin1String("item") && byID.contains(asset.location_id));
     }
-    plan->query.known = knownAssetPlaces(plan->raw, plan->roots, earlier);
+    plan.query.known = knownAssetPlaces(plan.raw, plan.roots, earlier);
     return plan;
 }
 
-std::shared_ptr<std::vector<records::EVEAsset>> assembleAssets(const AssetPlan &plan, const PlaceNames &places,
-                                                               const QHash<qint64, QString> &customNames,
-                                                               const AssetTables &tables)
+std::vector<records::EVEAsset> assembleAssets(const AssetPlan &plan, const PlaceNames &places,
+                                              const QHash<qint64, QString> &customNames, const AssetTables &tables)
 {
-    auto built = std::make_shared<std::vector<records::EVEAsset>>();
-    std::vector<records::EVEAsset> &assets = *built;
+    std::vector<records::EVEAsset> assets;
     assets.reserve(plan.raw.size());
     for (std::size_t i = 0; i < plan.raw.size(); ++i) {
         const esi::ESIAssetRaw &item = plan.raw[i];
@@ -135,7 +129,7 @@ std::shared_ptr<std::vector<records::EVEAsset>> assembleAssets(const AssetPlan &
             asset.customName = *name;
         assets.push_back(std::move(asset));
     }
-    return built;
+    return assets;
 }
 
 } // namespace asset_building
@@ -178,25 +172,22 @@ QCoro::Task<std::vector<records::EVEAsset>> buildAssetRecords(AppState *state, s
                                                              QHash<qint64, QString> customNames, QString token,
                                                              std::vector<records::EVEAsset> earlier)
 {
-    // The worker hands back shared pointers: awaiting a future copies its result.
-    QFuture<std::shared_ptr<asset_building::AssetPlan>> planning =
-        QtConcurrent::run([raw = std::move(raw), earlier = std::move(earlier)]() mutable {
-            return asset_building::planAssets(std::move(raw), earlier);
-        });
-    const std::shared_ptr<const asset_building::AssetPlan> plan = co_await planning;
-    auto naming = namePlaces(state, plan->query, std::move(token));
+    auto planning = common::onWorker([raw = std::move(raw), earlier = std::move(earlier)]() mutable {
+        return asset_building::planAssets(std::move(raw), earlier);
+    });
+    asset_building::AssetPlan plan = co_await std::move(planning);
+    auto naming = namePlaces(state, plan.query, std::move(token));
     PlaceNames places = co_await std::move(naming);
 
     // Read after the lookup, so an import that finished meanwhile is used.
     const staticdata::SDETables &tables = state->sde().tables();
     asset_building::AssetTables names{tables.typeInfo(), tables.systemMap(), tables.regionNames()};
-    QFuture<std::shared_ptr<std::vector<records::EVEAsset>>> assembling =
-        QtConcurrent::run([plan, places = std::move(places), customNames = std::move(customNames), names = std::move(names)] {
-            return asset_building::assembleAssets(*plan, places, customNames, names);
-        });
-    const std::shared_ptr<std::vector<records::EVEAsset>> built = co_await assembling;
-    // Nothing else reads the list the worker built: moved out, not copied.
-    co_return std::move(*built);
+    auto assembling = common::onWorker([plan = std::make_shared<const asset_building::AssetPlan>(std::move(plan)),
+                                        places = std::move(places), customNames = std::move(customNames),
+                                        names = std::move(names)] {
+        return asset_building::assembleAssets(*plan, places, customNames, names);
+    });
+    co_return co_await std::move(assembling);
 }
 
 } // namespace app
