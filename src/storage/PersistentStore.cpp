@@ -194,6 +194,15 @@ void PersistentStore::waitForWrites() const
     m_writer->pool.waitForDone();
 }
 
+QFuture<void> PersistentStore::writesDone()
+{
+    auto promise = std::make_shared<QPromise<void>>();
+    QFuture<void> done = promise->future();
+    promise->start();
+    m_writer->pool.start([promise] { promise->finish(); });
+    return done;
+}
+
 QFuture<bool> PersistentStore::submit(std::function<bool()> write)
 {
     // The future comes from a promise rather than from the task itself, so waiting on

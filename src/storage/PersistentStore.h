@@ -138,6 +138,9 @@ public:
 
     // Waits until every write handed over so far has finished.
     void flush() const;
+    // Finishes once every write handed over so far has: a coroutine awaits it before
+    // reading, so that its read does not hold up the main thread behind them.
+    [[nodiscard]] QFuture<void> writesDone();
 
     // Wallet, assets and contracts. Journal and transactions: insert-or-ignore (the
     // first stored version wins); pages are newest first.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <QCoro/QCoroFuture>
+
 #include "sync/RecordBuilders.h"
 #include "esi/ESIService.h"
 #include "staticdata/SDEService.h"
@@ -56,6 +58,8 @@ QCoro::Task<LoadResult> fetchContractList(AppState *state, LoadContext context)
     std::erase_if(kept, [id](const esi::ESIContractRaw &c) { return c.for_corporation && c.issuer_id == id; });
 
     PlaceQuery query = contractPlaces(kept);
+    // Waited for here rather than inside the read, which would hold up the main thread.
+    co_await state->persistentStore().writesDone();
     query.known = knownPlaces(state->persistentStore().contracts(id));
     auto naming = namePlaces(state, std::move(query), context.accessToken);
     const PlaceNames places = co_await std::move(naming);
@@ -74,10 +78,13 @@ QCoro::Task<LoadResult> fetchContractList(AppState *state, LoadContext context)
     }
 
     LoadResult result;
-    result.store = [state, id, records = std::move(records), listed = std::move(listed)] {
+    result.store = [state, id, records = std::move(records)]() mutable {
+        state->persistentStore().upsertContracts(std::move(records), id);
+    };
+    // Open contracts the API no longer lists are gone; the history keeps the rest.
+    result.afterWrites = [state, id, listed = std::move(listed)] {
         storage::PersistentStore &store = state->persistentStore();
-        store.upsertContracts(records, id);
-        store.deleteContracts(id, store.openContractIDs(id) - listed);
+        (void)store.deleteContracts(id, store.openContractIDs(id) - listed);
         state->contracts.setAt(id, store.contracts(id));
     };
     co_return result;

@@ -50,6 +50,10 @@ struct LoadResult
     std::function<void()> store;
     // Written after the error state is cleared; may be empty.
     std::function<void()> snapshot;
+    // Reads back what `store` handed to the database's writer, once the writer is
+    // through with it, so the main thread does not wait for the writer; runs last, and
+    // only when the frame would still store. May be empty.
+    std::function<void()> afterWrites;
 };
 
 struct LoaderOptions

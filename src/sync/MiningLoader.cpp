@@ -55,10 +55,10 @@ QCoro::Task<LoadResult> fetchLedger(AppState *state, LoadContext context, std::f
         records.push_back(MiningRecord{line.date, line.solar_system_id, line.type_id, line.quantity});
 
     LoadResult result;
-    result.store = [state, id, records = std::move(records), now = std::move(now)] {
-        state->persistentStore().upsertMiningLedger(records, id);
-        showStoredLedger(state, id, now());
+    result.store = [state, id, records = std::move(records)]() mutable {
+        state->persistentStore().upsertMiningLedger(std::move(records), id);
     };
+    result.afterWrites = [state, id, now = std::move(now)] { showStoredLedger(state, id, now()); };
     co_return result;
 }
 

@@ -4,6 +4,8 @@
 #include <limits>
 #include <string_view>
 
+#include <QCoro/QCoroFuture>
+
 #include "esi/ESIService.h"
 #include "staticdata/SDEService.h"
 #include "storage/PersistentStore.h"
@@ -94,18 +96,23 @@ void appendNextPage(AppState &state, ID id, common::Observed<Flags> &loadingMore
 QCoro::Task<LoadResult> syncJournal(AppState &state, LoadContext context)
 {
     const ID id = context.characterID;
+    // Waited for here rather than inside the read, which would hold up the main thread.
+    co_await state.persistentStore().writesDone();
     const qint64 newest = characterScalar(state, NewestJournalSql, id);
     auto fetching = state.esi().fetchWalletJournal(id, context.accessToken, newest);
     std::vector<records::EVEWalletJournalEntry> fresh = co_await std::move(fetching);
 
+    const bool anyFresh = !fresh.empty();
     LoadResult result;
-    result.store = [&state, id, fresh = std::move(fresh)] {
+    result.store = [&state, id, fresh = std::move(fresh)]() mutable {
         if (!fresh.empty())
-            state.persistentStore().insertWalletJournal(fresh, id);
+            state.persistentStore().insertWalletJournal(std::move(fresh), id);
+    };
+    result.afterWrites = [&state, id, anyFresh] {
         showFirstPage(state.walletJournal, state.walletJournalHasMore, id, journalPage(state, id, 0),
                       characterScalar(state, JournalCountSql, id));
         // The daily goals count the payouts just stored.
-        if (!fresh.empty())
+        if (anyFresh)
             recountDailyGoals(state, id);
     };
     co_return result;
@@ -125,6 +132,7 @@ storage::PersistentStore::TransactionRecord transactionRecord(const esi::ESIWall
 QCoro::Task<LoadResult> syncTransactions(AppState &state, LoadContext context)
 {
     const ID id = context.characterID;
+    co_await state.persistentStore().writesDone();
     const qint64 newest = characterScalar(state, NewestTransactionSql, id);
 
     std::vector<storage::PersistentStore::TransactionRecord> collected;
@@ -160,9 +168,11 @@ QCoro::Task<LoadResult> syncTransactions(AppState &state, LoadContext context)
     }
 
     LoadResult result;
-    result.store = [&state, id, collected = std::move(collected)] {
+    result.store = [&state, id, collected = std::move(collected)]() mutable {
         if (!collected.empty())
-            state.persistentStore().insertWalletTransactions(collected, id);
+            state.persistentStore().insertWalletTransactions(std::move(collected), id);
+    };
+    result.afterWrites = [&state, id] {
         showFirstPage(state.walletTransactions, state.walletTransactionsHasMore, id, transactionPage(state, id, 0),
                       characterScalar(state, TransactionCountSql, id));
     };
