@@ -2,7 +2,7 @@
 
 #include <QDir>
 #include <QFile>
-#include <QPromise>
+#include <QScopedValueRollback>
 #include <QThreadPool>
 
 #include <sqlite3.h>
@@ -140,6 +140,9 @@ CREATE INDEX IF NOT EXISTS idx_wealth_history_date ON wealth_history (date);
 // backup tool), short enough that the main thread never seems hung.
 constexpr int BusyTimeoutMs = 2000;
 
+// Whether this thread is running one of the writer's tasks.
+thread_local bool t_onWriter = false;
+
 const QString DatabaseFileName = QStringLiteral("persistentdata.sqlite");
 const QString OldDatabaseFileName = QStringLiteral("walletdata.sqlite");
 
@@ -189,9 +192,21 @@ void PersistentStore::flush() const
 
 void PersistentStore::waitForWrites() const
 {
+    // A read queued behind the writes runs after them already, and must not wait for
+    // itself.
+    if (t_onWriter)
+        return;
     // Waiting on the pool, never on a write's future: a future's wait may run a queued
     // task on the waiting thread, ahead of earlier writes and beside the worker.
     m_writer->pool.waitForDone();
+}
+
+void PersistentStore::queue(std::function<void()> task)
+{
+    m_writer->pool.start([task = std::move(task)] {
+        const QScopedValueRollback onWriter(t_onWriter, true);
+        task();
+    });
 }
 
 QFuture<void> PersistentStore::writesDone()
@@ -199,22 +214,8 @@ QFuture<void> PersistentStore::writesDone()
     auto promise = std::make_shared<QPromise<void>>();
     QFuture<void> done = promise->future();
     promise->start();
-    m_writer->pool.start([promise] { promise->finish(); });
+    queue([promise] { promise->finish(); });
     return done;
-}
-
-QFuture<bool> PersistentStore::submit(std::function<bool()> write)
-{
-    // The future comes from a promise rather than from the task itself, so waiting on
-    // it only blocks and never runs the write out of turn (see waitForWrites).
-    auto promise = std::make_shared<QPromise<bool>>();
-    QFuture<bool> outcome = promise->future();
-    promise->start();
-    m_writer->pool.start([promise, write = std::move(write)] {
-        promise->addResult(write());
-        promise->finish();
-    });
-    return outcome;
 }
 
 void PersistentStore::open(const QString &folder)

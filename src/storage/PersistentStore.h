@@ -10,6 +10,7 @@
 #include <QDateTime>
 #include <QFuture>
 #include <QHash>
+#include <QPromise>
 #include <QSet>
 #include <QString>
 
@@ -141,6 +142,23 @@ public:
     // Finishes once every write handed over so far has: a coroutine awaits it before
     // reading, so that its read does not hold up the main thread behind them.
     [[nodiscard]] QFuture<void> writesDone();
+    // Runs `task` on the writer's thread after everything handed over before it, for a
+    // caller that awaits the outcome rather than hold up the main thread (a read of
+    // what it just wrote). `task` may use the store's readers and database(), and
+    // nothing the main thread changes. The future comes from a promise, not from the
+    // task itself, so waiting on it only blocks and never runs the task out of turn.
+    template<typename T>
+    [[nodiscard]] QFuture<T> queued(std::function<T()> task)
+    {
+        auto promise = std::make_shared<QPromise<T>>();
+        QFuture<T> outcome = promise->future();
+        promise->start();
+        queue([promise, task = std::move(task)] {
+            promise->addResult(task());
+            promise->finish();
+        });
+        return outcome;
+    }
 
     // Wallet, assets and contracts. Journal and transactions: insert-or-ignore (the
     // first stored version wins); pages are newest first.
@@ -165,6 +183,9 @@ public:
     // Contracts whose status is none of the eight closed ones.
     [[nodiscard]] QSet<qint64> openContractIDs(qint64 characterID) const;
     QFuture<bool> deleteContracts(qint64 characterID, QSet<qint64> contractIDs);
+    // Deletes the character's open contracts (see openContractIDs) that are not in
+    // `listed`; finished ones stay as history.
+    QFuture<bool> pruneOpenContracts(qint64 characterID, QSet<qint64> listed);
 
     // Killmails: stored whole as JSON payloads (ISO 8601 dates); a killmail saved
     // again replaces its row, and its stub goes in the same transaction (a killmail
@@ -198,9 +219,10 @@ private:
     struct Writer;
 
     void open(const QString &folder);
-    // Queues `write` behind the writes handed over before it.
-    QFuture<bool> submit(std::function<bool()> write);
+    // Queues `task` behind the ones handed over before it.
+    void queue(std::function<void()> task);
     void waitForWrites() const;
+    bool deleteContractRows(qint64 characterID, const QSet<qint64> &contractIDs);
     void migrateDataVersion(platform::Settings &settings);
     [[nodiscard]] QDateTime readDate(const QString &text) const;
     // One transaction with one statement reused for `count` rows; see the class

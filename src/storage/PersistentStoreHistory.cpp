@@ -10,7 +10,7 @@ namespace storage {
 
 QFuture<bool> PersistentStore::saveKillmails(std::vector<records::EVEKillmail> killmails, qint64 characterID)
 {
-    return submit([this, killmails = std::move(killmails), characterID] {
+    return queued<bool>([this, killmails = std::move(killmails), characterID] {
         return writeBatch("INSERT OR REPLACE INTO killmails (killmail_id, character_id, kill_time, is_loss, payload) "
                           "VALUES (?,?,?,?,?)",
                           static_cast<qsizetype>(killmails.size()), [&](SqliteStatement &s, qsizetype i) {
@@ -69,7 +69,7 @@ std::vector<records::EVEKillmail> PersistentStore::decodeKillmails(const std::ve
 
 QFuture<bool> PersistentStore::insertKillmailStubs(std::vector<records::EVEKillmailStub> stubs, qint64 characterID)
 {
-    return submit([this, stubs = std::move(stubs), characterID] {
+    return queued<bool>([this, stubs = std::move(stubs), characterID] {
         return writeBatch("INSERT OR IGNORE INTO killmail_stubs (killmail_id, character_id, hash, is_loss, value) "
                           "VALUES (?,?,?,?,?)",
                           static_cast<qsizetype>(stubs.size()), [&](SqliteStatement &s, qsizetype i) {
@@ -102,7 +102,7 @@ std::vector<records::EVEKillmailStub> PersistentStore::killmailStubs(qint64 char
 
 QFuture<bool> PersistentStore::upsertMiningLedger(std::vector<MiningRecord> rows, qint64 characterID)
 {
-    return submit([this, rows = std::move(rows), characterID] {
+    return queued<bool>([this, rows = std::move(rows), characterID] {
         return writeBatch("INSERT INTO mining_ledger (character_id, date, solar_system_id, type_id, quantity) "
                           "VALUES (?,?,?,?,?) ON CONFLICT(character_id, date, solar_system_id, type_id) DO UPDATE SET "
                           "quantity = excluded.quantity",
@@ -159,7 +159,7 @@ QHash<QString, qint64> PersistentStore::dailyGoalPayoutCounts(qint64 characterID
 
 QFuture<bool> PersistentStore::upsertWealthRecord(std::vector<WealthRecord> records)
 {
-    return submit([this, records = std::move(records)] {
+    return queued<bool>([this, records = std::move(records)] {
         return writeBatch("INSERT INTO wealth_history (owner_id, owner_name, is_corp, date, wallet, assets) "
                           "VALUES (?,?,?,?,?,?) ON CONFLICT(owner_id, date) DO UPDATE SET "
                           "owner_name = excluded.owner_name, is_corp = excluded.is_corp, "
@@ -212,7 +212,7 @@ QHash<qint64, PersistentStore::EntityName> PersistentStore::loadEntityCache() co
 
 QFuture<bool> PersistentStore::upsertEntityNames(QHash<qint64, QString> names)
 {
-    return submit([this, names = std::move(names)] {
+    return queued<bool>([this, names = std::move(names)] {
         const QList<qint64> ids = names.keys();
         return writeBatch("INSERT INTO entity_cache (entity_id, name, ticker) VALUES (?,?,NULL) "
                           "ON CONFLICT(entity_id) DO UPDATE SET name = excluded.name",

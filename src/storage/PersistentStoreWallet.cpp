@@ -20,7 +20,7 @@ bool isConstraintFailure(int result)
 
 QFuture<bool> PersistentStore::insertWalletJournal(std::vector<records::EVEWalletJournalEntry> entries, qint64 characterID)
 {
-    return submit([this, entries = std::move(entries), characterID] {
+    return queued<bool>([this, entries = std::move(entries), characterID] {
         return writeBatch("INSERT OR IGNORE INTO wallet_journal (ref_id, character_id, date, ref_type, amount, balance, "
                           "description, first_party_id, second_party_id, reason) VALUES (?,?,?,?,?,?,?,?,?,?)",
                           static_cast<qsizetype>(entries.size()), [&](SqliteStatement &s, qsizetype i) {
@@ -73,7 +73,7 @@ std::vector<records::EVEWalletJournalEntry> PersistentStore::walletJournal(qint6
 
 QFuture<bool> PersistentStore::insertWalletTransactions(std::vector<TransactionRecord> transactions, qint64 characterID)
 {
-    return submit([this, transactions = std::move(transactions), characterID] {
+    return queued<bool>([this, transactions = std::move(transactions), characterID] {
         return writeBatch("INSERT OR IGNORE INTO wallet_transactions (transaction_id, character_id, date, type_id, "
                           "quantity, unit_price, is_buy, client_id, location_id) VALUES (?,?,?,?,?,?,?,?,?)",
                           static_cast<qsizetype>(transactions.size()), [&](SqliteStatement &s, qsizetype i) {
@@ -129,7 +129,7 @@ std::vector<records::EVEWalletTransaction> PersistentStore::walletTransactions(q
 
 QFuture<bool> PersistentStore::deleteAssets(qint64 characterID)
 {
-    return submit([this, characterID] {
+    return queued<bool>([this, characterID] {
         if (!m_db)
             return false;
         auto remove = m_db->prepare("DELETE FROM assets WHERE character_id = ?");
@@ -139,7 +139,7 @@ QFuture<bool> PersistentStore::deleteAssets(qint64 characterID)
 
 QFuture<bool> PersistentStore::replaceAssets(std::vector<records::EVEAsset> assets, qint64 characterID)
 {
-    return submit([this, assets = std::move(assets), characterID] {
+    return queued<bool>([this, assets = std::move(assets), characterID] {
         // Unlike the other writers this one deletes first, so every failure but a
         // duplicate row must undo the delete: a character must never lose its stored
         // assets to a write that could not finish.
@@ -224,7 +224,7 @@ std::vector<records::EVEAsset> PersistentStore::assets(qint64 characterID) const
 
 QFuture<bool> PersistentStore::upsertContracts(std::vector<ContractRecord> contracts, qint64 characterID)
 {
-    return submit([this, contracts = std::move(contracts), characterID] {
+    return queued<bool>([this, contracts = std::move(contracts), characterID] {
         return writeBatch(
             "INSERT INTO contracts (contract_id, character_id, type, status, title, issuer_id, issuer_name, "
             "assignee_id, assignee_name, acceptor_id, acceptor_name, start_location_id, end_location_id, "
@@ -329,15 +329,27 @@ QSet<qint64> PersistentStore::openContractIDs(qint64 characterID) const
 
 QFuture<bool> PersistentStore::deleteContracts(qint64 characterID, QSet<qint64> contractIDs)
 {
-    return submit([this, characterID, contractIDs = std::move(contractIDs)] {
-        const QList<qint64> ids = contractIDs.values();
-        return writeBatch("DELETE FROM contracts WHERE character_id = ? AND contract_id = ?", ids.size(),
-                          [&](SqliteStatement &s, qsizetype i) {
-                              s.bind(1, characterID);
-                              s.bind(2, ids.at(i));
-                              return true;
-                          });
+    return queued<bool>([this, characterID, contractIDs = std::move(contractIDs)] {
+        return deleteContractRows(characterID, contractIDs);
     });
+}
+
+QFuture<bool> PersistentStore::pruneOpenContracts(qint64 characterID, QSet<qint64> listed)
+{
+    return queued<bool>([this, characterID, listed = std::move(listed)] {
+        return deleteContractRows(characterID, openContractIDs(characterID) - listed);
+    });
+}
+
+bool PersistentStore::deleteContractRows(qint64 characterID, const QSet<qint64> &contractIDs)
+{
+    const QList<qint64> ids = contractIDs.values();
+    return writeBatch("DELETE FROM contracts WHERE character_id = ? AND contract_id = ?", ids.size(),
+                      [&](SqliteStatement &s, qsizetype i) {
+                          s.bind(1, characterID);
+                          s.bind(2, ids.at(i));
+                          return true;
+                      });
 }
 
 } // namespace storage

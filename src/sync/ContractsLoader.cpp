@@ -78,14 +78,14 @@ QCoro::Task<LoadResult> fetchContractList(AppState *state, LoadContext context)
     }
 
     LoadResult result;
-    result.store = [state, id, records = std::move(records)]() mutable {
-        state->persistentStore().upsertContracts(std::move(records), id);
-    };
-    // Open contracts the API no longer lists are gone; the history keeps the rest.
-    result.afterWrites = [state, id, listed = std::move(listed)] {
+    result.store = [state, id, records = std::move(records), listed = std::move(listed)]() mutable {
         storage::PersistentStore &store = state->persistentStore();
-        (void)store.deleteContracts(id, store.openContractIDs(id) - listed);
-        state->contracts.setAt(id, store.contracts(id));
+        (void)store.upsertContracts(std::move(records), id);
+        (void)store.pruneOpenContracts(id, std::move(listed));
+    };
+    result.readBack = [state, id](const storage::PersistentStore &store) -> LoadResult::ShowStep {
+        auto stored = std::make_shared<std::vector<records::EVEContract>>(store.contracts(id));
+        return [state, id, stored] { state->contracts.setAt(id, std::move(*stored)); };
     };
     co_return result;
 }

@@ -146,13 +146,17 @@ QCoro::Task<LoadOutcome> runLoad(AppState &state, LoadTarget target, LoadMark ma
         state.clearError(signer);
     if (result.snapshot)
         result.snapshot();
-    if (result.afterWrites) {
+    if (result.readBack) {
         const QPointer<AppState> alive(&state);
-        QFuture<void> written = state.persistentStore().writesDone();
-        co_await written;
+        const storage::PersistentStore &store = state.persistentStore();
+        QFuture<LoadResult::ShowStep> reading =
+            state.persistentStore().queued<LoadResult::ShowStep>([read = std::move(result.readBack), &store] {
+                return read(store);
+            });
+        const LoadResult::ShowStep show = co_await reading;
         if (!alive || !stillStores(state, target, generation, signerGeneration, epoch))
             co_return LoadOutcome{};
-        result.afterWrites();
+        show();
     }
     co_return LoadOutcome{};
 }

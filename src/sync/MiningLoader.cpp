@@ -58,7 +58,12 @@ QCoro::Task<LoadResult> fetchLedger(AppState *state, LoadContext context, std::f
     result.store = [state, id, records = std::move(records)]() mutable {
         state->persistentStore().upsertMiningLedger(std::move(records), id);
     };
-    result.afterWrites = [state, id, now = std::move(now)] { showStoredLedger(state, id, now()); };
+    result.readBack = [state, id, now = std::move(now)](const storage::PersistentStore &store) -> LoadResult::ShowStep {
+        auto rows = std::make_shared<std::vector<MiningRecord>>(store.miningLedger(id));
+        return [state, id, now, rows] {
+            state->miningLedger.setAt(id, miningEntries(*rows, state->sde().tables(), now()));
+        };
+    };
     co_return result;
 }
 

@@ -293,3 +293,13 @@ TEST_F(PersistentStoreWriter, ClosingTheStoreFinishesItsPendingWrites)
     EXPECT_EQ(count("SELECT COUNT(*) FROM assets WHERE character_id = 7"), 20000);
     EXPECT_EQ(count("SELECT COUNT(*) FROM wallet_journal"), 1);
 }
+
+TEST_F(PersistentStoreWriter, AQueuedReadRunsAfterTheWritesBeforeItAndBeforeTheOnesAfter)
+{
+    PersistentStore &s = store();
+    (void)s.replaceAssets(manyAssets(1, 20000, "Tritanium"), 7);
+    QFuture<std::size_t> between = s.queued<std::size_t>([&s] { return s.assets(7).size(); });
+    (void)s.deleteAssets(7);
+    EXPECT_EQ(between.result(), 20000u);
+    EXPECT_TRUE(s.assets(7).empty());
+}
