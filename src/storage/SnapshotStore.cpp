@@ -17,11 +17,6 @@ namespace {
 const char *const CharacterKinds[] = {"character", "skills", "info", "marketOrders", "industry", "planets", "evermarks"};
 const char *const CorporationKinds[] = {"corpWallet", "corpAssets", "corpContracts", "corpOrders", "corpIndustry"};
 
-bool isLarge(const nlohmann::json &payload)
-{
-    return (payload.is_array() || payload.is_object()) && payload.size() >= SnapshotStore::LargePayload;
-}
-
 // Encodes the whole envelope first and then replaces the file in one step, so a
 // refused payload or a failed write leaves the old file as it was.
 void writeEnvelope(const nlohmann::json &payload, const QString &path)
@@ -127,27 +122,16 @@ QString SnapshotStore::fileName(const QString &kind, std::optional<qint64> id) c
 
 void SnapshotStore::save(const nlohmann::json &payload, const QString &kind, std::optional<qint64> id) const
 {
-    if (m_folder.isEmpty())
-        return;
-    if (isLarge(payload)) {
-        save(nlohmann::json(payload), kind, id);
-        return;
-    }
-    const QString path = fileName(kind, id);
-    waitForWrites(path);
-    writeEnvelope(payload, path);
+    save(nlohmann::json(payload), kind, id);
 }
 
 void SnapshotStore::save(nlohmann::json &&payload, const QString &kind, std::optional<qint64> id) const
 {
     if (m_folder.isEmpty())
         return;
-    if (isLarge(payload))
-        queueWrite([moved = std::make_shared<const nlohmann::json>(std::move(payload))](
-                       const QString &path) { writeEnvelope(*moved, path); },
-                   kind, id);
-    else
-        save(static_cast<const nlohmann::json &>(payload), kind, id);
+    queueWrite([moved = std::make_shared<const nlohmann::json>(std::move(payload))](
+                   const QString &path) { writeEnvelope(*moved, path); },
+               kind, id);
 }
 
 std::optional<nlohmann::json> SnapshotStore::load(const QString &kind, std::optional<qint64> id) const

@@ -404,6 +404,7 @@ TEST_F(AppStateTest, SnapshotRestoreReportsWhetherAnythingCameBack)
     live.directorCharacterID = 2;
     files.save(recordsToJson(std::vector<records::EVECorporation>{orphan, live}), QStringLiteral("corporations"));
     files.save(toJson(records::PricesSnapshot{{{34, 5.5}}, {{1230, 20.0}}}), QStringLiteral("prices"));
+    files.flush();
 
     keychain = std::make_unique<platform::MemoryKeychain>();
     storeToken(tokenFor(1, QStringLiteral("A")));
@@ -661,6 +662,7 @@ TEST_F(SignInTest, AddingACharacterSignsInNamesItStoresItAndStartsItsFirstLoads)
     EXPECT_FALSE(state->isAddingCharacter.get());
     EXPECT_FALSE(state->showError.get());
     EXPECT_TRUE(keychainView->peek(Service, QStringLiteral("77")));
+    state->snapshots().flush();
     EXPECT_TRUE(QFile::exists(state->snapshots().fileName(QStringLiteral("character"), 77)));
     // Its skills, information and loyalty points load at once; the rest waits for a refresh.
     EXPECT_TRUE(state->isLoadingSkills.get().contains(77));

@@ -42,6 +42,7 @@ TEST(SnapshotStore, SavesAnEnvelopeAndReadsThePayloadBack)
     QTemporaryDir dir;
     const storage::SnapshotStore store(dir.path());
     store.save(nlohmann::json{{"points", 12}}, QStringLiteral("evermarks"), 7);
+    store.flush(); // written on the worker
 
     const auto file = nlohmann::json::parse(readFile(store.fileName(QStringLiteral("evermarks"), 7)).toStdString());
     EXPECT_EQ(file.size(), 2u);
@@ -88,9 +89,12 @@ TEST(SnapshotStore, RefusedEncodingLeavesThePreviousFile)
     QTemporaryDir dir;
     const storage::SnapshotStore store(dir.path());
     store.save(nlohmann::json{{"asset", {{"34", 5.5}}}}, QStringLiteral("prices"));
+    store.flush();
     const QByteArray before = readFile(store.fileName(QStringLiteral("prices")));
+    ASSERT_FALSE(before.isEmpty());
 
     store.save(nlohmann::json{{"asset", {{"34", std::numeric_limits<double>::infinity()}}}}, QStringLiteral("prices"));
+    store.flush();
     EXPECT_EQ(readFile(store.fileName(QStringLiteral("prices"))), before);
 }
 
