@@ -63,7 +63,7 @@ void BM_ReplaceAssets(benchmark::State &state)
     storage::PersistentStore store(QDir(benchDir().path()).filePath(QStringLiteral("store")), settings);
     const auto &assets = benchAssets();
     for (auto _ : state) {
-        if (!store.replaceAssets(assets, CharacterID))
+        if (!store.replaceAssets(assets, CharacterID).result())
             state.SkipWithError("replaceAssets failed");
     }
     state.SetItemsProcessed(state.iterations() * AssetCount);
@@ -154,8 +154,10 @@ void BM_SnapshotSave(benchmark::State &state)
 {
     const storage::SnapshotStore store(QDir(benchDir().path()).filePath(QStringLiteral("snapshots")));
     (void)benchAssets(); // generated once, outside the timing
-    for (auto _ : state)
+    for (auto _ : state) {
         store.save(records::recordsToJson(benchAssets()), QStringLiteral("assets"), CharacterID);
+        store.flush(); // the write runs on the store's worker: timed to the end
+    }
     state.SetItemsProcessed(state.iterations() * AssetCount);
 }
 

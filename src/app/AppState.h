@@ -381,7 +381,8 @@ public:
     [[nodiscard]] static QString corpDivisionKey(ID corporationID, qint64 division);
 
     // --- wealth history and demo mode
-    void recordWealthSnapshot();
+    // Ends once the day's row is stored (the database writes on its own thread).
+    QCoro::Task<> recordWealthSnapshot();
     // Oldest day first; in demo mode the generated history, from the range's exact start.
     [[nodiscard]] std::vector<records::WealthPoint> wealthHistory(records::TrackerRange range) const;
     // Counts stored snapshots, so a view of the stored history redraws after one.

@@ -175,7 +175,8 @@ QCoro::Task<> AppState::refreshEverything()
         co_await std::move(refreshing);
     }
     co_await std::move(prices);
-    recordWealthSnapshot();
+    auto recording = recordWealthSnapshot();
+    co_await std::move(recording);
 }
 
 QCoro::Task<> AppState::refreshAll()
@@ -230,7 +231,8 @@ QCoro::Task<> AppState::refreshChosen(std::vector<records::EVECharacter> selecte
             co_await std::move(refreshing);
         }
     co_await std::move(prices);
-    recordWealthSnapshot();
+    auto recording = recordWealthSnapshot();
+    co_await std::move(recording);
 
     // The API asked to wait while this ran, and loads of these characters were refused:
     // they run again when the wait ends. Once only, so a limit that every run

@@ -1,5 +1,10 @@
 #include "app/WealthHistory.h"
 
+#include <QFuture>
+#include <QPointer>
+
+#include <QCoro/QCoroFuture>
+
 #include "app/AppState.h"
 #include "records/AssetValuation.h"
 
@@ -68,12 +73,15 @@ std::vector<records::WealthPoint> wealthPointsSince(const std::vector<records::W
     return kept;
 }
 
-void AppState::recordWealthSnapshot()
+QCoro::Task<> AppState::recordWealthSnapshot()
 {
     const std::optional<std::vector<storage::WealthRecord>> rows = wealthSnapshot(*this, now());
     if (!rows || rows->empty())
-        return;
-    if (persistentStore().upsertWealthRecord(*rows))
+        co_return;
+    const QPointer<AppState> self(this);
+    QFuture<bool> storing = persistentStore().upsertWealthRecord(*rows);
+    const bool stored = co_await storing;
+    if (self && stored)
         wealthHistoryVersion.set(wealthHistoryVersion.get() + 1);
 }
 

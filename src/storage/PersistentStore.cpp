@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopedValueRollback>
+#include <QThreadPool>
 
 #include <sqlite3.h>
 
@@ -138,6 +140,9 @@ CREATE INDEX IF NOT EXISTS idx_wealth_history_date ON wealth_history (date);
 // backup tool), short enough that the main thread never seems hung.
 constexpr int BusyTimeoutMs = 2000;
 
+// Whether this thread is running one of the writer's tasks.
+thread_local bool t_onWriter = false;
+
 const QString DatabaseFileName = QStringLiteral("persistentdata.sqlite");
 const QString OldDatabaseFileName = QStringLiteral("walletdata.sqlite");
 
@@ -148,15 +153,70 @@ PersistentStore::PersistentStore(platform::Settings &settings, std::shared_ptr<c
 {
 }
 
+// One worker thread takes the writes in the order they were queued. The connection is
+// opened without SQLite's own locking, which allows one connection to move between
+// threads as long as no two use it at the same time: the main thread touches it only
+// after waiting for the queue to run dry.
+struct PersistentStore::Writer
+{
+    Writer() { pool.setMaxThreadCount(1); }
+    ~Writer() { pool.waitForDone(); }
+
+    QThreadPool pool;
+};
+
 PersistentStore::PersistentStore(const QString &folder, platform::Settings &settings,
                                  std::shared_ptr<const platform::Clock> clock)
     : m_clock(clock ? std::move(clock) : std::make_shared<platform::SystemClock>())
+    , m_writer(std::make_unique<Writer>())
 {
     open(folder);
     migrateDataVersion(settings);
 }
 
-PersistentStore::~PersistentStore() = default;
+PersistentStore::~PersistentStore()
+{
+    waitForWrites();
+}
+
+SqliteDatabase *PersistentStore::database() const
+{
+    waitForWrites();
+    return m_db.get();
+}
+
+void PersistentStore::flush() const
+{
+    waitForWrites();
+}
+
+void PersistentStore::waitForWrites() const
+{
+    // A read queued behind the writes runs after them already, and must not wait for
+    // itself.
+    if (t_onWriter)
+        return;
+    // Waiting on the pool, never on a write's future: a future's wait may run a queued
+    // task on the waiting thread, ahead of earlier writes and beside the worker.
+    m_writer->pool.waitForDone();
+}
+
+void PersistentStore::queue(std::function<void()> task)
+{
+    m_writer->pool.start([task = std::move(task)] {
+        const QScopedValueRollback onWriter(t_onWriter, true);
+        task();
+    });
+}
+
+QFuture<void> PersistentStore::writesDone()
+{
+    auto promise = std::make_shared<QPromise<void>>();
+    QFuture<void> done = promise->future();
+    promise->start();
+    queue([promise] { promise->finish(); });
+    return done;
+}
 
 void PersistentStore::open(const QString &folder)
 {
@@ -207,14 +267,21 @@ QDateTime PersistentStore::readDate(const QString &text) const
 }
 
 bool PersistentStore::writeBatch(std::string_view sql, qsizetype count,
-                                 const std::function<bool(SqliteStatement &, qsizetype)> &bind)
+                                 const std::function<bool(SqliteStatement &, qsizetype)> &bind,
+                                 std::string_view followUpSql,
+                                 const std::function<bool(SqliteStatement &, qsizetype)> &followUp)
 {
     if (count == 0)
         return true;
     if (!m_db || !m_db->begin())
         return false;
     auto statement = m_db->prepare(sql);
-    if (!statement) {
+    std::optional<SqliteStatement> next;
+    if (followUp)
+        next = m_db->prepare(followUpSql);
+    if (!statement || (followUp && !next)) {
+        statement.reset();
+        next.reset();
         m_db->rollback();
         return false;
     }
@@ -225,19 +292,23 @@ bool PersistentStore::writeBatch(std::string_view sql, qsizetype count,
             statement->reset();
             continue;
         }
-        if (statement->step() == SqliteStatement::Step::Error) {
+        bool stored = statement->step() != SqliteStatement::Step::Error;
+        statement->reset();
+        if (stored && next) {
+            stored = followUp(*next, i) && next->step() != SqliteStatement::Step::Error;
+            next->reset();
+        }
+        if (!stored) {
             // A failed row is skipped and the rest of the batch still goes in, unless
             // SQLite gave up the whole transaction (disk full, I/O error): the rows
             // after it would then be committed one by one, without the ones before.
             everyRowStored = false;
-            if (sqlite3_get_autocommit(m_db->ptr())) {
-                statement->reset();
+            if (sqlite3_get_autocommit(m_db->ptr()))
                 return false;
-            }
         }
-        statement->reset();
     }
     statement.reset();
+    next.reset();
     return m_db->commit() && everyRowStored;
 }
 

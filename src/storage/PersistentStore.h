@@ -8,7 +8,9 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QFuture>
 #include <QHash>
+#include <QPromise>
 #include <QSet>
 #include <QString>
 
@@ -40,13 +42,18 @@ struct WealthRecord
 
 // The application's own database, "persistentdata.sqlite": what accumulates over
 // time (wallet history, contracts, mining, killmails) and what the API cannot give
-// back (the entity-name cache, the wealth history). One connection, main thread only.
+// back (the entity-name cache, the wealth history). Called from the main thread only.
 //
 // Never throws and never reports a failure to the user: a failed read yields an
-// empty result. Writers run each batch in one transaction and return whether every
+// empty result. Writers run each batch in one transaction and report whether every
 // row of it was stored; on any failure that leaves the batch incomplete the
-// transaction is rolled back, so nothing is half-written. Callers that delete data
-// after a write (killmail stubs after their killmails) must check that result.
+// transaction is rolled back, so nothing is half-written.
+//
+// Writes run on one worker thread, in the order they were made, so a large list does
+// not hold up the caller; each returns a future of its outcome, for a caller that
+// needs it. The one connection is never used by two threads at once: every read, and
+// every use of database(), first waits for the writes handed over before it, so it
+// sees them, and the store finishes every write before it goes away.
 class PersistentStore final
 {
 public:
@@ -126,15 +133,39 @@ public:
     PersistentStore &operator=(const PersistentStore &) = delete;
 
     // The open connection for the few statements other code runs itself, or null
-    // when the file could not be opened. Nobody keeps a statement across calls.
-    [[nodiscard]] SqliteDatabase *database() const { return m_db.get(); }
+    // when the file could not be opened; the writes handed over so far are finished
+    // first. Nobody keeps a statement across calls, nor across a write of the store.
+    [[nodiscard]] SqliteDatabase *database() const;
+
+    // Waits until every write handed over so far has finished.
+    void flush() const;
+    // Finishes once every write handed over so far has: a coroutine awaits it before
+    // reading, so that its read does not hold up the main thread behind them.
+    [[nodiscard]] QFuture<void> writesDone();
+    // Runs `task` on the writer's thread after everything handed over before it, for a
+    // caller that awaits the outcome rather than hold up the main thread (a read of
+    // what it just wrote). `task` may use the store's readers and database(), and
+    // nothing the main thread changes. The future comes from a promise, not from the
+    // task itself, so waiting on it only blocks and never runs the task out of turn.
+    template<typename T>
+    [[nodiscard]] QFuture<T> queued(std::function<T()> task)
+    {
+        auto promise = std::make_shared<QPromise<T>>();
+        QFuture<T> outcome = promise->future();
+        promise->start();
+        queue([promise, task = std::move(task)] {
+            promise->addResult(task());
+            promise->finish();
+        });
+        return outcome;
+    }
 
     // Wallet, assets and contracts. Journal and transactions: insert-or-ignore (the
     // first stored version wins); pages are newest first.
-    bool insertWalletJournal(const std::vector<records::EVEWalletJournalEntry> &entries, qint64 characterID);
+    QFuture<bool> insertWalletJournal(std::vector<records::EVEWalletJournalEntry> entries, qint64 characterID);
     [[nodiscard]] std::vector<records::EVEWalletJournalEntry> walletJournal(qint64 characterID, qint64 limit,
                                                                         qint64 offset) const;
-    bool insertWalletTransactions(const std::vector<TransactionRecord> &transactions, qint64 characterID);
+    QFuture<bool> insertWalletTransactions(std::vector<TransactionRecord> transactions, qint64 characterID);
     // A type `typeName` does not know reads as "Unknown Item".
     [[nodiscard]] std::vector<records::EVEWalletTransaction> walletTransactions(qint64 characterID, qint64 limit,
                                                                             qint64 offset,
@@ -142,54 +173,71 @@ public:
     // Deletes the character's assets and stores `assets` instead, also for an empty
     // list. A duplicate item ID is skipped (the first stays); any other failure keeps
     // the old rows.
-    bool replaceAssets(const std::vector<records::EVEAsset> &assets, qint64 characterID);
+    QFuture<bool> replaceAssets(std::vector<records::EVEAsset> assets, qint64 characterID);
     // Forgets a removed character's assets; its history tables are kept on purpose.
-    bool deleteAssets(qint64 characterID);
+    QFuture<bool> deleteAssets(qint64 characterID);
     [[nodiscard]] std::vector<records::EVEAsset> assets(qint64 characterID) const;
     // A stored contract takes only the new status, acceptor and completion date.
-    bool upsertContracts(const std::vector<ContractRecord> &contracts, qint64 characterID);
+    QFuture<bool> upsertContracts(std::vector<ContractRecord> contracts, qint64 characterID);
     [[nodiscard]] std::vector<records::EVEContract> contracts(qint64 characterID) const;
     // Contracts whose status is none of the eight closed ones.
     [[nodiscard]] QSet<qint64> openContractIDs(qint64 characterID) const;
-    bool deleteContracts(qint64 characterID, const QSet<qint64> &contractIDs);
+    QFuture<bool> deleteContracts(qint64 characterID, QSet<qint64> contractIDs);
+    // Deletes the character's open contracts (see openContractIDs) that are not in
+    // `listed`; finished ones stay as history.
+    QFuture<bool> pruneOpenContracts(qint64 characterID, QSet<qint64> listed);
 
     // Killmails: stored whole as JSON payloads (ISO 8601 dates); a killmail saved
-    // again replaces its row. True only when every killmail of the list was stored.
-    bool saveKillmails(const std::vector<records::EVEKillmail> &killmails, qint64 characterID);
+    // again replaces its row, and its stub goes in the same transaction (a killmail
+    // that is not stored keeps its stub, the only trace of it). True only when every
+    // killmail of the list was stored.
+    QFuture<bool> saveKillmails(std::vector<records::EVEKillmail> killmails, qint64 characterID);
     [[nodiscard]] std::vector<QByteArray> killmailPayloads(qint64 characterID) const;
     // Payloads that do not decode are left out; the rest keep their order.
     [[nodiscard]] static std::vector<records::EVEKillmail> decodeKillmails(const std::vector<QByteArray> &payloads);
     // Insert-or-ignore: a stored stub keeps its hash, loss flag and value.
-    bool insertKillmailStubs(const std::vector<records::EVEKillmailStub> &stubs, qint64 characterID);
+    QFuture<bool> insertKillmailStubs(std::vector<records::EVEKillmailStub> stubs, qint64 characterID);
     [[nodiscard]] std::vector<records::EVEKillmailStub> killmailStubs(qint64 characterID) const;
 
     // A stored day, system and type takes the new quantity (replaced, not added).
-    bool upsertMiningLedger(const std::vector<MiningRecord> &rows, qint64 characterID);
+    QFuture<bool> upsertMiningLedger(std::vector<MiningRecord> rows, qint64 characterID);
     [[nodiscard]] std::vector<MiningRecord> miningLedger(qint64 characterID) const;
 
     // Daily-goal payouts of one month, counted per game day: a day begins at 11:00
     // UTC. The month selects stored times before that shift.
     [[nodiscard]] QHash<QString, qint64> dailyGoalPayoutCounts(qint64 characterID, int year, int month) const;
 
-    bool upsertWealthRecord(const std::vector<WealthRecord> &records);
+    QFuture<bool> upsertWealthRecord(std::vector<WealthRecord> records);
     // Oldest day first; from `since` ("yyyy-MM-dd") on when given.
     [[nodiscard]] std::vector<WealthRecord> wealthHistory(const std::optional<QString> &since = std::nullopt) const;
 
     [[nodiscard]] QHash<qint64, EntityName> loadEntityCache() const;
     // A stored entity takes the new name and keeps its ticker.
-    bool upsertEntityNames(const QHash<qint64, QString> &names);
+    QFuture<bool> upsertEntityNames(QHash<qint64, QString> names);
 
 private:
+    struct Writer;
+
     void open(const QString &folder);
+    // Queues `task` behind the ones handed over before it.
+    void queue(std::function<void()> task);
+    void waitForWrites() const;
+    bool deleteContractRows(qint64 characterID, const QSet<qint64> &contractIDs);
     void migrateDataVersion(platform::Settings &settings);
     [[nodiscard]] QDateTime readDate(const QString &text) const;
     // One transaction with one statement reused for `count` rows; see the class
     // comment. `bind` returns false to leave a row out (it then counts as not stored).
+    // `followUpSql`, when given, runs after each stored row in the same transaction,
+    // bound by `followUp`; a row whose follow-up fails counts as not stored.
     bool writeBatch(std::string_view sql, qsizetype count,
-                    const std::function<bool(SqliteStatement &, qsizetype)> &bind);
+                    const std::function<bool(SqliteStatement &, qsizetype)> &bind,
+                    std::string_view followUpSql = {},
+                    const std::function<bool(SqliteStatement &, qsizetype)> &followUp = {});
 
     std::unique_ptr<SqliteDatabase> m_db;
     std::shared_ptr<const platform::Clock> m_clock;
+    // Last, so it finishes its writes while the connection is still open.
+    std::unique_ptr<Writer> m_writer;
 };
 
 } // namespace storage

@@ -8,30 +8,37 @@
 
 namespace storage {
 
-bool PersistentStore::saveKillmails(const std::vector<records::EVEKillmail> &killmails, qint64 characterID)
+QFuture<bool> PersistentStore::saveKillmails(std::vector<records::EVEKillmail> killmails, qint64 characterID)
 {
-    return writeBatch("INSERT OR REPLACE INTO killmails (killmail_id, character_id, kill_time, is_loss, payload) "
-                      "VALUES (?,?,?,?,?)",
-                      static_cast<qsizetype>(killmails.size()), [&](SqliteStatement &s, qsizetype i) {
-                          const auto &k = killmails[static_cast<size_t>(i)];
-                          QByteArray payload;
-                          try {
-                              payload = common::json::encodeBytes(records::toJson(k, records::JsonDates::Iso8601));
-                          } catch (const std::exception &) {
-                              return false; // not encodable (a non-finite number): left out
-                          }
-                          s.bind(1, k.id);
-                          s.bind(2, characterID);
-                          s.bind(3, common::formatIso8601Utc(k.killTime));
-                          s.bind(4, k.isLoss);
-                          s.bindBlob(5, payload);
-                          return true;
-                      });
+    return queued<bool>([this, killmails = std::move(killmails), characterID] {
+        return writeBatch("INSERT OR REPLACE INTO killmails (killmail_id, character_id, kill_time, is_loss, payload) "
+                          "VALUES (?,?,?,?,?)",
+                          static_cast<qsizetype>(killmails.size()), [&](SqliteStatement &s, qsizetype i) {
+                              const auto &k = killmails[static_cast<size_t>(i)];
+                              QByteArray payload;
+                              try {
+                                  payload = common::json::encodeBytes(records::toJson(k, records::JsonDates::Iso8601));
+                              } catch (const std::exception &) {
+                                  return false; // not encodable (a non-finite number): left out
+                              }
+                              s.bind(1, k.id);
+                              s.bind(2, characterID);
+                              s.bind(3, common::formatIso8601Utc(k.killTime));
+                              s.bind(4, k.isLoss);
+                              s.bindBlob(5, payload);
+                              return true;
+                          },
+                          "DELETE FROM killmail_stubs WHERE killmail_id = ? AND character_id = ?",
+                          [&](SqliteStatement &s, qsizetype i) {
+                              return s.bind(1, killmails[static_cast<size_t>(i)].id) && s.bind(2, characterID);
+                          });
+    });
 }
 
 std::vector<QByteArray> PersistentStore::killmailPayloads(qint64 characterID) const
 {
     std::vector<QByteArray> out;
+    waitForWrites();
     if (!m_db)
         return out;
     auto s = m_db->prepare("SELECT payload FROM killmails WHERE character_id = ? ORDER BY kill_time DESC");
@@ -60,24 +67,27 @@ std::vector<records::EVEKillmail> PersistentStore::decodeKillmails(const std::ve
     return out;
 }
 
-bool PersistentStore::insertKillmailStubs(const std::vector<records::EVEKillmailStub> &stubs, qint64 characterID)
+QFuture<bool> PersistentStore::insertKillmailStubs(std::vector<records::EVEKillmailStub> stubs, qint64 characterID)
 {
-    return writeBatch("INSERT OR IGNORE INTO killmail_stubs (killmail_id, character_id, hash, is_loss, value) "
-                      "VALUES (?,?,?,?,?)",
-                      static_cast<qsizetype>(stubs.size()), [&](SqliteStatement &s, qsizetype i) {
-                          const auto &stub = stubs[static_cast<size_t>(i)];
-                          s.bind(1, stub.killmailID);
-                          s.bind(2, characterID);
-                          s.bind(3, stub.hash);
-                          s.bind(4, stub.isLoss);
-                          s.bind(5, stub.value);
-                          return true;
-                      });
+    return queued<bool>([this, stubs = std::move(stubs), characterID] {
+        return writeBatch("INSERT OR IGNORE INTO killmail_stubs (killmail_id, character_id, hash, is_loss, value) "
+                          "VALUES (?,?,?,?,?)",
+                          static_cast<qsizetype>(stubs.size()), [&](SqliteStatement &s, qsizetype i) {
+                              const auto &stub = stubs[static_cast<size_t>(i)];
+                              s.bind(1, stub.killmailID);
+                              s.bind(2, characterID);
+                              s.bind(3, stub.hash);
+                              s.bind(4, stub.isLoss);
+                              s.bind(5, stub.value);
+                              return true;
+                          });
+    });
 }
 
 std::vector<records::EVEKillmailStub> PersistentStore::killmailStubs(qint64 characterID) const
 {
     std::vector<records::EVEKillmailStub> out;
+    waitForWrites();
     if (!m_db)
         return out;
     auto s = m_db->prepare("SELECT killmail_id, hash, is_loss, value FROM killmail_stubs WHERE character_id = ? "
@@ -90,25 +100,28 @@ std::vector<records::EVEKillmailStub> PersistentStore::killmailStubs(qint64 char
     return out;
 }
 
-bool PersistentStore::upsertMiningLedger(const std::vector<MiningRecord> &rows, qint64 characterID)
+QFuture<bool> PersistentStore::upsertMiningLedger(std::vector<MiningRecord> rows, qint64 characterID)
 {
-    return writeBatch("INSERT INTO mining_ledger (character_id, date, solar_system_id, type_id, quantity) "
-                      "VALUES (?,?,?,?,?) ON CONFLICT(character_id, date, solar_system_id, type_id) DO UPDATE SET "
-                      "quantity = excluded.quantity",
-                      static_cast<qsizetype>(rows.size()), [&](SqliteStatement &s, qsizetype i) {
-                          const auto &row = rows[static_cast<size_t>(i)];
-                          s.bind(1, characterID);
-                          s.bind(2, row.date);
-                          s.bind(3, row.solarSystemID);
-                          s.bind(4, row.typeID);
-                          s.bind(5, row.quantity);
-                          return true;
-                      });
+    return queued<bool>([this, rows = std::move(rows), characterID] {
+        return writeBatch("INSERT INTO mining_ledger (character_id, date, solar_system_id, type_id, quantity) "
+                          "VALUES (?,?,?,?,?) ON CONFLICT(character_id, date, solar_system_id, type_id) DO UPDATE SET "
+                          "quantity = excluded.quantity",
+                          static_cast<qsizetype>(rows.size()), [&](SqliteStatement &s, qsizetype i) {
+                              const auto &row = rows[static_cast<size_t>(i)];
+                              s.bind(1, characterID);
+                              s.bind(2, row.date);
+                              s.bind(3, row.solarSystemID);
+                              s.bind(4, row.typeID);
+                              s.bind(5, row.quantity);
+                              return true;
+                          });
+    });
 }
 
 std::vector<PersistentStore::MiningRecord> PersistentStore::miningLedger(qint64 characterID) const
 {
     std::vector<MiningRecord> out;
+    waitForWrites();
     if (!m_db)
         return out;
     auto s = m_db->prepare("SELECT date, solar_system_id, type_id, quantity FROM mining_ledger "
@@ -124,6 +137,7 @@ std::vector<PersistentStore::MiningRecord> PersistentStore::miningLedger(qint64 
 QHash<QString, qint64> PersistentStore::dailyGoalPayoutCounts(qint64 characterID, int year, int month) const
 {
     QHash<QString, qint64> out;
+    waitForWrites();
     if (!m_db)
         return out;
     auto s = m_db->prepare("SELECT DATE(datetime(date, '-11 hours')) as day, COUNT(*) as cnt "
@@ -143,27 +157,30 @@ QHash<QString, qint64> PersistentStore::dailyGoalPayoutCounts(qint64 characterID
     return out;
 }
 
-bool PersistentStore::upsertWealthRecord(const std::vector<WealthRecord> &records)
+QFuture<bool> PersistentStore::upsertWealthRecord(std::vector<WealthRecord> records)
 {
-    return writeBatch("INSERT INTO wealth_history (owner_id, owner_name, is_corp, date, wallet, assets) "
-                      "VALUES (?,?,?,?,?,?) ON CONFLICT(owner_id, date) DO UPDATE SET "
-                      "owner_name = excluded.owner_name, is_corp = excluded.is_corp, "
-                      "wallet = excluded.wallet, assets = excluded.assets",
-                      static_cast<qsizetype>(records.size()), [&](SqliteStatement &s, qsizetype i) {
-                          const auto &r = records[static_cast<size_t>(i)];
-                          s.bind(1, r.ownerID);
-                          s.bind(2, r.ownerName);
-                          s.bind(3, r.isCorp);
-                          s.bind(4, r.date);
-                          s.bind(5, r.wallet);
-                          s.bind(6, r.assets);
-                          return true;
-                      });
+    return queued<bool>([this, records = std::move(records)] {
+        return writeBatch("INSERT INTO wealth_history (owner_id, owner_name, is_corp, date, wallet, assets) "
+                          "VALUES (?,?,?,?,?,?) ON CONFLICT(owner_id, date) DO UPDATE SET "
+                          "owner_name = excluded.owner_name, is_corp = excluded.is_corp, "
+                          "wallet = excluded.wallet, assets = excluded.assets",
+                          static_cast<qsizetype>(records.size()), [&](SqliteStatement &s, qsizetype i) {
+                              const auto &r = records[static_cast<size_t>(i)];
+                              s.bind(1, r.ownerID);
+                              s.bind(2, r.ownerName);
+                              s.bind(3, r.isCorp);
+                              s.bind(4, r.date);
+                              s.bind(5, r.wallet);
+                              s.bind(6, r.assets);
+                              return true;
+                          });
+    });
 }
 
 std::vector<WealthRecord> PersistentStore::wealthHistory(const std::optional<QString> &since) const
 {
     std::vector<WealthRecord> out;
+    waitForWrites();
     if (!m_db)
         return out;
     auto s = since ? m_db->prepare("SELECT owner_id, owner_name, is_corp, date, wallet, assets "
@@ -182,6 +199,7 @@ std::vector<WealthRecord> PersistentStore::wealthHistory(const std::optional<QSt
 QHash<qint64, PersistentStore::EntityName> PersistentStore::loadEntityCache() const
 {
     QHash<qint64, EntityName> out;
+    waitForWrites();
     if (!m_db)
         return out;
     auto s = m_db->prepare("SELECT entity_id, name, ticker FROM entity_cache");
@@ -192,17 +210,19 @@ QHash<qint64, PersistentStore::EntityName> PersistentStore::loadEntityCache() co
     return out;
 }
 
-bool PersistentStore::upsertEntityNames(const QHash<qint64, QString> &names)
+QFuture<bool> PersistentStore::upsertEntityNames(QHash<qint64, QString> names)
 {
-    const QList<qint64> ids = names.keys();
-    return writeBatch("INSERT INTO entity_cache (entity_id, name, ticker) VALUES (?,?,NULL) "
-                      "ON CONFLICT(entity_id) DO UPDATE SET name = excluded.name",
-                      ids.size(), [&](SqliteStatement &s, qsizetype i) {
-                          const qint64 id = ids.at(i);
-                          s.bind(1, id);
-                          s.bind(2, names.value(id));
-                          return true;
-                      });
+    return queued<bool>([this, names = std::move(names)] {
+        const QList<qint64> ids = names.keys();
+        return writeBatch("INSERT INTO entity_cache (entity_id, name, ticker) VALUES (?,?,NULL) "
+                          "ON CONFLICT(entity_id) DO UPDATE SET name = excluded.name",
+                          ids.size(), [&](SqliteStatement &s, qsizetype i) {
+                              const qint64 id = ids.at(i);
+                              s.bind(1, id);
+                              s.bind(2, names.value(id));
+                              return true;
+                          });
+    });
 }
 
 } // namespace storage

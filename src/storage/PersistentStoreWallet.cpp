@@ -18,30 +18,33 @@ bool isConstraintFailure(int result)
 
 } // namespace
 
-bool PersistentStore::insertWalletJournal(const std::vector<records::EVEWalletJournalEntry> &entries, qint64 characterID)
+QFuture<bool> PersistentStore::insertWalletJournal(std::vector<records::EVEWalletJournalEntry> entries, qint64 characterID)
 {
-    return writeBatch("INSERT OR IGNORE INTO wallet_journal (ref_id, character_id, date, ref_type, amount, balance, "
-                      "description, first_party_id, second_party_id, reason) VALUES (?,?,?,?,?,?,?,?,?,?)",
-                      static_cast<qsizetype>(entries.size()), [&](SqliteStatement &s, qsizetype i) {
-                          const auto &e = entries[static_cast<size_t>(i)];
-                          s.bind(1, e.id);
-                          s.bind(2, characterID);
-                          s.bind(3, common::formatIso8601Utc(e.date));
-                          s.bind(4, e.refType);
-                          s.bind(5, e.amount);
-                          s.bind(6, e.balance);
-                          s.bind(7, e.description);
-                          s.bind(8, e.firstPartyID);
-                          s.bind(9, e.secondPartyID);
-                          s.bind(10, e.reason);
-                          return true;
-                      });
+    return queued<bool>([this, entries = std::move(entries), characterID] {
+        return writeBatch("INSERT OR IGNORE INTO wallet_journal (ref_id, character_id, date, ref_type, amount, balance, "
+                          "description, first_party_id, second_party_id, reason) VALUES (?,?,?,?,?,?,?,?,?,?)",
+                          static_cast<qsizetype>(entries.size()), [&](SqliteStatement &s, qsizetype i) {
+                              const auto &e = entries[static_cast<size_t>(i)];
+                              s.bind(1, e.id);
+                              s.bind(2, characterID);
+                              s.bind(3, common::formatIso8601Utc(e.date));
+                              s.bind(4, e.refType);
+                              s.bind(5, e.amount);
+                              s.bind(6, e.balance);
+                              s.bind(7, e.description);
+                              s.bind(8, e.firstPartyID);
+                              s.bind(9, e.secondPartyID);
+                              s.bind(10, e.reason);
+                              return true;
+                          });
+    });
 }
 
 std::vector<records::EVEWalletJournalEntry> PersistentStore::walletJournal(qint64 characterID, qint64 limit,
                                                                        qint64 offset) const
 {
     std::vector<records::EVEWalletJournalEntry> out;
+    waitForWrites();
     if (!m_db)
         return out;
     auto s = m_db->prepare("SELECT ref_id, date, ref_type, amount, balance, description, first_party_id, "
@@ -68,24 +71,25 @@ std::vector<records::EVEWalletJournalEntry> PersistentStore::walletJournal(qint6
     return out;
 }
 
-bool PersistentStore::insertWalletTransactions(const std::vector<TransactionRecord> &transactions,
-                                               qint64 characterID)
+QFuture<bool> PersistentStore::insertWalletTransactions(std::vector<TransactionRecord> transactions, qint64 characterID)
 {
-    return writeBatch("INSERT OR IGNORE INTO wallet_transactions (transaction_id, character_id, date, type_id, "
-                      "quantity, unit_price, is_buy, client_id, location_id) VALUES (?,?,?,?,?,?,?,?,?)",
-                      static_cast<qsizetype>(transactions.size()), [&](SqliteStatement &s, qsizetype i) {
-                          const auto &t = transactions[static_cast<size_t>(i)];
-                          s.bind(1, t.transactionID);
-                          s.bind(2, characterID);
-                          s.bind(3, common::formatIso8601Utc(t.date));
-                          s.bind(4, t.typeID);
-                          s.bind(5, t.quantity);
-                          s.bind(6, t.unitPrice);
-                          s.bind(7, t.isBuy);
-                          s.bind(8, t.clientID);
-                          s.bind(9, t.locationID);
-                          return true;
-                      });
+    return queued<bool>([this, transactions = std::move(transactions), characterID] {
+        return writeBatch("INSERT OR IGNORE INTO wallet_transactions (transaction_id, character_id, date, type_id, "
+                          "quantity, unit_price, is_buy, client_id, location_id) VALUES (?,?,?,?,?,?,?,?,?)",
+                          static_cast<qsizetype>(transactions.size()), [&](SqliteStatement &s, qsizetype i) {
+                              const auto &t = transactions[static_cast<size_t>(i)];
+                              s.bind(1, t.transactionID);
+                              s.bind(2, characterID);
+                              s.bind(3, common::formatIso8601Utc(t.date));
+                              s.bind(4, t.typeID);
+                              s.bind(5, t.quantity);
+                              s.bind(6, t.unitPrice);
+                              s.bind(7, t.isBuy);
+                              s.bind(8, t.clientID);
+                              s.bind(9, t.locationID);
+                              return true;
+                          });
+    });
 }
 
 std::vector<records::EVEWalletTransaction> PersistentStore::walletTransactions(qint64 characterID, qint64 limit,
@@ -93,6 +97,7 @@ std::vector<records::EVEWalletTransaction> PersistentStore::walletTransactions(q
                                                                            const TypeNameLookup &typeName) const
 {
     std::vector<records::EVEWalletTransaction> out;
+    waitForWrites();
     if (!m_db)
         return out;
     auto s = m_db->prepare("SELECT transaction_id, date, type_id, quantity, unit_price, is_buy, client_id, "
@@ -122,68 +127,73 @@ std::vector<records::EVEWalletTransaction> PersistentStore::walletTransactions(q
     return out;
 }
 
-bool PersistentStore::deleteAssets(qint64 characterID)
+QFuture<bool> PersistentStore::deleteAssets(qint64 characterID)
 {
-    if (!m_db)
-        return false;
-    auto remove = m_db->prepare("DELETE FROM assets WHERE character_id = ?");
-    return remove && remove->bind(1, characterID) && remove->step() == SqliteStatement::Step::Done;
+    return queued<bool>([this, characterID] {
+        if (!m_db)
+            return false;
+        auto remove = m_db->prepare("DELETE FROM assets WHERE character_id = ?");
+        return remove && remove->bind(1, characterID) && remove->step() == SqliteStatement::Step::Done;
+    });
 }
 
-bool PersistentStore::replaceAssets(const std::vector<records::EVEAsset> &assets, qint64 characterID)
+QFuture<bool> PersistentStore::replaceAssets(std::vector<records::EVEAsset> assets, qint64 characterID)
 {
-    // Unlike the other writers this one deletes first, so every failure but a
-    // duplicate row must undo the delete: a character must never lose its stored
-    // assets to a write that could not finish.
-    if (!m_db || !m_db->begin())
-        return false;
-    {
-        auto remove = m_db->prepare("DELETE FROM assets WHERE character_id = ?");
-        if (!remove || !remove->bind(1, characterID) || remove->step() != SqliteStatement::Step::Done) {
-            m_db->rollback();
+    return queued<bool>([this, assets = std::move(assets), characterID] {
+        // Unlike the other writers this one deletes first, so every failure but a
+        // duplicate row must undo the delete: a character must never lose its stored
+        // assets to a write that could not finish.
+        if (!m_db || !m_db->begin())
             return false;
-        }
-    }
-    auto insert = m_db->prepare("INSERT INTO assets (item_id, character_id, type_id, type_name, quantity, "
-                                "location_name, region_name, location_flag, location_type, is_singleton, "
-                                "is_blueprint_copy, parent_item_id, custom_name) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)");
-    if (!insert) {
-        m_db->rollback();
-        return false;
-    }
-    bool everyRowStored = true;
-    for (const auto &a : assets) {
-        auto &s = *insert;
-        s.bind(1, a.id);
-        s.bind(2, characterID);
-        s.bind(3, a.typeID);
-        s.bind(4, a.typeName);
-        s.bind(5, a.quantity);
-        s.bind(6, a.locationName);
-        s.bind(7, a.regionName);
-        s.bind(8, a.locationFlag);
-        s.bind(9, a.locationType);
-        s.bind(10, a.isSingleton);
-        s.bind(11, a.isBlueprintCopy);
-        s.bind(12, a.parentItemID);
-        s.bind(13, a.customName);
-        if (s.step() == SqliteStatement::Step::Error) {
-            if (!isConstraintFailure(s.lastResult())) {
-                s.reset();
+        {
+            auto remove = m_db->prepare("DELETE FROM assets WHERE character_id = ?");
+            if (!remove || !remove->bind(1, characterID) || remove->step() != SqliteStatement::Step::Done) {
                 m_db->rollback();
                 return false;
             }
-            everyRowStored = false;
         }
-        s.reset();
-    }
-    insert.reset();
-    return m_db->commit() && everyRowStored;
+        auto insert = m_db->prepare("INSERT INTO assets (item_id, character_id, type_id, type_name, quantity, "
+                                    "location_name, region_name, location_flag, location_type, is_singleton, "
+                                    "is_blueprint_copy, parent_item_id, custom_name) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)");
+        if (!insert) {
+            m_db->rollback();
+            return false;
+        }
+        bool everyRowStored = true;
+        for (const auto &a : assets) {
+            auto &s = *insert;
+            s.bind(1, a.id);
+            s.bind(2, characterID);
+            s.bind(3, a.typeID);
+            s.bind(4, a.typeName);
+            s.bind(5, a.quantity);
+            s.bind(6, a.locationName);
+            s.bind(7, a.regionName);
+            s.bind(8, a.locationFlag);
+            s.bind(9, a.locationType);
+            s.bind(10, a.isSingleton);
+            s.bind(11, a.isBlueprintCopy);
+            s.bind(12, a.parentItemID);
+            s.bind(13, a.customName);
+            if (s.step() == SqliteStatement::Step::Error) {
+                if (!isConstraintFailure(s.lastResult())) {
+                    s.reset();
+                    m_db->rollback();
+                    return false;
+                }
+                everyRowStored = false;
+            }
+            s.reset();
+        }
+        insert.reset();
+        return m_db->commit() && everyRowStored;
+    });
 }
 
 std::vector<records::EVEAsset> PersistentStore::assets(qint64 characterID) const
 {
     std::vector<records::EVEAsset> out;
+    waitForWrites();
     if (!m_db)
         return out;
     auto s = m_db->prepare("SELECT item_id, type_id, type_name, quantity, location_name, region_name, "
@@ -212,51 +222,54 @@ std::vector<records::EVEAsset> PersistentStore::assets(qint64 characterID) const
     return out;
 }
 
-bool PersistentStore::upsertContracts(const std::vector<ContractRecord> &contracts, qint64 characterID)
+QFuture<bool> PersistentStore::upsertContracts(std::vector<ContractRecord> contracts, qint64 characterID)
 {
-    return writeBatch(
-        "INSERT INTO contracts (contract_id, character_id, type, status, title, issuer_id, issuer_name, "
-        "assignee_id, assignee_name, acceptor_id, acceptor_name, start_location_id, end_location_id, "
-        "start_location_name, end_location_name, price, reward, volume, date_issued, date_expired, "
-        "date_completed, availability, for_corporation) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?) "
-        "ON CONFLICT(contract_id, character_id) DO UPDATE SET status = excluded.status, "
-        "acceptor_id = excluded.acceptor_id, acceptor_name = excluded.acceptor_name, "
-        "date_completed = excluded.date_completed",
-        static_cast<qsizetype>(contracts.size()), [&](SqliteStatement &s, qsizetype i) {
-            const auto &c = contracts[static_cast<size_t>(i)];
-            s.bind(1, c.contractID);
-            s.bind(2, characterID);
-            s.bind(3, c.type);
-            s.bind(4, c.status);
-            s.bind(5, c.title);
-            s.bind(6, c.issuerID);
-            s.bind(7, c.issuerName);
-            s.bind(8, c.assigneeID);
-            s.bind(9, c.assigneeName);
-            s.bind(10, c.acceptorID);
-            s.bind(11, c.acceptorName);
-            s.bind(12, c.startLocationID);
-            s.bind(13, c.endLocationID);
-            s.bind(14, c.startLocationName);
-            s.bind(15, c.endLocationName);
-            s.bind(16, c.price);
-            s.bind(17, c.reward);
-            s.bind(18, c.volume);
-            s.bind(19, common::formatIso8601Utc(c.dateIssued));
-            s.bind(20, common::formatIso8601Utc(c.dateExpired));
-            if (c.dateCompleted)
-                s.bind(21, common::formatIso8601Utc(*c.dateCompleted));
-            else
-                s.bindNull(21);
-            s.bind(22, c.availability);
-            s.bind(23, c.forCorporation);
-            return true;
-        });
+    return queued<bool>([this, contracts = std::move(contracts), characterID] {
+        return writeBatch(
+            "INSERT INTO contracts (contract_id, character_id, type, status, title, issuer_id, issuer_name, "
+            "assignee_id, assignee_name, acceptor_id, acceptor_name, start_location_id, end_location_id, "
+            "start_location_name, end_location_name, price, reward, volume, date_issued, date_expired, "
+            "date_completed, availability, for_corporation) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?) "
+            "ON CONFLICT(contract_id, character_id) DO UPDATE SET status = excluded.status, "
+            "acceptor_id = excluded.acceptor_id, acceptor_name = excluded.acceptor_name, "
+            "date_completed = excluded.date_completed",
+            static_cast<qsizetype>(contracts.size()), [&](SqliteStatement &s, qsizetype i) {
+                const auto &c = contracts[static_cast<size_t>(i)];
+                s.bind(1, c.contractID);
+                s.bind(2, characterID);
+                s.bind(3, c.type);
+                s.bind(4, c.status);
+                s.bind(5, c.title);
+                s.bind(6, c.issuerID);
+                s.bind(7, c.issuerName);
+                s.bind(8, c.assigneeID);
+                s.bind(9, c.assigneeName);
+                s.bind(10, c.acceptorID);
+                s.bind(11, c.acceptorName);
+                s.bind(12, c.startLocationID);
+                s.bind(13, c.endLocationID);
+                s.bind(14, c.startLocationName);
+                s.bind(15, c.endLocationName);
+                s.bind(16, c.price);
+                s.bind(17, c.reward);
+                s.bind(18, c.volume);
+                s.bind(19, common::formatIso8601Utc(c.dateIssued));
+                s.bind(20, common::formatIso8601Utc(c.dateExpired));
+                if (c.dateCompleted)
+                    s.bind(21, common::formatIso8601Utc(*c.dateCompleted));
+                else
+                    s.bindNull(21);
+                s.bind(22, c.availability);
+                s.bind(23, c.forCorporation);
+                return true;
+            });
+    });
 }
 
 std::vector<records::EVEContract> PersistentStore::contracts(qint64 characterID) const
 {
     std::vector<records::EVEContract> out;
+    waitForWrites();
     if (!m_db)
         return out;
     auto s = m_db->prepare("SELECT contract_id, type, status, title, issuer_id, issuer_name, assignee_id, "
@@ -300,6 +313,7 @@ std::vector<records::EVEContract> PersistentStore::contracts(qint64 characterID)
 QSet<qint64> PersistentStore::openContractIDs(qint64 characterID) const
 {
     QSet<qint64> out;
+    waitForWrites();
     if (!m_db)
         return out;
     auto s = m_db->prepare("SELECT contract_id FROM contracts WHERE character_id = ? AND status NOT IN "
@@ -313,7 +327,21 @@ QSet<qint64> PersistentStore::openContractIDs(qint64 characterID) const
     return out;
 }
 
-bool PersistentStore::deleteContracts(qint64 characterID, const QSet<qint64> &contractIDs)
+QFuture<bool> PersistentStore::deleteContracts(qint64 characterID, QSet<qint64> contractIDs)
+{
+    return queued<bool>([this, characterID, contractIDs = std::move(contractIDs)] {
+        return deleteContractRows(characterID, contractIDs);
+    });
+}
+
+QFuture<bool> PersistentStore::pruneOpenContracts(qint64 characterID, QSet<qint64> listed)
+{
+    return queued<bool>([this, characterID, listed = std::move(listed)] {
+        return deleteContractRows(characterID, openContractIDs(characterID) - listed);
+    });
+}
+
+bool PersistentStore::deleteContractRows(qint64 characterID, const QSet<qint64> &contractIDs)
 {
     const QList<qint64> ids = contractIDs.values();
     return writeBatch("DELETE FROM contracts WHERE character_id = ? AND contract_id = ?", ids.size(),

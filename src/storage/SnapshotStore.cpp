@@ -17,15 +17,6 @@ namespace {
 const char *const CharacterKinds[] = {"character", "skills", "info", "marketOrders", "industry", "planets", "evermarks"};
 const char *const CorporationKinds[] = {"corpWallet", "corpAssets", "corpContracts", "corpOrders", "corpIndustry"};
 
-// Payloads with at least this many top-level elements are written on the worker:
-// below it, encoding takes about a millisecond.
-constexpr std::size_t LargePayload = 2000;
-
-bool isLarge(const nlohmann::json &payload)
-{
-    return (payload.is_array() || payload.is_object()) && payload.size() >= LargePayload;
-}
-
 // Encodes the whole envelope first and then replaces the file in one step, so a
 // refused payload or a failed write leaves the old file as it was.
 void writeEnvelope(const nlohmann::json &payload, const QString &path)
@@ -95,15 +86,30 @@ void SnapshotStore::flush() const
     m_writes->pending.clear();
 }
 
-void SnapshotStore::saveLarge(std::shared_ptr<const nlohmann::json> payload, const QString &kind,
-                              std::optional<qint64> id) const
+void SnapshotStore::queueWrite(std::function<void(const QString &path)> write, const QString &kind,
+                               std::optional<qint64> id) const
 {
     for (auto it = m_writes->pending.begin(); it != m_writes->pending.end();)
         it = it->isFinished() ? m_writes->pending.erase(it) : std::next(it);
     const QString path = fileName(kind, id);
-    m_writes->pending.insert(path, QtConcurrent::run(&m_writes->pool, [payload = std::move(payload), path] {
-                                 writeEnvelope(*payload, path);
-                             }));
+    m_writes->pending.insert(path, QtConcurrent::run(&m_writes->pool, [write = std::move(write), path] { write(path); }));
+}
+
+void SnapshotStore::saveLater(std::function<nlohmann::json()> build, const QString &kind, std::optional<qint64> id) const
+{
+    if (m_folder.isEmpty())
+        return;
+    queueWrite(
+        [build = std::move(build)](const QString &path) {
+            nlohmann::json payload;
+            try {
+                payload = build();
+            } catch (const std::exception &) {
+                return; // not representable: the old file stays
+            }
+            writeEnvelope(payload, path);
+        },
+        kind, id);
 }
 
 QString SnapshotStore::fileName(const QString &kind, std::optional<qint64> id) const
@@ -116,25 +122,16 @@ QString SnapshotStore::fileName(const QString &kind, std::optional<qint64> id) c
 
 void SnapshotStore::save(const nlohmann::json &payload, const QString &kind, std::optional<qint64> id) const
 {
-    if (m_folder.isEmpty())
-        return;
-    if (isLarge(payload)) {
-        saveLarge(std::make_shared<const nlohmann::json>(payload), kind, id);
-        return;
-    }
-    const QString path = fileName(kind, id);
-    waitForWrites(path);
-    writeEnvelope(payload, path);
+    save(nlohmann::json(payload), kind, id);
 }
 
 void SnapshotStore::save(nlohmann::json &&payload, const QString &kind, std::optional<qint64> id) const
 {
     if (m_folder.isEmpty())
         return;
-    if (isLarge(payload))
-        saveLarge(std::make_shared<const nlohmann::json>(std::move(payload)), kind, id);
-    else
-        save(static_cast<const nlohmann::json &>(payload), kind, id);
+    queueWrite([moved = std::make_shared<const nlohmann::json>(std::move(payload))](
+                   const QString &path) { writeEnvelope(*moved, path); },
+               kind, id);
 }
 
 std::optional<nlohmann::json> SnapshotStore::load(const QString &kind, std::optional<qint64> id) const

@@ -1,11 +1,15 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include <QString>
 
 #include <nlohmann/json.hpp>
+
+#include "records/SnapshotRecords.h"
 
 namespace storage {
 
@@ -16,11 +20,11 @@ namespace storage {
 // Nothing is cached and nothing is reported: a failed write keeps the old file, a
 // failed read is an absent snapshot, and an unreadable file is left in place.
 //
-// A large payload (a corporation's hundred thousand assets) is encoded and written on
-// a worker thread, so saving it does not hold up the caller; writes still replace
-// each file in the order they were made. Reading or removing a file, or a later small
-// save of it, first waits for its writes in flight, and the store finishes every
-// write before it goes away.
+// Files are encoded and written on a worker thread, so saving holds up the caller
+// neither for the encoding (a corporation's hundred thousand assets) nor for the
+// disk; writes still replace each file in the order they were made. Reading or
+// removing a file first waits for its writes in flight, and the store finishes every
+// write before it goes away; flush() waits for them all.
 class SnapshotStore final
 {
 public:
@@ -34,10 +38,19 @@ public:
     [[nodiscard]] QString fileName(const QString &kind, std::optional<qint64> id = std::nullopt) const;
 
     // Encodes first and writes only a whole envelope, atomically: a payload holding a
-    // non-finite number is refused and the previous file stays byte for byte. A large
-    // payload handed over as a temporary is moved to the worker without a copy.
+    // non-finite number is refused and the previous file stays byte for byte. A payload
+    // handed over as a temporary is moved to the worker without a copy.
     void save(const nlohmann::json &payload, const QString &kind, std::optional<qint64> id = std::nullopt) const;
     void save(nlohmann::json &&payload, const QString &kind, std::optional<qint64> id = std::nullopt) const;
+
+    // A list of records as a JSON array. The caller shares the list and changes it no
+    // more: it is turned into JSON on the worker as well, not by the caller.
+    template<typename Record>
+    void saveRecords(std::shared_ptr<const std::vector<Record>> list, const QString &kind,
+                     std::optional<qint64> id = std::nullopt) const
+    {
+        saveLater([list = std::move(list)] { return records::recordsToJson(*list); }, kind, id);
+    }
 
     // Waits until every write handed over so far is on disk (or refused).
     void flush() const;
@@ -71,7 +84,9 @@ public:
 private:
     struct WriteQueue;
 
-    void saveLarge(std::shared_ptr<const nlohmann::json> payload, const QString &kind, std::optional<qint64> id) const;
+    // Builds the payload on the worker, then writes it there.
+    void saveLater(std::function<nlohmann::json()> build, const QString &kind, std::optional<qint64> id) const;
+    void queueWrite(std::function<void(const QString &path)> write, const QString &kind, std::optional<qint64> id) const;
     void waitForWrites(const QString &path) const;
 
     QString m_folder;

@@ -1,8 +1,10 @@
 #include "sync/AssetBuilding.h"
 
+#include <memory>
 #include <optional>
 
 #include "app/AppState.h"
+#include "common/OnWorker.h"
 #include "staticdata/SDEService.h"
 #include "sync/PlaceNaming.h"
 #include "sync/RecordBuilders.h"
@@ -26,18 +28,111 @@ bool canHaveCustomName(const esi::ESIAssetRaw &asset, const staticdata::SDETable
         && (type->group.contains(QLatin1String("Container")) || type->group == QLatin1String("Corpse"));
 }
 
-QString regionOf(std::optional<qint64> systemID, const staticdata::SDETables &tables)
+} // namespace
+
+// The two halves of a build around the place lookup run on a worker: a corporation
+// holds a hundred thousand items. They read only values handed to them.
+namespace asset_building {
+
+// The static data the records take their names from; copies share the tables' data.
+struct AssetTables
+{
+    QHash<qint64, staticdata::TypeInfo> typeInfo;
+    QHash<qint64, staticdata::SolarSystem> systemMap;
+    QHash<qint64, QString> regionNames;
+};
+
+struct AssetPlan
+{
+    std::vector<esi::ESIAssetRaw> raw;
+    std::vector<RootLocation> roots;
+    // Whether an item lies inside another item of the list.
+    std::vector<bool> insideItem;
+    PlaceQuery query;
+};
+
+QString regionOf(std::optional<qint64> systemID, const AssetTables &tables)
 {
     const QString unknown = QStringLiteral("Unknown Region");
     if (!systemID)
         return unknown;
-    const auto system = tables.systemMap().constFind(*systemID);
-    if (system == tables.systemMap().cend())
+    const auto system = tables.systemMap.constFind(*systemID);
+    if (system == tables.systemMap.cend())
         return unknown;
-    return tables.regionNames().value(system->regionID, unknown);
+    return tables.regionNames.value(system->regionID, unknown);
 }
 
-} // namespace
+AssetPlan planAssets(std::vector<esi::ESIAssetRaw> raw, const std::vector<records::EVEAsset> &earlier)
+{
+    AssetPlan plan;
+    plan.raw = std::move(raw);
+    const AssetsByID byID = assetsByItemID(plan.raw);
+    plan.roots.reserve(plan.raw.size());
+    plan.insideItem.reserve(plan.raw.size());
+    for (const esi::ESIAssetRaw &asset : plan.raw) {
+        RootLocation root = rootLocation(asset, byID);
+        if (root.type == QLatin1String("station"))
+            plan.query.addStation(root.id);
+        else if (root.type == QLatin1String("other"))
+            plan.query.addStructure(root.id);
+        plan.roots.push_back(std::move(root));
+        plan.insideItem.push_back(asset.location_type == QLatin1String("item") && byID.contains(asset.location_id));
+    }
+    plan.query.known = knownAssetPlaces(plan.raw, plan.roots, earlier);
+    return plan;
+}
+
+std::vector<records::EVEAsset> assembleAssets(const AssetPlan &plan, const PlaceNames &places,
+                                              const QHash<qint64, QString> &customNames, const AssetTables &tables)
+{
+    std::vector<records::EVEAsset> assets;
+    assets.reserve(plan.raw.size());
+    for (std::size_t i = 0; i < plan.raw.size(); ++i) {
+        const esi::ESIAssetRaw &item = plan.raw[i];
+        const RootLocation &root = plan.roots[i];
+        records::EVEAsset asset;
+        asset.id = item.item_id;
+        asset.typeID = item.type_id;
+        const auto type = tables.typeInfo.constFind(item.type_id);
+        asset.typeName = type != tables.typeInfo.cend() ? type->name : QStringLiteral("Unknown Item");
+        asset.quantity = item.quantity;
+        std::optional<qint64> systemID;
+        std::optional<QString> knownRegion;
+        if (root.type == QLatin1String("station") || root.type == QLatin1String("other")) {
+            const bool isStation = root.type == QLatin1String("station");
+            const PlaceTable &table = isStation ? places.stations : places.structures;
+            if (const auto place = table.constFind(root.id); place != table.cend()) {
+                asset.locationName = place->name;
+                systemID = place->systemID;
+                knownRegion = place->regionName;
+            } else {
+                asset.locationName = isStation ? QStringLiteral("Unknown Station") : QStringLiteral("Unknown Structure");
+            }
+        } else if (root.type == QLatin1String("solar_system")) {
+            const auto system = tables.systemMap.constFind(root.id);
+            asset.locationName = system != tables.systemMap.cend() ? system->name + QStringLiteral(" (In Space)")
+                                                                   : QStringLiteral("In Space");
+            systemID = root.id;
+        } else if (root.type == QLatin1String("asset_safety")) {
+            asset.locationName = QStringLiteral("Asset Safety");
+        } else {
+            asset.locationName = QStringLiteral("Unknown Location");
+        }
+        asset.regionName = knownRegion ? *knownRegion : regionOf(systemID, tables);
+        asset.locationFlag = item.location_flag;
+        asset.locationType = item.location_type;
+        asset.isSingleton = item.is_singleton;
+        asset.isBlueprintCopy = item.is_blueprint_copy;
+        if (plan.insideItem[i])
+            asset.parentItemID = item.location_id;
+        if (const auto name = customNames.constFind(item.item_id); name != customNames.cend())
+            asset.customName = *name;
+        assets.push_back(std::move(asset));
+    }
+    return assets;
+}
+
+} // namespace asset_building
 
 QList<qint64> customNameCandidates(const std::vector<esi::ESIAssetRaw> &raw, const staticdata::SDETables &tables)
 {
@@ -77,68 +172,22 @@ QCoro::Task<std::vector<records::EVEAsset>> buildAssetRecords(AppState *state, s
                                                              QHash<qint64, QString> customNames, QString token,
                                                              std::vector<records::EVEAsset> earlier)
 {
-    const AssetsByID byID = assetsByItemID(raw);
-    std::vector<RootLocation> roots;
-    roots.reserve(raw.size());
-    PlaceQuery query;
-    for (const esi::ESIAssetRaw &asset : raw) {
-        RootLocation root = rootLocation(asset, byID);
-        if (root.type == QLatin1String("station"))
-            query.addStation(root.id);
-        else if (root.type == QLatin1String("other"))
-            query.addStructure(root.id);
-        roots.push_back(std::move(root));
-    }
-    query.known = knownAssetPlaces(raw, roots, earlier);
-    auto naming = namePlaces(state, std::move(query), std::move(token));
-    const PlaceNames places = co_await std::move(naming);
+    auto planning = common::onWorker([raw = std::move(raw), earlier = std::move(earlier)]() mutable {
+        return asset_building::planAssets(std::move(raw), earlier);
+    });
+    asset_building::AssetPlan plan = co_await std::move(planning);
+    auto naming = namePlaces(state, plan.query, std::move(token));
+    PlaceNames places = co_await std::move(naming);
 
+    // Read after the lookup, so an import that finished meanwhile is used.
     const staticdata::SDETables &tables = state->sde().tables();
-    std::vector<records::EVEAsset> assets;
-    assets.reserve(raw.size());
-    for (std::size_t i = 0; i < raw.size(); ++i) {
-        const esi::ESIAssetRaw &item = raw[i];
-        const RootLocation &root = roots[i];
-        records::EVEAsset asset;
-        asset.id = item.item_id;
-        asset.typeID = item.type_id;
-        const auto type = tables.typeInfo().constFind(item.type_id);
-        asset.typeName = type != tables.typeInfo().cend() ? type->name : QStringLiteral("Unknown Item");
-        asset.quantity = item.quantity;
-        std::optional<qint64> systemID;
-        std::optional<QString> knownRegion;
-        if (root.type == QLatin1String("station") || root.type == QLatin1String("other")) {
-            const bool isStation = root.type == QLatin1String("station");
-            const PlaceTable &table = isStation ? places.stations : places.structures;
-            if (const auto place = table.constFind(root.id); place != table.cend()) {
-                asset.locationName = place->name;
-                systemID = place->systemID;
-                knownRegion = place->regionName;
-            } else {
-                asset.locationName = isStation ? QStringLiteral("Unknown Station") : QStringLiteral("Unknown Structure");
-            }
-        } else if (root.type == QLatin1String("solar_system")) {
-            const auto system = tables.systemMap().constFind(root.id);
-            asset.locationName = system != tables.systemMap().cend() ? system->name + QStringLiteral(" (In Space)")
-                                                                     : QStringLiteral("In Space");
-            systemID = root.id;
-        } else if (root.type == QLatin1String("asset_safety")) {
-            asset.locationName = QStringLiteral("Asset Safety");
-        } else {
-            asset.locationName = QStringLiteral("Unknown Location");
-        }
-        asset.regionName = knownRegion ? *knownRegion : regionOf(systemID, tables);
-        asset.locationFlag = item.location_flag;
-        asset.locationType = item.location_type;
-        asset.isSingleton = item.is_singleton;
-        asset.isBlueprintCopy = item.is_blueprint_copy;
-        if (item.location_type == QLatin1String("item") && byID.contains(item.location_id))
-            asset.parentItemID = item.location_id;
-        if (const auto name = customNames.constFind(item.item_id); name != customNames.cend())
-            asset.customName = *name;
-        assets.push_back(std::move(asset));
-    }
-    co_return assets;
+    asset_building::AssetTables names{tables.typeInfo(), tables.systemMap(), tables.regionNames()};
+    auto assembling = common::onWorker([plan = std::make_shared<const asset_building::AssetPlan>(std::move(plan)),
+                                        places = std::move(places), customNames = std::move(customNames),
+                                        names = std::move(names)] {
+        return asset_building::assembleAssets(*plan, places, customNames, names);
+    });
+    co_return co_await std::move(assembling);
 }
 
 } // namespace app

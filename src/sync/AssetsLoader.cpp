@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "sync/AssetBuilding.h"
+#include "common/OnWorker.h"
 #include "esi/ESIService.h"
 #include "staticdata/SDEService.h"
 #include "storage/NameResolver.h"
@@ -37,10 +38,15 @@ QCoro::Task<LoadResult> fetchAssetList(AppState *state, LoadContext context)
     std::stable_sort(assets.begin(), assets.end(),
                      [](const records::EVEAsset &a, const records::EVEAsset &b) { return a.typeName < b.typeName; });
 
+    // One list for the state, one for the database's writer: copied on a worker.
+    auto shown = std::make_shared<std::vector<records::EVEAsset>>(std::move(assets));
+    auto copying = common::onWorker([source = std::shared_ptr<const std::vector<records::EVEAsset>>(shown)] { return *source; });
+    auto stored = std::make_shared<std::vector<records::EVEAsset>>(co_await std::move(copying));
+
     LoadResult result;
-    result.store = [state, id, assets = std::move(assets)] {
-        state->assets.setAt(id, assets);
-        state->persistentStore().replaceAssets(assets, id);
+    result.store = [state, id, shown, stored] {
+        state->assets.setAt(id, std::move(*shown));
+        state->persistentStore().replaceAssets(std::move(*stored), id);
     };
     co_return result;
 }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <QCoro/QCoroFuture>
+
 #include "sync/RecordBuilders.h"
 #include "esi/ESIService.h"
 #include "staticdata/SDEService.h"
@@ -56,6 +58,8 @@ QCoro::Task<LoadResult> fetchContractList(AppState *state, LoadContext context)
     std::erase_if(kept, [id](const esi::ESIContractRaw &c) { return c.for_corporation && c.issuer_id == id; });
 
     PlaceQuery query = contractPlaces(kept);
+    // Waited for here rather than inside the read, which would hold up the main thread.
+    co_await state->persistentStore().writesDone();
     query.known = knownPlaces(state->persistentStore().contracts(id));
     auto naming = namePlaces(state, std::move(query), context.accessToken);
     const PlaceNames places = co_await std::move(naming);
@@ -74,11 +78,14 @@ QCoro::Task<LoadResult> fetchContractList(AppState *state, LoadContext context)
     }
 
     LoadResult result;
-    result.store = [state, id, records = std::move(records), listed = std::move(listed)] {
+    result.store = [state, id, records = std::move(records), listed = std::move(listed)]() mutable {
         storage::PersistentStore &store = state->persistentStore();
-        store.upsertContracts(records, id);
-        store.deleteContracts(id, store.openContractIDs(id) - listed);
-        state->contracts.setAt(id, store.contracts(id));
+        (void)store.upsertContracts(std::move(records), id);
+        (void)store.pruneOpenContracts(id, std::move(listed));
+    };
+    result.readBack = [state, id](const storage::PersistentStore &store) -> LoadResult::ShowStep {
+        auto stored = std::make_shared<std::vector<records::EVEContract>>(store.contracts(id));
+        return [state, id, stored] { state->contracts.setAt(id, std::move(*stored)); };
     };
     co_return result;
 }

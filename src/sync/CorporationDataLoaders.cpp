@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "common/OnWorker.h"
 #include "esi/ESIService.h"
 #include "records/SnapshotRecords.h"
 #include "staticdata/SDEService.h"
@@ -21,18 +22,21 @@ namespace app {
 namespace {
 
 // Stores the list for the corporation and writes its snapshot, before the director's
-// error state is cleared.
+// error state is cleared. The state keeps its own copy, made on a worker (a
+// corporation holds a hundred thousand items); the snapshot worker reads the other.
 template<typename Record, common::ChangeTest Test>
-LoadResult storedList(AppState *state, common::Observed<PerID<std::vector<Record>>, Test> &property, ID id,
-                      std::vector<Record> list, QString kind)
+QCoro::Task<LoadResult> storedList(AppState *state, common::Observed<PerID<std::vector<Record>>, Test> &property, ID id,
+                                   std::vector<Record> list, QString kind)
 {
     auto shared = std::make_shared<const std::vector<Record>>(std::move(list));
+    auto copying = common::onWorker([shared] { return *shared; });
+    auto kept = std::make_shared<std::vector<Record>>(co_await std::move(copying));
     LoadResult result;
-    result.store = [state, &property, id, shared, kind = std::move(kind)] {
-        property.setAt(id, *shared);
-        state->snapshots().save(recordsToJson(*shared), kind, id);
+    result.store = [state, &property, id, shared, kept, kind = std::move(kind)] {
+        property.setAt(id, std::move(*kept));
+        state->snapshots().saveRecords(shared, kind, id);
     };
-    return result;
+    co_return result;
 }
 
 QCoro::Task<LoadResult> fetchCorpAssets(AppState *state, LoadContext context)
@@ -60,7 +64,8 @@ QCoro::Task<LoadResult> fetchCorpAssets(AppState *state, LoadContext context)
                                       state->corpAssets.of(id));
     std::vector<records::EVEAsset> assets = co_await std::move(building);
 
-    LoadResult result = storedList(state, state->corpAssets, id, std::move(assets), QStringLiteral("corpAssets"));
+    auto storing = storedList(state, state->corpAssets, id, std::move(assets), QStringLiteral("corpAssets"));
+    LoadResult result = co_await std::move(storing);
     result.store = [state, id, hangar = std::move(hangar), store = std::move(result.store)] {
         if (!hangar.isEmpty())
             state->corpHangarDivisionNames.setAt(id, hangar);
@@ -90,7 +95,8 @@ QCoro::Task<LoadResult> fetchCorpContracts(AppState *state, LoadContext context)
     std::stable_sort(contracts.begin(), contracts.end(), [](const records::EVEContract &a, const records::EVEContract &b) {
         return a.dateIssued > b.dateIssued;
     });
-    co_return storedList(state, state->corpContracts, id, std::move(contracts), QStringLiteral("corpContracts"));
+    auto storing = storedList(state, state->corpContracts, id, std::move(contracts), QStringLiteral("corpContracts"));
+    co_return co_await std::move(storing);
 }
 
 QCoro::Task<LoadResult> fetchCorpIndustry(AppState *state, LoadContext context)
@@ -103,7 +109,8 @@ QCoro::Task<LoadResult> fetchCorpIndustry(AppState *state, LoadContext context)
     std::transform(raw.cbegin(), raw.cend(), std::back_inserter(jobs), asCharacterJob);
     auto building = buildIndustryJobs(state, std::move(jobs), context.accessToken, state->corpIndustryJobs.of(id));
     std::vector<records::EVEIndustryJob> built = co_await std::move(building);
-    co_return storedList(state, state->corpIndustryJobs, id, std::move(built), QStringLiteral("corpIndustry"));
+    auto storing = storedList(state, state->corpIndustryJobs, id, std::move(built), QStringLiteral("corpIndustry"));
+    co_return co_await std::move(storing);
 }
 
 QCoro::Task<LoadResult> fetchCorpOrders(AppState *state, LoadContext context)
@@ -116,7 +123,8 @@ QCoro::Task<LoadResult> fetchCorpOrders(AppState *state, LoadContext context)
     std::transform(raw.cbegin(), raw.cend(), std::back_inserter(orders), asCharacterOrder);
     auto building = buildMarketOrders(state, std::move(orders), context.accessToken, state->corpMarketOrders.of(id));
     std::vector<records::EVEMarketOrder> built = co_await std::move(building);
-    co_return storedList(state, state->corpMarketOrders, id, std::move(built), QStringLiteral("corpOrders"));
+    auto storing = storedList(state, state->corpMarketOrders, id, std::move(built), QStringLiteral("corpOrders"));
+    co_return co_await std::move(storing);
 }
 
 } // namespace

@@ -52,7 +52,7 @@ QCoro::Task<LoadResult> fetchWallets(AppState *state, records::CorpRoles roles, 
         if (!hangar.isEmpty())
             state->corpHangarDivisionNames.setAt(id, hangar);
         state->corpWalletDivisions.setAt(id, *shared);
-        state->snapshots().save(recordsToJson(*shared), QStringLiteral("corpWallet"), id);
+        state->snapshots().saveRecords(shared, QStringLiteral("corpWallet"), id);
     };
     co_return result;
 }

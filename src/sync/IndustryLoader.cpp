@@ -21,7 +21,7 @@ QCoro::Task<LoadResult> fetchIndustryJobs(AppState *state, LoadContext context)
 
     LoadResult result;
     result.store = [state, id, jobs] { state->industryJobs.setAt(id, *jobs); };
-    result.snapshot = [state, id, jobs] { state->snapshots().save(recordsToJson(*jobs), QStringLiteral("industry"), id); };
+    result.snapshot = [state, id, jobs] { state->snapshots().saveRecords(jobs, QStringLiteral("industry"), id); };
     co_return result;
 }
 

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 
+#include <QFuture>
 #include <QPointer>
+
+#include <QCoro/QCoroFuture>
 
 #include "app/AppState.h"
 #include "common/AwaitAll.h"
@@ -285,28 +288,17 @@ QCoro::Task<std::vector<records::EVEKillmail>> nameAndBuild(app::AppState &state
     co_return built;
 }
 
-void deleteKillmailStub(app::AppState &state, qint64 killmailID, qint64 characterID)
+QCoro::Task<bool> storeBuiltKillmails(app::AppState &state, std::vector<records::EVEKillmail> built, qint64 characterID)
 {
-    storage::SqliteDatabase *db = state.persistentStore().database();
-    if (!db)
-        return;
-    auto statement = db->prepare("DELETE FROM killmail_stubs WHERE killmail_id = ? AND character_id = ?");
-    if (!statement)
-        return;
-    statement->bind(1, killmailID);
-    statement->bind(2, characterID);
-    (void)statement->step();
-}
-
-bool storeBuiltKillmails(app::AppState &state, const std::vector<records::EVEKillmail> &built, qint64 characterID)
-{
-    const bool saved = state.persistentStore().saveKillmails(built, characterID);
-    if (saved)
-        for (const records::EVEKillmail &k : built)
-            deleteKillmailStub(state, k.id, characterID);
-    state.mergeKillmails(built, characterID);
-    state.killmailStubs.setAt(characterID, state.persistentStore().killmailStubs(characterID));
-    return saved;
+    const QPointer<app::AppState> guard(&state);
+    const quint64 generation = state.ownerGeneration(characterID);
+    QFuture<bool> saving = state.persistentStore().saveKillmails(built, characterID);
+    state.mergeKillmails(std::move(built), characterID);
+    const bool saved = co_await saving;
+    // A character removed while the write ran keeps no stub list in memory.
+    if (guard && state.isOwnerCurrent(characterID, generation))
+        state.killmailStubs.setAt(characterID, state.persistentStore().killmailStubs(characterID));
+    co_return saved;
 }
 
 } // namespace syncing

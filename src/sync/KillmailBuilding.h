@@ -103,12 +103,10 @@ QCoro::Task<std::vector<records::EVEKillmail>> nameAndBuild(app::AppState &state
                                                         std::vector<std::pair<KillmailRef, esi::ESIKillmailRaw>> fetched,
                                                         qint64 characterID);
 
-// Stores built killmails: saved in one transaction; only when that was reported
-// stored are their stubs deleted (otherwise the stub is the only trace left); merged
-// into memory; the stub list read again. Returns whether the save succeeded.
-bool storeBuiltKillmails(app::AppState &state, const std::vector<records::EVEKillmail> &built, qint64 characterID);
-
-// Runs "DELETE FROM killmail_stubs WHERE killmail_id = ? AND character_id = ?".
-void deleteKillmailStub(app::AppState &state, qint64 killmailID, qint64 characterID);
+// Stores built killmails in one transaction with the removal of their stubs (a
+// killmail that is not stored keeps its stub, the only trace of it), merges them into
+// memory at once and, once the write is done, reads the stub list again. Returns
+// whether every killmail was stored.
+QCoro::Task<bool> storeBuiltKillmails(app::AppState &state, std::vector<records::EVEKillmail> built, qint64 characterID);
 
 } // namespace syncing

@@ -144,12 +144,14 @@ QCoro::Task<qint64> AppState::promoteStubBatch(std::vector<records::EVEKillmailS
         co_return 0;
 
     auto building = syncing::nameAndBuild(*this, std::move(fetched), id);
-    const std::vector<records::EVEKillmail> built = co_await std::move(building);
+    std::vector<records::EVEKillmail> built = co_await std::move(building);
     // A character removed while the batch fetched keeps nothing of it.
     if (!self || cancel.isCancelled() || !isOwnerCurrent(id, generation))
         co_return 0;
-    const bool saved = syncing::storeBuiltKillmails(*this, built, id);
-    co_return saved ? static_cast<qint64>(built.size()) : 0;
+    const auto count = static_cast<qint64>(built.size());
+    auto storing = syncing::storeBuiltKillmails(*this, std::move(built), id);
+    const bool saved = co_await std::move(storing);
+    co_return saved ? count : 0;
 }
 
 QCoro::Task<std::optional<records::EVEKillmail>> AppState::promoteStub(records::EVEKillmailStub stub, records::EVECharacter character)
@@ -180,11 +182,13 @@ QCoro::Task<std::optional<records::EVEKillmail>> AppState::promoteStub(records::
     std::vector<std::pair<syncing::KillmailRef, esi::ESIKillmailRaw>> fetched;
     fetched.emplace_back(ref, std::move(*details.front()));
     auto building = syncing::nameAndBuild(*this, std::move(fetched), id);
-    const std::vector<records::EVEKillmail> built = co_await std::move(building);
+    std::vector<records::EVEKillmail> built = co_await std::move(building);
     if (!self || built.empty() || !isOwnerCurrent(id, generation))
         co_return std::nullopt;
-    syncing::storeBuiltKillmails(*this, built, id);
-    co_return built.front();
+    records::EVEKillmail promoted = built.front();
+    auto storing = syncing::storeBuiltKillmails(*this, std::move(built), id);
+    (void)co_await std::move(storing);
+    co_return promoted;
 }
 
 } // namespace app

@@ -181,10 +181,13 @@ QCoro::Task<> AppState::loadKillmails(records::EVECharacter character)
 
     if (!fetched.empty()) {
         auto building = syncing::nameAndBuild(*this, std::move(fetched), id);
-        const std::vector<records::EVEKillmail> built = co_await std::move(building);
+        std::vector<records::EVEKillmail> built = co_await std::move(building);
         if (!self || !isOwnerCurrent(id, generation))
             co_return;
-        syncing::storeBuiltKillmails(*this, built, id);
+        auto storing = syncing::storeBuiltKillmails(*this, std::move(built), id);
+        (void)co_await std::move(storing);
+        if (!self || !isOwnerCurrent(id, generation))
+            co_return;
     }
     clearError(id);
     startStubPromotion(character);

@@ -1,11 +1,15 @@
 #include "sync/LoaderFrame.h"
 
+#include <QFuture>
 #include <QPointer>
+
+#include <QCoro/QCoroFuture>
 
 #include "common/CancelToken.h"
 #include "esi/ESIService.h"
 #include "esi/EVESSOService.h"
 #include "esi/EVEToken.h"
+#include "storage/PersistentStore.h"
 #include "esi/TokenStore.h"
 
 namespace app {
@@ -27,6 +31,21 @@ QCoro::Task<QString> renewBearer(QPointer<AppState> state, ID characterID, quint
     if (saveToken)
         state->store().save(token);
     co_return token.accessToken;
+}
+
+// An owner removed while the requests ran keeps nothing and reports nothing; so does
+// a corporation dropped meanwhile, or removed and registered again, whose old load
+// must not stand for the new registration. Nor does a load from before demo mode was
+// switched: neither its result nor its error belongs to what is shown now, and
+// nothing may be written while the sample set is shown.
+bool stillStores(const AppState &state, const LoadTarget &target, quint64 generation, quint64 signerGeneration,
+                 quint64 epoch)
+{
+    if (!state.isOwnerCurrent(target.ownerID, generation) || !state.isOwnerCurrent(target.characterID, signerGeneration))
+        return false;
+    if (target.isCorporation && !state.isCorporationRegistered(target.ownerID))
+        return false;
+    return state.isModeCurrent(epoch);
 }
 
 } // namespace
@@ -111,16 +130,7 @@ QCoro::Task<LoadOutcome> runLoad(AppState &state, LoadTarget target, LoadMark ma
     } catch (...) {
         failure = std::current_exception();
     }
-    // An owner removed while the requests ran keeps nothing and reports nothing; so
-    // does a corporation dropped meanwhile, or removed and registered again, whose
-    // old load must not stand for the new registration.
-    if (!state.isOwnerCurrent(target.ownerID, generation) || !state.isOwnerCurrent(signer, signerGeneration))
-        co_return LoadOutcome{};
-    if (target.isCorporation && !state.isCorporationRegistered(target.ownerID))
-        co_return LoadOutcome{};
-    // Demo mode was switched meanwhile: neither the result nor its error belongs to
-    // what is shown now, and nothing may be written while the sample set is shown.
-    if (!state.isModeCurrent(epoch))
+    if (!stillStores(state, target, generation, signerGeneration, epoch))
         co_return LoadOutcome{};
     if (failure) {
         if (options.dropError && options.dropError(failure))
@@ -136,6 +146,18 @@ QCoro::Task<LoadOutcome> runLoad(AppState &state, LoadTarget target, LoadMark ma
         state.clearError(signer);
     if (result.snapshot)
         result.snapshot();
+    if (result.readBack) {
+        const QPointer<AppState> alive(&state);
+        const storage::PersistentStore &store = state.persistentStore();
+        QFuture<LoadResult::ShowStep> reading =
+            state.persistentStore().queued<LoadResult::ShowStep>([read = std::move(result.readBack), &store] {
+                return read(store);
+            });
+        const LoadResult::ShowStep show = co_await reading;
+        if (!alive || !stillStores(state, target, generation, signerGeneration, epoch))
+            co_return LoadOutcome{};
+        show();
+    }
     co_return LoadOutcome{};
 }
 

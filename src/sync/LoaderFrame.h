@@ -50,6 +50,12 @@ struct LoadResult
     std::function<void()> store;
     // Written after the error state is cleared; may be empty.
     std::function<void()> snapshot;
+    // Reads back what `store` handed to the database's writer: runs on the writer's
+    // thread once those writes are in, so the main thread never waits for them, and
+    // returns the step that shows what it read. The frame runs that step last, and only
+    // when it would still store. May be empty.
+    using ShowStep = std::function<void()>;
+    std::function<ShowStep(const storage::PersistentStore &)> readBack;
 };
 
 struct LoaderOptions

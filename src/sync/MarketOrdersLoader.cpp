@@ -36,7 +36,7 @@ QCoro::Task<LoadResult> fetchOrderList(AppState *state, LoadContext context)
         state->marketOrders.setAt(id, *shared);
     };
     result.snapshot = [state, id, shared] {
-        state->snapshots().save(recordsToJson(*shared), QStringLiteral("marketOrders"), id);
+        state->snapshots().saveRecords(shared, QStringLiteral("marketOrders"), id);
     };
     co_return result;
 }

@@ -55,9 +55,14 @@ QCoro::Task<LoadResult> fetchLedger(AppState *state, LoadContext context, std::f
         records.push_back(MiningRecord{line.date, line.solar_system_id, line.type_id, line.quantity});
 
     LoadResult result;
-    result.store = [state, id, records = std::move(records), now = std::move(now)] {
-        state->persistentStore().upsertMiningLedger(records, id);
-        showStoredLedger(state, id, now());
+    result.store = [state, id, records = std::move(records)]() mutable {
+        state->persistentStore().upsertMiningLedger(std::move(records), id);
+    };
+    result.readBack = [state, id, now = std::move(now)](const storage::PersistentStore &store) -> LoadResult::ShowStep {
+        auto rows = std::make_shared<std::vector<MiningRecord>>(store.miningLedger(id));
+        return [state, id, now, rows] {
+            state->miningLedger.setAt(id, miningEntries(*rows, state->sde().tables(), now()));
+        };
     };
     co_return result;
 }

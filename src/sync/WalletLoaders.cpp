@@ -4,6 +4,8 @@
 #include <limits>
 #include <string_view>
 
+#include <QCoro/QCoroFuture>
+
 #include "esi/ESIService.h"
 #include "staticdata/SDEService.h"
 #include "storage/PersistentStore.h"
@@ -29,9 +31,9 @@ constexpr std::string_view TransactionCountSql = "SELECT COUNT(*) FROM wallet_tr
 
 // One number about the character's rows; 0 when the statement yields nothing, which
 // at worst fetches history again (re-inserts are ignored) or hides "more".
-qint64 characterScalar(const AppState &state, std::string_view sql, ID characterID)
+qint64 characterScalar(const storage::PersistentStore &store, std::string_view sql, ID characterID)
 {
-    storage::SqliteDatabase *db = state.persistentStore().database();
+    storage::SqliteDatabase *db = store.database();
     if (!db)
         return 0;
     auto statement = db->prepare(sql);
@@ -40,10 +42,10 @@ qint64 characterScalar(const AppState &state, std::string_view sql, ID character
     return statement->int64(0);
 }
 
-storage::PersistentStore::TypeNameLookup typeNames(const AppState &state)
+// Reads a copy of the type table, so it is safe off the main thread.
+storage::PersistentStore::TypeNameLookup typeNames(QHash<qint64, staticdata::TypeInfo> types)
 {
-    return [&state](qint64 typeID) -> std::optional<QString> {
-        const auto &types = state.sde().tables().typeInfo();
+    return [types = std::move(types)](qint64 typeID) -> std::optional<QString> {
         const auto type = types.constFind(typeID);
         return type == types.cend() ? std::nullopt : std::optional<QString>(type->name);
     };
@@ -56,7 +58,7 @@ std::vector<records::EVEWalletJournalEntry> journalPage(const AppState &state, I
 
 std::vector<records::EVEWalletTransaction> transactionPage(const AppState &state, ID id, qint64 offset)
 {
-    return state.persistentStore().walletTransactions(id, PageSize, offset, typeNames(state));
+    return state.persistentStore().walletTransactions(id, PageSize, offset, typeNames(state.sde().tables().typeInfo()));
 }
 
 // The first page replaces whatever was shown, pages appended by load-more included.
@@ -81,7 +83,7 @@ void appendNextPage(AppState &state, ID id, common::Observed<Flags> &loadingMore
     const auto *listed = shown.find(id);
     const qint64 offset = listed ? static_cast<qint64>(listed->size()) : 0;
     std::vector<Entry> page = readPage(state, id, offset);
-    const qint64 total = characterScalar(state, countSql, id);
+    const qint64 total = characterScalar(state.persistentStore(), countSql, id);
     const qint64 reached = offset + static_cast<qint64>(page.size());
     if (listed)
         shown.mutateAt(id, [&](std::vector<Entry> &list) {
@@ -94,19 +96,27 @@ void appendNextPage(AppState &state, ID id, common::Observed<Flags> &loadingMore
 QCoro::Task<LoadResult> syncJournal(AppState &state, LoadContext context)
 {
     const ID id = context.characterID;
-    const qint64 newest = characterScalar(state, NewestJournalSql, id);
+    // Waited for here rather than inside the read, which would hold up the main thread.
+    co_await state.persistentStore().writesDone();
+    const qint64 newest = characterScalar(state.persistentStore(), NewestJournalSql, id);
     auto fetching = state.esi().fetchWalletJournal(id, context.accessToken, newest);
     std::vector<records::EVEWalletJournalEntry> fresh = co_await std::move(fetching);
 
+    const bool anyFresh = !fresh.empty();
     LoadResult result;
-    result.store = [&state, id, fresh = std::move(fresh)] {
+    result.store = [&state, id, fresh = std::move(fresh)]() mutable {
         if (!fresh.empty())
-            state.persistentStore().insertWalletJournal(fresh, id);
-        showFirstPage(state.walletJournal, state.walletJournalHasMore, id, journalPage(state, id, 0),
-                      characterScalar(state, JournalCountSql, id));
-        // The daily goals count the payouts just stored.
-        if (!fresh.empty())
-            recountDailyGoals(state, id);
+            state.persistentStore().insertWalletJournal(std::move(fresh), id);
+    };
+    result.readBack = [&state, id, anyFresh](const storage::PersistentStore &store) -> LoadResult::ShowStep {
+        auto page = std::make_shared<std::vector<records::EVEWalletJournalEntry>>(store.walletJournal(id, PageSize, 0));
+        const qint64 total = characterScalar(store, JournalCountSql, id);
+        return [&state, id, anyFresh, page, total] {
+            showFirstPage(state.walletJournal, state.walletJournalHasMore, id, std::move(*page), total);
+            // The daily goals count the payouts just stored.
+            if (anyFresh)
+                recountDailyGoals(state, id);
+        };
     };
     co_return result;
 }
@@ -125,7 +135,8 @@ storage::PersistentStore::TransactionRecord transactionRecord(const esi::ESIWall
 QCoro::Task<LoadResult> syncTransactions(AppState &state, LoadContext context)
 {
     const ID id = context.characterID;
-    const qint64 newest = characterScalar(state, NewestTransactionSql, id);
+    co_await state.persistentStore().writesDone();
+    const qint64 newest = characterScalar(state.persistentStore(), NewestTransactionSql, id);
 
     std::vector<storage::PersistentStore::TransactionRecord> collected;
     QSet<qint64> collectedIDs;
@@ -160,11 +171,18 @@ QCoro::Task<LoadResult> syncTransactions(AppState &state, LoadContext context)
     }
 
     LoadResult result;
-    result.store = [&state, id, collected = std::move(collected)] {
+    result.store = [&state, id, collected = std::move(collected)]() mutable {
         if (!collected.empty())
-            state.persistentStore().insertWalletTransactions(collected, id);
-        showFirstPage(state.walletTransactions, state.walletTransactionsHasMore, id, transactionPage(state, id, 0),
-                      characterScalar(state, TransactionCountSql, id));
+            state.persistentStore().insertWalletTransactions(std::move(collected), id);
+    };
+    result.readBack = [&state, id, names = typeNames(state.sde().tables().typeInfo())](
+                          const storage::PersistentStore &store) -> LoadResult::ShowStep {
+        auto page = std::make_shared<std::vector<records::EVEWalletTransaction>>(
+            store.walletTransactions(id, PageSize, 0, names));
+        const qint64 total = characterScalar(store, TransactionCountSql, id);
+        return [&state, id, page, total] {
+            showFirstPage(state.walletTransactions, state.walletTransactionsHasMore, id, std::move(*page), total);
+        };
     };
     co_return result;
 }

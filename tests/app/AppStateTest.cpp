@@ -355,7 +355,8 @@ TEST_F(AppStateTest, RemovingACharacterDropsItsDataAndTheCorporationsItDirects)
     asset.id = 11;
     asset.typeID = 34;
     asset.typeName = QStringLiteral("Tritanium");
-    ASSERT_TRUE(state->persistentStore().replaceAssets({asset}, 1));
+    // Left pending on purpose: the removal must leave no row whenever the write lands.
+    (void)state->persistentStore().replaceAssets({asset}, 1);
     state->assets.mutate([&](auto &map) { map.insert(1, std::vector<records::EVEAsset>{asset}); });
     state->characterErrors.mutate([](auto &map) { map.insert(1, QStringLiteral("x")); });
     state->revokedCharacterIDs.mutate([](IDSet &ids) { ids.insert(1); });
@@ -403,6 +404,7 @@ TEST_F(AppStateTest, SnapshotRestoreReportsWhetherAnythingCameBack)
     live.directorCharacterID = 2;
     files.save(recordsToJson(std::vector<records::EVECorporation>{orphan, live}), QStringLiteral("corporations"));
     files.save(toJson(records::PricesSnapshot{{{34, 5.5}}, {{1230, 20.0}}}), QStringLiteral("prices"));
+    files.flush();
 
     keychain = std::make_unique<platform::MemoryKeychain>();
     storeToken(tokenFor(1, QStringLiteral("A")));
@@ -660,6 +662,7 @@ TEST_F(SignInTest, AddingACharacterSignsInNamesItStoresItAndStartsItsFirstLoads)
     EXPECT_FALSE(state->isAddingCharacter.get());
     EXPECT_FALSE(state->showError.get());
     EXPECT_TRUE(keychainView->peek(Service, QStringLiteral("77")));
+    state->snapshots().flush();
     EXPECT_TRUE(QFile::exists(state->snapshots().fileName(QStringLiteral("character"), 77)));
     // Its skills, information and loyalty points load at once; the rest waits for a refresh.
     EXPECT_TRUE(state->isLoadingSkills.get().contains(77));

@@ -277,14 +277,20 @@ TEST_F(DemoModeTest, NothingOnDiskChangesBetweenEnteringAndLeaving)
     registered.directorCharacterID = 2112000002;
     files.save(records::recordsToJson(std::vector<records::EVECorporation>{registered}), QStringLiteral("corporations"));
     QSettings(QStringLiteral("Quillmere"), QStringLiteral("Quillmere")).setValue(QStringLiteral("customCapitalPrice_Avatar"), 9e10);
-    const DiskPicture before = diskPicture();
+    files.flush();
+    const auto settled = [this] {
+        state->snapshots().flush();
+        state->persistentStore().flush();
+        return diskPicture();
+    };
+    const DiskPicture before = settled();
 
     state->setDemoMode(true);
     state->applyCustomCapitalPrices();
     state->removeCharacter(state->characters.get().front());
     EXPECT_EQ(state->characters.get().size(), 2u) << "no removal in demo mode";
     EXPECT_EQ(state->assetMarketPrices.get(), demo::demoPrices()) << "the commit leaves the sample prices";
-    EXPECT_EQ(diskPicture(), before);
+    EXPECT_EQ(settled(), before);
     EXPECT_EQ(state->store().loadAll().size(), 2);
 
     state->setDemoMode(false);
@@ -293,7 +299,7 @@ TEST_F(DemoModeTest, NothingOnDiskChangesBetweenEnteringAndLeaving)
     EXPECT_EQ(state->miningMarketPrices.get().value(1230), 15.0);
     ASSERT_EQ(state->corporations.get().size(), 1u) << "registered corporations are restored, not dropped";
     EXPECT_EQ(state->corporations.get().front().id, 98111111);
-    const DiskPicture after = diskPicture();
+    const DiskPicture after = settled();
     EXPECT_EQ(after.settings, before.settings);
     EXPECT_EQ(after.files.keys(), before.files.keys());
     EXPECT_EQ(state->store().loadAll().size(), 2);

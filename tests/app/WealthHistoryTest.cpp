@@ -143,7 +143,7 @@ TEST_F(WealthHistoryTest, ASnapshotWritesEveryOwnerOrNobody)
         populate();
         c.change(*state);
         const quint64 version = state->wealthHistoryVersion.get();
-        state->recordWealthSnapshot();
+        QCoro::waitFor(state->recordWealthSnapshot());
         EXPECT_EQ(stored().size(), c.rows);
         EXPECT_EQ(state->wealthHistoryVersion.get(), version + (c.rows > 0 ? 1 : 0));
     }
@@ -152,7 +152,7 @@ TEST_F(WealthHistoryTest, ASnapshotWritesEveryOwnerOrNobody)
 TEST_F(WealthHistoryTest, RowsCarryWalletsAndMarketValueOfTheDay)
 {
     populate();
-    state->recordWealthSnapshot();
+    QCoro::waitFor(state->recordWealthSnapshot());
     const std::vector<storage::WealthRecord> expected{
         // The copy and the type priced below zero add nothing.
         {11, QStringLiteral("Alpha"), false, QStringLiteral("2026-12-10"), 1500, 300},
@@ -165,7 +165,7 @@ TEST_F(WealthHistoryTest, RowsCarryWalletsAndMarketValueOfTheDay)
     clock->advance(3'600'000);
     state->characters.mutate([](auto &list) { list[0].name = QStringLiteral("Alpha Prime"); });
     state->charInfo.mutate([](auto &m) { m[11].walletBalance = 99; });
-    state->recordWealthSnapshot();
+    QCoro::waitFor(state->recordWealthSnapshot());
     const std::vector<storage::WealthRecord> rows = stored();
     ASSERT_EQ(rows.size(), 3U);
     EXPECT_EQ(rows[0].ownerName, QStringLiteral("Alpha Prime"));
@@ -177,7 +177,7 @@ TEST_F(WealthHistoryTest, TheDayIsTheUtcDayOfTheSnapshot)
     const ZoneScope zone("America/Los_Angeles");
     populate();
     clock->set(QDateTime(QDate(2026, 12, 10), QTime(23, 30), Qt::LocalTime));
-    state->recordWealthSnapshot();
+    QCoro::waitFor(state->recordWealthSnapshot());
     ASSERT_FALSE(stored().empty());
     EXPECT_EQ(stored().front().date, QStringLiteral("2026-12-11"));
 }
@@ -188,7 +188,7 @@ TEST_F(WealthHistoryTest, StoredHistoryStartsOnTheUtcDayOfTheRangeStart)
     std::vector<storage::WealthRecord> rows;
     for (const char *day : {"2026-03-22", "2026-03-23", "2026-03-24", "2026-03-29", "2026-03-30", "2026-02-30"})
         rows.push_back({7, QStringLiteral("Seven"), false, QString::fromLatin1(day), 1, 2});
-    ASSERT_TRUE(state->persistentStore().upsertWealthRecord(rows));
+    ASSERT_TRUE(state->persistentStore().upsertWealthRecord(rows).result());
     // 01:30 summer time, the day after the clocks went forward: a week earlier by the
     // calendar is 01:30 winter time on the 23rd, 00:30 UTC, so the 22nd stays out
     // (seven times 24 hours would have reached back to 23:30 UTC on the 22nd).
@@ -221,7 +221,7 @@ TEST_F(WealthHistoryTest, DemoHistoryIsFilteredByTheExactInstant)
     EXPECT_EQ(month[0].date, start);
     EXPECT_EQ(month[1].date, start.addSecs(1));
     EXPECT_EQ(state->wealthHistory(records::TrackerRange::All).size(), 4U);
-    state->recordWealthSnapshot();
+    QCoro::waitFor(state->recordWealthSnapshot());
     EXPECT_TRUE(stored().empty());
 }
 

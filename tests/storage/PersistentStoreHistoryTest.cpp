@@ -50,11 +50,11 @@ TEST_F(PersistentStoreHistory, KillmailsRoundTripNewestFirstAndASecondSaveReplac
 {
     ASSERT_TRUE(store().saveKillmails({killmail(1, at("2025-03-01T10:00:00Z"), true),
                                        killmail(2, at("2025-03-05T10:00:00Z"), false)},
-                                      7));
+                                      7).result());
     auto again = killmail(1, at("2025-03-01T10:00:00Z"), false);
     again.estimatedValueISK = 99;
-    ASSERT_TRUE(store().saveKillmails({again}, 7));
-    ASSERT_TRUE(store().saveKillmails({killmail(1, at("2025-03-01T10:00:00Z"), true)}, 8));
+    ASSERT_TRUE(store().saveKillmails({again}, 7).result());
+    ASSERT_TRUE(store().saveKillmails({killmail(1, at("2025-03-01T10:00:00Z"), true)}, 8).result());
 
     const auto mine = PersistentStore::decodeKillmails(store().killmailPayloads(7));
     ASSERT_EQ(mine.size(), 2u);
@@ -79,19 +79,51 @@ TEST_F(PersistentStoreHistory, SaveKillmailsReportsWhetherEveryKillmailWasStored
 {
     auto broken = killmail(2, at("2025-03-02T00:00:00Z"), false);
     broken.securityStatus = std::numeric_limits<double>::quiet_NaN();
-    EXPECT_FALSE(store().saveKillmails({killmail(1, at("2025-03-01T00:00:00Z"), false), broken}, 7))
+    EXPECT_FALSE(store().saveKillmails({killmail(1, at("2025-03-01T00:00:00Z"), false), broken}, 7).result())
         << "a killmail that cannot be encoded is not stored, so its stub must stay";
     EXPECT_EQ(count("SELECT killmail_id FROM killmails"), 1) << "the others still are";
 
     exec("CREATE TRIGGER refuse BEFORE INSERT ON killmails BEGIN SELECT RAISE(ABORT, 'no'); END;");
-    EXPECT_FALSE(store().saveKillmails({killmail(3, at("2025-03-03T00:00:00Z"), false)}, 7));
+    EXPECT_FALSE(store().saveKillmails({killmail(3, at("2025-03-03T00:00:00Z"), false)}, 7).result());
     exec("DROP TRIGGER refuse;");
-    EXPECT_TRUE(store().saveKillmails({killmail(3, at("2025-03-03T00:00:00Z"), false)}, 7));
+    EXPECT_TRUE(store().saveKillmails({killmail(3, at("2025-03-03T00:00:00Z"), false)}, 7).result());
+}
+
+TEST_F(PersistentStoreHistory, SavingAKillmailDropsItsStubAndOnlyThat)
+{
+    const auto stubIDs = [this](qint64 characterID) {
+        std::vector<qint64> ids;
+        for (const auto &stub : store().killmailStubs(characterID))
+            ids.push_back(stub.killmailID);
+        return ids;
+    };
+    ASSERT_TRUE(store()
+                    .insertKillmailStubs({{1, QStringLiteral("h1"), false, std::nullopt},
+                                          {2, QStringLiteral("h2"), false, std::nullopt},
+                                          {3, QStringLiteral("h3"), false, std::nullopt}},
+                                         7)
+                    .result());
+    ASSERT_TRUE(store().insertKillmailStubs({{1, QStringLiteral("h1"), false, std::nullopt}}, 8).result());
+
+    auto broken = killmail(2, at("2025-03-02T00:00:00Z"), false);
+    broken.securityStatus = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_FALSE(store().saveKillmails({killmail(1, at("2025-03-01T00:00:00Z"), false), broken}, 7).result());
+    EXPECT_EQ(stubIDs(7), (std::vector<qint64>{3, 2})) << "the stored killmail's stub is gone, the others stay";
+    EXPECT_EQ(stubIDs(8), std::vector<qint64>{1}) << "another character's stub of the same killmail stays";
+
+    // A save that fails at COMMIT takes the stub removal back with it.
+    exec("PRAGMA foreign_keys = ON;"
+         "CREATE TABLE parent (id INTEGER PRIMARY KEY);"
+         "CREATE TABLE child (parent_id INTEGER REFERENCES parent(id) DEFERRABLE INITIALLY DEFERRED);"
+         "CREATE TRIGGER orphan AFTER INSERT ON killmails BEGIN INSERT INTO child VALUES (42); END;");
+    EXPECT_FALSE(store().saveKillmails({killmail(3, at("2025-03-03T00:00:00Z"), false)}, 7).result());
+    EXPECT_EQ(stubIDs(7), (std::vector<qint64>{3, 2}));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM killmails WHERE killmail_id = 3"), 0);
 }
 
 TEST_F(PersistentStoreHistory, UndecodableOrEmptyPayloadsAreSkipped)
 {
-    ASSERT_TRUE(store().saveKillmails({killmail(1, at("2025-03-01T00:00:00Z"), false)}, 7));
+    ASSERT_TRUE(store().saveKillmails({killmail(1, at("2025-03-01T00:00:00Z"), false)}, 7).result());
     exec("INSERT INTO killmails VALUES (2, 7, '2025-03-02T00:00:00Z', 0, x'');"
          "INSERT INTO killmails VALUES (3, 7, '2025-03-03T00:00:00Z', 0, CAST('{not json' AS BLOB));");
     const QByteArray good = store().killmailPayloads(7).back();
@@ -114,8 +146,8 @@ TEST_F(PersistentStoreHistory, StubsAreInsertedOnceAndReadHighestFirst)
 {
     ASSERT_TRUE(store().insertKillmailStubs({{5, QStringLiteral("h5"), true, std::nullopt},
                                              {9, QStringLiteral("h9"), false, 1.5e6}},
-                                            7));
-    ASSERT_TRUE(store().insertKillmailStubs({{5, QStringLiteral("new"), false, 42.0}}, 7));
+                                            7).result());
+    ASSERT_TRUE(store().insertKillmailStubs({{5, QStringLiteral("new"), false, 42.0}}, 7).result());
     const auto stubs = store().killmailStubs(7);
     ASSERT_EQ(stubs.size(), 2u);
     EXPECT_EQ(stubs[0].killmailID, 9);
@@ -130,8 +162,8 @@ TEST_F(PersistentStoreHistory, MiningQuantitiesAreReplacedAndReadNewestDayThenTy
     ASSERT_TRUE(store().upsertMiningLedger({{QStringLiteral("2025-03-01"), 30000142, 1230, 5},
                                             {QStringLiteral("2025-03-02"), 30000142, 1228, 7},
                                             {QStringLiteral("2025-03-02"), 30000142, 1224, 1}},
-                                           7));
-    ASSERT_TRUE(store().upsertMiningLedger({{QStringLiteral("2025-03-01"), 30000142, 1230, 3}}, 7));
+                                           7).result());
+    ASSERT_TRUE(store().upsertMiningLedger({{QStringLiteral("2025-03-01"), 30000142, 1230, 3}}, 7).result());
     using Row = PersistentStore::MiningRecord;
     EXPECT_EQ(store().miningLedger(7), (std::vector<Row>{{QStringLiteral("2025-03-02"), 30000142, 1224, 1},
                                                          {QStringLiteral("2025-03-02"), 30000142, 1228, 7},
@@ -151,8 +183,8 @@ TEST_F(PersistentStoreHistory, DailyGoalPayoutsCountTowardTheDayThatBeginsAt1100
                                              payout(3, "2025-03-01T05:00:00Z"), payout(4, "2025-04-01T05:00:00Z"),
                                              payout(5, "2025-03-02T12:00:00Z"),
                                              payout(6, "2025-03-02T12:00:00Z", "bounty_prizes")},
-                                            7));
-    ASSERT_TRUE(store().insertWalletJournal({payout(7, "2025-03-02T12:00:00Z")}, 8));
+                                            7).result());
+    ASSERT_TRUE(store().insertWalletJournal({payout(7, "2025-03-02T12:00:00Z")}, 8).result());
     const QHash<QString, qint64> expected{{QStringLiteral("2025-03-01"), 1},
                                           {QStringLiteral("2025-03-02"), 2},
                                           {QStringLiteral("2025-02-28"), 1}};
@@ -164,8 +196,8 @@ TEST_F(PersistentStoreHistory, WealthRowsAreOnePerOwnerAndDayOldestFirst)
 {
     ASSERT_TRUE(store().upsertWealthRecord({{1, QStringLiteral("Pilot"), false, QStringLiteral("2025-01-02"), 10, 20},
                                             {2, QStringLiteral("Corp"), true, QStringLiteral("2024-12-31"), 5, 6},
-                                            {1, QStringLiteral("Pilot"), false, QStringLiteral("2025-01-01"), 1, 2}}));
-    ASSERT_TRUE(store().upsertWealthRecord({{1, QStringLiteral("Renamed"), true, QStringLiteral("2025-01-02"), 11, 21}}));
+                                            {1, QStringLiteral("Pilot"), false, QStringLiteral("2025-01-01"), 1, 2}}).result());
+    ASSERT_TRUE(store().upsertWealthRecord({{1, QStringLiteral("Renamed"), true, QStringLiteral("2025-01-02"), 11, 21}}).result());
 
     const auto since = store().wealthHistory(QStringLiteral("2025-01-01"));
     EXPECT_EQ(since, (std::vector<WealthRecord>{{1, QStringLiteral("Pilot"), false, QStringLiteral("2025-01-01"), 1, 2},
@@ -180,7 +212,7 @@ TEST_F(PersistentStoreHistory, WealthRowsAreOnePerOwnerAndDayOldestFirst)
 TEST_F(PersistentStoreHistory, EntityNamesKeepAStoredTicker)
 {
     exec("INSERT OR REPLACE INTO entity_cache (entity_id, name, ticker) VALUES (98000001, 'Old Corp', 'OLD')");
-    ASSERT_TRUE(store().upsertEntityNames({{98000001, QStringLiteral("New Corp")}, {90000001, QStringLiteral("Pilot")}}));
+    ASSERT_TRUE(store().upsertEntityNames({{98000001, QStringLiteral("New Corp")}, {90000001, QStringLiteral("Pilot")}}).result());
     const auto cache = store().loadEntityCache();
     ASSERT_EQ(cache.size(), 2);
     EXPECT_EQ(cache.value(98000001), (PersistentStore::EntityName{QStringLiteral("New Corp"), QStringLiteral("OLD")}));

@@ -96,7 +96,7 @@ TEST_F(PersistentStoreFile, WithBothFilesTheOlderOneIsNeverTouched)
         ASSERT_TRUE(old.open(QIODevice::WriteOnly));
         old.write("not a database");
     }
-    EXPECT_TRUE(store().insertWalletJournal({journalEntry(1)}, 7));
+    EXPECT_TRUE(store().insertWalletJournal({journalEntry(1)}, 7).result());
     close();
     QFile old(oldPath);
     ASSERT_TRUE(old.open(QIODevice::ReadOnly));
@@ -157,9 +157,9 @@ TEST(PersistentStoreWithoutFile, ReadsAreEmptyWritesFailAndTheVersionWaits)
     // A folder that cannot exist: its parent is a file.
     PersistentStore store(QDir(blocker).filePath(QStringLiteral("sub")), settings);
     EXPECT_EQ(store.database(), nullptr);
-    EXPECT_FALSE(store.insertWalletJournal({journalEntry(1)}, 1));
+    EXPECT_FALSE(store.insertWalletJournal({journalEntry(1)}, 1).result());
     EXPECT_TRUE(store.walletJournal(1, 10, 0).empty());
-    EXPECT_FALSE(store.replaceAssets({}, 1));
+    EXPECT_FALSE(store.replaceAssets({}, 1).result());
     EXPECT_TRUE(store.loadEntityCache().isEmpty());
     EXPECT_FALSE(settings.contains(key)) << "the killmail migration still has to run once the file opens";
 }
@@ -177,11 +177,11 @@ TEST_F(PersistentStoreFaults, FailedCommitRollsBackAndLaterWritesStillLand)
          "CREATE TRIGGER orphan AFTER INSERT ON wallet_journal WHEN NEW.ref_id = 1 "
          "BEGIN INSERT INTO child VALUES (42); END;");
 
-    EXPECT_FALSE(store().insertWalletJournal({journalEntry(1), journalEntry(2)}, 7));
+    EXPECT_FALSE(store().insertWalletJournal({journalEntry(1), journalEntry(2)}, 7).result());
     EXPECT_TRUE(sqlite3_get_autocommit(raw())) << "no transaction may stay open";
     EXPECT_EQ(count("SELECT COUNT(*) FROM wallet_journal"), 0) << "nothing half-written";
 
-    EXPECT_TRUE(store().insertWalletJournal({journalEntry(3)}, 7));
+    EXPECT_TRUE(store().insertWalletJournal({journalEntry(3)}, 7).result());
     close();
     reopen();
     EXPECT_EQ(count("SELECT COUNT(*) FROM wallet_journal"), 1) << "the later write reached the file";
@@ -203,18 +203,18 @@ TEST_F(PersistentStoreFaults, ReplaceAssetsKeepsOldRowsWhenTheInsertCannotBePrep
                      nullptr, nullptr, nullptr);
         sqlite3_close(db);
     }
-    EXPECT_FALSE(store().replaceAssets({asset(2, "Pyerite")}, 7));
+    EXPECT_FALSE(store().replaceAssets({asset(2, "Pyerite")}, 7).result());
     EXPECT_EQ(count("SELECT COUNT(*) FROM assets WHERE character_id = 7 AND item_id = 1"), 1);
     EXPECT_TRUE(sqlite3_get_autocommit(raw()));
 }
 
 TEST_F(PersistentStoreFaults, ReplaceAssetsKeepsOldRowsWhenARowFailsForAnyReasonButAConstraint)
 {
-    ASSERT_TRUE(store().replaceAssets({asset(1, "Tritanium"), asset(2, "Pyerite")}, 7));
+    ASSERT_TRUE(store().replaceAssets({asset(1, "Tritanium"), asset(2, "Pyerite")}, 7).result());
     // json() of malformed text is a plain SQL error, not a constraint violation.
     exec("CREATE TRIGGER broken BEFORE INSERT ON assets WHEN NEW.item_id = 13 BEGIN SELECT json('{'); END;");
 
-    EXPECT_FALSE(store().replaceAssets({asset(12, "Mexallon"), asset(13, "Isogen"), asset(14, "Nocxium")}, 7));
+    EXPECT_FALSE(store().replaceAssets({asset(12, "Mexallon"), asset(13, "Isogen"), asset(14, "Nocxium")}, 7).result());
     const auto kept = store().assets(7);
     ASSERT_EQ(kept.size(), 2u);
     EXPECT_EQ(kept[0].id, 2);
@@ -226,12 +226,80 @@ TEST_F(PersistentStoreFaults, AConstraintFailureSkipsOnlyThatRow)
 {
     exec("CREATE TRIGGER refuse BEFORE INSERT ON wallet_journal WHEN NEW.ref_id = 2 "
          "BEGIN SELECT RAISE(ABORT, 'refused'); END;");
-    EXPECT_FALSE(store().insertWalletJournal({journalEntry(1), journalEntry(2), journalEntry(3)}, 7))
+    EXPECT_FALSE(store().insertWalletJournal({journalEntry(1), journalEntry(2), journalEntry(3)}, 7).result())
         << "a skipped row is reported";
     EXPECT_EQ(count("SELECT COUNT(*) FROM wallet_journal"), 2);
 
-    EXPECT_FALSE(store().replaceAssets({asset(1, "Tritanium"), asset(1, "Duplicate"), asset(2, "Pyerite")}, 7));
+    EXPECT_FALSE(store().replaceAssets({asset(1, "Tritanium"), asset(1, "Duplicate"), asset(2, "Pyerite")}, 7).result());
     const auto assets = store().assets(7);
     ASSERT_EQ(assets.size(), 2u);
     EXPECT_EQ(assets[1].typeName, QStringLiteral("Tritanium")) << "the first of two equal item IDs stays";
+}
+
+using PersistentStoreWriter = StoreFixture;
+
+namespace {
+
+std::vector<records::EVEAsset> manyAssets(qint64 firstID, int count, const char *typeName)
+{
+    std::vector<records::EVEAsset> list;
+    list.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i)
+        list.push_back(asset(firstID + i, typeName));
+    return list;
+}
+
+} // namespace
+
+// Nobody waits on the futures here: the reads themselves must see what was handed over.
+TEST_F(PersistentStoreWriter, ReadsSeeEveryWriteMadeBeforeThemInOrder)
+{
+    (void)store().replaceAssets(manyAssets(1, 20000, "Tritanium"), 7);
+    (void)store().replaceAssets(manyAssets(100000, 3, "Pyerite"), 7);
+    const auto assets = store().assets(7);
+    ASSERT_EQ(assets.size(), 3u) << "the later replace of one list wins";
+    EXPECT_EQ(assets.front().id, 100000);
+
+    (void)store().insertWalletJournal({journalEntry(1)}, 7);
+    EXPECT_EQ(store().walletJournal(7, 10, 0).size(), 1u);
+    (void)store().insertWalletJournal({journalEntry(2)}, 7);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM wallet_journal"), 2) << "the connection waits too";
+}
+
+TEST_F(PersistentStoreWriter, AFailedWriteIsReportedToWhoeverAwaitsIt)
+{
+    exec("CREATE TRIGGER broken BEFORE INSERT ON assets WHEN NEW.item_id = 5 BEGIN SELECT json('{'); END;");
+    QFuture<bool> failing = store().replaceAssets(manyAssets(1, 10, "Tritanium"), 7);
+    QFuture<bool> fine = store().replaceAssets(manyAssets(20, 2, "Tritanium"), 8);
+    EXPECT_FALSE(failing.result());
+    EXPECT_TRUE(fine.result()) << "a failure stops nothing queued behind it";
+    EXPECT_TRUE(store().assets(7).empty());
+    EXPECT_EQ(store().assets(8).size(), 2u);
+}
+
+TEST_F(PersistentStoreWriter, ADeleteAfterAPendingReplaceLeavesNothing)
+{
+    (void)store().replaceAssets(manyAssets(1, 20000, "Tritanium"), 7);
+    (void)store().deleteAssets(7);
+    EXPECT_TRUE(store().assets(7).empty());
+}
+
+TEST_F(PersistentStoreWriter, ClosingTheStoreFinishesItsPendingWrites)
+{
+    (void)store().replaceAssets(manyAssets(1, 20000, "Tritanium"), 7);
+    (void)store().insertWalletJournal({journalEntry(1)}, 7);
+    close();
+    reopen();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM assets WHERE character_id = 7"), 20000);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM wallet_journal"), 1);
+}
+
+TEST_F(PersistentStoreWriter, AQueuedReadRunsAfterTheWritesBeforeItAndBeforeTheOnesAfter)
+{
+    PersistentStore &s = store();
+    (void)s.replaceAssets(manyAssets(1, 20000, "Tritanium"), 7);
+    QFuture<std::size_t> between = s.queued<std::size_t>([&s] { return s.assets(7).size(); });
+    (void)s.deleteAssets(7);
+    EXPECT_EQ(between.result(), 20000u);
+    EXPECT_TRUE(s.assets(7).empty());
 }

@@ -71,12 +71,12 @@ TEST_F(PersistentStoreWallet, JournalRoundTripsAndTheFirstStoredVersionWins)
     bare.id = 2;
     bare.date = at(2);
     bare.refType = QStringLiteral("player_donation");
-    ASSERT_TRUE(store().insertWalletJournal({entry(1, at(1)), bare}, 7));
+    ASSERT_TRUE(store().insertWalletJournal({entry(1, at(1)), bare}, 7).result());
 
     auto changed = entry(1, at(1), -99.0);
     changed.description = QStringLiteral("changed");
-    EXPECT_TRUE(store().insertWalletJournal({changed}, 7));
-    EXPECT_TRUE(store().insertWalletJournal({entry(1, at(1))}, 8)) << "another character has its own row";
+    EXPECT_TRUE(store().insertWalletJournal({changed}, 7).result());
+    EXPECT_TRUE(store().insertWalletJournal({entry(1, at(1))}, 8).result()) << "another character has its own row";
 
     const auto rows = store().walletJournal(7, 10, 0);
     ASSERT_EQ(rows.size(), 2u);
@@ -106,7 +106,7 @@ TEST_F(PersistentStoreWallet, JournalPagesNewestFirst)
     std::vector<records::EVEWalletJournalEntry> entries;
     for (int i = 1; i <= 120; ++i)
         entries.push_back(entry(i, at(1).addSecs(i * 60)));
-    ASSERT_TRUE(store().insertWalletJournal(entries, 7));
+    ASSERT_TRUE(store().insertWalletJournal(entries, 7).result());
 
     const auto page = store().walletJournal(7, 50, 50);
     ASSERT_EQ(page.size(), 50u);
@@ -136,9 +136,9 @@ TEST_F(PersistentStoreWallet, TransactionsRoundTripWithLookedUpTypeNames)
 {
     PersistentStore::TransactionRecord sold{11, at(2), 34, 5000, 4.5, false, 90000001, 60003760};
     PersistentStore::TransactionRecord bought{12, at(3), 999999, 1, 1e6, true, 90000002, 60008494};
-    ASSERT_TRUE(store().insertWalletTransactions({sold, bought}, 7));
+    ASSERT_TRUE(store().insertWalletTransactions({sold, bought}, 7).result());
     sold.quantity = 1;
-    EXPECT_TRUE(store().insertWalletTransactions({sold}, 7));
+    EXPECT_TRUE(store().insertWalletTransactions({sold}, 7).result());
 
     const auto names = [](qint64 typeID) -> std::optional<QString> {
         if (typeID == 34)
@@ -187,8 +187,8 @@ TEST_F(PersistentStoreWallet, AssetsAreReplacedWholeAndReadByTypeName)
     ore.isSingleton = false;
     ore.customName.reset();
 
-    ASSERT_TRUE(store().replaceAssets({ship, original, ore}, 7));
-    ASSERT_TRUE(store().replaceAssets({ore}, 8));
+    ASSERT_TRUE(store().replaceAssets({ship, original, ore}, 7).result());
+    ASSERT_TRUE(store().replaceAssets({ore}, 8).result());
     const auto rows = store().assets(7);
     EXPECT_EQ(ids(rows), (std::vector<qint64>{3, 1, 2}));
     EXPECT_EQ(rows[0].isBlueprintCopy, std::nullopt);
@@ -201,14 +201,14 @@ TEST_F(PersistentStoreWallet, AssetsAreReplacedWholeAndReadByTypeName)
     EXPECT_EQ(rows[2].locationName, QStringLiteral("Amarr VIII"));
     EXPECT_EQ(rows[2].regionName, QStringLiteral("Domain"));
 
-    EXPECT_TRUE(store().replaceAssets({}, 7));
+    EXPECT_TRUE(store().replaceAssets({}, 7).result());
     EXPECT_TRUE(store().assets(7).empty()) << "an empty list leaves no assets";
     EXPECT_EQ(store().assets(8).size(), 1u) << "other characters keep theirs";
 }
 
 TEST_F(PersistentStoreWallet, ContractUpsertTouchesOnlyStatusAcceptorAndCompletion)
 {
-    ASSERT_TRUE(store().upsertContracts({contract(1, "outstanding", at(1)), contract(2, "finished", at(3))}, 7));
+    ASSERT_TRUE(store().upsertContracts({contract(1, "outstanding", at(1)), contract(2, "finished", at(3))}, 7).result());
 
     auto update = contract(1, "finished", at(20));
     update.title = QStringLiteral("New title");
@@ -217,7 +217,7 @@ TEST_F(PersistentStoreWallet, ContractUpsertTouchesOnlyStatusAcceptorAndCompleti
     update.acceptorID = 99;
     update.acceptorName = QStringLiteral("Buyer");
     update.dateCompleted = at(5);
-    ASSERT_TRUE(store().upsertContracts({update}, 7));
+    ASSERT_TRUE(store().upsertContracts({update}, 7).result());
 
     auto rows = store().contracts(7);
     ASSERT_EQ(ids(rows), (std::vector<qint64>{2, 1}));
@@ -239,7 +239,7 @@ TEST_F(PersistentStoreWallet, ContractUpsertTouchesOnlyStatusAcceptorAndCompleti
     EXPECT_TRUE(c.forCorporation);
 
     update.dateCompleted.reset();
-    ASSERT_TRUE(store().upsertContracts({update}, 7));
+    ASSERT_TRUE(store().upsertContracts({update}, 7).result());
     EXPECT_EQ(store().contracts(7)[1].dateCompleted, std::nullopt);
     EXPECT_EQ(count("SELECT COUNT(*) FROM contracts WHERE contract_id = 1 AND date_completed IS NULL"), 1);
 }
@@ -252,12 +252,12 @@ TEST_F(PersistentStoreWallet, OpenContractsAreThoseOutsideTheClosedStatuses)
     std::vector<PersistentStore::ContractRecord> records;
     for (qsizetype i = 0; i < statuses.size(); ++i)
         records.push_back(contract(i + 1, statuses[i].toLatin1().constData(), at(1)));
-    ASSERT_TRUE(store().upsertContracts(records, 7));
-    ASSERT_TRUE(store().upsertContracts({contract(50, "outstanding", at(1))}, 8));
+    ASSERT_TRUE(store().upsertContracts(records, 7).result());
+    ASSERT_TRUE(store().upsertContracts({contract(50, "outstanding", at(1))}, 8).result());
 
     EXPECT_EQ(store().openContractIDs(7), (QSet<qint64>{1, 2, 11}));
 
-    EXPECT_TRUE(store().deleteContracts(7, {1, 3, 50}));
+    EXPECT_TRUE(store().deleteContracts(7, {1, 3, 50}).result());
     EXPECT_EQ(store().openContractIDs(7), (QSet<qint64>{2, 11}));
     EXPECT_EQ(store().openContractIDs(8), (QSet<qint64>{50})) << "deletes stay within the character";
 }
@@ -274,9 +274,9 @@ TEST_F(PersistentStoreWallet, EmptyBatchesRunNoStatementAtAll)
             return 0;
         },
         &statements);
-    EXPECT_TRUE(store().deleteContracts(7, {}));
-    EXPECT_TRUE(store().insertWalletJournal({}, 7));
-    EXPECT_TRUE(store().upsertEntityNames({}));
+    EXPECT_TRUE(store().deleteContracts(7, {}).result());
+    EXPECT_TRUE(store().insertWalletJournal({}, 7).result());
+    EXPECT_TRUE(store().upsertEntityNames({}).result());
     EXPECT_TRUE(statements.isEmpty()) << statements.join(QStringLiteral("; ")).toStdString();
     sqlite3_trace_v2(raw(), 0, nullptr, nullptr);
 }

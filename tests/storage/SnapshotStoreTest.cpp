@@ -6,8 +6,11 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimeZone>
 
 #include <gtest/gtest.h>
+
+#include "records/MarketOrderRecords.h"
 
 namespace {
 
@@ -39,6 +42,7 @@ TEST(SnapshotStore, SavesAnEnvelopeAndReadsThePayloadBack)
     QTemporaryDir dir;
     const storage::SnapshotStore store(dir.path());
     store.save(nlohmann::json{{"points", 12}}, QStringLiteral("evermarks"), 7);
+    store.flush(); // written on the worker
 
     const auto file = nlohmann::json::parse(readFile(store.fileName(QStringLiteral("evermarks"), 7)).toStdString());
     EXPECT_EQ(file.size(), 2u);
@@ -85,9 +89,12 @@ TEST(SnapshotStore, RefusedEncodingLeavesThePreviousFile)
     QTemporaryDir dir;
     const storage::SnapshotStore store(dir.path());
     store.save(nlohmann::json{{"asset", {{"34", 5.5}}}}, QStringLiteral("prices"));
+    store.flush();
     const QByteArray before = readFile(store.fileName(QStringLiteral("prices")));
+    ASSERT_FALSE(before.isEmpty());
 
     store.save(nlohmann::json{{"asset", {{"34", std::numeric_limits<double>::infinity()}}}}, QStringLiteral("prices"));
+    store.flush();
     EXPECT_EQ(readFile(store.fileName(QStringLiteral("prices"))), before);
 }
 
@@ -121,10 +128,26 @@ nlohmann::json largeList(int marker, double fill = 1.5)
     return list;
 }
 
+// A list of records as long as largeList, whose first item's ID is the marker.
+std::shared_ptr<const std::vector<records::EVEMarketOrder>> largeRecords(int marker, double price = 1.5)
+{
+    auto list = std::make_shared<std::vector<records::EVEMarketOrder>>(2500);
+    for (std::size_t i = 0; i < list->size(); ++i) {
+        (*list)[i].id = static_cast<qint64>(i) + 1000;
+        (*list)[i].price = 1.5;
+        (*list)[i].issued = QDateTime::fromSecsSinceEpoch(1700000000, QTimeZone::utc());
+    }
+    list->front().id = marker;
+    list->back().price = price;
+    return list;
+}
+
 std::optional<int> markerOf(const std::optional<nlohmann::json> &payload)
 {
     if (!payload || !payload->is_array() || payload->empty())
         return std::nullopt;
+    if (payload->front().is_object())
+        return payload->front().at("id").get<int>();
     return payload->front().get<int>();
 }
 
@@ -141,6 +164,12 @@ TEST(SnapshotStore, WritesOfOneFileLandInTheOrderTheyWereMade)
         s.save(largeList(99, std::numeric_limits<double>::infinity()), QStringLiteral("corpAssets"), 9);
     };
     const auto removed = [](const storage::SnapshotStore &s) { s.removeAllForCorporation(9); };
+    const auto records = [](int marker) {
+        return [marker](const storage::SnapshotStore &s) { s.saveRecords(largeRecords(marker), QStringLiteral("corpAssets"), 9); };
+    };
+    const auto refusedRecords = [](const storage::SnapshotStore &s) {
+        s.saveRecords(largeRecords(98, std::numeric_limits<double>::quiet_NaN()), QStringLiteral("corpAssets"), 9);
+    };
     using Step = std::function<void(const storage::SnapshotStore &)>;
     const struct {
         const char *why;
@@ -153,6 +182,11 @@ TEST(SnapshotStore, WritesOfOneFileLandInTheOrderTheyWereMade)
         {"many large writes", {large(1), large(2), large(3), large(4), large(5)}, 5},
         {"a removal after a large write", {large(1), removed}, std::nullopt},
         {"a refused large write keeps the last good one", {large(1), refused}, 1},
+        {"records turned into JSON on the worker", {records(1)}, 1},
+        {"records after a large write and before a small one", {large(1), records(2), small(3)}, 3},
+        {"a small write before records", {small(1), records(2)}, 2},
+        {"records that cannot be encoded keep the last good file", {records(1), refusedRecords}, 1},
+        {"a removal after records", {records(1), removed}, std::nullopt},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.why);

@@ -85,6 +85,7 @@ TEST_F(CorporationOperationsTest, ARecordRefreshStoresTheMembersCorporationAndRo
     EXPECT_EQ(corp.allianceName, QStringLiteral("Distant Stars"));
     EXPECT_EQ(corp.directorCharacterID, CharacterID);
     EXPECT_EQ(corp.roles.roles, QSet<QString>{QStringLiteral("Accountant")});
+    state->snapshots().flush();
     EXPECT_TRUE(QFile::exists(state->snapshots().fileName(QStringLiteral("corporations"))));
     // Only the member's own routes carry the sign-in.
     EXPECT_FALSE(server.requestsTo(AffiliationPath).front().hasHeader("Authorization"));
@@ -284,6 +285,7 @@ TEST_F(CorporationOperationsTest, ARecordRefreshEndingAfterItsCharacterWasRemove
     QCoro::waitFor(std::move(refreshing));
 
     EXPECT_TRUE(state->corporations.get().empty()) << "no corporation directed by a removed character";
+    state->snapshots().flush();
     EXPECT_FALSE(QFile::exists(state->snapshots().fileName(QStringLiteral("corporations"))));
     EXPECT_FALSE(state->store().load(CharacterID));
 }

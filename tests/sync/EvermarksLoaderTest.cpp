@@ -35,7 +35,7 @@ protected:
             e.description = QStringLiteral("payout");
             entries.push_back(e);
         }
-        ASSERT_TRUE(state->persistentStore().insertWalletJournal(entries, CharacterID));
+        ASSERT_TRUE(state->persistentStore().insertWalletJournal(entries, CharacterID).result());
     }
 };
 

@@ -460,6 +460,25 @@ TEST_F(KillmailSyncTest, StubsAreDeletedOnlyAfterTheirKillmailsWereStored)
     EXPECT_EQ(storedStubIDs(), std::vector<qint64>{11});
 }
 
+TEST_F(KillmailSyncTest, APromotedBatchDropsTheStubsOfWhatItStoredAndKeepsTheRest)
+{
+    std::vector<records::EVEKillmailStub> stubs;
+    for (qint64 id = 1; id <= 3; ++id)
+        stubs.push_back(stub(id));
+    serveDetails({1, 2, 3});
+    state->persistentStore().insertKillmailStubs(stubs, CharacterID);
+    state->killmailStubs.set({{CharacterID, state->persistentStore().killmailStubs(CharacterID)}});
+    // The store refuses one killmail of the batch; the others go in.
+    ASSERT_TRUE(state->persistentStore().database()->exec(
+        "CREATE TRIGGER refuse BEFORE INSERT ON killmails WHEN NEW.killmail_id = 2 BEGIN SELECT RAISE(ABORT, 'no'); END;"));
+
+    state->startStubPromotion(me);
+    ASSERT_TRUE(waitUntil([this] { return state->pendingPromotions.get().isEmpty(); }));
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM killmails"), 2);
+    EXPECT_EQ(storedStubIDs(), std::vector<qint64>{2}) << "only the killmail that was not stored keeps its stub";
+    EXPECT_EQ(stubIDs(state->killmailStubs.get().value(CharacterID)), std::vector<qint64>{2});
+}
+
 TEST_F(KillmailSyncTest, ACharacterRemovedDuringALoadGetsNothingBack)
 {
     const QString recent = QStringLiteral("/latest/characters/%1/killmails/recent/").arg(CharacterID);

@@ -1,6 +1,11 @@
 #include "sync/LoaderFrame.h"
 
+#include <memory>
+
+#include <QSemaphore>
+
 #include "esi/ESIError.h"
+#include "storage/PersistentStore.h"
 #include "sync/SyncFixture.h"
 
 using namespace app;
@@ -236,6 +241,43 @@ TEST_F(LoaderFrameTest, RunLoaderDropsErrorsItIsToldToAndStoresOnlyOnSuccess)
     EXPECT_EQ(stores, 1);
     EXPECT_EQ(app.characterFailureCounts.get().value(CharacterID, -1), 0);
     EXPECT_EQ(app.isLoadingPlanets.get().value(CharacterID, true), false);
+}
+
+// The read-back runs on the database's writer after the load's own writes; the frame
+// shows what it read only while it would still store.
+TEST_F(LoaderFrameTest, AReadBackSeesItsLoadsRowsAndShowsNothingOnceTheCharacterIsGone)
+{
+    AppState &app = start();
+    for (const bool removed : {false, true}) {
+        SCOPED_TRACE(removed ? "removed while reading" : "still there");
+        // Holds the read on the writer until the test has done what it does meanwhile.
+        auto gate = std::make_shared<QSemaphore>();
+        bool stored = false;
+        std::optional<std::size_t> shown;
+        const auto body = [&app, &stored, &shown, gate](LoadContext) -> QCoro::Task<LoadResult> {
+            LoadResult result;
+            result.store = [&app, &stored] {
+                std::vector<records::EVEAsset> assets(3);
+                for (std::size_t i = 0; i < assets.size(); ++i)
+                    assets[i].id = static_cast<qint64>(i) + 1;
+                (void)app.persistentStore().replaceAssets(std::move(assets), CharacterID);
+                stored = true;
+            };
+            result.readBack = [&shown, gate](const storage::PersistentStore &store) -> LoadResult::ShowStep {
+                gate->acquire();
+                const std::size_t rows = store.assets(CharacterID).size();
+                return [&shown, rows] { shown = rows; };
+            };
+            co_return result;
+        };
+        auto loading = runLoader(app, app.isLoadingPlanets, CharacterID, body);
+        ASSERT_TRUE(synctest::waitUntil([&stored] { return stored; }));
+        if (removed)
+            app.removeCharacter(character());
+        gate->release();
+        run(std::move(loading));
+        EXPECT_EQ(shown, removed ? std::nullopt : std::optional<std::size_t>(3));
+    }
 }
 
 } // namespace

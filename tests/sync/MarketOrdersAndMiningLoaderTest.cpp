@@ -85,7 +85,7 @@ TEST_F(SyncTest, MarketOrdersJoinOpenAndHistoryNewestFirst)
         EXPECT_EQ(orders[i].regionName, QStringLiteral("The Forge"));
         EXPECT_EQ(orders[i].typeName, QStringLiteral("Tritanium"));
     }
-    const auto snapshot = storage::SnapshotStore().loadAs(QStringLiteral("marketOrders"), CharacterID, [](const auto &payload) {
+    const auto snapshot = state->snapshots().loadAs(QStringLiteral("marketOrders"), CharacterID, [](const auto &payload) {
         return records::recordsFromJson<records::EVEMarketOrder>(payload);
     });
     ASSERT_TRUE(snapshot);
@@ -174,8 +174,7 @@ TEST_F(SyncTest, ACharacterRemovedDuringALoadGetsNothingBack)
         {"market orders", characterPath(QStringLiteral("/orders/")), "[" + orderJson(1, 60003760, "2026-04-01T10:00:00Z") + "]",
          [this] { return state->loadMarketOrders(character()); },
          [this] {
-             return state->marketOrders.get().contains(CharacterID)
-                 || QFile::exists(storage::SnapshotStore().fileName(QStringLiteral("marketOrders"), CharacterID));
+             return state->marketOrders.get().contains(CharacterID) || snapshotExists(QStringLiteral("marketOrders"));
          }},
         {"mining ledger", characterPath(QStringLiteral("/mining/")),
          R"([{"date":"2024-05-01","quantity":250,"solar_system_id":30000142,"type_id":1230}])",

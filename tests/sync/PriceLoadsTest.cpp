@@ -44,9 +44,9 @@ qsizetype orderRequests(const testsupport::FakeServer &server, qint64 typeID, co
     return count;
 }
 
-std::optional<records::PricesSnapshot> storedPrices()
+std::optional<records::PricesSnapshot> storedPrices(const storage::SnapshotStore &files)
 {
-    return storage::SnapshotStore().loadAs(QStringLiteral("prices"), std::nullopt, &records::PricesSnapshot::fromJson);
+    return files.loadAs(QStringLiteral("prices"), std::nullopt, &records::PricesSnapshot::fromJson);
 }
 
 constexpr std::string_view OreRows = R"(
@@ -92,7 +92,7 @@ TEST_F(SyncTest, MiningPricesValueOreThroughItsMaterials)
     EXPECT_EQ(orderRequests(server, 34, "buy"), 1) << "a material that is also a direct type is queried once";
     EXPECT_EQ(orderRequests(server, 34, "sell"), 1);
     EXPECT_FALSE(app.isLoadingMiningPrices.get());
-    const auto snapshot = storedPrices();
+    const auto snapshot = storedPrices(app.snapshots());
     ASSERT_TRUE(snapshot);
     EXPECT_EQ(snapshot->mining, prices);
 }
@@ -113,7 +113,7 @@ TEST_F(SyncTest, MiningPricesSkipWhatIsPricedAndDropASecondLoad)
     QCoreApplication::processEvents();
     EXPECT_EQ(flagWrites, 1) << "nothing missing: the flag is not touched";
     EXPECT_EQ(server.requestCount(), 0);
-    EXPECT_FALSE(storedPrices()) << "and no snapshot is written";
+    EXPECT_FALSE(storedPrices(app.snapshots())) << "and no snapshot is written";
 
     // A load held up by a slow answer drops a second one, even for other types.
     server.get(OrdersPath, FakeResponse::json("[]").withDelay(200ms));
@@ -168,7 +168,7 @@ INSERT INTO invTypes VALUES (11567, 'Avatar', 30, 1, 1, 1), (671, 'Erebus', 30, 
         EXPECT_EQ(asset.contains(c.typeID) ? std::optional(asset.value(c.typeID)) : std::nullopt, c.asset);
         EXPECT_EQ(raw.contains(c.typeID) ? std::optional(raw.value(c.typeID)) : std::nullopt, c.raw);
     }
-    const auto snapshot = storedPrices();
+    const auto snapshot = storedPrices(app.snapshots());
     ASSERT_TRUE(snapshot);
     EXPECT_EQ(snapshot->asset, raw) << "the snapshot keeps the market prices, not the custom ones";
     EXPECT_FALSE(app.isLoadingAssetPrices.get());
@@ -192,13 +192,14 @@ TEST_F(SyncTest, AFailedOrEmptyPriceAnswerKeepsThePreviousPrices)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.why);
-        QFile::remove(storage::SnapshotStore().fileName(QStringLiteral("prices")));
+        app.snapshots().flush();
+        QFile::remove(app.snapshots().fileName(QStringLiteral("prices")));
         server.clearRoutes();
         server.get(PricesPath, c.answer);
         run(app.loadMarketPrices());
         EXPECT_EQ(app.rawMarketPrices.get(), before);
         EXPECT_EQ(app.assetMarketPrices.get(), before);
-        EXPECT_EQ(storedPrices().has_value(), c.snapshotWritten);
+        EXPECT_EQ(storedPrices(app.snapshots()).has_value(), c.snapshotWritten);
         EXPECT_FALSE(app.isLoadingAssetPrices.get());
         EXPECT_TRUE(app.characterErrors.get().isEmpty());
     }

@@ -190,8 +190,10 @@ protected:
     // Loaders never throw, so waiting on them cannot hang on an exception.
     static void run(QCoro::Task<> task) { QCoro::waitFor(std::move(task)); }
 
+    // Snapshots are written on a worker: the ones handed over so far are waited for.
     [[nodiscard]] bool snapshotExists(const QString &kind, qint64 id = CharacterID) const
     {
+        state->snapshots().flush();
         return QFile::exists(state->snapshots().fileName(kind, id));
     }
 

@@ -98,7 +98,7 @@ protected:
         for (const qint64 id : ids)
             records.push_back({id, QDateTime(QDate(2026, 1, 1), QTime(0, 0), Qt::UTC).addSecs(id * 60), 34, 1,
                                1.0, false, 7, 60003760});
-        ASSERT_TRUE(state->persistentStore().insertWalletTransactions(records, CharacterID));
+        ASSERT_TRUE(state->persistentStore().insertWalletTransactions(records, CharacterID).result());
     }
 
     [[nodiscard]] size_t shownJournal() const { return state->walletJournal.get().value(CharacterID).size(); }

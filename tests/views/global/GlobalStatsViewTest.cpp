@@ -36,7 +36,7 @@ protected:
                 rows.push_back({1000 + o, QStringLiteral("Owner %1").arg(o), false,
                                 records::wealthDayText(clock->now().addDays(-day)), 1e9 * (o + 1) + day * 1e7,
                                 2e9 * (o + 1) - day * 1e7});
-        ASSERT_TRUE(state->persistentStore().upsertWealthRecord(rows));
+        ASSERT_TRUE(state->persistentStore().upsertWealthRecord(rows).result());
         state->wealthHistoryVersion.set(state->wealthHistoryVersion.get() + 1);
     }
 };
