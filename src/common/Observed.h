@@ -188,7 +188,8 @@ public:
     {
         auto it = m_value.find(key);
         if (it == m_value.end()) {
-            m_value.insert(key, std::forward<V>(entry));
+            // QHash::insert only copies: a list handed over by move must stay a move.
+            m_value.emplace(key, std::forward<V>(entry));
         } else {
             const bool same = Test == ChangeTest::Skip && sameValue(it.value(), entry);
             it.value() = std::forward<V>(entry);

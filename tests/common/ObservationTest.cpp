@@ -534,4 +534,21 @@ TEST_F(Observation, DestroyedKeyedStateLeavesObserversSafe)
     EXPECT_EQ(renders, 1);
 }
 
+// A loader hands over a list of 100,000 assets by move: a copy on the way in would
+// cost the GUI thread as much as the load itself.
+TEST(KeyedObservation, AnEntryHandedOverByMoveIsNotCopied)
+{
+    common::Observed<QHash<qint64, std::vector<int>>> lists;
+    std::vector<int> first(1000, 7);
+    const int *firstData = first.data();
+    lists.setAt(1, std::move(first));
+    EXPECT_EQ(lists.get().value(1).size(), 1000u);
+    EXPECT_EQ(lists.get().find(1)->data(), firstData) << "a new key";
+
+    std::vector<int> second(500, 8);
+    const int *secondData = second.data();
+    lists.setAt(1, std::move(second));
+    EXPECT_EQ(lists.get().find(1)->data(), secondData) << "a key that was there";
+}
+
 } // namespace
