@@ -32,6 +32,7 @@
 #include "views/kit/ListParts.h"
 #include "views/kit/PaintedRow.h"
 #include "views/kit/PlainText.h"
+#include "views/kit/ScreenWorkers.h"
 #include "views/kit/TypeIconView.h"
 
 namespace global {
@@ -388,12 +389,13 @@ void GlobalAssetsTab::derive()
         m_deriving = false;
         install(std::move(*watcher->result()));
     });
-    watcher->setFuture(QtConcurrent::run([next, shares = m_latestShares, characterShares = m_latestCharacterShares,
+    watcher->setFuture(QtConcurrent::run(&views::screenWorkers(),
+                                         [next, shares = m_latestShares, characterShares = m_latestCharacterShares,
                                           prices = m_state.assetMarketPrices.peek(),
                                           types = m_state.sde().tables().typeInfo()] {
-        next->rebuild(shares, characterShares, prices, types);
-        return next;
-    }));
+                                             next->rebuild(shares, characterShares, prices, types);
+                                             return next;
+                                         }));
 }
 
 void GlobalAssetsTab::install(GlobalAssetsModel derived)

@@ -7,6 +7,7 @@
 #include <QStackedWidget>
 #include <QToolButton>
 
+#include "views/kit/ScreenWorkers.h"
 #include "views/global/GlobalTabFixture.h"
 #include "views/kit/CardView.h"
 #include "views/kit/FilterBar.h"
@@ -119,7 +120,7 @@ TEST_F(GlobalAssetsTabTest, AnOvertakenDerivationIsNeverInstalled)
     tab.list()->setCurrentIndex(pilotsRow);
 
     // With every worker busy, both derivations wait, and the first is overtaken before it runs.
-    QThreadPool *pool = QThreadPool::globalInstance();
+    QThreadPool *pool = &views::screenWorkers();
     const int workers = pool->maxThreadCount();
     QSemaphore started;
     QSemaphore release;
