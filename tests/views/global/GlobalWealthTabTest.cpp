@@ -62,7 +62,7 @@ TEST_F(GlobalWealthTabTest, AChangeToOneOwnerValuesOnlyThatOwner)
 
     const QList<QLabel *> legend = tab.donut(1)->findChildren<QLabel *>();
     ASSERT_FALSE(legend.isEmpty());
-    const QPointer<QLabel> legendLabel = legend.front();
+    const QPointer<QLabel> legendLabel = legend.back(); // the last legend row's amount
     state->isLoadingAssets.setAt(pilot.id, true);
     settle();
     state->isLoadingAssets.setAt(pilot.id, false);
