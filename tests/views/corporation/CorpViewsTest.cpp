@@ -10,9 +10,7 @@
 #include <QItemSelectionModel>
 #include <QSettings>
 #include <QDeadlineTimer>
-#include <QSemaphore>
 #include <QSignalSpy>
-#include <QThreadPool>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QListView>
@@ -25,7 +23,7 @@
 #include "platform/Clock.h"
 #include "platform/MemoryKeychain.h"
 #include "support/FakeServer.h"
-#include "views/kit/ScreenWorkers.h"
+#include "views/kit/HeldScreenWorkers.h"
 #include "views/corporation/CorpAssetsView.h"
 #include "views/corporation/CorpListViews.h"
 #include "views/corporation/CorpSearchRow.h"
@@ -528,16 +526,7 @@ TEST_F(CorpViewsTest, LargeAssetListsShowOnlyTheLatestBuild)
     const int builds = view.dataBuilds();
 
     // With every worker busy, both builds wait, and the first is overtaken before it runs.
-    QThreadPool *pool = &views::screenWorkers();
-    const int workers = pool->maxThreadCount();
-    QSemaphore started;
-    QSemaphore release;
-    for (int i = 0; i < workers; ++i)
-        pool->start([&started, &release] {
-            started.release();
-            release.acquire();
-        });
-    started.acquire(workers);
+    viewstest::HeldScreenWorkers workers;
     assets.push_back(hangarItem(1, QStringLiteral("Aardvark")));
     state->corpAssets.set({{5, assets}});
     for (int i = 0; i < 5; ++i)
@@ -549,9 +538,9 @@ TEST_F(CorpViewsTest, LargeAssetListsShowOnlyTheLatestBuild)
         QCoreApplication::processEvents();
     EXPECT_EQ(rowOf(model, QStringLiteral("Aardvark")), -1) << "the shown rows stay until a build is done";
     EXPECT_EQ(list->currentIndex().data().toString(), QStringLiteral("Item 0145"));
-    release.release(workers);
+    workers.release();
     ASSERT_TRUE(eventually([&] { return !view.isBuilding(); }));
-    pool->waitForDone();
+    views::screenWorkers().waitForDone();
     for (int i = 0; i < 5; ++i)
         QCoreApplication::processEvents();
 

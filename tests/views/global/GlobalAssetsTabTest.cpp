@@ -2,12 +2,10 @@
 
 #include <QLineEdit>
 #include <QListView>
-#include <QSemaphore>
-#include <QThreadPool>
 #include <QStackedWidget>
 #include <QToolButton>
 
-#include "views/kit/ScreenWorkers.h"
+#include "views/kit/HeldScreenWorkers.h"
 #include "views/global/GlobalTabFixture.h"
 #include "views/kit/CardView.h"
 #include "views/kit/FilterBar.h"
@@ -120,16 +118,7 @@ TEST_F(GlobalAssetsTabTest, AnOvertakenDerivationIsNeverInstalled)
     tab.list()->setCurrentIndex(pilotsRow);
 
     // With every worker busy, both derivations wait, and the first is overtaken before it runs.
-    QThreadPool *pool = &views::screenWorkers();
-    const int workers = pool->maxThreadCount();
-    QSemaphore started;
-    QSemaphore release;
-    for (int i = 0; i < workers; ++i)
-        pool->start([&started, &release] {
-            started.release();
-            release.acquire();
-        });
-    started.acquire(workers);
+    viewstest::HeldScreenWorkers workers;
     const auto moveTo = [this](const char *location) {
         state->assets.mutateAt(second.id, [location](std::vector<records::EVEAsset> &list) {
             list.front().locationName = QString::fromUtf8(location);
@@ -139,9 +128,9 @@ TEST_F(GlobalAssetsTabTest, AnOvertakenDerivationIsNeverInstalled)
     moveTo("Rens");
     moveTo("Hek");
     EXPECT_EQ(keys(tab), (std::vector<QString>{"Amarr", "Jita"})) << "the shown sections stay until one is done";
-    release.release(workers);
+    workers.release();
     ASSERT_TRUE(eventually([&] { return keys(tab) == std::vector<QString>{"Hek", "Jita"}; }));
-    pool->waitForDone();
+    views::screenWorkers().waitForDone();
     settle();
     EXPECT_EQ(tab.derivationsInstalled(), installed + 1) << "only the latest derivation is put in place";
     EXPECT_EQ(keys(tab), (std::vector<QString>{"Hek", "Jita"}));
