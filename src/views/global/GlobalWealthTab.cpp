@@ -137,24 +137,9 @@ void GlobalWealthTab::render()
     m_empty->setVisible(content == WealthContent::Empty);
     if (content != WealthContent::Donuts)
         return;
-    showSlices(0, {{QStringLiteral("Wallet"), totals.wallets, style::named(style::Named::Blue)},
-                   {QStringLiteral("Assets"), totals.assets, style::named(style::Named::Green)}});
-    showSlices(1, ownerSlices(rows));
-}
-
-void GlobalWealthTab::showSlices(int ring, std::vector<WealthSlice> slices)
-{
-    // A ring rebuilds its chart and legend: only when what it shows differs, not for
-    // every loading flag or change elsewhere that leaves the figures as they were.
-    const auto same = [](const WealthSlice &a, const WealthSlice &b) {
-        return a.label == b.label && a.value == b.value && a.color == b.color;
-    };
-    std::vector<WealthSlice> &shown = m_slices[ring];
-    if (m_slicesShown[ring] && std::equal(slices.begin(), slices.end(), shown.begin(), shown.end(), same))
-        return;
-    m_rings[ring]->setSlices(slices);
-    shown = std::move(slices);
-    m_slicesShown[ring] = true;
+    m_rings[0]->setSlices({{QStringLiteral("Wallet"), totals.wallets, style::named(style::Named::Blue)},
+                           {QStringLiteral("Assets"), totals.assets, style::named(style::Named::Green)}});
+    m_rings[1]->setSlices(ownerSlices(rows));
 }
 
 } // namespace global

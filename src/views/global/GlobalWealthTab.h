@@ -1,11 +1,8 @@
 #pragma once
 
 #include <memory>
-#include <vector>
 
 #include <QWidget>
-
-#include "views/global/WealthData.h"
 
 namespace app {
 class AppState;
@@ -19,6 +16,7 @@ class EmptyStatePanel;
 
 namespace global {
 
+class OwnerAssetValues;
 class WealthDonut;
 class WealthStatCard;
 
@@ -49,15 +47,12 @@ protected:
 
 private:
     void render();
-    void showSlices(int ring, std::vector<WealthSlice> slices);
 
     app::AppState &m_state;
     views::BusySpinner *m_spinner;
     WealthStatCard *m_cards[3];
     QWidget *m_donuts;
     WealthDonut *m_rings[2];
-    std::vector<WealthSlice> m_slices[2];
-    bool m_slicesShown[2] = {false, false};
     views::EmptyStatePanel *m_empty;
     quint64 m_showing = 0;
     std::unique_ptr<OwnerAssetValues> m_values;
