@@ -1,6 +1,7 @@
 #include "views/global/GlobalAssetsTab.h"
 
 #include <QAbstractListModel>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QFutureWatcher>
 #include <QHBoxLayout>
@@ -41,6 +42,7 @@ namespace {
 
 enum Page { EmptyPage, ListPage };
 constexpr int SearchDelayMs = 80;
+constexpr qint64 GatherSliceMs = 12;
 
 views::PaintedRow sectionHeaderRow(const GlobalAssetsModel::Section &section, const QHash<QString, double> &totals)
 {
@@ -330,15 +332,24 @@ void GlobalAssetsTab::followOwner(std::map<qint64, common::ChangeListener> &list
                               [&held, id] { held.erase(id); }));
 }
 
-std::vector<OwnerShare> GlobalAssetsTab::currentShares(std::size_t &characterShares)
+std::vector<OwnerShare> GlobalAssetsTab::currentShares(std::size_t &characterShares, bool &complete)
 {
     std::vector<OwnerShare> shares;
     std::map<qint64, HeldShare> characters;
     std::map<qint64, HeldShare> corporations;
+    // Copying the items of many owners (after a refresh of all of them) would hold the
+    // screen's thread for long: past a slice of time the rest waits for the next pass.
+    QElapsedTimer spent;
+    spent.start();
+    complete = true;
     const auto take = [&](std::map<qint64, HeldShare> &held, std::map<qint64, HeldShare> &kept,
                           const records::EVECharacter &owner, const auto &gather) {
         auto found = held.find(owner.id);
         if (found == held.end() || !sameOwnerShown(found->second.owner, owner)) {
+            if (spent.elapsed() >= GatherSliceMs) {
+                complete = false;
+                return;
+            }
             ++m_gatherings[owner.id];
             found = held.insert_or_assign(owner.id, HeldShare{owner, gather(), true}).first;
         }
@@ -370,7 +381,15 @@ std::vector<OwnerShare> GlobalAssetsTab::currentShares(std::size_t &characterSha
 void GlobalAssetsTab::rebuild()
 {
     m_owners = charactersAndIncludedCorporations(m_state);
-    m_latestShares = currentShares(m_latestCharacterShares);
+    bool complete = true;
+    std::size_t characterShares = 0;
+    std::vector<OwnerShare> shares = currentShares(characterShares, complete);
+    if (!complete) {
+        m_rebuild.request();
+        return;
+    }
+    m_latestShares = std::move(shares);
+    m_latestCharacterShares = characterShares;
     derive();
 }
 

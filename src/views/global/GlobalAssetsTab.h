@@ -84,8 +84,9 @@ private:
     QCoro::Task<> loadWhenShown(quint64 showing);
     void rebuild();
     void rebuildAndPrefetchIcons(bool everyOwner);
-    // Each owner's items, gathered anew only for the owners whose data changed since.
-    [[nodiscard]] std::vector<OwnerShare> currentShares(std::size_t &characterShares);
+    // Each owner's items, gathered anew only for the owners whose data changed since;
+    // not `complete` when some owners wait for the next pass.
+    [[nodiscard]] std::vector<OwnerShare> currentShares(std::size_t &characterShares, bool &complete);
     void followOwner(std::map<qint64, common::ChangeListener> &listeners, qint64 id, bool corporation);
     void regroup();
     // Works out the sections from the latest shares on a worker and puts them in place
