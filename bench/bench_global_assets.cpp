@@ -122,7 +122,8 @@ std::unique_ptr<app::AppState> generatedState(int characters)
     return state;
 }
 
-// Runs the event loop until `done` holds and a pass delivers nothing; the wall time
+// Runs the event loop until `done` holds (the sections derived on a worker are in
+// place) and a pass delivers nothing; the wall time
 // since `start` goes to the benchmark. Ends the timing of the GUI thread's stretches.
 template<typename Done>
 void settle(benchmark::State &bench, SteadyClock::time_point start, Done done)
@@ -173,10 +174,11 @@ void Show(benchmark::State &bench)
     for (auto _ : bench) {
         s.tab->hide();
         (void)untilIdle(SteadyClock::now(), WaitCapMs);
+        const int installed = s.tab->derivationsInstalled();
         StallApplication::instance()->setSinks(&stalls);
         const auto start = SteadyClock::now();
         s.tab->show();
-        settle(bench, start, [&s] { return s.rows() > 0; });
+        settle(bench, start, [&s, installed] { return s.rows() > 0 && s.tab->derivationsInstalled() > installed; });
     }
     reportStalls(bench, stalls);
 }
@@ -189,10 +191,11 @@ void OtherCharacterWrite(benchmark::State &bench)
     const qint64 other = s.state->characters.get().at(7).id;
     Stalls stalls;
     for (auto _ : bench) {
+        const int installed = s.tab->derivationsInstalled();
         StallApplication::instance()->setSinks(&stalls);
         const auto start = SteadyClock::now();
         s.state->assets.mutateAt(other, [](std::vector<records::EVEAsset> &list) { ++list.back().quantity; });
-        settle(bench, start, [] { return true; });
+        settle(bench, start, [&s, installed] { return s.tab->derivationsInstalled() > installed; });
     }
     reportStalls(bench, stalls);
 }
@@ -210,10 +213,11 @@ void OtherCharacterReload(benchmark::State &bench)
     std::size_t next = 0;
     Stalls stalls;
     for (auto _ : bench) {
+        const int installed = s.tab->derivationsInstalled();
         StallApplication::instance()->setSinks(&stalls);
         const auto start = SteadyClock::now();
         s.state->assets.setAt(other, reloads[next++ % reloads.size()]);
-        settle(bench, start, [] { return true; });
+        settle(bench, start, [&s, installed] { return s.tab->derivationsInstalled() > installed; });
     }
     reportStalls(bench, stalls);
 }

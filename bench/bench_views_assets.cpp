@@ -6,11 +6,13 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QTimer>
 #include <QDir>
 #include <QListView>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
+#include "StallWatch.h"
 #include "BenchHome.h"
 #include "app/AppState.h"
 #include "platform/Clock.h"
@@ -210,19 +212,29 @@ void BM_CorpAssetsFirstRender(benchmark::State &bench)
 {
     records::EVECorporation corporation;
     const auto state = corporationState(static_cast<int>(bench.range(0)), corporation);
+    benchsupport::Stalls stalls;
     for (auto _ : bench) {
         views::CorpAssetsView view(*state);
         view.resize(1000, 700);
         view.show();
         QCoreApplication::processEvents();
+        benchsupport::StallApplication::instance()->setSinks(&stalls);
         const auto start = std::chrono::steady_clock::now();
-        view.setCorporation(corporation);
-        view.list()->doItemsLayout();
-        view.repaint();
+        // The list is built on a worker: the time runs until it is laid out and painted.
+        QTimer::singleShot(0, &view, [&view, &corporation] { view.setCorporation(corporation); });
+        QCoreApplication::processEvents();
+        while (view.isBuilding())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        QTimer::singleShot(0, &view, [&view] {
+            view.list()->doItemsLayout();
+            view.repaint();
+        });
         QCoreApplication::processEvents();
         bench.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        benchsupport::StallApplication::instance()->setSinks(nullptr);
         bench.counters["rows"] = view.list()->model()->rowCount();
     }
+    bench.counters["longest_stall_ms"] = stalls.longest;
 }
 BENCHMARK(BM_CorpAssetsFirstRender)->Arg(100'000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -237,6 +249,8 @@ void BM_CorpAssetsToggle(benchmark::State &bench)
     view.show();
     view.setCorporation(corporation);
     QCoreApplication::processEvents();
+    while (view.isBuilding())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
     const QAbstractItemModel *model = view.list()->model();
     int row = 0;
     while (row < model->rowCount() && !model->index(row, 0).data().toString().startsWith(QLatin1String("Box ")))
@@ -278,7 +292,7 @@ int main(int argc, char **argv)
     if (!home.isValid())
         return 2;
     benchsupport::drawOffscreenByDefault();
-    QApplication application(argc, argv);
+    benchsupport::StallApplication application(argc, argv);
     benchsupport::nameApplication();
     benchsupport::runBenchmarks(argc, argv);
     return 0;

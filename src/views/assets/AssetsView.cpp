@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QScrollBar>
 #include <QStackedWidget>
+#include <QSet>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -242,7 +243,12 @@ AssetsView::AssetsView(app::AppState &state, bool useCompactFilters, QWidget *pa
 
     // Every replacement of the shown character's list re-derives, not only a change of
     // its length: a refresh that moves items or renames them must show (setCharacter).
-    m_pricesListener = common::ChangeListener(state.assetMarketPrices, [this] { m_regroup.request(); });
+    m_pricesListener = common::ChangeListener(state.assetMarketPrices, [this] {
+        if (isVisible())
+            m_regroup.request();
+        else
+            m_stale = true;
+    });
     m_pageObserver = std::make_unique<common::Observer>([this] { renderPage(); });
     // Pictures arrive later; a change of the cache's pictures repaints the rows.
     m_iconObserver = std::make_unique<common::Observer>([this] {
@@ -267,13 +273,23 @@ void AssetsView::setCharacter(const records::EVECharacter &character)
     m_character = character;
     m_refresh->setCharacter(character);
     if (other) {
-        m_assetsListener = common::ChangeListener([this] { (void)m_state.assets.of(m_character.id); },
-                                                  [this] { m_rebuild.request(); });
+        m_assetsListener = common::ChangeListener([this] { (void)m_state.assets.of(m_character.id); }, [this] {
+            if (isVisible())
+                m_rebuild.request();
+            else
+                m_stale = true;
+        });
         m_model = AssetBrowserModel();
         m_search->field()->clear();
-        rebuildAndPrefetchIcons();
-        if (isVisible())
+        if (isVisible()) {
+            rebuildAndPrefetchIcons();
             runUnobserved(this, [this] { return loadOnAppear(); });
+        } else {
+            // Hidden, the view only lets go of the last character's rows.
+            m_stale = true;
+            renderFilterBar();
+            renderList();
+        }
     }
     m_pageObserver->renderNow();
 }
@@ -281,8 +297,12 @@ void AssetsView::setCharacter(const records::EVECharacter &character)
 void AssetsView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (m_character.id != 0)
-        runUnobserved(this, [this] { return loadOnAppear(); });
+    if (m_character.id == 0)
+        return;
+    // What changed while the view was hidden is derived once, now.
+    if (m_stale)
+        rebuildAndPrefetchIcons();
+    runUnobserved(this, [this] { return loadOnAppear(); });
 }
 
 QCoro::Task<> AssetsView::loadOnAppear()
@@ -302,20 +322,28 @@ QCoro::Task<> AssetsView::loadOnAppear()
         if (!self)
             co_return;
     }
-    if (m_character.id == character.id)
+    // What the loads changed is derived once; nothing changed, nothing is.
+    if (m_character.id == character.id && m_stale)
         rebuildAndPrefetchIcons();
 }
 
 void AssetsView::rebuildAndPrefetchIcons()
 {
+    m_stale = false;
+    ++m_rebuilds;
     const AssetSources data = sources();
     m_model.rebuildAll(data);
+    // Many items share a type: each icon is asked for once.
+    QSet<std::pair<qint64, bool>> seen;
     QList<std::pair<qint64, storage::TypeIconCache::Variant>> icons;
     const auto &blueprints = m_state.sde().tables().blueprintTypeIDs();
     const BlueprintTest isBlueprint = [&blueprints](qint64 typeID) { return blueprints.contains(typeID); };
     for (const records::EVEAsset &asset : *data.assets) {
-        const auto variant = typeIconVariant(asset.typeID, asset.isBlueprintCopy, isBlueprint);
-        icons.append({asset.typeID, variant});
+        const std::pair<qint64, bool> icon{asset.typeID, asset.isBlueprintCopy.value_or(false)};
+        if (seen.contains(icon))
+            continue;
+        seen.insert(icon);
+        icons.append({asset.typeID, typeIconVariant(asset.typeID, asset.isBlueprintCopy, isBlueprint)});
     }
     if (!icons.isEmpty())
         m_state.typeIconCache().prefetch(icons);

@@ -56,6 +56,9 @@ public:
     void chooseSortMode(records::AssetStationSortMode mode);
     void chooseContainer(qint64 containerID);
     void toggleExpanded(qint64 itemID);
+    // How often the items were derived anew, for tests of when work is done: a hidden
+    // view waits, and a showing without any change since derives nothing.
+    [[nodiscard]] int rebuilds() const { return m_rebuilds; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -95,6 +98,9 @@ private:
     QueuedCall m_regroup;
     common::ChangeListener m_assetsListener;
     common::ChangeListener m_pricesListener;
+    // The items or prices changed while the view was hidden: its next showing derives.
+    bool m_stale = false;
+    int m_rebuilds = 0;
     std::unique_ptr<common::Observer> m_pageObserver;
     std::unique_ptr<common::Observer> m_iconObserver;
 };

@@ -1,5 +1,6 @@
 #include "views/corporation/CorpAssetsView.h"
 
+#include <QFutureWatcher>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -7,6 +8,7 @@
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QtConcurrent>
 
 #include <QCoro/QCoroTask>
 
@@ -23,6 +25,7 @@
 #include "views/kit/FilterControls.h"
 #include "views/kit/ListParts.h"
 #include "views/kit/ScreenParts.h"
+#include "views/kit/ScreenWorkers.h"
 #include "views/kit/ScreenObserver.h"
 
 namespace views {
@@ -32,6 +35,24 @@ namespace {
 const QString All = QStringLiteral("All");
 
 } // namespace
+
+namespace corpassetsview {
+
+// Reads nothing but what it is handed, so it may run on a worker.
+std::shared_ptr<const CorpAssetViewData> buildViewData(std::vector<records::EVEAsset> assets,
+                                                       QHash<qint64, QString> hangarNames, QHash<qint64, double> prices,
+                                                       const QHash<qint64, staticdata::TypeInfo> &typeInfo)
+{
+    TypeGroups groups;
+    for (const records::EVEAsset &asset : assets)
+        if (!groups.contains(asset.typeID))
+            if (const auto type = typeInfo.constFind(asset.typeID); type != typeInfo.cend())
+                groups.insert(asset.typeID, type->group);
+    return std::make_shared<const CorpAssetViewData>(std::move(assets), std::move(hangarNames), std::move(prices),
+                                                     std::move(groups));
+}
+
+} // namespace corpassetsview
 
 CorpAssetsView::CorpAssetsView(app::AppState &state, bool useCompactFilters, QWidget *parent)
     : QWidget(parent)
@@ -86,8 +107,12 @@ void CorpAssetsView::setCorporation(const records::EVECorporation &corporation)
 {
     const bool changed = !m_corporation || m_corporation->id != corporation.id;
     m_corporation = corporation;
-    if (changed)
+    if (changed) {
+        // Never another corporation's items, not even while this one's are built.
+        m_data.reset();
+        m_model->setLines({}, nullptr);
         m_observer->renderNow();
+    }
     // Shown again for the same corporation: a load that failed before is tried again.
     loadIfNeeded();
 }
@@ -153,14 +178,38 @@ void CorpAssetsView::refresh()
         assets = m_state.corpAssets.of(m_corporation->id);
         hangarNames = m_state.corpHangarDivisionNames.of(m_corporation->id);
     }
-    TypeGroups groups;
-    const auto &typeInfo = m_state.sde().tables().typeInfo();
-    for (const records::EVEAsset &asset : assets)
-        if (!groups.contains(asset.typeID))
-            if (const auto type = typeInfo.constFind(asset.typeID); type != typeInfo.cend())
-                groups.insert(asset.typeID, type->group);
-    m_data = std::make_shared<const CorpAssetViewData>(std::move(assets), std::move(hangarNames),
-                                                       m_state.assetMarketPrices.get(), std::move(groups));
+    QHash<qint64, double> prices = m_state.assetMarketPrices.get();
+    const QHash<qint64, staticdata::TypeInfo> &typeInfo = m_state.sde().tables().typeInfo();
+    const quint64 build = ++m_build;
+    if (assets.size() < WorkerBuildRecords) {
+        m_building = false;
+        install(corpassetsview::buildViewData(std::move(assets), std::move(hangarNames), std::move(prices), typeInfo));
+        return;
+    }
+    // A large list is built away from the screen's thread; what is shown stays until
+    // the build is done. The watcher goes with the view, so a build that ends after it
+    // reaches nothing.
+    m_building = true;
+    // With nothing to show yet, an empty list rather than the claim that there is nothing.
+    if (!m_data)
+        m_stack->setCurrentIndex(1);
+    auto *watcher = new QFutureWatcher<std::shared_ptr<const CorpAssetViewData>>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, build] {
+        watcher->deleteLater();
+        if (build != m_build)
+            return;
+        m_building = false;
+        install(watcher->result());
+    });
+    watcher->setFuture(QtConcurrent::run(&screenWorkers(), [assets = std::move(assets), hangarNames = std::move(hangarNames),
+                                                            prices = std::move(prices), typeInfo]() mutable {
+        return corpassetsview::buildViewData(std::move(assets), std::move(hangarNames), std::move(prices), typeInfo);
+    }));
+}
+
+void CorpAssetsView::install(std::shared_ptr<const CorpAssetViewData> data)
+{
+    m_data = std::move(data);
     ++m_dataBuilds;
     // The last results point into the data they were found in.
     m_lastSearch.clear();

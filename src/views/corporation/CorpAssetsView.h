@@ -61,14 +61,21 @@ public:
     [[nodiscard]] QToolButton *containerMenu() const { return m_container; }
     [[nodiscard]] QString summaryText() const;
     [[nodiscard]] FilterStrip *filterBar() const { return m_bar; }
-    // How many times the derived data was built, for tests of when work is done.
+    // How many times the derived data was built and put in place, for tests of when
+    // work is done. A large list is built on a worker; a build that a later change
+    // overtook is dropped and not counted.
     [[nodiscard]] int dataBuilds() const { return m_dataBuilds; }
+    // Whether a build on a worker is under way.
+    [[nodiscard]] bool isBuilding() const { return m_building; }
+    // From this many records on, the data is built on a worker.
+    static constexpr std::size_t WorkerBuildRecords = 2000;
 
 protected:
     void showEvent(QShowEvent *event) override;
 
 private:
     void refresh();
+    void install(std::shared_ptr<const CorpAssetViewData> data);
     void present();
     void updateBar();
     void showLines();
@@ -92,6 +99,8 @@ private:
     CorpAssetRowsModel *m_model;
     bool m_showsTree = false;
     int m_dataBuilds = 0;
+    quint64 m_build = 0;
+    bool m_building = false;
     std::shared_ptr<const CorpAssetViewData> m_data;
     // The last search and its results: a search that extends it looks only at those.
     QString m_lastSearch;

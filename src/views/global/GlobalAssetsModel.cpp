@@ -27,12 +27,18 @@ void sortPositionsByKey(std::vector<int> &positions, KeyOf keyOf)
     });
 }
 
+// A list holds each type name many times: its key is worked out once and shared.
 std::vector<QString> typeKeysOf(const std::vector<TaggedAsset> &items)
 {
     std::vector<QString> keys;
     keys.reserve(items.size());
-    for (const TaggedAsset &item : items)
-        keys.push_back(common::textOrderKey(item.asset.typeName));
+    QHash<QString, QString> known;
+    for (const TaggedAsset &item : items) {
+        auto key = known.constFind(item.asset.typeName);
+        if (key == known.cend())
+            key = known.insert(item.asset.typeName, common::textOrderKey(item.asset.typeName));
+        keys.push_back(*key);
+    }
     return keys;
 }
 
@@ -66,7 +72,7 @@ bool holds(const QString &text, const QString &search)
 
 QString TaggedAsset::id() const
 {
-    return pairId(character.id, asset.id);
+    return pairId(character->id, asset.id);
 }
 
 GatheredAssets gatherAssets(const std::vector<records::EVECharacter> &owners,
@@ -89,15 +95,16 @@ GatheredAssets gatherAssets(const std::vector<records::EVECharacter> &owners,
         const auto held = assets.constFind(owner.id);
         if (held == assets.cend())
             continue;
+        const OwnerRef shared = ownerRef(owner);
         for (const records::EVEAsset &asset : *held)
-            gathered.items.push_back({owner, asset});
+            gathered.items.push_back({shared, asset});
     }
     gathered.characterItems = gathered.items.size();
     for (const records::EVECorporation &corporation : corporations) {
         const auto held = corporationAssets.constFind(corporation.id);
         if (held == corporationAssets.cend())
             continue;
-        const records::EVECharacter owner = corporationOwnerEntry(corporation);
+        const OwnerRef owner = ownerRef(corporationOwnerEntry(corporation));
         for (records::EVEAsset &asset : views::normalizeCorpAssets(*held))
             gathered.items.push_back({owner, std::move(asset)});
     }
@@ -108,14 +115,15 @@ OwnerShare characterShare(const records::EVECharacter &owner, const std::vector<
 {
     std::vector<TaggedAsset> items;
     items.reserve(assets.size());
+    const OwnerRef shared = ownerRef(owner);
     for (const records::EVEAsset &asset : assets)
-        items.push_back({owner, asset});
+        items.push_back({shared, asset});
     return shareOf(std::move(items));
 }
 
 OwnerShare corporationShare(const records::EVECorporation &corporation, const std::vector<records::EVEAsset> &assets)
 {
-    const records::EVECharacter owner = corporationOwnerEntry(corporation);
+    const OwnerRef owner = ownerRef(corporationOwnerEntry(corporation));
     std::vector<TaggedAsset> items;
     for (records::EVEAsset &asset : views::normalizeCorpAssets(assets))
         items.push_back({owner, std::move(asset)});
@@ -190,7 +198,7 @@ AssetRowText assetRowText(const records::EVEAsset &asset, const records::EVEAsse
 
 bool GlobalAssetsModel::ownerPasses(const TaggedAsset &item) const
 {
-    return characterFilter == 0 || item.character.id == characterFilter;
+    return characterFilter == 0 || item.character->id == characterFilter;
 }
 
 bool GlobalAssetsModel::isTopLevelOfOwner(const TaggedAsset &item) const
@@ -201,6 +209,18 @@ bool GlobalAssetsModel::isTopLevelOfOwner(const TaggedAsset &item) const
 void GlobalAssetsModel::sortByTypeKey(std::vector<int> &positions) const
 {
     sortPositionsByKey(positions, [this](int position) -> const QString & { return *m_typeKeys[std::size_t(position)]; });
+}
+
+GlobalAssetsModel GlobalAssetsModel::withSameChoices() const
+{
+    GlobalAssetsModel fresh;
+    fresh.characterFilter = characterFilter;
+    fresh.regionFilter = regionFilter;
+    fresh.stationFilter = stationFilter;
+    fresh.sortMode = sortMode;
+    fresh.containerFilter = containerFilter;
+    fresh.search = search;
+    return fresh;
 }
 
 void GlobalAssetsModel::rebuild(GatheredAssets gathered, const Prices &prices, const TypeInfos &types)
@@ -354,7 +374,7 @@ void GlobalAssetsModel::runSearch(const TypeInfos &types)
         const bool byCustomName = asset.customName && isCustomNameSearchable(types, asset.typeID)
             && holds(*asset.customName, search);
         if (!byCustomName && !holds(asset.typeName, search) && !holds(asset.locationName, search)
-            && !holds(item.character.name, search))
+            && !holds(item.character->name, search))
             continue;
         matches.insert(asset.id, int(i));
         if (byCustomName)

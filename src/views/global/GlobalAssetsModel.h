@@ -12,6 +12,7 @@
 #include "records/AssetTree.h"
 #include "records/CharacterRecords.h"
 #include "staticdata/SDETables.h"
+#include "views/global/GlobalListParts.h"
 
 // What the global assets tab computes: the gathered items of every owner, the lookups
 // of the characters' items by ID and by holder, the option lists of its menus, the
@@ -21,7 +22,7 @@ namespace global {
 
 struct TaggedAsset
 {
-    records::EVECharacter character;
+    OwnerRef character; // shared by all of the owner's items
     records::EVEAsset asset;
 
     // "<owner id>-<asset id>".
@@ -116,6 +117,9 @@ public:
     records::AssetStationSortMode sortMode = records::AssetStationSortMode::Alphabetical;
     qint64 containerFilter = 0;
     QString search;
+
+    // A model with this one's filters, search and sort, holding nothing yet.
+    [[nodiscard]] GlobalAssetsModel withSameChoices() const;
 
     // Takes the gathered items and re-derives everything from them: lookups, container
     // and region lists (a container no longer offered is dropped from the filter), then

@@ -1,15 +1,19 @@
 #include "views/global/GlobalAssetsTab.h"
 
 #include <QAbstractListModel>
+#include <QElapsedTimer>
 #include <QEvent>
+#include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListView>
 #include <QMenu>
 #include <QPointer>
+#include <QSet>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QtConcurrent>
 
 #include "app/AppState.h"
 #include "common/NumberText.h"
@@ -29,6 +33,7 @@
 #include "views/kit/ListParts.h"
 #include "views/kit/PaintedRow.h"
 #include "views/kit/PlainText.h"
+#include "views/kit/ScreenWorkers.h"
 #include "views/kit/TypeIconView.h"
 
 namespace global {
@@ -37,6 +42,7 @@ namespace {
 
 enum Page { EmptyPage, ListPage };
 constexpr int SearchDelayMs = 80;
+constexpr qint64 GatherSliceMs = 12;
 
 views::PaintedRow sectionHeaderRow(const GlobalAssetsModel::Section &section, const QHash<QString, double> &totals)
 {
@@ -59,7 +65,7 @@ views::PaintedRow assetRow(const TaggedAsset &item, const AssetRowText &text, co
         name.parts.push_back({QStringLiteral("BPC"), views::Tone::Blue, true});
     row.lines.push_back(std::move(name));
     // The owner's badge: its portrait or logo (drawn by the line) and name.
-    views::RowLine owner{{{item.character.name, views::Tone::Secondary}}, views::style::TextStyle::Caption2};
+    views::RowLine owner{{{item.character->name, views::Tone::Secondary}}, views::style::TextStyle::Caption2};
     owner.portrait = portrait;
     if (text.place) {
         owner.parts.push_back({QStringLiteral("\u00B7"), views::Tone::Tertiary});
@@ -116,7 +122,7 @@ public:
         const auto addItem = [&](int item) {
             const TaggedAsset &tagged = m_model.item(item);
             entries.push_back({-1, item});
-            keys.push_back({0, tagged.character.id, tagged.asset.id});
+            keys.push_back({0, tagged.character->id, tagged.asset.id});
         };
         if (!m_model.search.isEmpty()) {
             for (const int item : m_model.searchResults())
@@ -154,7 +160,7 @@ public:
         // Rows read the prices afresh on every paint.
         views::PaintedRow row = assetRow(item, assetRowText(item.asset, m_model.parentOf(e.item),
                                                             m_state.assetMarketPrices.get()),
-                                         portraitOf(item.character));
+                                         portraitOf(*item.character));
         const auto &blueprints = m_state.sde().tables().blueprintTypeIDs();
         const auto variant = views::typeIconVariant(item.asset.typeID, item.asset.isBlueprintCopy,
                                                     [&blueprints](qint64 typeID) { return blueprints.contains(typeID); });
@@ -202,7 +208,7 @@ GlobalAssetsTab::GlobalAssetsTab(app::AppState &state, QWidget *parent)
     , m_rows(new GlobalAssetRowsModel(state, m_model, this))
     , m_searchDelay(new QTimer(this))
     , m_rebuild(this, [this] { rebuildAndPrefetchIcons(false); })
-    , m_regroup(this, [this] { regroup(); })
+    , m_regroup(this, [this] { derive(); })
 {
     setObjectName(QStringLiteral("globalAssetsTab"));
     auto *layout = new QVBoxLayout(this);
@@ -326,15 +332,24 @@ void GlobalAssetsTab::followOwner(std::map<qint64, common::ChangeListener> &list
                               [&held, id] { held.erase(id); }));
 }
 
-std::vector<OwnerShare> GlobalAssetsTab::currentShares(std::size_t &characterShares)
+std::vector<OwnerShare> GlobalAssetsTab::currentShares(std::size_t &characterShares, bool &complete)
 {
     std::vector<OwnerShare> shares;
     std::map<qint64, HeldShare> characters;
     std::map<qint64, HeldShare> corporations;
+    // Copying the items of many owners (after a refresh of all of them) would hold the
+    // screen's thread for long: past a slice of time the rest waits for the next pass.
+    QElapsedTimer spent;
+    spent.start();
+    complete = true;
     const auto take = [&](std::map<qint64, HeldShare> &held, std::map<qint64, HeldShare> &kept,
                           const records::EVECharacter &owner, const auto &gather) {
         auto found = held.find(owner.id);
         if (found == held.end() || !sameOwnerShown(found->second.owner, owner)) {
+            if (spent.elapsed() >= GatherSliceMs) {
+                complete = false;
+                return;
+            }
             ++m_gatherings[owner.id];
             found = held.insert_or_assign(owner.id, HeldShare{owner, gather(), true}).first;
         }
@@ -366,10 +381,51 @@ std::vector<OwnerShare> GlobalAssetsTab::currentShares(std::size_t &characterSha
 void GlobalAssetsTab::rebuild()
 {
     m_owners = charactersAndIncludedCorporations(m_state);
+    bool complete = true;
     std::size_t characterShares = 0;
-    std::vector<OwnerShare> shares = currentShares(characterShares);
-    m_model.rebuild(std::move(shares), characterShares, m_state.assetMarketPrices.get(),
-                    m_state.sde().tables().typeInfo());
+    std::vector<OwnerShare> shares = currentShares(characterShares, complete);
+    if (!complete) {
+        m_rebuild.request();
+        return;
+    }
+    m_latestShares = std::move(shares);
+    m_latestCharacterShares = characterShares;
+    derive();
+}
+
+void GlobalAssetsTab::derive()
+{
+    const quint64 derivation = ++m_derivation;
+    m_deriving = true;
+    // The worker reads only what it is handed: immutable shares, copies of the prices
+    // and the static data (shared, never written by it) and a model of its own.
+    auto next = std::make_shared<GlobalAssetsModel>(m_model.withSameChoices());
+    auto *watcher = new QFutureWatcher<std::shared_ptr<GlobalAssetsModel>>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, derivation] {
+        watcher->deleteLater();
+        if (derivation != m_derivation)
+            return;
+        m_deriving = false;
+        install(std::move(*watcher->result()));
+    });
+    watcher->setFuture(QtConcurrent::run(&views::screenWorkers(),
+                                         [next, shares = m_latestShares, characterShares = m_latestCharacterShares,
+                                          prices = m_state.assetMarketPrices.peek(),
+                                          types = m_state.sde().tables().typeInfo()] {
+                                             next->rebuild(shares, characterShares, prices, types);
+                                             return next;
+                                         }));
+}
+
+void GlobalAssetsTab::install(GlobalAssetsModel derived)
+{
+    // The search may have been edited while the worker ran.
+    if (derived.search != m_model.search) {
+        derived.search = m_model.search;
+        derived.runSearch(m_state.sde().tables().typeInfo());
+    }
+    m_model = std::move(derived);
+    ++m_installed;
     renderFilterBar();
     renderList();
 }
@@ -377,16 +433,23 @@ void GlobalAssetsTab::rebuild()
 void GlobalAssetsTab::rebuildAndPrefetchIcons(bool everyOwner)
 {
     rebuild();
-    // The icons of owners whose items did not change were asked for already.
+    // The icons of owners whose items did not change were asked for already. Many items
+    // share a type: each icon is asked for once.
+    QSet<std::pair<qint64, bool>> seen;
     QList<std::pair<qint64, storage::TypeIconCache::Variant>> icons;
     const auto &blueprints = m_state.sde().tables().blueprintTypeIDs();
     const views::BlueprintTest isBlueprint = [&blueprints](qint64 typeID) { return blueprints.contains(typeID); };
     for (auto *held : {&m_characterShares, &m_corporationShares}) {
         for (auto &[id, share] : *held) {
             if (everyOwner || share.fresh) {
-                for (const TaggedAsset &item : share.share->items)
+                for (const TaggedAsset &item : share.share->items) {
+                    const bool copy = item.asset.isBlueprintCopy.value_or(false);
+                    if (seen.contains({item.asset.typeID, copy}))
+                        continue;
+                    seen.insert({item.asset.typeID, copy});
                     icons.append({item.asset.typeID,
                                   views::typeIconVariant(item.asset.typeID, item.asset.isBlueprintCopy, isBlueprint)});
+                }
             }
             share.fresh = false;
         }
@@ -404,16 +467,21 @@ void GlobalAssetsTab::regroup()
 
 void GlobalAssetsTab::apply(Recompute recompute)
 {
-    switch (recompute) {
-    case Recompute::None:
-        break;
-    case Recompute::Regroup:
-        regroup();
-        break;
-    case Recompute::Rebuild:
-        rebuild();
-        break;
+    if (recompute == Recompute::None)
+        return;
+    // A derivation under way was started with the choices before this one.
+    if (m_deriving) {
+        derive();
+        return;
     }
+    if (recompute == Recompute::Regroup) {
+        regroup();
+        return;
+    }
+    m_model.rebuild(m_latestShares, m_latestCharacterShares, m_state.assetMarketPrices.get(),
+                    m_state.sde().tables().typeInfo());
+    renderFilterBar();
+    renderList();
 }
 
 void GlobalAssetsTab::chooseOwner(qint64 ownerID)

@@ -65,6 +65,9 @@ public:
     // How often each owner's items were gathered: a change to one owner's data
     // gathers that owner's again and reuses every other owner's.
     [[nodiscard]] const QHash<qint64, int> &gatheringsPerOwner() const { return m_gatherings; }
+    // How many derivations of the sections were put in place: one started after it
+    // takes the place of one still running, which is then dropped.
+    [[nodiscard]] int derivationsInstalled() const { return m_installed; }
 
     // The menus' choices.
     void chooseOwner(qint64 ownerID);
@@ -81,10 +84,15 @@ private:
     QCoro::Task<> loadWhenShown(quint64 showing);
     void rebuild();
     void rebuildAndPrefetchIcons(bool everyOwner);
-    // Each owner's items, gathered anew only for the owners whose data changed since.
-    [[nodiscard]] std::vector<OwnerShare> currentShares(std::size_t &characterShares);
+    // Each owner's items, gathered anew only for the owners whose data changed since;
+    // not `complete` when some owners wait for the next pass.
+    [[nodiscard]] std::vector<OwnerShare> currentShares(std::size_t &characterShares, bool &complete);
     void followOwner(std::map<qint64, common::ChangeListener> &listeners, qint64 id, bool corporation);
     void regroup();
+    // Works out the sections from the latest shares on a worker and puts them in place
+    // when done, unless a later derivation was started meanwhile.
+    void derive();
+    void install(GlobalAssetsModel derived);
     void apply(Recompute recompute);
     void searchEdited(const QString &text);
     void renderPage();
@@ -130,6 +138,12 @@ private:
     std::map<qint64, common::ChangeListener> m_characterListeners;
     std::map<qint64, common::ChangeListener> m_corporationListeners;
     QHash<qint64, int> m_gatherings;
+    // The shares last gathered; the model holds them once their derivation is installed.
+    std::vector<OwnerShare> m_latestShares;
+    std::size_t m_latestCharacterShares = 0;
+    quint64 m_derivation = 0;
+    bool m_deriving = false;
+    int m_installed = 0;
 };
 
 } // namespace global

@@ -5,6 +5,7 @@
 
 #include "common/TextOrder.h"
 #include "records/SkillTexts.h"
+#include "views/mining/MiningLedgerModel.h"
 #include "views/mining/MiningLedgerRows.h"
 
 namespace global {
@@ -125,11 +126,14 @@ std::vector<MiningDay> dayGroups(const std::vector<TaggedEntry> &filtered, const
     return groups;
 }
 
-QSet<qint64> entryTypeIDs(const std::vector<TaggedEntry> &all)
+QSet<qint64> entryTypeIDs(const std::vector<records::EVECharacter> &characters, const LedgersByCharacter &ledgers)
 {
     QSet<qint64> types;
-    for (const auto &pair : all)
-        types.insert(pair.entry->typeID);
+    for (const auto &character : characters) {
+        const auto found = ledgers.constFind(character.id);
+        if (found != ledgers.cend())
+            types.unite(views::ledgerTypeIDs(*found));
+    }
     return types;
 }
 

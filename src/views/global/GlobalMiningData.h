@@ -52,8 +52,10 @@ struct MiningDay
 [[nodiscard]] std::vector<MiningDay> dayGroups(const std::vector<TaggedEntry> &filtered, const QTimeZone &zone,
                                                const QLocale &locale);
 
-// The types of every line, whatever the range: what the price loads ask for.
-[[nodiscard]] QSet<qint64> entryTypeIDs(const std::vector<TaggedEntry> &all);
+// The types of every line of the characters' ledgers, whatever the range: what the
+// price loads ask for. Needs no merged list.
+[[nodiscard]] QSet<qint64> entryTypeIDs(const std::vector<records::EVECharacter> &characters,
+                                        const LedgersByCharacter &ledgers);
 
 enum class MiningContent { NoData, NoEntriesInRange, Summary, Ledger };
 [[nodiscard]] MiningContent miningContent(bool anyEntry, bool loading, bool anyInRange, bool showSummary);

@@ -125,7 +125,7 @@ void GlobalMiningTab::requestPrices()
     QSet<qint64> types;
     {
         common::ObservationScope look;
-        types = entryTypeIDs(allEntries(m_state.characters.get(), m_state.miningLedger.get()));
+        types = entryTypeIDs(m_state.characters.get(), m_state.miningLedger.get());
     }
     if (!types.isEmpty())
         views::runDetached(m_state.loadMiningPrices(std::move(types)), &m_state);

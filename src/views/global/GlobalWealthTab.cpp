@@ -94,6 +94,7 @@ GlobalWealthTab::GlobalWealthTab(app::AppState &state, QWidget *parent)
     column->addStretch(1);
     outer->addWidget(verticalScroll(page, this), 1);
 
+    m_values = std::make_unique<OwnerAssetValues>(state);
     m_observer = std::make_unique<views::ScreenObserver>(this, [this] { render(); });
 }
 
@@ -124,7 +125,7 @@ void GlobalWealthTab::hideEvent(QHideEvent *event)
 
 void GlobalWealthTab::render()
 {
-    const std::vector<CharacterWealth> rows = wealthRows(m_state);
+    const std::vector<CharacterWealth> rows = wealthRows(m_state, m_values.get());
     const WealthTotals totals = wealthTotals(rows);
     const bool loading = isWealthLoading(m_state);
     m_cards[0]->setValue(totals.total());

@@ -16,6 +16,7 @@ class EmptyStatePanel;
 
 namespace global {
 
+class OwnerAssetValues;
 class WealthDonut;
 class WealthStatCard;
 
@@ -38,6 +39,7 @@ public:
     [[nodiscard]] views::BusySpinner *spinner() const { return m_spinner; }
     // Counts the showings, so the load a showing started stops once the tab is hidden.
     [[nodiscard]] quint64 showing() const { return m_showing; }
+    [[nodiscard]] const OwnerAssetValues &assetValues() const { return *m_values; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -53,6 +55,7 @@ private:
     WealthDonut *m_rings[2];
     views::EmptyStatePanel *m_empty;
     quint64 m_showing = 0;
+    std::unique_ptr<OwnerAssetValues> m_values;
     std::unique_ptr<views::ScreenObserver> m_observer;
 };
 

@@ -9,21 +9,61 @@
 
 namespace global {
 
-std::vector<CharacterWealth> wealthRows(const app::AppState &state)
+OwnerAssetValues::OwnerAssetValues(const app::AppState &state)
+    : m_state(state)
+    , m_prices(state.assetMarketPrices, [this] {
+        m_characters.values.clear();
+        m_corporations.values.clear();
+    })
+{
+}
+
+OwnerAssetValues::~OwnerAssetValues() = default;
+
+double OwnerAssetValues::character(qint64 id)
+{
+    return valueOf(m_characters, id, false);
+}
+
+double OwnerAssetValues::corporation(qint64 id)
+{
+    return valueOf(m_corporations, id, true);
+}
+
+double OwnerAssetValues::valueOf(Held &held, qint64 id, bool corporation)
+{
+    const auto &lists = corporation ? m_state.corpAssets : m_state.assets;
+    const auto *assets = lists.find(id);
+    const auto known = held.values.constFind(id);
+    if (known != held.values.cend())
+        return *known;
+    if (!held.listeners.count(id))
+        held.listeners.emplace(id, common::ChangeListener([&lists, id] { (void)lists.contains(id); },
+                                                          [&held, id] { held.values.remove(id); }));
+    ++m_valuations[id];
+    const double value = assets ? records::assetValue(*assets, m_state.assetMarketPrices.get()) : 0.0;
+    held.values.insert(id, value);
+    return value;
+}
+
+std::vector<CharacterWealth> wealthRows(const app::AppState &state, OwnerAssetValues *values)
 {
     const auto &prices = state.assetMarketPrices.get();
+    const auto valued = [&](qint64 id, bool corporation) {
+        if (values)
+            return corporation ? values->corporation(id) : values->character(id);
+        const auto *assets = corporation ? state.corpAssets.find(id) : state.assets.find(id);
+        return assets ? records::assetValue(*assets, prices) : 0.0;
+    };
     std::vector<CharacterWealth> rows;
     for (const records::EVECharacter &character : state.characters.get()) {
         const auto *info = state.charInfo.find(character.id);
-        const auto *assets = state.assets.find(character.id);
-        rows.push_back({character, 0, 0, info ? info->walletBalance : 0.0,
-                        assets ? records::assetValue(*assets, prices) : 0.0});
+        rows.push_back({character, 0, 0, info ? info->walletBalance : 0.0, valued(character.id, false)});
     }
     for (const records::EVECorporation &corporation : state.includedGlobalCorporations()) {
-        const auto *assets = state.corpAssets.find(corporation.id);
         rows.push_back({corporationOwnerEntry(corporation), 0, 0,
                         app::corporationWalletTotal(state.corpWalletDivisions.of(corporation.id)),
-                        assets ? records::assetValue(*assets, prices) : 0.0});
+                        valued(corporation.id, true)});
     }
     std::stable_sort(rows.begin(), rows.end(), [](const auto &a, const auto &b) { return a.total() > b.total(); });
     for (std::size_t i = 0; i < rows.size(); ++i) {

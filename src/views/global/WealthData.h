@@ -1,11 +1,14 @@
 #pragma once
 
 #include <cstddef>
+#include <map>
 #include <vector>
 
 #include <QColor>
+#include <QHash>
 #include <QString>
 
+#include "common/Observation.h"
 #include "records/CharacterRecords.h"
 
 namespace app {
@@ -26,9 +29,43 @@ struct CharacterWealth
     [[nodiscard]] double total() const { return walletBalance + assetValue; }
 };
 
+// Each owner's asset value at the current prices, kept until that owner's items or the
+// prices change, so a load of one character does not value every other owner's items
+// again. Reading a value registers the owner's entry with the current observation scope
+// as a direct read would.
+class OwnerAssetValues final
+{
+public:
+    explicit OwnerAssetValues(const app::AppState &state);
+    ~OwnerAssetValues();
+    OwnerAssetValues(const OwnerAssetValues &) = delete;
+    OwnerAssetValues &operator=(const OwnerAssetValues &) = delete;
+
+    [[nodiscard]] double character(qint64 id);
+    [[nodiscard]] double corporation(qint64 id);
+    // How often each owner's items were valued.
+    [[nodiscard]] const QHash<qint64, int> &valuations() const { return m_valuations; }
+
+private:
+    struct Held
+    {
+        QHash<qint64, double> values;
+        // One per owner ever valued: drops that owner's value when its items change.
+        std::map<qint64, common::ChangeListener> listeners;
+    };
+    double valueOf(Held &held, qint64 id, bool corporation);
+
+    const app::AppState &m_state;
+    Held m_characters;
+    Held m_corporations;
+    common::ChangeListener m_prices;
+    QHash<qint64, int> m_valuations;
+};
+
 // The characters, then the included corporations, richest first; equal totals keep
-// that order. Whatever is not loaded counts as 0.
-[[nodiscard]] std::vector<CharacterWealth> wealthRows(const app::AppState &state);
+// that order. Whatever is not loaded counts as 0. Given `values`, asset values come
+// from it.
+[[nodiscard]] std::vector<CharacterWealth> wealthRows(const app::AppState &state, OwnerAssetValues *values = nullptr);
 
 struct WealthTotals
 {

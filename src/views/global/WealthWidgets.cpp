@@ -183,8 +183,27 @@ QString WealthDonut::title() const
 
 void WealthDonut::setSlices(const std::vector<WealthSlice> &slices)
 {
-    m_shown = visibleSlices(slices);
-    rebuild();
+    std::vector<WealthSlice> shown = visibleSlices(slices);
+    // The same owners in the same order take their new amounts in place: the chart and
+    // the legend are rebuilt only when the slices themselves come, go or move.
+    const auto sameSlice = [](const WealthSlice &a, const WealthSlice &b) {
+        return a.label == b.label && a.color == b.color;
+    };
+    const bool sameShape = m_built && m_amounts.size() == shown.size()
+        && std::equal(shown.begin(), shown.end(), m_shown.begin(), m_shown.end(), sameSlice);
+    if (!sameShape) {
+        m_shown = std::move(shown);
+        rebuild();
+        return;
+    }
+    const QList<QPieSlice *> sectors = m_pie->slices();
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        if (shown[i].value == m_shown[i].value)
+            continue;
+        sectors.at(static_cast<qsizetype>(i))->setValue(shown[i].value);
+        m_amounts[i]->setText(common::compactNumber(shown[i].value));
+    }
+    m_shown = std::move(shown);
 }
 
 void WealthDonut::changeEvent(QEvent *event)
@@ -210,6 +229,8 @@ void WealthDonut::rebuild()
         delete item->widget();
         delete item;
     }
+    m_amounts.clear();
+    m_built = true;
     for (const WealthSlice &slice : m_shown) {
         auto *row = new QWidget(m_legend);
         auto *rowLayout = new QHBoxLayout(row);
@@ -224,6 +245,7 @@ void WealthDonut::rebuild()
         amount->setFont(views::monospacedFont(style::TextStyle::Caption, QFont::Medium));
         style::setForeground(amount, style::foreground(style::Level::Secondary, palette()));
         rowLayout->addWidget(amount);
+        m_amounts.push_back(amount);
         m_legendLayout->addWidget(row);
     }
     m_legend->setVisible(!m_shown.empty());

@@ -110,6 +110,9 @@ private:
     QWidget *m_legend;
     QVBoxLayout *m_legendLayout;
     std::vector<WealthSlice> m_shown;
+    // The legend's amounts, one per shown slice.
+    std::vector<QLabel *> m_amounts;
+    bool m_built = false;
 };
 
 } // namespace global

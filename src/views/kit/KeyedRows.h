@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cstddef>
 #include <iterator>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
 #include <QAbstractItemModel>
+#include <QAbstractListModel>
 #include <QtGlobal>
 
 namespace views {
@@ -87,6 +89,16 @@ protected:
             this->endResetModel();
             return;
         }
+        // Rows that come and go in many places (a reload of one owner's items spread
+        // through a merged list) would move the storage and have the view catch up once
+        // per run: past a few dozen runs a list takes its new rows at once, as one
+        // layout change that carries the kept rows' persistent indexes along.
+        if constexpr (std::is_base_of_v<QAbstractListModel, Base>) {
+            if (plan.removals.size() + plan.insertions.size() > ManyRuns) {
+                replaceKeepingPlaces(std::move(next), std::move(keys), plan, differs);
+                return;
+            }
+        }
         for (const auto &[first, last] : plan.removals) {
             this->beginRemoveRows({}, first, last);
             m_rows.erase(m_rows.begin() + first, m_rows.begin() + last + 1);
@@ -148,6 +160,61 @@ protected:
     std::vector<Row> m_rows;
 
 private:
+    static constexpr std::size_t ManyRuns = 48;
+
+    template <typename Differs>
+    void replaceKeepingPlaces(std::vector<Row> next, std::vector<RowKey> keys, const KeyedListPlan &plan,
+                              Differs differs)
+    {
+        // The old rows that stay, in their old order; after the removals the c-th of
+        // them stands at row c, and the plan's order says where each goes.
+        std::vector<bool> removed(m_rows.size(), false);
+        for (const auto &[first, last] : plan.removals)
+            std::fill(removed.begin() + first, removed.begin() + last + 1, true);
+        std::vector<int> stay;
+        for (std::size_t row = 0; row < removed.size(); ++row)
+            if (!removed[row])
+                stay.push_back(static_cast<int>(row));
+        std::vector<int> newRowOf(m_rows.size(), -1);
+        std::size_t keptIndex = 0;
+        for (std::size_t row = 0; row < plan.kept.size(); ++row) {
+            if (!plan.kept[row])
+                continue;
+            const std::size_t current = plan.order.empty() ? keptIndex : static_cast<std::size_t>(plan.order[keptIndex]);
+            newRowOf[static_cast<std::size_t>(stay[current])] = static_cast<int>(row);
+            ++keptIndex;
+        }
+        std::vector<bool> changed(next.size(), false);
+        for (std::size_t old = 0; old < newRowOf.size(); ++old)
+            if (newRowOf[old] >= 0)
+                changed[static_cast<std::size_t>(newRowOf[old])] =
+                    differs(m_rows[old], next[static_cast<std::size_t>(newRowOf[old])]);
+
+        emit this->layoutAboutToBeChanged();
+        const QModelIndexList before = this->persistentIndexList();
+        m_rows = std::move(next);
+        m_keys = std::move(keys);
+        QModelIndexList after;
+        after.reserve(before.size());
+        for (const QModelIndex &index : before) {
+            const int row = index.isValid() ? newRowOf[static_cast<std::size_t>(index.row())] : -1;
+            after.append(row >= 0 ? this->index(row, index.column()) : QModelIndex());
+        }
+        this->changePersistentIndexList(before, after);
+        emit this->layoutChanged();
+        int runStart = -1;
+        const int count = static_cast<int>(m_rows.size());
+        for (int row = 0; row <= count; ++row) {
+            if (row < count && changed[static_cast<std::size_t>(row)]) {
+                if (runStart < 0)
+                    runStart = row;
+            } else if (runStart >= 0) {
+                emit this->dataChanged(this->index(runStart, 0), this->index(row - 1, lastColumn()));
+                runStart = -1;
+            }
+        }
+    }
+
     [[nodiscard]] int lastColumn() const
     {
         // A list model keeps its column count to itself; the item model's is public.

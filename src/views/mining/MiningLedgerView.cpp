@@ -35,9 +35,8 @@ const std::vector<records::EVEMiningEntry> NoEntries;
 // The screen's only reads of the per-character mining maps: the shown character's entry.
 const std::vector<records::EVEMiningEntry> &ledgerOf(const app::AppState &state, qint64 id)
 {
-    const auto &all = state.miningLedger.get();
-    const auto found = all.constFind(id);
-    return found != all.cend() ? *found : NoEntries;
+    const auto *found = state.miningLedger.find(id);
+    return found ? *found : NoEntries;
 }
 
 bool miningLoadingOf(const app::AppState &state, qint64 id)

@@ -62,6 +62,36 @@ TEST_F(DataScreenTest, AssetsFollowEveryReplacementOfTheList)
               (QStringList{QStringLiteral("Amarr"), QStringLiteral("Raven"), QStringLiteral("Tritanium")}));
 }
 
+// Hidden, the screen derives nothing; shown again, it derives once what changed
+// meanwhile, and nothing when nothing did.
+TEST_F(DataScreenTest, AssetsDeriveOnlyWhatChangedWhileHidden)
+{
+    state->assets.set({{pilot.id, {item(1, "Raven", "Jita")}}});
+    state->assetMarketPrices.set({{1, 10.0}});
+    views::AssetsView view(*state);
+    view.setCharacter(pilot);
+    view.resize(1000, 700);
+    view.show();
+    settle();
+    ASSERT_EQ(shownRows(*view.list()), (QStringList{QStringLiteral("Jita"), QStringLiteral("Raven")}));
+    const int shown = view.rebuilds();
+
+    view.hide();
+    view.show();
+    settle();
+    EXPECT_EQ(view.rebuilds(), shown) << "shown again with nothing changed";
+
+    view.hide();
+    state->assets.set({{pilot.id, {item(1, "Raven", "Amarr")}}});
+    state->assetMarketPrices.set({{1, 20.0}});
+    settle();
+    EXPECT_EQ(view.rebuilds(), shown) << "hidden: no work";
+    view.show();
+    settle();
+    EXPECT_EQ(view.rebuilds(), shown + 1) << "shown: once";
+    EXPECT_EQ(shownRows(*view.list()), (QStringList{QStringLiteral("Amarr"), QStringLiteral("Raven")}));
+}
+
 TEST_F(DataScreenTest, AssetsSearchHidesTheFilterBarAndDebounces)
 {
     state->assets.set({{pilot.id, {item(1, "Raven", "Jita"), item(2, "Tritanium", "Jita", 1)}}});

@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QItemSelectionModel>
 #include <QSettings>
+#include <QDeadlineTimer>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTimer>
@@ -23,6 +24,7 @@
 #include "platform/Clock.h"
 #include "platform/MemoryKeychain.h"
 #include "support/FakeServer.h"
+#include "views/kit/HeldScreenWorkers.h"
 #include "views/corporation/CorpAssetsView.h"
 #include "views/corporation/CorpListViews.h"
 #include "views/corporation/CorpSearchRow.h"
@@ -525,6 +527,64 @@ TEST_F(CorpViewsTest, AssetListKeepsTheUsersPlaceWhenItsDataChanges)
     EXPECT_EQ(rowText(model, box + 1), QStringLiteral("Item 151"));
     EXPECT_EQ(list->currentIndex().data().toString(), QStringLiteral("Item 145"));
     EXPECT_EQ(resets.count(), 0);
+}
+
+// A large list is built on a worker: what is shown stays until the build is done, a
+// build that a later change overtook is never put in place, and the current row and
+// the open holders survive.
+TEST_F(CorpViewsTest, LargeAssetListsShowOnlyTheLatestBuild)
+{
+    const records::EVECorporation corp = corporation(5, {"Director"});
+    state->corporations.set({corp});
+    std::vector<records::EVEAsset> assets;
+    for (int i = 0; i < int(views::CorpAssetsView::WorkerBuildRecords); ++i)
+        assets.push_back(hangarItem(100 + i, QStringLiteral("Item %1").arg(i, 4, 10, QLatin1Char('0'))));
+    assets.push_back(hangarItem(20, QStringLiteral("Item 0150 Box")));
+    assets.push_back(hangarItem(21, QStringLiteral("Ore"), 20));
+    state->corpAssets.set({{5, assets}});
+    views::CorpAssetsView view(*state);
+    view.resize(500, 400);
+    view.show();
+    view.setCorporation(corp);
+    const auto eventually = [](const std::function<bool()> &condition) {
+        QDeadlineTimer deadline(10000);
+        while (!condition() && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        return condition();
+    };
+    QListView *list = view.list();
+    const QAbstractItemModel *model = list->model();
+    ASSERT_TRUE(eventually([&] { return view.showsTree() && rowOf(model, QStringLiteral("Item 0150 Box")) >= 0; }));
+    EXPECT_FALSE(view.showsPlaceholder());
+    view.toggleRow(rowOf(model, QStringLiteral("Item 0150 Box")));
+    list->setCurrentIndex(model->index(rowOf(model, QStringLiteral("Item 0145")), 0));
+    const int builds = view.dataBuilds();
+
+    // With every worker busy, both builds wait, and the first is overtaken before it runs.
+    viewstest::HeldScreenWorkers workers;
+    assets.push_back(hangarItem(1, QStringLiteral("Aardvark")));
+    state->corpAssets.set({{5, assets}});
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_TRUE(view.isBuilding());
+    assets.push_back(hangarItem(2, QStringLiteral("Abacus")));
+    state->corpAssets.set({{5, assets}});
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(rowOf(model, QStringLiteral("Aardvark")), -1) << "the shown rows stay until a build is done";
+    EXPECT_EQ(list->currentIndex().data().toString(), QStringLiteral("Item 0145"));
+    workers.release();
+    ASSERT_TRUE(eventually([&] { return !view.isBuilding(); }));
+    views::screenWorkers().waitForDone();
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+
+    EXPECT_EQ(view.dataBuilds(), builds + 1) << "only the latest build is put in place";
+    EXPECT_EQ(rowText(model, 2), QStringLiteral("Aardvark"));
+    EXPECT_EQ(rowText(model, 3), QStringLiteral("Abacus"));
+    EXPECT_EQ(list->currentIndex().data().toString(), QStringLiteral("Item 0145"));
+    const int box = rowOf(model, QStringLiteral("Item 0150 Box"));
+    EXPECT_EQ(rowText(model, box + 1), QStringLiteral("Ore")) << "the open holder stays open";
 }
 
 TEST_F(CorpViewsTest, AssetBarShowsTheShownCorporationOnly)

@@ -90,7 +90,7 @@ TEST_F(GlobalAssetsModelTest, GathersCharactersThenCorporationsWithOfficesDroppe
     EXPECT_EQ(ids, expected);
     EXPECT_EQ(gathered.characterItems, 11u);
     EXPECT_FALSE(gathered.items[11].asset.parentItemID) << "a hangar's item stands at its station";
-    EXPECT_TRUE(gathered.items[11].character.isCorporation.value_or(false));
+    EXPECT_TRUE(gathered.items[11].character->isCorporation.value_or(false));
 }
 
 TEST_F(GlobalAssetsModelTest, OffersOnlyCharacterContainersThatHoldSomething)
@@ -353,7 +353,7 @@ TEST(GlobalAssetsSort, ByTypeNameInCodePointOrderKeepingTies)
     std::vector<global::TaggedAsset> items;
     int id = 0;
     for (const char *name : {"Veldspar", "scordite", "Scordite", "Scordite Ore", "Scordite", "Arkonor"})
-        items.push_back({character(1, "A"), asset({.id = ++id, .typeName = name})});
+        items.push_back({global::ownerRef(character(1, "A")), asset({.id = ++id, .typeName = name})});
     global::sortByTypeName(items);
     std::vector<qint64> ids;
     for (const auto &item : items)

@@ -5,6 +5,7 @@
 #include <QStackedWidget>
 #include <QToolButton>
 
+#include "views/kit/HeldScreenWorkers.h"
 #include "views/global/GlobalTabFixture.h"
 #include "views/kit/CardView.h"
 #include "views/kit/FilterBar.h"
@@ -97,6 +98,43 @@ TEST_F(GlobalAssetsTabTest, AChangeToOneOwnerGathersOnlyThatOwner)
     EXPECT_EQ(tab.gatheringsPerOwner().value(corp.id), 2);
     EXPECT_EQ(tab.gatheringsPerOwner().value(pilot.id), 1);
     EXPECT_EQ(tab.gatheringsPerOwner().value(second.id), 2);
+}
+
+// The sections are worked out away from the screen's thread; a derivation that a later
+// change overtook is dropped, never shown, and the rows keep their place.
+TEST_F(GlobalAssetsTabTest, AnOvertakenDerivationIsNeverInstalled)
+{
+    holdAssets({{.id = 1, .typeID = Tritanium, .typeName = "Tritanium", .location = "Jita", .quantity = 10}},
+               {{.id = 3, .typeID = Pyerite, .typeName = "Pyerite", .location = "Amarr"}});
+    global::GlobalAssetsTab tab(*state);
+    tab.resize(1000, 600);
+    tab.show();
+    ASSERT_TRUE(eventually([&] { return keys(tab) == std::vector<QString>{"Amarr", "Jita"}; }));
+    settle();
+    const int installed = tab.derivationsInstalled();
+    QAbstractItemModel *rows = tab.list()->model();
+    const QPersistentModelIndex pilotsRow = rows->index(rows->rowCount() - 1, 0);
+    ASSERT_EQ(pilotsRow.data().toString(), "Tritanium");
+    tab.list()->setCurrentIndex(pilotsRow);
+
+    // With every worker busy, both derivations wait, and the first is overtaken before it runs.
+    viewstest::HeldScreenWorkers workers;
+    const auto moveTo = [this](const char *location) {
+        state->assets.mutateAt(second.id, [location](std::vector<records::EVEAsset> &list) {
+            list.front().locationName = QString::fromUtf8(location);
+        });
+        settle();
+    };
+    moveTo("Rens");
+    moveTo("Hek");
+    EXPECT_EQ(keys(tab), (std::vector<QString>{"Amarr", "Jita"})) << "the shown sections stay until one is done";
+    workers.release();
+    ASSERT_TRUE(eventually([&] { return keys(tab) == std::vector<QString>{"Hek", "Jita"}; }));
+    views::screenWorkers().waitForDone();
+    settle();
+    EXPECT_EQ(tab.derivationsInstalled(), installed + 1) << "only the latest derivation is put in place";
+    EXPECT_EQ(keys(tab), (std::vector<QString>{"Hek", "Jita"}));
+    EXPECT_EQ(tab.list()->currentIndex(), QModelIndex(pilotsRow)) << "the current row stays";
 }
 
 TEST_F(GlobalAssetsTabTest, PlaceholderListAndLoadingIndicator)

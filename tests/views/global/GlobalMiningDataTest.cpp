@@ -80,7 +80,7 @@ TEST_F(GlobalMining, RangeAndContributors)
     bigEntry.quantity = 1000000;
     const TaggedEntry bigLine{all[0].character, &bigEntry};
     EXPECT_EQ(ids({bigLine, all[2], all[3]}), (std::vector<qint64>{2, 1})) << "lines count, not units";
-    EXPECT_EQ(entryTypeIDs(all), (QSet<qint64>{1, 2, 3, 4}));
+    EXPECT_EQ(entryTypeIDs(characters, ledgers), (QSet<qint64>{1, 2, 3, 4}));
     EXPECT_EQ(summaryEntries(week).size(), 5u);
 }
 

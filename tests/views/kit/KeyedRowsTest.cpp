@@ -1,4 +1,5 @@
 #include <map>
+#include <set>
 #include <vector>
 
 #include <QAbstractItemModelTester>
@@ -61,6 +62,21 @@ struct KeyedCase
     std::vector<int> changedRows; // first row of each dataChanged, in order
 };
 
+// A list of 300 where every third row goes and a new one follows every fifth: too
+// many places for a removal or insertion each, so the rows come in one layout change.
+KeyedCase scatteredCase()
+{
+    KeyedCase c{"ScatteredRuns", {}, {}, {{1, 1}}, 0, 0, 0, 1, {0}};
+    for (int id = 1; id <= 300; ++id) {
+        c.before.push_back(id);
+        if (id % 3 != 0)
+            c.after.push_back(id);
+        if (id % 5 == 0)
+            c.after.push_back(1000 + id);
+    }
+    return c;
+}
+
 class KeyedRowsTest : public ::testing::TestWithParam<KeyedCase>
 {
 };
@@ -122,7 +138,7 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyedCase{"ToEmpty", {1, 2}, {}, {}, 1, 0, 0, 0, {}},
                       KeyedCase{"EmptyStaysEmpty", {}, {}, {}, 0, 0, 0, 0, {}},
                       KeyedCase{"RepeatedKeys", {1, 1, 2}, {1, 2, 1, 1}, {}, 0, 1, 0, 1, {}},
-                      KeyedCase{"RepeatedKeyDropped", {5, 5, 6}, {5, 6}, {}, 0, 0, 1, 0, {}}),
+                      KeyedCase{"RepeatedKeyDropped", {5, 5, 6}, {5, 6}, {}, 0, 0, 1, 0, {}}, scatteredCase()),
     [](const ::testing::TestParamInfo<KeyedCase> &info) { return info.param.name; });
 
 TEST(KeyedRowsListTest, ScrollCurrentAndSelectionSurviveAnUpdate)
@@ -153,6 +169,32 @@ TEST(KeyedRowsListTest, ScrollCurrentAndSelectionSurviveAnUpdate)
     EXPECT_TRUE(list->selectionModel()->isSelected(model.index(121)));
     EXPECT_EQ(list->verticalScrollBar()->value(), scrolled);
     EXPECT_GT(firstShown, 0);
+}
+
+// A change in many places keeps the user's current row and selection with their rows.
+TEST(KeyedRowsListTest, CurrentAndSelectionSurviveAChangeInManyPlaces)
+{
+    QListView *list = views::paintedRowList(QStringLiteral("keyed"), nullptr);
+    std::unique_ptr<QListView> owner(list);
+    list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    list->resize(300, 200);
+    PaintedRowModel &model = *views::paintedRows(list);
+    const KeyedCase c = scatteredCase();
+    showIds(model, c.before);
+    list->show();
+    list->setCurrentIndex(model.index(199)); // id 200
+    list->selectionModel()->select(model.index(100), QItemSelectionModel::Select); // id 101
+    const QPersistentModelIndex gone(model.index(2)); // id 3
+
+    showIds(model, c.after);
+
+    ASSERT_EQ(model.rowCount(), static_cast<int>(c.after.size()));
+    EXPECT_EQ(model.keyAt(list->currentIndex().row()).id, 200);
+    std::set<qint64> selected;
+    for (const QModelIndex &index : list->selectionModel()->selectedIndexes())
+        selected.insert(model.keyAt(index.row()).id);
+    EXPECT_EQ(selected, (std::set<qint64>{101, 200}));
+    EXPECT_FALSE(gone.isValid());
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "views/contracts/ContractsView.h"
 #include "views/industry/IndustryView.h"
 #include "views/killmails/CombatView.h"
+#include "views/mining/MiningLedgerView.h"
 #include "views/orders/MarketOrdersView.h"
 #include "views/overview/OverviewTab.h"
 #include "views/planets/PlanetaryIndustryView.h"
@@ -109,6 +110,11 @@ TEST_F(DataScreenTest, AnotherCharactersDataAndFlagsCostTheShownScreenNothing)
              s.killmailStubs.setAt(Other, std::vector<records::EVEKillmailStub>(1));
              s.isLoadingKillmails.setAt(Other, true);
              s.isZKillScanning.setAt(Other, true);
+         }},
+        {"mining", screen<views::MiningLedgerView>(),
+         [](app::AppState &s) {
+             s.miningLedger.setAt(Other, std::vector<records::EVEMiningEntry>(1));
+             s.isLoadingMining.setAt(Other, true);
          }},
         {"skills", screen<views::skills::SkillsView>(),
          [](app::AppState &s) {
