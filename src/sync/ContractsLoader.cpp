@@ -58,9 +58,10 @@ QCoro::Task<LoadResult> fetchContractList(AppState *state, LoadContext context)
     std::erase_if(kept, [id](const esi::ESIContractRaw &c) { return c.for_corporation && c.issuer_id == id; });
 
     PlaceQuery query = contractPlaces(kept);
-    // Waited for here rather than inside the read, which would hold up the main thread.
-    co_await state->persistentStore().writesDone();
-    query.known = knownPlaces(state->persistentStore().contracts(id));
+    // Read on the writer, behind the writes before it, rather than hold up the main thread.
+    auto readingKnown = state->persistentStore().queued<std::vector<records::EVEContract>>(
+        [store = &state->persistentStore(), id] { return store->contracts(id); });
+    query.known = knownPlaces(co_await std::move(readingKnown));
     auto naming = namePlaces(state, std::move(query), context.accessToken);
     const PlaceNames places = co_await std::move(naming);
     const NameTable names = places.partiesAndStations();
@@ -97,8 +98,9 @@ QCoro::Task<> AppState::loadContracts(records::EVECharacter character)
     const ID id = character.id;
     LoaderOptions options;
     // The stored history shows at once and stays when the sign-in or the fetch fails.
-    options.beforeToken = [this, id] {
-        contracts.setAt(id, m_persistentStore->contracts(id));
+    options.showStored = [this, id](const storage::PersistentStore &store) -> LoadResult::ShowStep {
+        auto stored = std::make_shared<std::vector<records::EVEContract>>(store.contracts(id));
+        return [this, id, stored] { contracts.setAt(id, std::move(*stored)); };
     };
     return runLoader(*this, isLoadingContracts, id,
                      [this](LoadContext context) { return fetchContractList(this, std::move(context)); },

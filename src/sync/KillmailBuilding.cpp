@@ -295,9 +295,15 @@ QCoro::Task<bool> storeBuiltKillmails(app::AppState &state, std::vector<records:
     QFuture<bool> saving = state.persistentStore().saveKillmails(built, characterID);
     state.mergeKillmails(std::move(built), characterID);
     const bool saved = co_await saving;
+    if (!guard)
+        co_return saved;
+    // Read on the writer, behind the writes before it, rather than hold up the main thread.
+    auto readingStubs = state.persistentStore().queued<std::vector<records::EVEKillmailStub>>(
+        [store = &state.persistentStore(), characterID] { return store->killmailStubs(characterID); });
+    std::vector<records::EVEKillmailStub> stubs = co_await std::move(readingStubs);
     // A character removed while the write ran keeps no stub list in memory.
     if (guard && state.isOwnerCurrent(characterID, generation))
-        state.killmailStubs.setAt(characterID, state.persistentStore().killmailStubs(characterID));
+        state.killmailStubs.setAt(characterID, std::move(stubs));
     co_return saved;
 }
 

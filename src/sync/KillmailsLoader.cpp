@@ -51,7 +51,15 @@ QCoro::Task<std::vector<esi::ESIKillmailSummaryRaw>> fetchRecent(QPointer<AppSta
         throw common::Cancelled();
     if (state->isOwnerCurrent(id, generation))
         state->store().save(token);
-    const qint64 since = fullRefetch ? 0 : newestStoredKillmailID(state->persistentStore(), id);
+    qint64 since = 0;
+    if (!fullRefetch) {
+        // Read on the writer, behind the writes before it, rather than hold up the main thread.
+        auto readingNewest = state->persistentStore().queued<qint64>(
+            [store = &state->persistentStore(), id] { return newestStoredKillmailID(*store, id); });
+        since = co_await std::move(readingNewest);
+        if (!state)
+            throw common::Cancelled();
+    }
     const auto lent = state->esi().lendBearer(token.accessToken, bearerRenewal(*state, id, generation, true));
     auto listing = state->esi().fetchRecentKillmails(id, token.accessToken, since);
     co_return co_await std::move(listing);

@@ -93,6 +93,26 @@ std::function<QCoro::Task<QString>(std::optional<QString>)> bearerRenewal(AppSta
     };
 }
 
+namespace {
+
+// Runs `read` on the database's writer, behind the writes handed over before it, and
+// then its step, unless the load would no longer store. False when it would not.
+QCoro::Task<bool> readAndShow(AppState &state, std::function<LoadResult::ShowStep(const storage::PersistentStore &)> read,
+                              LoadTarget target, quint64 generation, quint64 signerGeneration, quint64 epoch)
+{
+    const QPointer<AppState> alive(&state);
+    const storage::PersistentStore &store = state.persistentStore();
+    QFuture<LoadResult::ShowStep> reading =
+        state.persistentStore().queued<LoadResult::ShowStep>([read = std::move(read), &store] { return read(store); });
+    const LoadResult::ShowStep show = co_await reading;
+    if (!alive || !stillStores(state, target, generation, signerGeneration, epoch))
+        co_return false;
+    show();
+    co_return true;
+}
+
+} // namespace
+
 QCoro::Task<LoadOutcome> runLoad(AppState &state, LoadTarget target, LoadMark mark, LoadBody body,
                                         LoaderOptions options)
 {
@@ -104,8 +124,11 @@ QCoro::Task<LoadOutcome> runLoad(AppState &state, LoadTarget target, LoadMark ma
     const quint64 generation = state.ownerGeneration(target.ownerID);
     const quint64 signerGeneration = state.ownerGeneration(signer);
     const quint64 epoch = state.modeEpoch();
-    if (options.beforeToken)
-        options.beforeToken();
+    if (options.showStored) {
+        auto showing = readAndShow(state, std::move(options.showStored), target, generation, signerGeneration, epoch);
+        if (!co_await std::move(showing))
+            co_return LoadOutcome{};
+    }
     if (state.revokedCharacterIDs.contains(signer))
         co_return LoadOutcome{};
     const std::optional<esi::EVEToken> stored = state.store().load(signer);
@@ -147,16 +170,8 @@ QCoro::Task<LoadOutcome> runLoad(AppState &state, LoadTarget target, LoadMark ma
     if (result.snapshot)
         result.snapshot();
     if (result.readBack) {
-        const QPointer<AppState> alive(&state);
-        const storage::PersistentStore &store = state.persistentStore();
-        QFuture<LoadResult::ShowStep> reading =
-            state.persistentStore().queued<LoadResult::ShowStep>([read = std::move(result.readBack), &store] {
-                return read(store);
-            });
-        const LoadResult::ShowStep show = co_await reading;
-        if (!alive || !stillStores(state, target, generation, signerGeneration, epoch))
-            co_return LoadOutcome{};
-        show();
+        auto showing = readAndShow(state, std::move(result.readBack), target, generation, signerGeneration, epoch);
+        (void)co_await std::move(showing);
     }
     co_return LoadOutcome{};
 }

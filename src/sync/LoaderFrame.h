@@ -63,8 +63,11 @@ struct LoaderOptions
     // Saving the token the refresh may have rotated; only a kind that must not
     // touch the token store turns it off.
     bool saveToken = true;
-    // Runs right after the mark is raised, before the sign-in is looked at.
-    std::function<void()> beforeToken;
+    // Reads what is stored for the owner, right after the mark is raised and before
+    // the sign-in is looked at; the step it returns shows it. The read runs on the
+    // database's writer behind the writes before it, so it never holds up the main
+    // thread, and its step runs only while the load would still store.
+    std::function<LoadResult::ShowStep(const storage::PersistentStore &)> showStored;
     // Sees a failure before the error policy; true keeps it from the policy.
     std::function<bool(const std::exception_ptr &)> dropError;
     // False for loads that report nothing (those asked for on demand, a corporation's

@@ -37,11 +37,14 @@ std::vector<records::EVEMiningEntry> miningEntries(const std::vector<MiningRecor
     return entries;
 }
 
-void showStoredLedger(AppState *state, ID id, const QDateTime &now)
+// Reads the stored ledger (on the database's writer) and returns the step that shows it.
+LoadResult::ShowStep storedLedger(AppState *state, ID id, const storage::PersistentStore &store,
+                                  std::function<QDateTime()> now)
 {
-    std::vector<records::EVEMiningEntry> entries =
-        miningEntries(state->persistentStore().miningLedger(id), state->sde().tables(), now);
-    state->miningLedger.setAt(id, std::move(entries));
+    auto rows = std::make_shared<std::vector<MiningRecord>>(store.miningLedger(id));
+    return [state, id, now = std::move(now), rows] {
+        state->miningLedger.setAt(id, miningEntries(*rows, state->sde().tables(), now()));
+    };
 }
 
 QCoro::Task<LoadResult> fetchLedger(AppState *state, LoadContext context, std::function<QDateTime()> now)
@@ -58,11 +61,8 @@ QCoro::Task<LoadResult> fetchLedger(AppState *state, LoadContext context, std::f
     result.store = [state, id, records = std::move(records)]() mutable {
         state->persistentStore().upsertMiningLedger(std::move(records), id);
     };
-    result.readBack = [state, id, now = std::move(now)](const storage::PersistentStore &store) -> LoadResult::ShowStep {
-        auto rows = std::make_shared<std::vector<MiningRecord>>(store.miningLedger(id));
-        return [state, id, now, rows] {
-            state->miningLedger.setAt(id, miningEntries(*rows, state->sde().tables(), now()));
-        };
+    result.readBack = [state, id, now = std::move(now)](const storage::PersistentStore &store) {
+        return storedLedger(state, id, store, now);
     };
     co_return result;
 }
@@ -74,7 +74,9 @@ QCoro::Task<> AppState::loadMiningLedger(records::EVECharacter character)
     const ID id = character.id;
     LoaderOptions options;
     // The stored ledger shows at once and stays when the sign-in or the fetch fails.
-    options.beforeToken = [this, id] { showStoredLedger(this, id, now()); };
+    options.showStored = [this, id](const storage::PersistentStore &store) {
+        return storedLedger(this, id, store, [this] { return now(); });
+    };
     return runLoader(
         *this, isLoadingMining, id,
         [this](LoadContext context) { return fetchLedger(this, std::move(context), [this] { return now(); }); },

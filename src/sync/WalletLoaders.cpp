@@ -96,9 +96,10 @@ void appendNextPage(AppState &state, ID id, common::Observed<Flags> &loadingMore
 QCoro::Task<LoadResult> syncJournal(AppState &state, LoadContext context)
 {
     const ID id = context.characterID;
-    // Waited for here rather than inside the read, which would hold up the main thread.
-    co_await state.persistentStore().writesDone();
-    const qint64 newest = characterScalar(state.persistentStore(), NewestJournalSql, id);
+    // Read on the writer, behind the writes before it, rather than hold up the main thread.
+    auto readingNewest = state.persistentStore().queued<qint64>(
+        [store = &state.persistentStore(), id] { return characterScalar(*store, NewestJournalSql, id); });
+    const qint64 newest = co_await std::move(readingNewest);
     auto fetching = state.esi().fetchWalletJournal(id, context.accessToken, newest);
     std::vector<records::EVEWalletJournalEntry> fresh = co_await std::move(fetching);
 
@@ -135,8 +136,9 @@ storage::PersistentStore::TransactionRecord transactionRecord(const esi::ESIWall
 QCoro::Task<LoadResult> syncTransactions(AppState &state, LoadContext context)
 {
     const ID id = context.characterID;
-    co_await state.persistentStore().writesDone();
-    const qint64 newest = characterScalar(state.persistentStore(), NewestTransactionSql, id);
+    auto readingNewest = state.persistentStore().queued<qint64>(
+        [store = &state.persistentStore(), id] { return characterScalar(*store, NewestTransactionSql, id); });
+    const qint64 newest = co_await std::move(readingNewest);
 
     std::vector<storage::PersistentStore::TransactionRecord> collected;
     QSet<qint64> collectedIDs;

@@ -1,6 +1,10 @@
+#include <atomic>
+#include <thread>
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSemaphore>
 
 #include <gtest/gtest.h>
 
@@ -255,6 +259,54 @@ TEST_F(SyncTest, StoredContractsShowWithoutASignInAndAfterAFailure)
     EXPECT_EQ(signedIn.persistentStore().contracts(CharacterID).size(), 1u);
     EXPECT_EQ(signedIn.characterFailureCounts.get().value(CharacterID), 1);
     EXPECT_FALSE(signedIn.isLoadingContracts.get().value(CharacterID, true));
+}
+
+// The stored list a loader shows first is read behind the database's pending writes
+// (a corporation's 100,000 assets, say) without the main thread waiting for them.
+TEST_F(SyncTest, StoredListsAreReadBehindPendingWritesWithoutHoldingTheMainThread)
+{
+    using Row = storage::PersistentStore::MiningRecord;
+    const struct {
+        const char *kind;
+        std::function<QCoro::Task<>(app::AppState &)> load;
+        std::function<std::size_t(app::AppState &)> shown;
+    } cases[] = {
+        {"contracts", [this](app::AppState &app) { return app.loadContracts(character()); },
+         [](app::AppState &app) { return app.contracts.of(CharacterID).size(); }},
+        {"mining ledger", [this](app::AppState &app) { return app.loadMiningLedger(character()); },
+         [](app::AppState &app) { return app.miningLedger.of(CharacterID).size(); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.kind);
+        state.reset();
+        app::AppState &app = start(false);
+        app.persistentStore().upsertContracts({storedContract(1, "outstanding", "kept")}, CharacterID);
+        app.persistentStore().upsertMiningLedger({Row{"2024-04-20", 30000142, 1230, 500}}, CharacterID);
+
+        QSemaphore gate;
+        std::atomic<bool> openedByWatchdog = false;
+        QFuture<bool> pending = app.persistentStore().queued<bool>([&gate] {
+            gate.acquire();
+            return true;
+        });
+        // Only a main thread held behind the write needs the watchdog to open the gate.
+        std::thread watchdog([&gate, &openedByWatchdog] {
+            if (!gate.tryAcquire(1, 10000)) {
+                openedByWatchdog = true;
+                gate.release();
+            }
+        });
+        QCoro::Task<> loading = c.load(app);
+        const bool heldTheMainThread = openedByWatchdog;
+        const std::size_t shownBeforeTheWrite = c.shown(app);
+        gate.release(2); // one for the watchdog, one for the write
+        watchdog.join();
+        run(std::move(loading));
+        EXPECT_FALSE(heldTheMainThread);
+        EXPECT_EQ(shownBeforeTheWrite, 0u);
+        EXPECT_EQ(c.shown(app), 1u) << "the stored list shows once the writes before it are done";
+        EXPECT_TRUE(pending.isFinished());
+    }
 }
 
 TEST_F(SyncTest, ContractItemsAndBidsLoadOncePerContract)
