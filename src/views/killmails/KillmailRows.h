@@ -7,6 +7,7 @@
 #include <QAbstractListModel>
 #include <QDateTime>
 #include <QPointer>
+#include <QFont>
 #include <QStyledItemDelegate>
 
 #include "records/KillmailRecords.h"
@@ -92,6 +93,9 @@ private:
 
     QPointer<storage::TypeIconCache> m_icons;
     BlueprintTest m_isBlueprint;
+    mutable QFont m_measuredFont;
+    mutable int m_stubHeight = 0;
+    mutable int m_fullHeight = 0;
     std::function<QDateTime()> m_now;
     int m_spinnerStep = 0;
 };

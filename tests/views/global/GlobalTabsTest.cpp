@@ -428,7 +428,8 @@ TEST_F(GlobalTabs, MiningModesAndPlaceholders)
     int reloads = 0;
     const common::ChangeListener listener(state->isLoadingMining, [&] { ++reloads; });
     tab.refreshButton()->click();
-    settle();
+    // Each load reads the stored ledger on the database's writer first: wait for both to end.
+    EXPECT_TRUE(wealthtest::waitUntil([&] { return reloads >= 4; }));
     EXPECT_GE(reloads, 4) << "both ledgers, loaded or not, go up and down";
 }
 
