@@ -207,19 +207,25 @@ void lookUpLocations(const std::shared_ptr<State> &state, LookupTable<Info> Stat
 
 void storeTicker(const State &state, qint64 id, const QString &ticker)
 {
-    if (!state.store || !state.store->database())
+    if (!state.store)
         return;
     const QString name = state.entityCache.value(id);
     if (name.isEmpty())
         return; // without a name the row cannot exist: the ticker lives in memory only
-    auto statement = state.store->database()->prepare("INSERT OR REPLACE INTO entity_cache (entity_id, name, ticker) VALUES (?,?,?)");
-    if (!statement)
-        return;
-    statement->bind(1, id);
-    statement->bind(2, name);
-    statement->bind(3, ticker);
+    // Queued behind the database's other writes: the main thread does not wait for them.
     // Unchecked: a failed write leaves the ticker in memory only.
-    (void)statement->step();
+    (void)state.store->queued<bool>([store = state.store, id, name, ticker] {
+        SqliteDatabase *db = store->database();
+        if (!db)
+            return false;
+        auto statement = db->prepare("INSERT OR REPLACE INTO entity_cache (entity_id, name, ticker) VALUES (?,?,?)");
+        if (!statement)
+            return false;
+        statement->bind(1, id);
+        statement->bind(2, name);
+        statement->bind(3, ticker);
+        return statement->step() == SqliteStatement::Step::Done;
+    });
 }
 
 template<typename Pending>

@@ -1,14 +1,17 @@
 #include "storage/NameResolver.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <thread>
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSemaphore>
 
 #include <gtest/gtest.h>
 
@@ -298,6 +301,37 @@ TEST_F(NameResolverTest, TickerIsStoredOnlyBesideAKnownName)
     const auto rows = store().loadEntityCache();
     EXPECT_EQ(rows.size(), 1) << "the alliance's name is unknown, so its ticker stays in memory";
     EXPECT_EQ(rows.value(corporation), (storage::PersistentStore::EntityName{nameOf(corporation), QStringLiteral("CORP")}));
+}
+
+// A ticker is stored behind the database's pending writes (a corporation's 100,000
+// assets, say) without the main thread waiting for them.
+TEST_F(NameResolverTest, StoringATickerDoesNotHoldTheMainThreadBehindPendingWrites)
+{
+    NameResolver resolver(esi, &store());
+    ASSERT_EQ(QCoro::waitFor(resolver.resolveNames({corporation})).size(), 1);
+
+    QSemaphore gate;
+    std::atomic<bool> openedByWatchdog = false;
+    QFuture<bool> pending = store().queued<bool>([&gate] {
+        gate.acquire();
+        return true;
+    });
+    // Only a main thread held behind the write needs the watchdog to open the gate.
+    std::thread watchdog([&gate, &openedByWatchdog] {
+        if (!gate.tryAcquire(1, 10000)) {
+            openedByWatchdog = true;
+            gate.release();
+        }
+    });
+    const QHash<qint64, QString> tickers = QCoro::waitFor(resolver.resolveTickers({corporation}, {}));
+    const bool heldTheMainThread = openedByWatchdog;
+    gate.release(2); // one for the watchdog, one for the write
+    watchdog.join();
+    EXPECT_FALSE(heldTheMainThread);
+    EXPECT_EQ(tickers, (QHash<qint64, QString>{{corporation, "CORP"}}));
+    EXPECT_EQ(store().loadEntityCache().value(corporation).ticker, std::optional<QString>(QStringLiteral("CORP")))
+        << "stored once the writes before it are done";
+    EXPECT_TRUE(pending.isFinished());
 }
 
 TEST_F(NameResolverTest, FailedNamesAndTickersAreAskedForAgain)
