@@ -2,6 +2,8 @@
 
 #include <QPointer>
 
+#include <QCoro/QCoroFuture>
+
 #include "common/Dates.h"
 #include "storage/PersistentStore.h"
 #include "sync/LoaderFrame.h"
@@ -51,7 +53,15 @@ std::vector<records::EVEKillmailStub> stubsOf(const std::vector<syncing::ZKillSe
 
 QCoro::Task<> AppState::scanZKillboardIfNeeded(records::EVECharacter character)
 {
-    if (isDemoMode.get() || isScanned(*m_persistentStore, character.id))
+    if (isDemoMode.get())
+        co_return;
+    // Read on the writer, behind the writes before it, rather than hold up the main thread.
+    const QPointer<AppState> alive(this);
+    auto reading = m_persistentStore->queued<bool>([store = m_persistentStore.get(), id = character.id] {
+        return isScanned(*store, id);
+    });
+    const bool scanned = co_await std::move(reading);
+    if (!alive || scanned || isDemoMode.get())
         co_return;
     auto scanning = runZKillboardScan(std::move(character));
     co_await std::move(scanning);
@@ -100,10 +110,18 @@ QCoro::Task<> AppState::runZKillboardScan(records::EVECharacter character)
             known.unite(lossIDs);
         }
         m_persistentStore->insertKillmailStubs(stubsOf(entries, losses, losses ? QSet<qint64>() : lossIDs), id);
-        killmailStubs.setAt(id, m_persistentStore->killmailStubs(id));
+        auto readingStubs = m_persistentStore->queued<std::vector<records::EVEKillmailStub>>(
+            [store = m_persistentStore.get(), id] { return store->killmailStubs(id); });
+        std::vector<records::EVEKillmailStub> stubs = co_await std::move(readingStubs);
+        if (!run.isCurrent())
+            co_return;
+        killmailStubs.setAt(id, std::move(stubs));
     }
 
-    markScanned(*m_persistentStore, id, now());
+    (void)m_persistentStore->queued<bool>([store = m_persistentStore.get(), id, at = now()] {
+        markScanned(*store, id, at);
+        return true;
+    });
     startStubPromotion(character);
     isZKillScanning.setAt(id, false);
 }

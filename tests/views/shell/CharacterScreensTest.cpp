@@ -3,12 +3,15 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QThreadPool>
 #include <QWidget>
 
 #include "views/assets/AssetsView.h"
 #include "views/contracts/ContractsView.h"
+#include "storage/PersistentStore.h"
 #include "views/industry/IndustryView.h"
 #include "views/killmails/CombatView.h"
+#include "views/kit/ScreenWorkers.h"
 #include "views/mining/MiningLedgerView.h"
 #include "views/orders/MarketOrdersView.h"
 #include "views/overview/OverviewTab.h"
@@ -43,6 +46,20 @@ protected:
         return false;
     }
 };
+
+// Lets the work a screen's showing started on other threads (icons read from disk,
+// derivations, the database's writer) finish and land, so that only what the write
+// under test queues is counted, however slow the machine.
+void finishShowing(app::AppState &state)
+{
+    for (int round = 0; round < 3; ++round) {
+        QThreadPool::globalInstance()->waitForDone();
+        views::screenWorkers().waitForDone();
+        state.persistentStore().flush();
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+    }
+}
 
 template<typename Screen>
 std::function<std::unique_ptr<QWidget>(app::AppState &, const records::EVECharacter &)> screen()
@@ -143,6 +160,7 @@ TEST_F(DataScreenTest, AnotherCharactersDataAndFlagsCostTheShownScreenNothing)
         view->resize(1000, 700);
         view->show();
         settle();
+        finishShowing(*state);
 
         const QueuedWork work;
         c.write(*state);
