@@ -132,6 +132,19 @@ std::optional<qint64> nextCooldownEndMs(const std::vector<records::EVECharacter>
     return earliest;
 }
 
+SidebarRowStatus sidebarRowStatus(const app::AppState &state, const SidebarSelection &owner)
+{
+    SidebarRowStatus status;
+    if (owner.characterRecord()) {
+        if (const auto *found = state.characterErrors.find(owner.id()))
+            status.error = *found;
+        status.badge = characterRowBadge(status.error.has_value(), !status.error && state.isCharacterBusy(owner.id()));
+    } else if (owner.corporationRecord()) {
+        status.badge = state.isCorporationBusy(owner.id()) ? RowBadge::Busy : RowBadge::None;
+    }
+    return status;
+}
+
 std::vector<SidebarRow> sidebarRows(const app::AppState &state, records::CharacterSortOrder order,
                                     const QCollator &collator)
 {
@@ -154,9 +167,6 @@ std::vector<SidebarRow> sidebarRows(const app::AppState &state, records::Charact
         row.image = current.portraitURL();
         row.allianceLogo = current.allianceLogoURL();
         row.allianceName = current.allianceName.value_or(QString());
-        if (const auto *found = state.characterErrors.find(passed.id))
-            row.error = *found;
-        row.badge = characterRowBadge(row.error.has_value(), !row.error && state.isCharacterBusy(passed.id));
         rows.push_back(std::move(row));
     }
 
@@ -177,7 +187,6 @@ std::vector<SidebarRow> sidebarRows(const app::AppState &state, records::Charact
         row.image = current.logoURL();
         row.allianceLogo = current.allianceLogoURL();
         row.allianceName = current.allianceName.value_or(QString());
-        row.badge = state.isCorporationBusy(passed.id) ? RowBadge::Busy : RowBadge::None;
         rows.push_back(std::move(row));
     }
 

@@ -127,10 +127,27 @@ struct SidebarRow
     friend bool operator==(const SidebarRow &, const SidebarRow &) = default;
 };
 
+// What a row shows of its owner's loads: the badge and, for a character, the error
+// entry (its tooltip).
+struct SidebarRowStatus
+{
+    RowBadge badge = RowBadge::None;
+    std::optional<QString> error;
+
+    friend bool operator==(const SidebarRowStatus &, const SidebarRowStatus &) = default;
+};
+
+// The status of the row that selects `owner`. Reads only that owner's keys of the
+// state, so one character's load starting or ending is followed by that row alone;
+// the global statistics entry has none.
+[[nodiscard]] SidebarRowStatus sidebarRowStatus(const app::AppState &state, const SidebarSelection &owner);
+
 // The rows in list order: characters in the chosen order, then (when any are
 // registered) the "Corporations" header and the corporations in stored order, then
 // the global statistics entry when there is at least one character. Reads the state's
-// observed properties, so a render that calls it follows their changes.
+// observed properties, so a render that calls it follows their changes. The rows'
+// status is left at none: it changes far more often than the list, and comes from
+// sidebarRowStatus() row by row.
 [[nodiscard]] std::vector<SidebarRow> sidebarRows(const app::AppState &state, records::CharacterSortOrder order,
                                                   const QCollator &collator);
 

@@ -1,6 +1,7 @@
 #include "views/shell/SidebarListView.h"
 
 #include <algorithm>
+#include <set>
 
 #include <QCollator>
 #include <QCoreApplication>
@@ -182,8 +183,7 @@ void SidebarListView::render()
 {
     const records::CharacterSortOrder order = records::storedCharacterSortOrder(platform::Settings());
     std::vector<SidebarRow> rows = sidebarRows(m_state, order, nameCollator());
-    const bool anyBusy = std::any_of(rows.cbegin(), rows.cend(),
-                                     [](const SidebarRow &row) { return row.badge == RowBadge::Busy; });
+    followRowStatus(rows);
     // A model reset clears the view's selection; that is not the user choosing nothing.
     m_applyingSelection = true;
     m_model->setRows(std::move(rows));
@@ -224,6 +224,51 @@ void SidebarListView::render()
     else
         m_cooldown->stop();
 
+    runSpinnerWhileBusy();
+}
+
+void SidebarListView::followRowStatus(std::vector<SidebarRow> &rows)
+{
+    std::set<RowWatchKey> listed;
+    for (SidebarRow &row : rows) {
+        if (!row.selection || row.selection->isGlobalStats())
+            continue;
+        const RowWatchKey key = rowWatchKey(*row.selection);
+        listed.insert(key);
+        auto found = m_rowWatches.find(key);
+        if (found == m_rowWatches.end()) {
+            // The entry comes first: the observer's first run, inside its constructor,
+            // stores the status there. That run has its own scope, so the list's render
+            // does not follow this owner's keys.
+            found = m_rowWatches.emplace(key, RowWatch{}).first;
+            found->second.observer = std::make_unique<common::Observer>(
+                [this, owner = *row.selection] { showRowStatus(owner); });
+        }
+        row.badge = found->second.status.badge;
+        row.error = found->second.status.error;
+    }
+    std::erase_if(m_rowWatches, [&listed](const auto &entry) { return !listed.contains(entry.first); });
+}
+
+void SidebarListView::showRowStatus(const SidebarSelection &owner)
+{
+    const auto found = m_rowWatches.find(rowWatchKey(owner));
+    if (found == m_rowWatches.end())
+        return;
+    SidebarRowStatus status = sidebarRowStatus(m_state, owner);
+    if (status == found->second.status)
+        return;
+    found->second.status = status;
+    // A row new to the list is not in the model yet: the list's render puts it there
+    // with this status.
+    m_model->setStatus(m_model->rowOf(owner), std::move(status));
+    runSpinnerWhileBusy();
+}
+
+void SidebarListView::runSpinnerWhileBusy()
+{
+    const bool anyBusy = std::any_of(m_rowWatches.cbegin(), m_rowWatches.cend(),
+                                     [](const auto &entry) { return entry.second.status.badge == RowBadge::Busy; });
     if (anyBusy && !m_spinner->isActive())
         m_spinner->start(SpinnerStepMs);
     else if (!anyBusy)

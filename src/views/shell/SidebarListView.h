@@ -1,8 +1,11 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include <QPointer>
 #include <QWidget>
@@ -78,6 +81,24 @@ private:
     void removeCharacter(const records::EVECharacter &record);
     void placeEmptyPanel();
     void updateRowsWhere(const std::function<bool(const SidebarRow &)> &shows);
+    // Fills in each row's status, following it from now on for the rows new to the
+    // list and no longer for the rows gone.
+    void followRowStatus(std::vector<SidebarRow> &rows);
+    void showRowStatus(const SidebarSelection &owner);
+    void runSpinnerWhileBusy();
+
+    // A row's status is followed on its own: a load starting or ending for one
+    // character changes that row, without the list being derived again.
+    using RowWatchKey = std::pair<std::size_t, qint64>; // selection case, id
+    struct RowWatch
+    {
+        SidebarRowStatus status;
+        std::unique_ptr<common::Observer> observer;
+    };
+    [[nodiscard]] static RowWatchKey rowWatchKey(const SidebarSelection &owner)
+    {
+        return {owner.caseIndex(), owner.id()};
+    }
 
     app::AppState &m_state;
     std::optional<SidebarSelection> m_selection;
@@ -95,6 +116,7 @@ private:
     bool m_applyingSelection = false;
     QPointer<QMessageBox> m_syncError;
     std::unique_ptr<common::Observer> m_syncErrorObserver;
+    std::map<RowWatchKey, RowWatch> m_rowWatches;
     // Last, so that it is destroyed first and never renders into a half-destroyed view.
     std::unique_ptr<common::Observer> m_observer;
 };

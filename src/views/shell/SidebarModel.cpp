@@ -20,6 +20,18 @@ void SidebarModel::setRows(std::vector<SidebarRow> rows)
     updateRows(std::move(rows), std::move(keys));
 }
 
+void SidebarModel::setStatus(int index, SidebarRowStatus status)
+{
+    if (index < 0 || index >= static_cast<int>(m_rows.size()))
+        return;
+    SidebarRow &row = m_rows[static_cast<std::size_t>(index)];
+    if (row.badge == status.badge && row.error == status.error)
+        return;
+    row.badge = status.badge;
+    row.error = std::move(status.error);
+    Q_EMIT dataChanged(this->index(index), this->index(index), {BadgeRole, HasErrorRole, Qt::ToolTipRole});
+}
+
 const SidebarRow *SidebarModel::row(int index) const
 {
     if (index < 0 || index >= static_cast<int>(m_rows.size()))

@@ -34,6 +34,8 @@ public:
     explicit SidebarModel(QObject *parent = nullptr);
 
     void setRows(std::vector<SidebarRow> rows);
+    // Shows a new status on one row: that row alone is reported changed.
+    void setStatus(int index, SidebarRowStatus status);
     [[nodiscard]] const SidebarRow *row(int index) const;
     // The row whose selection equals `selection`, or -1.
     [[nodiscard]] int rowOf(const SidebarSelection &selection) const;

@@ -1,8 +1,11 @@
 // What the sidebar draws again when one character's state moves: that character's
 // row, never the whole list, since every screen of the window pays for the paint.
+#include <functional>
+
 #include <QListView>
 #include <QPaintEvent>
 #include <QRegion>
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -11,6 +14,7 @@
 #include "platform/Settings.h"
 #include "support/FakeServer.h"
 #include "views/kit/ImageLoader.h"
+#include "views/kit/PlainText.h"
 #include "views/shell/SidebarListView.h"
 #include "views/shell/SidebarModel.h"
 
@@ -96,6 +100,81 @@ TEST_F(SidebarRepaintTest, OneCharactersLoadingFlagRepaintsItsRowOnly)
             << "painted " << painted.region.boundingRect().top() << ".." << painted.region.boundingRect().bottom()
             << ", row " << rowRect.top() << ".." << rowRect.bottom();
     }
+}
+
+TEST_F(SidebarRepaintTest, AnOwnersLoadOrErrorChangesItsRowAloneAndOnlyItsStatus)
+{
+    records::EVECorporation corporation;
+    corporation.id = 98000001;
+    corporation.name = QStringLiteral("Corp");
+    state->corporations.set({corporation});
+    views::SidebarListView sidebar(*state);
+    sidebar.resize(280, 700);
+    sidebar.show();
+    settle();
+    const views::SidebarModel &model = sidebar.model();
+    const auto &characters = state->characters.get();
+    const qint64 second = characters.at(1).id;
+    const qint64 fourth = characters.at(3).id;
+    const int secondRow = model.rowOf(views::SidebarSelection::character(characters.at(1)));
+    const int fourthRow = model.rowOf(views::SidebarSelection::character(characters.at(3)));
+    const int corporationRow = model.rowOf(views::SidebarSelection::corporation(corporation));
+    ASSERT_GE(secondRow, 0);
+    ASSERT_GE(fourthRow, 0);
+    ASSERT_GE(corporationRow, 0);
+    const QString error = QStringLiteral("<b>Token</b> revoked");
+
+    using Badge = views::RowBadge;
+    const struct {
+        const char *why;
+        std::function<void()> change;
+        int row;
+        Badge badge;
+        QString toolTip;
+    } steps[] = {
+        {"a character's load starts", [&] { state->isLoadingAssets.setAt(second, true); }, secondRow, Badge::Busy, {}},
+        {"a second load of it changes nothing shown", [&] { state->isLoadingWallet.setAt(second, true); }, -1,
+         Badge::Busy, {}},
+        {"an error wins over the load", [&] { state->characterErrors.setAt(second, error); }, secondRow, Badge::Error,
+         views::plainToolTip(error)},
+        {"another character's load", [&] { state->isLoadingMining.setAt(fourth, true); }, fourthRow, Badge::Busy, {}},
+        {"its error goes, its loads still run", [&] { state->characterErrors.eraseAt(second); }, secondRow,
+         Badge::Busy, {}},
+        {"its loads end", [&] {
+             state->isLoadingAssets.setAt(second, false);
+             state->isLoadingWallet.setAt(second, false);
+         }, secondRow, Badge::None, {}},
+        {"a corporation's load starts", [&] { state->isLoadingCorpAssets.setAt(corporation.id, true); },
+         corporationRow, Badge::Busy, {}},
+        {"and ends", [&] { state->isLoadingCorpAssets.setAt(corporation.id, false); }, corporationRow, Badge::None,
+         {}},
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.why);
+        QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+        QSignalSpy reshaped(&model, &QAbstractItemModel::layoutChanged);
+        QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+        step.change();
+        settle();
+        EXPECT_EQ(reshaped.count() + reset.count(), 0);
+        if (step.row < 0) {
+            EXPECT_EQ(changed.count(), 0);
+            continue;
+        }
+        ASSERT_EQ(changed.count(), 1) << "one report, for the one row";
+        EXPECT_EQ(changed.at(0).at(0).value<QModelIndex>().row(), step.row);
+        EXPECT_EQ(changed.at(0).at(1).value<QModelIndex>().row(), step.row);
+        // Naming the roles tells the view that the row's texts, and so its size, stayed;
+        // a report from deriving the whole list again names none.
+        const auto roles = changed.at(0).at(2).value<QList<int>>();
+        EXPECT_TRUE(roles.contains(views::SidebarModel::BadgeRole));
+        EXPECT_FALSE(roles.contains(Qt::DisplayRole));
+        const QModelIndex index = model.index(step.row);
+        EXPECT_EQ(static_cast<Badge>(model.data(index, views::SidebarModel::BadgeRole).toInt()), step.badge);
+        EXPECT_EQ(model.data(index, Qt::ToolTipRole).toString(), step.toolTip);
+    }
+    EXPECT_EQ(model.rows().at(static_cast<std::size_t>(fourthRow)).badge, Badge::Busy)
+        << "the other character's load still shows";
 }
 
 } // namespace sidebar_repaint_test
