@@ -12,6 +12,7 @@
 #include <QCoro/QCoroFuture>
 #include <QCoro/QCoroNetworkReply>
 
+#include "common/BackgroundWorkers.h"
 #include "esi/ESIError.h"
 #include "staticdata/ServiceError.h"
 #include "staticdata/ZipExtractor.h"
@@ -77,14 +78,15 @@ QCoro::Task<DownloadedFile> downloadToFile(QNetworkAccessManager &network, QNetw
 
 QCoro::Task<> runInBackground(std::function<void()> work)
 {
-    QFuture<std::exception_ptr> future = QtConcurrent::run([work = std::move(work)]() -> std::exception_ptr {
-        try {
-            work();
-            return nullptr;
-        } catch (...) {
-            return std::current_exception();
-        }
-    });
+    QFuture<std::exception_ptr> future =
+        QtConcurrent::run(&common::backgroundWorkers(), [work = std::move(work)]() -> std::exception_ptr {
+            try {
+                work();
+                return nullptr;
+            } catch (...) {
+                return std::current_exception();
+            }
+        });
     const std::exception_ptr error = co_await future;
     if (error)
         std::rethrow_exception(error);

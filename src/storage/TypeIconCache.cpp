@@ -8,11 +8,10 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QScopedPointer>
-#include <QtConcurrent/QtConcurrentRun>
 
-#include <QCoro/QCoroFuture>
 #include <QCoro/QCoroNetworkReply>
 
+#include "common/OnWorker.h"
 #include "platform/AppPaths.h"
 #include "platform/Clock.h"
 #include "platform/Hosts.h"
@@ -154,8 +153,8 @@ QCoro::Task<> TypeIconCache::load(QString key, qint64 typeID, Variant variant)
 {
     const QPointer<TypeIconCache> self(this);
     try {
-        auto pending = QtConcurrent::run(&TypeIconCache::readDisk, filePath(key));
-        const DiskRead disk = co_await std::move(pending);
+        auto reading = common::onWorker([path = filePath(key)] { return readDisk(path); });
+        const DiskRead disk = co_await std::move(reading);
         if (!isOpen(self))
             co_return;
         if (disk.state == DiskState::Negative) {

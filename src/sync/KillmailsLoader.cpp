@@ -1,11 +1,9 @@
 #include "app/AppState.h"
 
 #include <QPointer>
-#include <QtConcurrent/QtConcurrentRun>
-
-#include <QCoro/QCoroFuture>
 
 #include "common/CancelToken.h"
+#include "common/OnWorker.h"
 #include "esi/ESIService.h"
 #include "esi/EVESSOService.h"
 #include "esi/EVEToken.h"
@@ -84,13 +82,12 @@ QCoro::Task<std::vector<records::EVEKillmail>> AppState::loadStoredKillmails(ID 
 {
     std::vector<QByteArray> payloads = m_persistentStore->killmailPayloads(characterID);
     syncing::TypeTable typeInfo = m_sde->tables().typeInfo();
-    QFuture<std::vector<records::EVEKillmail>> decoding =
-        QtConcurrent::run([payloads = std::move(payloads), typeInfo = std::move(typeInfo)] {
-            std::vector<records::EVEKillmail> list = storage::PersistentStore::decodeKillmails(payloads);
-            syncing::refreshTypeNames(list, typeInfo);
-            return list;
-        });
-    co_return co_await decoding;
+    auto decoding = common::onWorker([payloads = std::move(payloads), typeInfo = std::move(typeInfo)] {
+        std::vector<records::EVEKillmail> list = storage::PersistentStore::decodeKillmails(payloads);
+        syncing::refreshTypeNames(list, typeInfo);
+        return list;
+    });
+    co_return co_await std::move(decoding);
 }
 
 void AppState::mergeKillmails(std::vector<records::EVEKillmail> fresh, ID characterID)

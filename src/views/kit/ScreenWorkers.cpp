@@ -1,20 +1,15 @@
 #include "views/kit/ScreenWorkers.h"
 
-#include <QCoreApplication>
-#include <QPointer>
 #include <QThreadPool>
+
+#include "common/BackgroundWorkers.h"
 
 namespace views {
 
 QThreadPool &screenWorkers()
 {
-    // Owned by the application, so it ends, waiting for its tasks, before the application does.
     static QPointer<QThreadPool> pool;
-    if (!pool) {
-        pool = new QThreadPool(QCoreApplication::instance());
-        pool->setObjectName(QStringLiteral("screenWorkers"));
-    }
-    return *pool;
+    return common::applicationThreadPool(pool, "screenWorkers");
 }
 
 } // namespace views

@@ -11,6 +11,7 @@
 #include <QCoro/QCoroTask>
 
 #include "app/AppState.h"
+#include "common/BackgroundWorkers.h"
 #include "planning/FittingParser.h"
 #include "planning/PlanPrerequisites.h"
 #include "planning/PlansStore.h"
@@ -400,12 +401,13 @@ void PlanEditorController::runOptimization()
         watcher->deleteLater();
         finishOptimization(source, watcher->result(), inputs, bonus, skillTables);
     });
-    watcher->setFuture(QtConcurrent::run([entries = source.entries, trained, skillSP, bonus, skillTables, base, remaps,
-                                          threshold, untilAnnual, stop = m_optimizationStop.get_token()] {
+    auto optimize = [entries = source.entries, trained, skillSP, bonus, skillTables, base, remaps, threshold,
+                     untilAnnual, stop = m_optimizationStop.get_token()] {
         return planning::MultiSegmentRemapOptimizer::optimize(entries, trained, skillSP, bonus, skillTables.skillAttrs,
                                                               skillTables.skillRanks, skillTables.prerequisites, base,
                                                               remaps, threshold, untilAnnual, stop);
-    }));
+    };
+    watcher->setFuture(QtConcurrent::run(&common::backgroundWorkers(), std::move(optimize)));
 }
 
 void PlanEditorController::finishOptimization(const records::SkillPlan &source,
