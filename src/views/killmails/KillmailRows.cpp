@@ -138,18 +138,14 @@ KillmailRowDelegate::KillmailRowDelegate(storage::TypeIconCache *icons, Blueprin
 
 QSize KillmailRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
-    // Rows come in two heights, a stub's and a full killmail's: measured once per font,
-    // not once per row of a long history.
-    if (m_fullHeight == 0 || option.font != m_measuredFont) {
-        const int small = QFontMetrics(smallFont()).height();
-        const int stubText = QFontMetrics(stubTitleFont()).height() + LineSpacing + small;
-        const int fullText = QFontMetrics(nameFont()).height() + 2 * (LineSpacing + small);
-        m_stubHeight = std::max(IconSide, stubText) + 2 * PaddingV + 6;
-        m_fullHeight = std::max(IconSide, fullText) + 2 * PaddingV + 6;
-        m_measuredFont = option.font;
-    }
     const bool stub = index.data(KillmailListModel::IsStubRole).toBool();
-    return {option.rect.width(), stub ? m_stubHeight : m_fullHeight};
+    const QSize size = m_sizes.size(option.font, stub ? 1 : 0, [stub] {
+        const int small = QFontMetrics(smallFont()).height();
+        const int text = stub ? QFontMetrics(stubTitleFont()).height() + LineSpacing + small
+                              : QFontMetrics(nameFont()).height() + 2 * (LineSpacing + small);
+        return QSize(0, std::max(IconSide, text) + 2 * PaddingV + 6);
+    });
+    return {option.rect.width(), size.height()};
 }
 
 void KillmailRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const

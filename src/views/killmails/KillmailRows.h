@@ -7,12 +7,12 @@
 #include <QAbstractListModel>
 #include <QDateTime>
 #include <QPointer>
-#include <QFont>
 #include <QStyledItemDelegate>
 
 #include "records/KillmailRecords.h"
 #include "storage/TypeIconCache.h"
 #include "views/kit/KeyedRows.h"
+#include "views/kit/PaintedRow.h"
 #include "views/kit/TypeIconView.h"
 
 namespace views::killmails {
@@ -93,9 +93,8 @@ private:
 
     QPointer<storage::TypeIconCache> m_icons;
     BlueprintTest m_isBlueprint;
-    mutable QFont m_measuredFont;
-    mutable int m_stubHeight = 0;
-    mutable int m_fullHeight = 0;
+    // Rows come in two heights, a stub's and a full killmail's.
+    mutable RowSizesPerFont m_sizes;
     std::function<QDateTime()> m_now;
     int m_spinnerStep = 0;
 };

@@ -241,17 +241,10 @@ QSize PaintedRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QMo
 {
     if (!m_shapeOf)
         return measure(m_rowOf(index), option.font);
-    if (option.font != m_shapeFont) {
-        m_shapeSizes.clear();
-        m_shapeFont = option.font;
-    }
     const int shape = m_shapeOf(index);
     if (shape < 0)
         return measure(m_rowOf(index), option.font);
-    auto found = m_shapeSizes.constFind(shape);
-    if (found == m_shapeSizes.cend())
-        found = m_shapeSizes.insert(shape, measure(m_rowOf(index), option.font));
-    return *found;
+    return m_shapeSizes.size(option.font, shape, [&] { return measure(m_rowOf(index), option.font); });
 }
 
 QSize PaintedRowDelegate::measure(const PaintedRow &row, const QFont &base)

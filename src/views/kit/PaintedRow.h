@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include <QAbstractItemView>
@@ -64,6 +65,34 @@ struct PaintedRow
     friend bool operator==(const PaintedRow &, const PaintedRow &) = default;
 };
 
+// The sizes of a delegate's rows where they depend only on the font the view lays the
+// rows out in and on the row's shape (a stub or a full row, say, or one shape for a
+// list whose rows are all as tall): each shape is measured once per font, not once
+// per row of each layout of a list of thousands. Another font forgets them all.
+class RowSizesPerFont final
+{
+public:
+    // The size of rows of `shape` under `font`; `measure()` gives it the first time.
+    template <typename Measure>
+    [[nodiscard]] QSize size(const QFont &font, int shape, Measure &&measure)
+    {
+        if (font != m_font) {
+            m_sizes.clear();
+            m_font = font;
+        }
+        auto found = m_sizes.constFind(shape);
+        if (found == m_sizes.cend())
+            found = m_sizes.insert(shape, std::forward<Measure>(measure)());
+        return *found;
+    }
+    // The shapes now stand for other rows: each is measured afresh.
+    void clear() { m_sizes.clear(); }
+
+private:
+    QFont m_font;
+    QHash<int, QSize> m_sizes;
+};
+
 // Paints the PaintedRow a model gives for each index through `rowOf`.
 class PaintedRowDelegate final : public QStyledItemDelegate
 {
@@ -98,8 +127,7 @@ private:
     std::function<PaintedRow(const QModelIndex &)> m_rowOf;
     ImageLoader *m_images = nullptr;
     std::function<int(const QModelIndex &)> m_shapeOf;
-    mutable QHash<int, QSize> m_shapeSizes;
-    mutable QFont m_shapeFont;
+    mutable RowSizesPerFont m_shapeSizes;
 };
 
 using PaintedRowsBase = KeyedRowsModel<PaintedRow, QAbstractListModel>;

@@ -164,15 +164,14 @@ MarketOrderRowDelegate::MarketOrderRowDelegate(ImageLoader *images, std::functio
 
 QSize MarketOrderRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
 {
-    if (m_rowHeight == 0 || option.font != m_measuredFont) {
+    const QSize size = m_sizes.size(option.font, 0, [] {
         const int main = lineHeight(nameFont(), caption2Font()) + LineSpacing + lineHeight(captionFont(), caption2Font())
             + LineSpacing + QFontMetrics(caption2Font()).height();
         const int amounts = QFontMetrics(monospacedFont(TextStyle::Subheadline)).height()
             + 2 * (LineSpacing + QFontMetrics(monospacedFont(TextStyle::Caption2)).height());
-        m_rowHeight = std::max(main, amounts) + 2 * PaddingV + 8;
-        m_measuredFont = option.font;
-    }
-    return {option.rect.width(), m_rowHeight};
+        return QSize(0, std::max(main, amounts) + 2 * PaddingV + 8);
+    });
+    return {option.rect.width(), size.height()};
 }
 
 void MarketOrderRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,

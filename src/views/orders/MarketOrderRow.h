@@ -8,13 +8,13 @@
 #include <QAbstractListModel>
 #include <QDateTime>
 #include <QLocale>
-#include <QFont>
 #include <QPointer>
 #include <QStyledItemDelegate>
 
 #include "records/CharacterRecords.h"
 #include "records/MarketOrderRecords.h"
 #include "views/kit/KeyedRows.h"
+#include "views/kit/PaintedRow.h"
 
 namespace views {
 class ImageLoader;
@@ -79,10 +79,8 @@ public:
 private:
     QPointer<ImageLoader> m_images;
     std::function<QDateTime()> m_now;
-    // Every row is as tall as the next: measured once per font, not once per row of
-    // each layout of a list of thousands.
-    mutable QFont m_measuredFont;
-    mutable int m_rowHeight = 0;
+    // Every row is as tall as the next: one shape.
+    mutable RowSizesPerFont m_sizes;
 };
 
 } // namespace views::orders
