@@ -4,7 +4,8 @@
 
 #include <QHostAddress>
 #include <QMutex>
-#include <QSettings>
+
+#include "platform/Settings.h"
 
 namespace platform {
 
@@ -24,7 +25,7 @@ public:
     QUrl baseUrl(Host host)
     {
         const QMutexLocker lock(&m_mutex);
-        const QString configured = m_settings.value(hostSettingKey(host)).toString().trimmed();
+        const QString configured = m_settings.text(hostSettingKey(host), QString()).trimmed();
         Known &known = m_known.at(static_cast<std::size_t>(host));
         if (!known.origin.isValid() || known.configured != configured)
             known = {configured, originOf(host, configured)};
@@ -59,7 +60,7 @@ private:
     }
 
     QMutex m_mutex;
-    QSettings m_settings{QStringLiteral("Quillmere"), QStringLiteral("Quillmere")};
+    Settings m_settings;
     std::array<Known, HostCount> m_known;
 };
 
