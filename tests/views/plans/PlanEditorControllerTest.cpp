@@ -5,6 +5,7 @@
 #include <QSignalSpy>
 #include <QThreadPool>
 
+#include "common/BackgroundWorkers.h"
 #include "views/plans/PlanEditorFixture.h"
 
 // Named, so that these names cannot meet another test file's in one unity batch.
@@ -182,7 +183,7 @@ TEST_F(PlanEditorControllerTest, AClosedEditorGetsNoResult)
     editor->runOptimization();
     ASSERT_TRUE(editor->isOptimizing());
     editor.reset();
-    QThreadPool::globalInstance()->waitForDone();
+    common::backgroundWorkers().waitForDone();
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(stored().entries, plan.entries);

@@ -6,6 +6,7 @@
 #include <QThreadPool>
 #include <QWidget>
 
+#include "common/BackgroundWorkers.h"
 #include "views/assets/AssetsView.h"
 #include "views/contracts/ContractsView.h"
 #include "storage/PersistentStore.h"
@@ -54,6 +55,7 @@ void finishShowing(app::AppState &state)
 {
     for (int round = 0; round < 3; ++round) {
         QThreadPool::globalInstance()->waitForDone();
+        common::backgroundWorkers().waitForDone();
         views::screenWorkers().waitForDone();
         state.persistentStore().flush();
         for (int i = 0; i < 5; ++i)
