@@ -4,11 +4,14 @@
 // application's names, the offscreen platform and, where it talks to services,
 // the hosts it may reach. Header only: every bench/*.cpp is its own program.
 
+#include <functional>
 #include <memory>
+#include <type_traits>
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QGuiApplication>
 #include <QSettings>
 #include <QString>
 #include <QTemporaryDir>
@@ -79,12 +82,54 @@ inline void pointEveryHostAt(const QString &origin)
         settings.setValue(platform::hostSettingKey(host), origin);
 }
 
-// Runs the benchmarks the command line selects.
-inline void runBenchmarks(int &argc, char **argv)
+// Runs the benchmarks the command line selects; false, after saying so, for an
+// argument neither the application nor the benchmark library knows.
+inline bool runBenchmarks(int &argc, char **argv)
 {
     ::benchmark::Initialize(&argc, argv);
+    if (::benchmark::ReportUnrecognizedArguments(argc, argv))
+        return false;
     ::benchmark::RunSpecifiedBenchmarks();
     ::benchmark::Shutdown();
+    return true;
+}
+
+// What one benchmark program does around the set-up every program shares.
+struct ProgramSteps
+{
+    // In the private home, before the application (and so before any thread) exists:
+    // forks and fake services. A code other than 0 ends the program with it.
+    std::function<int()> beforeApplication = {};
+    // With the application named: registering benchmarks, pointing hosts.
+    std::function<void()> prepare = {};
+    // After the benchmarks, while the application still exists.
+    std::function<void()> finish = {};
+};
+
+// The body of a benchmark program's main(): a private home, the offscreen platform
+// when the application can draw, the application and its names, the program's own
+// steps and the benchmarks the command line selects. 2 when no private home can be
+// made, 1 for an unknown argument.
+template <typename Application>
+int runProgram(int argc, char **argv, const ProgramSteps &steps = {})
+{
+    const PrivateHome home;
+    if (!home.isValid())
+        return 2;
+    if (steps.beforeApplication) {
+        if (const int code = steps.beforeApplication(); code != 0)
+            return code;
+    }
+    if constexpr (std::is_base_of_v<QGuiApplication, Application>)
+        drawOffscreenByDefault();
+    Application application(argc, argv);
+    nameApplication();
+    if (steps.prepare)
+        steps.prepare();
+    const bool ran = runBenchmarks(argc, argv);
+    if (steps.finish)
+        steps.finish();
+    return ran ? 0 : 1;
 }
 
 } // namespace benchsupport

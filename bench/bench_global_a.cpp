@@ -140,11 +140,5 @@ BENCHMARK(BM_TrackerHover)->Arg(20)->Arg(100)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    const benchsupport::PrivateHome home;
-    if (!home.isValid())
-        return 2;
-    QCoreApplication application(argc, argv);
-    benchsupport::nameApplication();
-    benchsupport::runBenchmarks(argc, argv);
-    return 0;
+    return benchsupport::runProgram<QCoreApplication>(argc, argv);
 }

@@ -264,13 +264,5 @@ BENCHMARK(ChooseSort)->Unit(benchmark::kMillisecond)->UseManualTime()->Iteration
 
 int main(int argc, char **argv)
 {
-    const benchsupport::PrivateHome home;
-    if (!home.isValid())
-        return 2;
-    benchsupport::drawOffscreenByDefault();
-    StallApplication application(argc, argv);
-    benchsupport::nameApplication();
-    benchsupport::runBenchmarks(argc, argv);
-    shownScene.reset();
-    return 0;
+    return benchsupport::runProgram<StallApplication>(argc, argv, {.finish = [] { shownScene.reset(); }});
 }

@@ -241,14 +241,6 @@ void registerAll()
 
 int main(int argc, char **argv)
 {
-    const benchsupport::PrivateHome home;
-    if (!home.isValid())
-        return 2;
-    benchsupport::drawOffscreenByDefault();
-    StallApplication application(argc, argv);
-    benchsupport::nameApplication();
-    registerAll();
-    benchsupport::runBenchmarks(argc, argv);
-    scenes.clear();
-    return 0;
+    return benchsupport::runProgram<StallApplication>(argc, argv,
+                                                      {.prepare = registerAll, .finish = [] { scenes.clear(); }});
 }

@@ -494,35 +494,30 @@ BENCHMARK(BM_StartupPaint)->Unit(benchmark::kMillisecond)->Iterations(1)->UseMan
 
 int main(int argc, char **argv)
 {
-    const benchsupport::PrivateHome home;
-    if (!home.isValid())
-        return 2;
     // The installation is written by a child process, so the peak memory reported
     // below is the restore's own.
-    const pid_t writer = fork();
-    if (writer < 0)
-        return 2;
-    if (writer == 0) {
-        QCoreApplication application(argc, argv);
-        benchsupport::nameApplication();
-        QElapsedTimer timer;
-        timer.start();
-        writeInstallation();
-        std::printf("bench_restore: wrote %d characters (%d assets, %d journal lines each) in %.1f s\n", Characters, AssetsEach,
-                    JournalEach, double(timer.elapsed()) / 1000.0);
-        std::fflush(stdout);
-        _exit(0);
-    }
-    int status = 0;
-    if (waitpid(writer, &status, 0) != writer || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return 3;
-
-    benchsupport::drawOffscreenByDefault();
-    benchsupport::StallApplication application(argc, argv);
-    benchsupport::nameApplication();
+    const auto writeInChild = [&argc, argv]() -> int {
+        const pid_t writer = fork();
+        if (writer < 0)
+            return 2;
+        if (writer == 0) {
+            QCoreApplication application(argc, argv);
+            benchsupport::nameApplication();
+            QElapsedTimer timer;
+            timer.start();
+            writeInstallation();
+            std::printf("bench_restore: wrote %d characters (%d assets, %d journal lines each) in %.1f s\n", Characters,
+                        AssetsEach, JournalEach, double(timer.elapsed()) / 1000.0);
+            std::fflush(stdout);
+            _exit(0);
+        }
+        int status = 0;
+        if (waitpid(writer, &status, 0) != writer || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            return 3;
+        return 0;
+    };
     // Nothing here may reach the network: every host is a closed loopback port.
-    benchsupport::pointEveryHostAt(QStringLiteral("http://127.0.0.1:9"));
-
-    benchsupport::runBenchmarks(argc, argv);
-    return 0;
+    const auto closeTheNetwork = [] { benchsupport::pointEveryHostAt(QStringLiteral("http://127.0.0.1:9")); };
+    return benchsupport::runProgram<benchsupport::StallApplication>(
+        argc, argv, {.beforeApplication = writeInChild, .prepare = closeTheNetwork});
 }

@@ -118,19 +118,16 @@ BENCHMARK(BM_RefreshAll)->Unit(benchmark::kSecond)->Iterations(1)->UseManualTime
 int main(int argc, char **argv)
 {
     // Before any thread exists: the child serves, the parent is the application.
-    if (!services.start(Characters, testsupport::UniverseSize::defaults(), Latency)) {
+    const auto startServices = [] {
+        if (services.start(Characters, testsupport::UniverseSize::defaults(), Latency))
+            return 0;
         std::fputs("bench_sync: the fake services did not start\n", stderr);
         return 2;
-    }
-    const benchsupport::PrivateHome home;
-    if (!home.isValid())
-        return 2;
-    QCoreApplication application(argc, argv);
-    benchsupport::nameApplication();
-    benchsupport::pointEveryHostAt(QStringLiteral("http://127.0.0.1:%1").arg(services.port()));
-    QSettings().setValue(QStringLiteral("ssoClientID"), QStringLiteral("bench"));
-
-    benchsupport::runBenchmarks(argc, argv);
-    services.stop();
-    return 0;
+    };
+    const auto pointAtServices = [] {
+        benchsupport::pointEveryHostAt(QStringLiteral("http://127.0.0.1:%1").arg(services.port()));
+        QSettings().setValue(QStringLiteral("ssoClientID"), QStringLiteral("bench"));
+    };
+    return benchsupport::runProgram<QCoreApplication>(
+        argc, argv, {.beforeApplication = startServices, .prepare = pointAtServices, .finish = [] { services.stop(); }});
 }

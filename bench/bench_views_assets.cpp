@@ -288,12 +288,5 @@ BENCHMARK(BM_CorpAssetSnapshotSave)->Arg(100'000)->Unit(benchmark::kMillisecond)
 
 int main(int argc, char **argv)
 {
-    const benchsupport::PrivateHome home;
-    if (!home.isValid())
-        return 2;
-    benchsupport::drawOffscreenByDefault();
-    benchsupport::StallApplication application(argc, argv);
-    benchsupport::nameApplication();
-    benchsupport::runBenchmarks(argc, argv);
-    return 0;
+    return benchsupport::runProgram<benchsupport::StallApplication>(argc, argv);
 }

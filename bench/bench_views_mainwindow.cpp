@@ -285,27 +285,26 @@ testsupport::UniverseProcess hundred;
 int main(int argc, char **argv)
 {
     // Before any thread exists: the children serve, the parent is the application.
-    if (!twenty.start(20, heavySize(), Latency) || !hundred.start(100, heavySize(), Latency)) {
+    const auto startServices = [] {
+        if (twenty.start(20, heavySize(), Latency) && hundred.start(100, heavySize(), Latency))
+            return 0;
         std::fputs("bench_views_mainwindow: the fake services did not start\n", stderr);
         return 2;
-    }
-    const benchsupport::PrivateHome home;
-    if (!home.isValid())
-        return 2;
-    benchsupport::drawOffscreenByDefault();
-    StallApplication application(argc, argv);
-    benchsupport::nameApplication();
-
-    benchmark::RegisterBenchmark("BM_MainWindow/20", BM_MainWindow, &twenty, 20)
-        ->Unit(benchmark::kSecond)
-        ->Iterations(1)
-        ->UseManualTime();
-    benchmark::RegisterBenchmark("BM_MainWindow/100", BM_MainWindow, &hundred, 100)
-        ->Unit(benchmark::kSecond)
-        ->Iterations(1)
-        ->UseManualTime();
-    benchsupport::runBenchmarks(argc, argv);
-    twenty.stop();
-    hundred.stop();
-    return 0;
+    };
+    const auto registerBoth = [] {
+        benchmark::RegisterBenchmark("BM_MainWindow/20", BM_MainWindow, &twenty, 20)
+            ->Unit(benchmark::kSecond)
+            ->Iterations(1)
+            ->UseManualTime();
+        benchmark::RegisterBenchmark("BM_MainWindow/100", BM_MainWindow, &hundred, 100)
+            ->Unit(benchmark::kSecond)
+            ->Iterations(1)
+            ->UseManualTime();
+    };
+    const auto stopServices = [] {
+        twenty.stop();
+        hundred.stop();
+    };
+    return benchsupport::runProgram<StallApplication>(
+        argc, argv, {.beforeApplication = startServices, .prepare = registerBoth, .finish = stopServices});
 }

@@ -135,12 +135,5 @@ BENCHMARK(BM_MiningOwnLineChange)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)
 
 int main(int argc, char **argv)
 {
-    benchsupport::drawOffscreenByDefault();
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchsupport::runProgram<QApplication>(argc, argv);
 }
