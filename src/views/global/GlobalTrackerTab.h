@@ -9,6 +9,7 @@
 #include "views/global/TrackerSeries.h"
 
 class QComboBox;
+class QScrollArea;
 class QStackedWidget;
 class QVBoxLayout;
 
@@ -23,6 +24,7 @@ class SegmentedControl;
 
 namespace global {
 
+class LegendList;
 class TrackerChart;
 
 // The daily wealth history as a chart: all owners summed, one owner, or every owner
@@ -55,11 +57,13 @@ public:
 
 protected:
     void hideEvent(QHideEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void render();
     void rebuildViewPicker();
-    void rebuildLegend();
+    void updateLegend();
+    void fillStyleKey();
     void pointAt(qint64 moment);
     void clearPointer();
     void showSelection();
@@ -76,7 +80,16 @@ private:
     QStackedWidget *m_content;
     TrackerChart *m_chart;
     QWidget *m_legend;
-    QVBoxLayout *m_legendLayout;
+    // With all owners summed or one owner: the assets and wallet lines' key.
+    LegendList *m_totalsKey;
+    // Per owner: the owners' key (scrolling from nine owners on), a divider and the
+    // line styles' key.
+    QWidget *m_ownersPart;
+    QVBoxLayout *m_ownersHolder;
+    LegendList *m_ownerKey;
+    QScrollArea *m_ownerScroll = nullptr;
+    QWidget *m_styleKey;
+    QStringList m_viewTitles;
     std::unique_ptr<views::ScreenObserver> m_observer;
 };
 

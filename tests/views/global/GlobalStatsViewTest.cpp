@@ -2,12 +2,14 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTest>
 
 #include "storage/PersistentStore.h"
+#include "views/global/GlobalOwners.h"
 #include "views/global/GlobalTrackerTab.h"
 #include "views/global/GlobalWealthTab.h"
 #include "views/global/TrackerChart.h"
@@ -206,6 +208,60 @@ TEST_F(GlobalStatsViewTest, TheOwnerKeyScrollsFromNineOwners)
             const QScrollBar *bar = scroll->verticalScrollBar();
             EXPECT_EQ(bar->isVisible(), bar->maximum() > 0) << "a scroll bar only with something to scroll";
         }
+    }
+}
+
+// A new snapshot or another grouping updates the key under the chart in place: the
+// owners' key keeps its widget, lists the owners of the history in order, and moves
+// into its scroll area once there are nine of them.
+TEST_F(GlobalStatsViewTest, TheKeyFollowsTheHistoryInPlace)
+{
+    storeHistory(3, 2);
+    GlobalTrackerTab tab(*state);
+    tab.resize(1100, 720);
+    tab.show();
+    settle();
+    const QPointer<LegendList> key = tab.legend()->findChild<LegendList *>(QStringLiteral("ownerKey"));
+    ASSERT_TRUE(key);
+    const struct {
+        const char *why;
+        int owners;
+        TrackerGrouping grouping;
+    } cases[] = {
+        {"the first history", 3, TrackerGrouping::perOwner()},
+        {"a snapshot with more owners", 12, TrackerGrouping::perOwner()},
+        {"all owners summed", 12, TrackerGrouping::combined()},
+        {"one owner", 12, TrackerGrouping::single(1004)},
+        {"back to every owner", 12, TrackerGrouping::perOwner()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        storeHistory(c.owners, 2);
+        tab.setGrouping(c.grouping);
+        settle();
+        ASSERT_FALSE(key.isNull()) << "the owners' key keeps its widget";
+        const bool perOwner = c.grouping.kind == TrackerGrouping::Kind::PerOwner;
+        EXPECT_EQ(key->isVisibleTo(&tab), perOwner);
+        QStringList names;
+        for (const auto &line : key->lines())
+            names << line.name;
+        QStringList expected;
+        for (int o = 0; o < c.owners; ++o)
+            expected << QStringLiteral("Owner %1").arg(o);
+        EXPECT_EQ(names, expected);
+        for (std::size_t i = 0; i < key->lines().size(); ++i)
+            EXPECT_EQ(key->lines()[i].colour, ownerColor(i));
+        const auto *scroll = tab.legend()->findChild<QScrollArea *>(QStringLiteral("ownerKeyScroll"));
+        ASSERT_EQ(scroll != nullptr, c.owners >= 9);
+        if (scroll) {
+            EXPECT_EQ(scroll->widget(), key.data());
+        }
+        QStringList totals;
+        for (const LegendList *list : tab.legend()->findChildren<LegendList *>())
+            if (list != key.data() && list->isVisibleTo(&tab))
+                for (const auto &line : list->lines())
+                    totals << line.name;
+        EXPECT_EQ(totals, perOwner ? QStringList() : (QStringList{QStringLiteral("Assets"), QStringLiteral("Wallet")}));
     }
 }
 
