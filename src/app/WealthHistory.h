@@ -18,12 +18,37 @@ class AppState;
 // The sum of a corporation's division balances, in division order from 0.
 [[nodiscard]] double corporationWalletTotal(const std::vector<records::EVECorpWalletDivision> &divisions);
 
-// The day's rows of every character and then every included corporation, all dated
-// with the UTC day of `now`; nothing at all while demo mode is on, before prices are
-// loaded, or while any owner still lacks what its row is made of (an empty list is
-// loaded). A partial day would chart as a sudden loss.
-[[nodiscard]] std::optional<std::vector<storage::WealthRecord>> wealthSnapshot(const AppState &state,
-                                                                               const QDateTime &now);
+// What one day's rows are made of, taken on the main thread in one pass: every
+// character and then every included corporation with its wallet, and shares of the
+// prices and item lists, so the rows can be valued on another thread while the state
+// moves on. A share costs nothing until the main thread changes the map it shares.
+class WealthSnapshot final
+{
+public:
+    // Nothing while demo mode is on, before prices are loaded, or while any owner
+    // still lacks what its row is made of (an empty list is loaded): a partial day
+    // would chart as a sudden loss. All rows are dated with the UTC day of `now`.
+    [[nodiscard]] static std::optional<WealthSnapshot> take(const AppState &state, const QDateTime &now);
+
+    [[nodiscard]] bool empty() const { return m_owners.empty(); }
+    // The rows, in owner order; safe on any thread.
+    [[nodiscard]] std::vector<storage::WealthRecord> rows() const;
+
+private:
+    struct Owner
+    {
+        qint64 id = 0;
+        QString name;
+        bool isCorp = false;
+        double wallet = 0;
+    };
+
+    QString m_day;
+    std::vector<Owner> m_owners;
+    QHash<qint64, double> m_prices;
+    QHash<qint64, std::vector<records::EVEAsset>> m_assets;
+    QHash<qint64, std::vector<records::EVEAsset>> m_corpAssets;
+};
 
 // Stored rows as points, in row order; a day text that does not read as a date is
 // dated `now`, so the point is kept rather than lost.
