@@ -7,9 +7,20 @@
 #include <QCoro/QCoroFuture>
 
 #include "app/AppState.h"
+#include "platform/Clock.h"
 #include "records/AssetValuation.h"
 
 namespace app {
+
+namespace {
+
+// Stored rows are whole UTC days: every row of the start's day is in the range.
+std::optional<QString> storedSince(const std::optional<QDateTime> &start)
+{
+    return start ? std::optional<QString>(records::wealthDayText(*start)) : std::nullopt;
+}
+
+} // namespace
 
 double corporationWalletTotal(const std::vector<records::EVECorpWalletDivision> &divisions)
 {
@@ -112,11 +123,22 @@ std::vector<records::WealthPoint> AppState::wealthHistory(records::TrackerRange 
     const std::optional<QDateTime> start = records::trackerRangeStart(range, current);
     if (isDemoMode.get())
         return wealthPointsSince(demoWealthHistory.get(), start);
-    std::optional<QString> since;
-    if (start)
-        since = records::wealthDayText(*start);
     (void)wealthHistoryVersion.get(); // observed, so a view redraws after the next snapshot
-    return wealthPoints(persistentStore().wealthHistory(since), current);
+    return wealthPoints(persistentStore().wealthHistory(storedSince(start)), current);
+}
+
+QCoro::Task<std::vector<records::WealthPoint>> readWealthHistory(const AppState &state, records::TrackerRange range)
+{
+    storage::PersistentStore &store = state.persistentStore();
+    if (state.isDemoMode.get() || !store.writing())
+        co_return state.wealthHistory(range);
+    const QDateTime current = state.clock().now();
+    const std::optional<QString> since = storedSince(records::trackerRangeStart(range, current));
+    (void)state.wealthHistoryVersion.get(); // observed, so a view redraws after the next snapshot
+    QFuture<std::vector<storage::WealthRecord>> reading =
+        store.queued<std::vector<storage::WealthRecord>>([&store, since] { return store.wealthHistory(since); });
+    const std::vector<storage::WealthRecord> rows = co_await reading;
+    co_return wealthPoints(rows, current);
 }
 
 } // namespace app

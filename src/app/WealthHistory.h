@@ -6,6 +6,8 @@
 #include <QDateTime>
 #include <QHash>
 
+#include <QCoro/QCoroTask>
+
 #include "records/AssetRecords.h"
 #include "records/CharacterRecords.h"
 #include "records/WealthRecords.h"
@@ -54,6 +56,13 @@ private:
 // dated `now`, so the point is kept rather than lost.
 [[nodiscard]] std::vector<records::WealthPoint> wealthPoints(const std::vector<storage::WealthRecord> &rows,
                                                              const QDateTime &now);
+
+// The history as AppState::wealthHistory reads it, without holding up the main thread
+// behind the database's writes: at once when nothing is being written (and in demo
+// mode), else read on the database's writer after them. Reading registers the history
+// with the current observation scope before the task first waits.
+[[nodiscard]] QCoro::Task<std::vector<records::WealthPoint>> readWealthHistory(const AppState &state,
+                                                                              records::TrackerRange range);
 
 // The points at or after `start` (the exact instant), in list order; all without one.
 [[nodiscard]] std::vector<records::WealthPoint> wealthPointsSince(const std::vector<records::WealthPoint> &points,

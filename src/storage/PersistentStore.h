@@ -139,6 +139,9 @@ public:
 
     // Waits until every write handed over so far has finished.
     void flush() const;
+    // True while writes handed over are still running or waiting: a read now would
+    // wait for them first.
+    [[nodiscard]] bool writing() const;
     // Finishes once every write handed over so far has: a coroutine awaits it before
     // reading, so that its read does not hold up the main thread behind them.
     [[nodiscard]] QFuture<void> writesDone();

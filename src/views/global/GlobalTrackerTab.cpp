@@ -8,7 +8,10 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include <QCoro/QCoroTask>
+
 #include "app/AppState.h"
+#include "app/WealthHistory.h"
 #include "common/Observation.h"
 #include "views/global/GlobalOwners.h"
 #include "views/global/TrackerChart.h"
@@ -178,7 +181,8 @@ void GlobalTrackerTab::setGrouping(const TrackerGrouping &grouping)
     if (grouping == m_grouping)
         return;
     m_grouping = grouping;
-    m_observer->renderNow();
+    // The same history, grouped anew.
+    showHistory();
 }
 
 bool GlobalTrackerTab::showsEmptyState() const
@@ -197,7 +201,21 @@ void GlobalTrackerTab::hideEvent(QHideEvent *event)
 void GlobalTrackerTab::render()
 {
     ++m_historyReads;
-    m_figures = trackerFigures(m_state.wealthHistory(m_range), m_grouping, style::named(style::Named::Green),
+    const quint64 reading = ++m_reading;
+    // While the database writes (a refresh stores every character's lists), the
+    // history is read behind those writes and the chart keeps its figures meanwhile.
+    QCoro::connect(app::readWealthHistory(m_state, m_range), this,
+                   [this, reading](std::vector<records::WealthPoint> history) {
+                       if (reading != m_reading)
+                           return;
+                       m_history = std::move(history);
+                       showHistory();
+                   });
+}
+
+void GlobalTrackerTab::showHistory()
+{
+    m_figures = trackerFigures(m_history, m_grouping, style::named(style::Named::Green),
                                style::named(style::Named::Blue));
     rebuildViewPicker();
     m_content->setCurrentIndex(m_figures.history.empty() ? 0 : 1);

@@ -61,6 +61,8 @@ protected:
 
 private:
     void render();
+    // Works out the figures of the history read last, for the current grouping.
+    void showHistory();
     void rebuildViewPicker();
     void updateLegend();
     void fillStyleKey();
@@ -72,8 +74,11 @@ private:
     records::TrackerRange m_range = records::TrackerRange::Month;
     TrackerGrouping m_grouping = TrackerGrouping::perOwner();
     std::optional<qint64> m_selected;
+    std::vector<records::WealthPoint> m_history;
     TrackerFigures m_figures;
     int m_historyReads = 0;
+    // Only the latest read shows: an earlier one may land after it.
+    quint64 m_reading = 0;
 
     QComboBox *m_viewPicker;
     views::SegmentedControl *m_rangePicker;

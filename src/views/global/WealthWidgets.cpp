@@ -273,6 +273,11 @@ void WealthDonut::setSlices(const std::vector<WealthSlice> &slices)
     // Owners that keep their place take their new amounts; the ring and the key
     // repaint only when what they show differs.
     std::vector<WealthSlice> shown = visibleSlices(slices);
+    const auto sameSlice = [](const WealthSlice &a, const WealthSlice &b) {
+        return a.label == b.label && a.value == b.value && a.color == b.color;
+    };
+    if (std::ranges::equal(shown, m_shown, sameSlice))
+        return;
     std::vector<views::RingChart::Sector> sectors;
     std::vector<LegendList::Line> lines;
     sectors.reserve(shown.size());

@@ -1,5 +1,8 @@
 #include "views/global/GlobalStatsView.h"
 
+#include <chrono>
+#include <future>
+
 #include <QComboBox>
 #include <QLabel>
 #include <QPointer>
@@ -32,14 +35,19 @@ protected:
     // A day's row for each owner, `days` days back from the clock's day.
     void storeHistory(int owners, int days)
     {
+        ASSERT_TRUE(state->persistentStore().upsertWealthRecord(historyRows(owners, days)).result());
+        state->wealthHistoryVersion.set(state->wealthHistoryVersion.get() + 1);
+    }
+
+    std::vector<storage::WealthRecord> historyRows(int owners, int days) const
+    {
         std::vector<storage::WealthRecord> rows;
         for (int day = days - 1; day >= 0; --day)
             for (int o = 0; o < owners; ++o)
                 rows.push_back({1000 + o, QStringLiteral("Owner %1").arg(o), false,
                                 records::wealthDayText(clock->now().addDays(-day)), 1e9 * (o + 1) + day * 1e7,
                                 2e9 * (o + 1) - day * 1e7});
-        ASSERT_TRUE(state->persistentStore().upsertWealthRecord(rows).result());
-        state->wealthHistoryVersion.set(state->wealthHistoryVersion.get() + 1);
+        return rows;
     }
 };
 
@@ -263,6 +271,37 @@ TEST_F(GlobalStatsViewTest, TheKeyFollowsTheHistoryInPlace)
                     totals << line.name;
         EXPECT_EQ(totals, perOwner ? QStringList() : (QStringList{QStringLiteral("Assets"), QStringLiteral("Wallet")}));
     }
+}
+
+// A snapshot stored while the database is busy with other writes (a refresh stores
+// every character's lists) does not hold up the screen: the tab keeps its figures and
+// takes the new ones once the history is read behind those writes.
+TEST_F(GlobalStatsViewTest, TheTrackerDoesNotWaitForTheDatabasesWrites)
+{
+    storeHistory(2, 3);
+    GlobalTrackerTab tab(*state);
+    tab.resize(1100, 720);
+    tab.show();
+    settle();
+    ASSERT_EQ(tab.figures().owners.size(), 2U);
+
+    storage::PersistentStore &store = state->persistentStore();
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    // The bound only keeps a main thread that does wait from hanging the suite.
+    QFuture<bool> busy = store.queued<bool>(
+        [released] { return released.wait_for(std::chrono::seconds(20)) == std::future_status::ready; });
+    QFuture<bool> storing = store.upsertWealthRecord(historyRows(5, 3));
+    state->wealthHistoryVersion.set(state->wealthHistoryVersion.get() + 1);
+    settle();
+    EXPECT_EQ(tab.figures().owners.size(), 2U) << "the screen keeps its figures while the database writes";
+    EXPECT_FALSE(tab.showsEmptyState());
+
+    release.set_value();
+    EXPECT_TRUE(busy.result()) << "the main thread did not wait for the writes";
+    EXPECT_TRUE(storing.result());
+    ASSERT_TRUE(waitUntil([&] { return tab.figures().owners.size() == 5U; }));
+    EXPECT_EQ(tab.legend()->findChild<LegendList *>(QStringLiteral("ownerKey"))->lines().size(), 5U);
 }
 
 } // namespace global_stats_view_test
