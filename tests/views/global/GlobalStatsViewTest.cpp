@@ -5,6 +5,7 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QLineSeries>
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -270,7 +271,28 @@ TEST_F(GlobalStatsViewTest, TheKeyFollowsTheHistoryInPlace)
                 for (const auto &line : list->lines())
                     totals << line.name;
         EXPECT_EQ(totals, perOwner ? QStringList() : (QStringList{QStringLiteral("Assets"), QStringLiteral("Wallet")}));
+
+        // The chart keeps a series per line, in line order, with the line's points.
+        const QList<QAbstractSeries *> series = tab.chart()->chart()->series();
+        ASSERT_EQ(series.size(), static_cast<qsizetype>(tab.figures().lines.size()));
+        for (qsizetype i = 0; i < series.size(); ++i) {
+            const TrackerLine &line = tab.figures().lines[static_cast<std::size_t>(i)];
+            auto *drawn = qobject_cast<QLineSeries *>(series[i]);
+            ASSERT_TRUE(drawn);
+            EXPECT_EQ(drawn->name(), line.label);
+            ASSERT_EQ(drawn->count(), static_cast<qsizetype>(line.values.size()));
+            EXPECT_EQ(drawn->at(0).y(), line.values.front().value);
+        }
     }
+
+    // Shown again with the same history, the chart keeps every series as it was.
+    const QList<QAbstractSeries *> before = tab.chart()->chart()->series();
+    const int made = tab.chart()->seriesMade();
+    tab.hide();
+    tab.show();
+    settle();
+    EXPECT_EQ(tab.chart()->chart()->series(), before);
+    EXPECT_EQ(tab.chart()->seriesMade(), made);
 }
 
 // A snapshot stored while the database is busy with other writes (a refresh stores
