@@ -2,13 +2,25 @@
 
 #include <QFuture>
 #include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <QCoro/QCoroFuture>
 
 #include "app/AppState.h"
+#include "platform/Clock.h"
 #include "records/AssetValuation.h"
 
 namespace app {
+
+namespace {
+
+// Stored rows are whole UTC days: every row of the start's day is in the range.
+std::optional<QString> storedSince(const std::optional<QDateTime> &start)
+{
+    return start ? std::optional<QString>(records::wealthDayText(*start)) : std::nullopt;
+}
+
+} // namespace
 
 double corporationWalletTotal(const std::vector<records::EVECorpWalletDivision> &divisions)
 {
@@ -18,7 +30,7 @@ double corporationWalletTotal(const std::vector<records::EVECorpWalletDivision> 
     return total;
 }
 
-std::optional<std::vector<storage::WealthRecord>> wealthSnapshot(const AppState &state, const QDateTime &now)
+std::optional<WealthSnapshot> WealthSnapshot::take(const AppState &state, const QDateTime &now)
 {
     if (state.isDemoMode.get())
         return std::nullopt;
@@ -38,16 +50,30 @@ std::optional<std::vector<storage::WealthRecord>> wealthSnapshot(const AppState 
         if (!divisions.contains(corporation.id) || !corpAssets.contains(corporation.id))
             return std::nullopt;
 
-    const QString day = records::wealthDayText(now);
-    std::vector<storage::WealthRecord> rows;
-    rows.reserve(characters.size() + corporations.size());
+    WealthSnapshot snapshot;
+    snapshot.m_day = records::wealthDayText(now);
+    snapshot.m_owners.reserve(characters.size() + corporations.size());
     for (const records::EVECharacter &character : characters)
-        rows.push_back({character.id, character.name, false, day, info.value(character.id).walletBalance,
-                        records::assetValue(assets.value(character.id), prices)});
+        snapshot.m_owners.push_back({character.id, character.name, false, info.value(character.id).walletBalance});
     for (const records::EVECorporation &corporation : corporations)
-        rows.push_back({corporation.id, corporation.name, true, day,
-                        corporationWalletTotal(divisions.value(corporation.id)),
-                        records::assetValue(corpAssets.value(corporation.id), prices)});
+        snapshot.m_owners.push_back(
+            {corporation.id, corporation.name, true, corporationWalletTotal(divisions.value(corporation.id))});
+    snapshot.m_prices = prices;
+    snapshot.m_assets = assets;
+    snapshot.m_corpAssets = corpAssets;
+    return snapshot;
+}
+
+std::vector<storage::WealthRecord> WealthSnapshot::rows() const
+{
+    std::vector<storage::WealthRecord> rows;
+    rows.reserve(m_owners.size());
+    for (const Owner &owner : m_owners) {
+        const auto &lists = owner.isCorp ? m_corpAssets : m_assets;
+        const auto items = lists.constFind(owner.id);
+        rows.push_back({owner.id, owner.name, owner.isCorp, m_day, owner.wallet,
+                        items == lists.cend() ? 0.0 : records::assetValue(*items, m_prices)});
+    }
     return rows;
 }
 
@@ -75,11 +101,17 @@ std::vector<records::WealthPoint> wealthPointsSince(const std::vector<records::W
 
 QCoro::Task<> AppState::recordWealthSnapshot()
 {
-    const std::optional<std::vector<storage::WealthRecord>> rows = wealthSnapshot(*this, now());
-    if (!rows || rows->empty())
+    // Checked and taken here, at the end of the refresh. Valued at once on a worker, so
+    // the shares of the item lists are let go soon, and written on the database's
+    // writer in the order the snapshots were taken: the writer waits for the rows if it
+    // gets there first.
+    auto snapshot = WealthSnapshot::take(*this, now());
+    if (!snapshot || snapshot->empty())
         co_return;
     const QPointer<AppState> self(this);
-    QFuture<bool> storing = persistentStore().upsertWealthRecord(*rows);
+    QFuture<std::vector<storage::WealthRecord>> valuing =
+        QtConcurrent::run([taken = std::make_shared<const WealthSnapshot>(std::move(*snapshot))] { return taken->rows(); });
+    QFuture<bool> storing = persistentStore().upsertWealthRecord([valuing] { return valuing.result(); });
     const bool stored = co_await storing;
     if (self && stored)
         wealthHistoryVersion.set(wealthHistoryVersion.get() + 1);
@@ -91,11 +123,22 @@ std::vector<records::WealthPoint> AppState::wealthHistory(records::TrackerRange 
     const std::optional<QDateTime> start = records::trackerRangeStart(range, current);
     if (isDemoMode.get())
         return wealthPointsSince(demoWealthHistory.get(), start);
-    std::optional<QString> since;
-    if (start)
-        since = records::wealthDayText(*start);
     (void)wealthHistoryVersion.get(); // observed, so a view redraws after the next snapshot
-    return wealthPoints(persistentStore().wealthHistory(since), current);
+    return wealthPoints(persistentStore().wealthHistory(storedSince(start)), current);
+}
+
+QCoro::Task<std::vector<records::WealthPoint>> readWealthHistory(const AppState &state, records::TrackerRange range)
+{
+    storage::PersistentStore &store = state.persistentStore();
+    if (state.isDemoMode.get() || !store.writing())
+        co_return state.wealthHistory(range);
+    const QDateTime current = state.clock().now();
+    const std::optional<QString> since = storedSince(records::trackerRangeStart(range, current));
+    (void)state.wealthHistoryVersion.get(); // observed, so a view redraws after the next snapshot
+    QFuture<std::vector<storage::WealthRecord>> reading =
+        store.queued<std::vector<storage::WealthRecord>>([&store, since] { return store.wealthHistory(since); });
+    const std::vector<storage::WealthRecord> rows = co_await reading;
+    co_return wealthPoints(rows, current);
 }
 
 } // namespace app

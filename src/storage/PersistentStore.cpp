@@ -190,6 +190,12 @@ void PersistentStore::flush() const
     waitForWrites();
 }
 
+bool PersistentStore::writing() const
+{
+    // One writer thread, which stays active while it has tasks queued.
+    return m_writer->pool.activeThreadCount() > 0;
+}
+
 void PersistentStore::waitForWrites() const
 {
     // A read queued behind the writes runs after them already, and must not wait for

@@ -139,6 +139,9 @@ public:
 
     // Waits until every write handed over so far has finished.
     void flush() const;
+    // True while writes handed over are still running or waiting: a read now would
+    // wait for them first.
+    [[nodiscard]] bool writing() const;
     // Finishes once every write handed over so far has: a coroutine awaits it before
     // reading, so that its read does not hold up the main thread behind them.
     [[nodiscard]] QFuture<void> writesDone();
@@ -208,6 +211,10 @@ public:
     [[nodiscard]] QHash<QString, qint64> dailyGoalPayoutCounts(qint64 characterID, int year, int month) const;
 
     QFuture<bool> upsertWealthRecord(std::vector<WealthRecord> records);
+    // The same for rows that `make` works out on the writer's thread, in turn with the
+    // other writes, so a caller hands over the work of valuing them as well. `make`
+    // must read only what it holds.
+    QFuture<bool> upsertWealthRecord(std::function<std::vector<WealthRecord>()> make);
     // Oldest day first; from `since` ("yyyy-MM-dd") on when given.
     [[nodiscard]] std::vector<WealthRecord> wealthHistory(const std::optional<QString> &since = std::nullopt) const;
 

@@ -159,7 +159,13 @@ QHash<QString, qint64> PersistentStore::dailyGoalPayoutCounts(qint64 characterID
 
 QFuture<bool> PersistentStore::upsertWealthRecord(std::vector<WealthRecord> records)
 {
-    return queued<bool>([this, records = std::move(records)] {
+    return upsertWealthRecord([records = std::move(records)]() mutable { return std::move(records); });
+}
+
+QFuture<bool> PersistentStore::upsertWealthRecord(std::function<std::vector<WealthRecord>()> make)
+{
+    return queued<bool>([this, make = std::move(make)] {
+        const std::vector<WealthRecord> records = make();
         return writeBatch("INSERT INTO wealth_history (owner_id, owner_name, is_corp, date, wallet, assets) "
                           "VALUES (?,?,?,?,?,?) ON CONFLICT(owner_id, date) DO UPDATE SET "
                           "owner_name = excluded.owner_name, is_corp = excluded.is_corp, "

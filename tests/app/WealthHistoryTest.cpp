@@ -172,6 +172,28 @@ TEST_F(WealthHistoryTest, RowsCarryWalletsAndMarketValueOfTheDay)
     EXPECT_EQ(rows[0].wallet, 99);
 }
 
+// The rows are valued and written away from the main thread, but hold what the state
+// held when the refresh ended: whatever changes while they are worked out, in the
+// items, the prices, the wallets, the names or the clock, waits for the next snapshot.
+TEST_F(WealthHistoryTest, RowsHoldTheStateOfTheMomentTheSnapshotIsTaken)
+{
+    populate();
+    auto recording = state->recordWealthSnapshot();
+    state->assets.setAt(11, std::vector<records::EVEAsset>{asset(34, 1000)});
+    state->corpAssets.mutateAt(500, [](std::vector<records::EVEAsset> &list) { list.front().quantity = 1; });
+    state->assetMarketPrices.set({{34, 1.0}});
+    state->charInfo.mutate([](auto &m) { m[12].walletBalance = 5; });
+    state->characters.mutate([](auto &list) { list[0].name = QStringLiteral("Renamed"); });
+    clock->advance(86'400'000);
+    QCoro::waitFor(std::move(recording));
+    const std::vector<storage::WealthRecord> expected{
+        {11, QStringLiteral("Alpha"), false, QStringLiteral("2026-12-10"), 1500, 300},
+        {12, QStringLiteral("Beta"), false, QStringLiteral("2026-12-10"), -20, 0},
+        {500, QStringLiteral("Holdings"), true, QStringLiteral("2026-12-10"), 750, 1000},
+    };
+    EXPECT_EQ(stored(), expected);
+}
+
 TEST_F(WealthHistoryTest, TheDayIsTheUtcDayOfTheSnapshot)
 {
     const ZoneScope zone("America/Los_Angeles");

@@ -1,13 +1,17 @@
 #include "views/global/GlobalTrackerTab.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include <QCoro/QCoroTask>
+
 #include "app/AppState.h"
+#include "app/WealthHistory.h"
 #include "common/Observation.h"
 #include "views/global/GlobalOwners.h"
 #include "views/global/TrackerChart.h"
@@ -46,6 +50,11 @@ QLabel *pickerLabel(const QString &text, QWidget *parent)
     return label;
 }
 
+LegendList::Look keyLook(ColourSwatch::Shape shape, QSize swatch)
+{
+    return {shape, swatch, 6, 0, 6, style::font(style::TextStyle::Caption), {}};
+}
+
 QWidget *keyRow(QWidget *swatch, const QString &text, const QFont &font, const QColor &colour, QWidget *parent)
 {
     auto *row = new QWidget(parent);
@@ -75,7 +84,11 @@ GlobalTrackerTab::GlobalTrackerTab(app::AppState &state, QWidget *parent)
     , m_content(new QStackedWidget)
     , m_chart(new TrackerChart)
     , m_legend(new QWidget)
-    , m_legendLayout(new QVBoxLayout(m_legend))
+    , m_totalsKey(new LegendList(keyLook(ColourSwatch::Shape::Bar, QSize(16, 3))))
+    , m_ownersPart(new QWidget)
+    , m_ownersHolder(new QVBoxLayout)
+    , m_ownerKey(new LegendList(keyLook(ColourSwatch::Shape::Circle, QSize(10, 10))))
+    , m_styleKey(new QWidget)
 {
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -107,8 +120,28 @@ GlobalTrackerTab::GlobalTrackerTab(app::AppState &state, QWidget *parent)
     chartedLayout->setContentsMargins(0, 0, 0, 0);
     chartedLayout->setSpacing(16);
     chartedLayout->addWidget(m_chart);
-    m_legendLayout->setContentsMargins(0, 0, 0, 0);
-    m_legendLayout->setSpacing(6);
+    auto *legendLayout = new QVBoxLayout(m_legend);
+    legendLayout->setContentsMargins(0, 0, 0, 0);
+    legendLayout->setSpacing(0);
+    m_totalsKey->setLines({{QStringLiteral("Assets"), style::named(style::Named::Green), {}},
+                           {QStringLiteral("Wallet"), style::withAlpha(style::named(style::Named::Blue), 0.6), {}}});
+    legendLayout->addWidget(m_totalsKey);
+    auto *ownersLayout = new QVBoxLayout(m_ownersPart);
+    ownersLayout->setContentsMargins(0, 0, 0, 0);
+    ownersLayout->setSpacing(6);
+    m_ownerKey->setObjectName(QStringLiteral("ownerKey"));
+    m_ownersHolder->setContentsMargins(0, 0, 0, 0);
+    m_ownersHolder->addWidget(m_ownerKey);
+    ownersLayout->addLayout(m_ownersHolder);
+    ownersLayout->addSpacing(2);
+    ownersLayout->addWidget(views::divider(Qt::Horizontal, m_ownersPart));
+    ownersLayout->addSpacing(2);
+    auto *styleLayout = new QVBoxLayout(m_styleKey);
+    styleLayout->setContentsMargins(0, 0, 0, 0);
+    styleLayout->setSpacing(4);
+    fillStyleKey();
+    ownersLayout->addWidget(m_styleKey);
+    legendLayout->addWidget(m_ownersPart);
     chartedLayout->addWidget(m_legend);
     chartedLayout->addStretch(1);
     m_content->addWidget(empty);
@@ -148,7 +181,8 @@ void GlobalTrackerTab::setGrouping(const TrackerGrouping &grouping)
     if (grouping == m_grouping)
         return;
     m_grouping = grouping;
-    m_observer->renderNow();
+    // The same history, grouped anew.
+    showHistory();
 }
 
 bool GlobalTrackerTab::showsEmptyState() const
@@ -167,72 +201,98 @@ void GlobalTrackerTab::hideEvent(QHideEvent *event)
 void GlobalTrackerTab::render()
 {
     ++m_historyReads;
-    m_figures = trackerFigures(m_state.wealthHistory(m_range), m_grouping, style::named(style::Named::Green),
+    const quint64 reading = ++m_reading;
+    // While the database writes (a refresh stores every character's lists), the
+    // history is read behind those writes and the chart keeps its figures meanwhile.
+    QCoro::connect(app::readWealthHistory(m_state, m_range), this,
+                   [this, reading](std::vector<records::WealthPoint> history) {
+                       if (reading != m_reading)
+                           return;
+                       m_history = std::move(history);
+                       showHistory();
+                   });
+}
+
+void GlobalTrackerTab::showHistory()
+{
+    m_figures = trackerFigures(m_history, m_grouping, style::named(style::Named::Green),
                                style::named(style::Named::Blue));
     rebuildViewPicker();
     m_content->setCurrentIndex(m_figures.history.empty() ? 0 : 1);
     m_chart->setLines(m_figures.lines);
-    rebuildLegend();
+    updateLegend();
     showSelection();
 }
 
 void GlobalTrackerTab::rebuildViewPicker()
 {
     const std::vector<TrackerViewChoice> choices = trackerViewChoices(m_figures.owners);
-    const QSignalBlocker quiet(m_viewPicker);
-    m_viewPicker->clear();
+    QStringList titles;
     int current = -1; // an owner gone from this range keeps its choice, shown as none
     for (std::size_t i = 0; i < choices.size(); ++i) {
-        m_viewPicker->addItem(choices[i].title);
+        titles << choices[i].title;
         if (choices[i].grouping == m_grouping)
             current = static_cast<int>(i);
+    }
+    const QSignalBlocker quiet(m_viewPicker);
+    // The same choices keep their items, and an open menu stays open.
+    if (titles != m_viewTitles) {
+        m_viewPicker->clear();
+        m_viewPicker->addItems(titles);
+        m_viewTitles = std::move(titles);
     }
     m_viewPicker->setCurrentIndex(current);
 }
 
-void GlobalTrackerTab::rebuildLegend()
+void GlobalTrackerTab::updateLegend()
 {
-    while (QLayoutItem *item = m_legendLayout->takeAt(0)) {
+    const bool perOwner = m_grouping.kind == TrackerGrouping::Kind::PerOwner;
+    m_totalsKey->setVisible(!perOwner);
+    m_ownersPart->setVisible(perOwner);
+    std::vector<LegendList::Line> lines;
+    lines.reserve(m_figures.owners.size());
+    for (std::size_t i = 0; i < m_figures.owners.size(); ++i)
+        lines.push_back({m_figures.owners[i].name, ownerColor(i), {}});
+    m_ownerKey->setLines(std::move(lines));
+    // The key keeps its lines when it moves in or out of its scroll area.
+    const bool scrolls = trackerLegendScrolls(m_figures.owners.size());
+    if (scrolls && !m_ownerScroll) {
+        m_ownersHolder->removeWidget(m_ownerKey);
+        m_ownerScroll = verticalScroll(m_ownerKey);
+        m_ownerScroll->setObjectName(QStringLiteral("ownerKeyScroll"));
+        m_ownerScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        m_ownerScroll->setFixedHeight(160);
+        m_ownersHolder->addWidget(m_ownerScroll);
+        m_ownerKey->show();
+    } else if (!scrolls && m_ownerScroll) {
+        m_ownersHolder->removeWidget(m_ownerScroll);
+        m_ownerScroll->takeWidget();
+        delete m_ownerScroll;
+        m_ownerScroll = nullptr;
+        m_ownersHolder->addWidget(m_ownerKey);
+        m_ownerKey->show();
+    }
+}
+
+void GlobalTrackerTab::fillStyleKey()
+{
+    auto *layout = static_cast<QVBoxLayout *>(m_styleKey->layout());
+    if (!layout)
+        return;
+    while (QLayoutItem *item = layout->takeAt(0)) {
         delete item->widget();
         delete item;
     }
-    const QFont caption = style::font(style::TextStyle::Caption);
-    const QColor primary = style::foreground(style::Level::Primary, palette());
-    if (m_grouping.kind != TrackerGrouping::Kind::PerOwner) {
-        m_legendLayout->addWidget(keyRow(new ColourSwatch(ColourSwatch::Shape::Bar, QSize(16, 3),
-                                                          style::named(style::Named::Green)),
-                                         QStringLiteral("Assets"), caption, primary, m_legend));
-        m_legendLayout->addWidget(keyRow(new ColourSwatch(ColourSwatch::Shape::Bar, QSize(16, 3),
-                                                          style::withAlpha(style::named(style::Named::Blue), 0.6)),
-                                         QStringLiteral("Wallet"), caption, primary, m_legend));
-        return;
-    }
-    auto *owners = new QWidget;
-    auto *ownerLayout = new QVBoxLayout(owners);
-    ownerLayout->setContentsMargins(0, 0, 0, 0);
-    ownerLayout->setSpacing(6);
-    for (std::size_t i = 0; i < m_figures.owners.size(); ++i)
-        ownerLayout->addWidget(keyRow(new ColourSwatch(ColourSwatch::Shape::Circle, QSize(10, 10), ownerColor(i)),
-                                      m_figures.owners[i].name, caption, primary, owners));
-    if (trackerLegendScrolls(m_figures.owners.size())) {
-        QScrollArea *scroll = verticalScroll(owners);
-        scroll->setObjectName(QStringLiteral("ownerKeyScroll"));
-        scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-        scroll->setFixedHeight(160);
-        m_legendLayout->addWidget(scroll);
-    } else {
-        m_legendLayout->addWidget(owners);
-    }
-    m_legendLayout->addSpacing(2);
-    m_legendLayout->addWidget(views::divider(Qt::Horizontal, m_legend));
-    m_legendLayout->addSpacing(2);
-    auto *styles = new QWidget;
-    auto *styleLayout = new QVBoxLayout(styles);
-    styleLayout->setContentsMargins(0, 0, 0, 0);
-    styleLayout->setSpacing(4);
-    styleLayout->addWidget(symbolRow(QStringLiteral("minus"), QStringLiteral("Solid = assets"), styles));
-    styleLayout->addWidget(symbolRow(QStringLiteral("ellipsis"), QStringLiteral("Dashed = wallet"), styles));
-    m_legendLayout->addWidget(styles);
+    layout->addWidget(symbolRow(QStringLiteral("minus"), QStringLiteral("Solid = assets"), m_styleKey));
+    layout->addWidget(symbolRow(QStringLiteral("ellipsis"), QStringLiteral("Dashed = wallet"), m_styleKey));
+}
+
+void GlobalTrackerTab::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    // The line styles' key is tinted in the palette's secondary colour.
+    if (event->type() == QEvent::PaletteChange)
+        fillStyleKey();
 }
 
 void GlobalTrackerTab::pointAt(qint64 moment)

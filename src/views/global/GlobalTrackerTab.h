@@ -9,6 +9,7 @@
 #include "views/global/TrackerSeries.h"
 
 class QComboBox;
+class QScrollArea;
 class QStackedWidget;
 class QVBoxLayout;
 
@@ -23,6 +24,7 @@ class SegmentedControl;
 
 namespace global {
 
+class LegendList;
 class TrackerChart;
 
 // The daily wealth history as a chart: all owners summed, one owner, or every owner
@@ -55,11 +57,15 @@ public:
 
 protected:
     void hideEvent(QHideEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void render();
+    // Works out the figures of the history read last, for the current grouping.
+    void showHistory();
     void rebuildViewPicker();
-    void rebuildLegend();
+    void updateLegend();
+    void fillStyleKey();
     void pointAt(qint64 moment);
     void clearPointer();
     void showSelection();
@@ -68,15 +74,27 @@ private:
     records::TrackerRange m_range = records::TrackerRange::Month;
     TrackerGrouping m_grouping = TrackerGrouping::perOwner();
     std::optional<qint64> m_selected;
+    std::vector<records::WealthPoint> m_history;
     TrackerFigures m_figures;
     int m_historyReads = 0;
+    // Only the latest read shows: an earlier one may land after it.
+    quint64 m_reading = 0;
 
     QComboBox *m_viewPicker;
     views::SegmentedControl *m_rangePicker;
     QStackedWidget *m_content;
     TrackerChart *m_chart;
     QWidget *m_legend;
-    QVBoxLayout *m_legendLayout;
+    // With all owners summed or one owner: the assets and wallet lines' key.
+    LegendList *m_totalsKey;
+    // Per owner: the owners' key (scrolling from nine owners on), a divider and the
+    // line styles' key.
+    QWidget *m_ownersPart;
+    QVBoxLayout *m_ownersHolder;
+    LegendList *m_ownerKey;
+    QScrollArea *m_ownerScroll = nullptr;
+    QWidget *m_styleKey;
+    QStringList m_viewTitles;
     std::unique_ptr<views::ScreenObserver> m_observer;
 };
 

@@ -135,18 +135,22 @@ TrackerChart::TrackerChart(QWidget *parent)
 
 void TrackerChart::setLines(const std::vector<TrackerLine> &lines)
 {
-    chart()->removeAllSeries();
+    if (m_drawn && lines == m_lines)
+        return;
+    m_drawn = true;
+    while (m_series.size() > lines.size()) {
+        QLineSeries *gone = m_series.back();
+        m_series.pop_back();
+        chart()->removeSeries(gone);
+        delete gone;
+    }
     qint64 firstDate = std::numeric_limits<qint64>::max();
     qint64 lastDate = std::numeric_limits<qint64>::min();
     double low = 0;
     double high = 0;
-    for (const TrackerLine &line : lines) {
-        auto *series = new QLineSeries;
-        series->setName(line.label);
-        QList<QPointF> points;
-        points.reserve(static_cast<qsizetype>(line.values.size()));
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const TrackerLine &line = lines[i];
         for (const TrackerValue &value : line.values) {
-            points.append(QPointF(static_cast<double>(value.date), value.value));
             firstDate = std::min(firstDate, value.date);
             lastDate = std::max(lastDate, value.date);
             if (std::isfinite(value.value)) {
@@ -154,15 +158,38 @@ void TrackerChart::setLines(const std::vector<TrackerLine> &lines)
                 high = std::max(high, value.value);
             }
         }
-        series->replace(points);
-        series->setPen(linePen(line));
+        const TrackerLine *shown = i < m_lines.size() && i < m_series.size() ? &m_lines[i] : nullptr;
+        if (shown && *shown == line)
+            continue;
+        QLineSeries *series = nullptr;
+        if (i < m_series.size()) {
+            series = m_series[i];
+        } else {
+            series = new QLineSeries;
+            ++m_seriesMade;
+        }
+        if (!shown || shown->label != line.label)
+            series->setName(line.label);
+        if (!shown || shown->values != line.values) {
+            QList<QPointF> points;
+            points.reserve(static_cast<qsizetype>(line.values.size()));
+            for (const TrackerValue &value : line.values)
+                points.append(QPointF(static_cast<double>(value.date), value.value));
+            series->replace(points);
+        }
+        if (!shown || shown->color != line.color || shown->dashed != line.dashed)
+            series->setPen(linePen(line));
         // A single day has no segment to draw; its point is marked instead.
         series->setPointsVisible(line.values.size() == 1);
-        series->setMarkerSize(7);
-        chart()->addSeries(series);
-        series->attachAxis(m_days);
-        series->attachAxis(m_amounts);
+        if (i >= m_series.size()) {
+            series->setMarkerSize(7);
+            chart()->addSeries(series);
+            series->attachAxis(m_days);
+            series->attachAxis(m_amounts);
+            m_series.push_back(series);
+        }
     }
+    m_lines = lines;
     if (firstDate > lastDate) {
         const qint64 today = QDateTime::currentMSecsSinceEpoch();
         firstDate = lastDate = today;

@@ -9,6 +9,7 @@
 
 class QCategoryAxis;
 class QFrame;
+class QLineSeries;
 class QGraphicsLineItem;
 class QVBoxLayout;
 
@@ -26,7 +27,11 @@ class TrackerChart final : public QChartView
 public:
     explicit TrackerChart(QWidget *parent = nullptr);
 
+    // Lines that keep their place keep their series, and take new points, names or
+    // pens only where these differ; the same lines again change nothing.
     void setLines(const std::vector<TrackerLine> &lines);
+    // How many series were made so far; for tests.
+    [[nodiscard]] int seriesMade() const { return m_seriesMade; }
     // The rule and read-out at `date`, or none.
     void setSelection(std::optional<qint64> date, const TrackerSelection &selection);
 
@@ -55,6 +60,11 @@ private:
     QFrame *m_readout;
     QVBoxLayout *m_readoutLayout;
     std::optional<qint64> m_selected;
+    // The lines shown, one series each in the same order.
+    std::vector<TrackerLine> m_lines;
+    std::vector<QLineSeries *> m_series;
+    bool m_drawn = false;
+    int m_seriesMade = 0;
 };
 
 } // namespace global

@@ -38,6 +38,7 @@ struct TrackerValue
 {
     qint64 date = 0; // msecs since 1970
     double value = 0;
+    friend bool operator==(const TrackerValue &, const TrackerValue &) = default;
 };
 
 struct TrackerLine
@@ -50,6 +51,7 @@ struct TrackerLine
 
     // The first value dated exactly `date`.
     [[nodiscard]] std::optional<double> valueAt(qint64 date) const;
+    friend bool operator==(const TrackerLine &, const TrackerLine &) = default;
 };
 
 struct TrackerSelection

@@ -1,21 +1,18 @@
 #include "views/global/WealthWidgets.h"
 
-#include <QChart>
-#include <QChartView>
-#include <QEvent>
-#include <QGraphicsLayout>
+#include <algorithm>
+
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPaintEvent>
 #include <QPainter>
-#include <QPainterPath>
-#include <QPieSeries>
-#include <QPieSlice>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "common/NumberText.h"
 #include "views/kit/ListParts.h"
 #include "views/kit/PlainText.h"
+#include "views/kit/RingChart.h"
 #include "views/kit/Style.h"
 
 namespace global {
@@ -100,7 +97,10 @@ WealthStatCard::WealthStatCard(const QString &label, QColor accent, QWidget *par
 
 void WealthStatCard::setValue(double value)
 {
-    m_value->setText(common::compactNumber(value));
+    const QString text = common::compactNumber(value);
+    if (text == m_value->text())
+        return;
+    m_value->setText(text);
     fitValue();
 }
 
@@ -140,13 +140,111 @@ void WealthStatCard::fitValue()
     m_value->setFont(f);
 }
 
+LegendList::LegendList(Look look, QWidget *parent)
+    : QWidget(parent)
+    , m_look(std::move(look))
+{
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+void LegendList::setLines(std::vector<Line> lines)
+{
+    if (lines == m_lines)
+        return;
+    const bool resized = lines.size() != m_lines.size();
+    m_lines = std::move(lines);
+    ++m_revision;
+    if (resized)
+        updateGeometry();
+    update();
+}
+
+int LegendList::lineHeight() const
+{
+    int height = std::max(m_look.swatch.height(), QFontMetrics(m_look.nameFont).height());
+    const bool amounts = std::any_of(m_lines.begin(), m_lines.end(), [](const Line &l) { return !l.amount.isEmpty(); });
+    if (amounts)
+        height = std::max(height, QFontMetrics(m_look.amountFont).height());
+    return height;
+}
+
+QSize LegendList::sizeHint() const
+{
+    if (m_lines.empty())
+        return {0, 0};
+    const QFontMetrics names(m_look.nameFont);
+    const QFontMetrics amounts(m_look.amountFont);
+    int width = 0;
+    for (const Line &line : m_lines) {
+        int w = m_look.swatch.width() + m_look.spacing + names.horizontalAdvance(line.name) + 2;
+        if (!line.amount.isEmpty())
+            w += m_look.spacing + m_look.amountGap + amounts.horizontalAdvance(line.amount);
+        width = std::max(width, w);
+    }
+    const int count = static_cast<int>(m_lines.size());
+    return {width, count * lineHeight() + (count - 1) * m_look.lineSpacing};
+}
+
+QSize LegendList::minimumSizeHint() const
+{
+    return {m_look.swatch.width(), sizeHint().height()};
+}
+
+void LegendList::paintEvent(QPaintEvent *event)
+{
+    if (m_lines.empty())
+        return;
+    QPainter painter(this);
+    const QFontMetrics names(m_look.nameFont);
+    const QFontMetrics amounts(m_look.amountFont);
+    const QColor nameColour = style::foreground(style::Level::Primary, palette());
+    const QColor amountColour = style::foreground(style::Level::Secondary, palette());
+    const int height = lineHeight();
+    const int step = height + m_look.lineSpacing;
+    // Only the lines the exposed area reaches: a long key in a scroll area paints a few.
+    const int first = std::max(0, event->rect().top() / step);
+    const int last = std::min(static_cast<int>(m_lines.size()) - 1, event->rect().bottom() / step);
+    for (int i = first; i <= last; ++i) {
+        const Line &line = m_lines[static_cast<std::size_t>(i)];
+        const QRect row(0, i * step, width(), height);
+        const QSize &mark = m_look.swatch;
+        const QRectF swatch(0, row.top() + (height - mark.height()) / 2, mark.width(), mark.height());
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(line.colour);
+        if (m_look.shape == ColourSwatch::Shape::Circle) {
+            painter.setRenderHint(QPainter::Antialiasing, true);
+            painter.drawEllipse(swatch);
+            painter.setRenderHint(QPainter::Antialiasing, false);
+        } else {
+            painter.drawRect(swatch);
+        }
+        int right = row.right() + 1;
+        if (!line.amount.isEmpty()) {
+            const int amountWidth = amounts.horizontalAdvance(line.amount);
+            painter.setFont(m_look.amountFont);
+            painter.setPen(amountColour);
+            painter.drawText(QRect(right - amountWidth, row.top(), amountWidth, height),
+                             Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, line.amount);
+            right -= amountWidth + m_look.spacing + m_look.amountGap;
+        }
+        const int left = mark.width() + m_look.spacing;
+        const QRect name(left, row.top(), std::max(0, right - left), height);
+        painter.setFont(m_look.nameFont);
+        painter.setPen(nameColour);
+        painter.drawText(name, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                         names.elidedText(line.name, Qt::ElideRight, name.width()));
+    }
+}
+
 WealthDonut::WealthDonut(const QString &title, QWidget *parent)
     : views::RoundedPanel(12, parent)
     , m_title(views::plainLabel(title, this))
-    , m_chart(new QChartView(this))
-    , m_pie(new QPieSeries)
-    , m_legend(new QWidget(this))
-    , m_legendLayout(new QVBoxLayout(m_legend))
+    // The ring fills 95 % of its 320 points, half of its radius left open.
+    , m_ring(new views::RingChart(304, 0.52, 2, 4))
+    , m_legend(new LegendList({ColourSwatch::Shape::Circle, QSize(9, 9), 8, 4 + 8, 5,
+                               style::font(style::TextStyle::Caption),
+                               views::monospacedFont(style::TextStyle::Caption, QFont::Medium)},
+                              this))
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     auto *layout = new QVBoxLayout(this);
@@ -155,25 +253,14 @@ WealthDonut::WealthDonut(const QString &title, QWidget *parent)
     style::apply(m_title, style::TextStyle::Headline);
     layout->addWidget(m_title);
 
-    auto *chart = new QChart;
-    chart->legend()->hide();
-    chart->setAnimationOptions(QChart::NoAnimation);
-    chart->setBackgroundVisible(false);
-    chart->setMargins(QMargins(0, 0, 0, 0));
-    chart->layout()->setContentsMargins(0, 0, 0, 0);
-    m_pie->setPieSize(0.95);
-    m_pie->setHoleSize(0.95 * 0.52);
-    chart->addSeries(m_pie);
-    m_chart->setChart(chart);
-    m_chart->setRenderHint(QPainter::Antialiasing);
-    m_chart->setFixedHeight(320);
-    m_chart->setStyleSheet(QStringLiteral("background: transparent"));
-    m_chart->setFrameShape(QFrame::NoFrame);
-    layout->addWidget(m_chart);
-
-    m_legendLayout->setContentsMargins(0, 0, 0, 0);
-    m_legendLayout->setSpacing(5);
+    auto *chart = new QWidget(this);
+    chart->setFixedHeight(320);
+    auto *centred = new QHBoxLayout(chart);
+    centred->setContentsMargins(0, 0, 0, 0);
+    centred->addWidget(m_ring, 0, Qt::AlignCenter);
+    layout->addWidget(chart);
     layout->addWidget(m_legend);
+    m_legend->setVisible(false);
 }
 
 QString WealthDonut::title() const
@@ -183,72 +270,30 @@ QString WealthDonut::title() const
 
 void WealthDonut::setSlices(const std::vector<WealthSlice> &slices)
 {
+    // Owners that keep their place take their new amounts; the ring and the key
+    // repaint only when what they show differs.
     std::vector<WealthSlice> shown = visibleSlices(slices);
-    // The same owners in the same order take their new amounts in place: the chart and
-    // the legend are rebuilt only when the slices themselves come, go or move.
     const auto sameSlice = [](const WealthSlice &a, const WealthSlice &b) {
-        return a.label == b.label && a.color == b.color;
+        return a.label == b.label && a.value == b.value && a.color == b.color;
     };
-    const bool sameShape = m_built && m_amounts.size() == shown.size()
-        && std::equal(shown.begin(), shown.end(), m_shown.begin(), m_shown.end(), sameSlice);
-    if (!sameShape) {
-        m_shown = std::move(shown);
-        rebuild();
+    if (std::ranges::equal(shown, m_shown, sameSlice))
         return;
+    std::vector<views::RingChart::Sector> sectors;
+    std::vector<LegendList::Line> lines;
+    sectors.reserve(shown.size());
+    lines.reserve(shown.size());
+    for (const WealthSlice &slice : shown) {
+        sectors.push_back({slice.value, slice.color});
+        lines.push_back({slice.label, slice.color, common::compactNumber(slice.value)});
     }
-    const QList<QPieSlice *> sectors = m_pie->slices();
-    for (std::size_t i = 0; i < shown.size(); ++i) {
-        if (shown[i].value == m_shown[i].value)
-            continue;
-        sectors.at(static_cast<qsizetype>(i))->setValue(shown[i].value);
-        m_amounts[i]->setText(common::compactNumber(shown[i].value));
-    }
+    const auto sameSector = [](const views::RingChart::Sector &a, const views::RingChart::Sector &b) {
+        return a.value == b.value && a.colour == b.colour;
+    };
+    if (!std::ranges::equal(sectors, m_ring->sectors(), sameSector))
+        m_ring->setSectors(std::move(sectors));
+    m_legend->setLines(std::move(lines));
+    m_legend->setVisible(!shown.empty());
     m_shown = std::move(shown);
-}
-
-void WealthDonut::changeEvent(QEvent *event)
-{
-    views::RoundedPanel::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange)
-        rebuild();
-}
-
-void WealthDonut::rebuild()
-{
-    m_pie->clear();
-    // The ring's gaps: each sector is outlined in the panel's own colour.
-    const QColor gap = style::secondaryBackground(palette());
-    for (const WealthSlice &slice : m_shown) {
-        auto *sector = m_pie->append(slice.label, slice.value);
-        sector->setBrush(slice.color);
-        sector->setBorderColor(gap);
-        sector->setBorderWidth(2);
-        sector->setLabelVisible(false);
-    }
-    while (QLayoutItem *item = m_legendLayout->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-    m_amounts.clear();
-    m_built = true;
-    for (const WealthSlice &slice : m_shown) {
-        auto *row = new QWidget(m_legend);
-        auto *rowLayout = new QHBoxLayout(row);
-        rowLayout->setContentsMargins(0, 0, 0, 0);
-        rowLayout->setSpacing(8);
-        rowLayout->addWidget(new ColourSwatch(ColourSwatch::Shape::Circle, QSize(9, 9), slice.color, row));
-        rowLayout->addWidget(new OneLineText(slice.label, style::font(style::TextStyle::Caption),
-                                             style::foreground(style::Level::Primary, palette()), row),
-                             1);
-        rowLayout->addSpacing(4);
-        auto *amount = views::plainLabel(common::compactNumber(slice.value), row);
-        amount->setFont(views::monospacedFont(style::TextStyle::Caption, QFont::Medium));
-        style::setForeground(amount, style::foreground(style::Level::Secondary, palette()));
-        rowLayout->addWidget(amount);
-        m_amounts.push_back(amount);
-        m_legendLayout->addWidget(row);
-    }
-    m_legend->setVisible(!m_shown.empty());
 }
 
 } // namespace global

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include <QColor>
+#include <QFont>
 #include <QString>
 
 #include "views/global/WealthData.h"
@@ -10,10 +11,10 @@
 
 class QLabel;
 class QScrollArea;
-class QVBoxLayout;
 
-class QChartView;
-class QPieSeries;
+namespace views {
+class RingChart;
+}
 
 namespace global {
 
@@ -86,6 +87,56 @@ private:
     QColor m_accent;
 };
 
+// The lines of a key, one under the other: a coloured mark, a name on one line cut
+// with an ellipsis and, when a line has one, an amount at the trailing edge. Drawn in
+// one widget, so a hundred owners whose figures or order change cost a repaint rather
+// than rows of widgets made and destroyed. Names are drawn, never read as markup.
+class LegendList final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(LegendList)
+
+public:
+    struct Look
+    {
+        ColourSwatch::Shape shape = ColourSwatch::Shape::Circle;
+        QSize swatch;
+        // Between the mark, the name and the amount; the amount keeps `amountGap` more.
+        int spacing = 0;
+        int amountGap = 0;
+        int lineSpacing = 0;
+        QFont nameFont;
+        QFont amountFont;
+    };
+    struct Line
+    {
+        QString name;
+        QColor colour;
+        QString amount;
+        friend bool operator==(const Line &, const Line &) = default;
+    };
+
+    explicit LegendList(Look look, QWidget *parent = nullptr);
+    // Equal lines change nothing; other lines repaint, and a new count lays out anew.
+    void setLines(std::vector<Line> lines);
+    [[nodiscard]] const std::vector<Line> &lines() const { return m_lines; }
+    // How many times the shown lines changed, so a test can tell that equal figures
+    // leave the key alone.
+    [[nodiscard]] int revision() const { return m_revision; }
+    [[nodiscard]] QSize sizeHint() const override;
+    [[nodiscard]] QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    [[nodiscard]] int lineHeight() const;
+
+    Look m_look;
+    std::vector<Line> m_lines;
+    int m_revision = 0;
+};
+
 // A titled ring of slices with its own legend of dots, names and short amounts.
 class WealthDonut final : public views::RoundedPanel
 {
@@ -97,22 +148,14 @@ public:
     void setSlices(const std::vector<WealthSlice> &slices);
     [[nodiscard]] const std::vector<WealthSlice> &shownSlices() const { return m_shown; }
     [[nodiscard]] QString title() const;
-
-protected:
-    void changeEvent(QEvent *event) override;
+    [[nodiscard]] const views::RingChart *ring() const { return m_ring; }
+    [[nodiscard]] const LegendList *legend() const { return m_legend; }
 
 private:
-    void rebuild();
-
     QLabel *m_title;
-    QChartView *m_chart;
-    QPieSeries *m_pie;
-    QWidget *m_legend;
-    QVBoxLayout *m_legendLayout;
+    views::RingChart *m_ring;
+    LegendList *m_legend;
     std::vector<WealthSlice> m_shown;
-    // The legend's amounts, one per shown slice.
-    std::vector<QLabel *> m_amounts;
-    bool m_built = false;
 };
 
 } // namespace global

@@ -1,13 +1,19 @@
 #include "views/global/GlobalStatsView.h"
 
+#include <chrono>
+#include <future>
+
 #include <QComboBox>
 #include <QLabel>
+#include <QLineSeries>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTest>
 
 #include "storage/PersistentStore.h"
+#include "views/global/GlobalOwners.h"
 #include "views/global/GlobalTrackerTab.h"
 #include "views/global/GlobalWealthTab.h"
 #include "views/global/TrackerChart.h"
@@ -30,14 +36,19 @@ protected:
     // A day's row for each owner, `days` days back from the clock's day.
     void storeHistory(int owners, int days)
     {
+        ASSERT_TRUE(state->persistentStore().upsertWealthRecord(historyRows(owners, days)).result());
+        state->wealthHistoryVersion.set(state->wealthHistoryVersion.get() + 1);
+    }
+
+    std::vector<storage::WealthRecord> historyRows(int owners, int days) const
+    {
         std::vector<storage::WealthRecord> rows;
         for (int day = days - 1; day >= 0; --day)
             for (int o = 0; o < owners; ++o)
                 rows.push_back({1000 + o, QStringLiteral("Owner %1").arg(o), false,
                                 records::wealthDayText(clock->now().addDays(-day)), 1e9 * (o + 1) + day * 1e7,
                                 2e9 * (o + 1) - day * 1e7});
-        ASSERT_TRUE(state->persistentStore().upsertWealthRecord(rows).result());
-        state->wealthHistoryVersion.set(state->wealthHistoryVersion.get() + 1);
+        return rows;
     }
 };
 
@@ -207,6 +218,112 @@ TEST_F(GlobalStatsViewTest, TheOwnerKeyScrollsFromNineOwners)
             EXPECT_EQ(bar->isVisible(), bar->maximum() > 0) << "a scroll bar only with something to scroll";
         }
     }
+}
+
+// A new snapshot or another grouping updates the key under the chart in place: the
+// owners' key keeps its widget, lists the owners of the history in order, and moves
+// into its scroll area once there are nine of them.
+TEST_F(GlobalStatsViewTest, TheKeyFollowsTheHistoryInPlace)
+{
+    storeHistory(3, 2);
+    GlobalTrackerTab tab(*state);
+    tab.resize(1100, 720);
+    tab.show();
+    settle();
+    const QPointer<LegendList> key = tab.legend()->findChild<LegendList *>(QStringLiteral("ownerKey"));
+    ASSERT_TRUE(key);
+    const struct {
+        const char *why;
+        int owners;
+        TrackerGrouping grouping;
+    } cases[] = {
+        {"the first history", 3, TrackerGrouping::perOwner()},
+        {"a snapshot with more owners", 12, TrackerGrouping::perOwner()},
+        {"all owners summed", 12, TrackerGrouping::combined()},
+        {"one owner", 12, TrackerGrouping::single(1004)},
+        {"back to every owner", 12, TrackerGrouping::perOwner()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        storeHistory(c.owners, 2);
+        tab.setGrouping(c.grouping);
+        settle();
+        ASSERT_FALSE(key.isNull()) << "the owners' key keeps its widget";
+        const bool perOwner = c.grouping.kind == TrackerGrouping::Kind::PerOwner;
+        EXPECT_EQ(key->isVisibleTo(&tab), perOwner);
+        QStringList names;
+        for (const auto &line : key->lines())
+            names << line.name;
+        QStringList expected;
+        for (int o = 0; o < c.owners; ++o)
+            expected << QStringLiteral("Owner %1").arg(o);
+        EXPECT_EQ(names, expected);
+        for (std::size_t i = 0; i < key->lines().size(); ++i)
+            EXPECT_EQ(key->lines()[i].colour, ownerColor(i));
+        const auto *scroll = tab.legend()->findChild<QScrollArea *>(QStringLiteral("ownerKeyScroll"));
+        ASSERT_EQ(scroll != nullptr, c.owners >= 9);
+        if (scroll) {
+            EXPECT_EQ(scroll->widget(), key.data());
+        }
+        QStringList totals;
+        for (const LegendList *list : tab.legend()->findChildren<LegendList *>())
+            if (list != key.data() && list->isVisibleTo(&tab))
+                for (const auto &line : list->lines())
+                    totals << line.name;
+        EXPECT_EQ(totals, perOwner ? QStringList() : (QStringList{QStringLiteral("Assets"), QStringLiteral("Wallet")}));
+
+        // The chart keeps a series per line, in line order, with the line's points.
+        const QList<QAbstractSeries *> series = tab.chart()->chart()->series();
+        ASSERT_EQ(series.size(), static_cast<qsizetype>(tab.figures().lines.size()));
+        for (qsizetype i = 0; i < series.size(); ++i) {
+            const TrackerLine &line = tab.figures().lines[static_cast<std::size_t>(i)];
+            auto *drawn = qobject_cast<QLineSeries *>(series[i]);
+            ASSERT_TRUE(drawn);
+            EXPECT_EQ(drawn->name(), line.label);
+            ASSERT_EQ(drawn->count(), static_cast<qsizetype>(line.values.size()));
+            EXPECT_EQ(drawn->at(0).y(), line.values.front().value);
+        }
+    }
+
+    // Shown again with the same history, the chart keeps every series as it was.
+    const QList<QAbstractSeries *> before = tab.chart()->chart()->series();
+    const int made = tab.chart()->seriesMade();
+    tab.hide();
+    tab.show();
+    settle();
+    EXPECT_EQ(tab.chart()->chart()->series(), before);
+    EXPECT_EQ(tab.chart()->seriesMade(), made);
+}
+
+// A snapshot stored while the database is busy with other writes (a refresh stores
+// every character's lists) does not hold up the screen: the tab keeps its figures and
+// takes the new ones once the history is read behind those writes.
+TEST_F(GlobalStatsViewTest, TheTrackerDoesNotWaitForTheDatabasesWrites)
+{
+    storeHistory(2, 3);
+    GlobalTrackerTab tab(*state);
+    tab.resize(1100, 720);
+    tab.show();
+    settle();
+    ASSERT_EQ(tab.figures().owners.size(), 2U);
+
+    storage::PersistentStore &store = state->persistentStore();
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    // The bound only keeps a main thread that does wait from hanging the suite.
+    QFuture<bool> busy = store.queued<bool>(
+        [released] { return released.wait_for(std::chrono::seconds(20)) == std::future_status::ready; });
+    QFuture<bool> storing = store.upsertWealthRecord(historyRows(5, 3));
+    state->wealthHistoryVersion.set(state->wealthHistoryVersion.get() + 1);
+    settle();
+    EXPECT_EQ(tab.figures().owners.size(), 2U) << "the screen keeps its figures while the database writes";
+    EXPECT_FALSE(tab.showsEmptyState());
+
+    release.set_value();
+    EXPECT_TRUE(busy.result()) << "the main thread did not wait for the writes";
+    EXPECT_TRUE(storing.result());
+    ASSERT_TRUE(waitUntil([&] { return tab.figures().owners.size() == 5U; }));
+    EXPECT_EQ(tab.legend()->findChild<LegendList *>(QStringLiteral("ownerKey"))->lines().size(), 5U);
 }
 
 } // namespace global_stats_view_test

@@ -1,12 +1,11 @@
 #include "views/global/GlobalWealthTab.h"
 
-#include <QLabel>
-#include <QPointer>
 
 #include "common/NumberText.h"
 #include "views/global/WealthData.h"
 #include "views/global/WealthFixture.h"
 #include "views/global/WealthWidgets.h"
+#include "views/kit/RingChart.h"
 
 namespace global_wealth_tab_test {
 
@@ -60,15 +59,15 @@ TEST_F(GlobalWealthTabTest, AChangeToOneOwnerValuesOnlyThatOwner)
     EXPECT_EQ(valuations(pilot.id), 1) << "the other character's items are not valued again";
     EXPECT_EQ(valuations(corp.id), 1) << "nor the corporation's";
 
-    const QList<QLabel *> legend = tab.donut(1)->findChildren<QLabel *>();
-    ASSERT_FALSE(legend.isEmpty());
-    const QPointer<QLabel> legendLabel = legend.back(); // the last legend row's amount
+    const int legendRevision = tab.donut(1)->legend()->revision();
+    const auto sectors = tab.donut(1)->ring()->sectors().size();
     state->isLoadingAssets.setAt(pilot.id, true);
     settle();
     state->isLoadingAssets.setAt(pilot.id, false);
     settle();
     EXPECT_EQ(valuations(pilot.id), 1) << "a loading flag values nothing";
-    EXPECT_FALSE(legendLabel.isNull()) << "nor rebuilds a ring whose figures stay";
+    EXPECT_EQ(tab.donut(1)->legend()->revision(), legendRevision) << "nor changes a key whose figures stay";
+    EXPECT_EQ(tab.donut(1)->ring()->sectors().size(), sectors);
 
     state->corpAssets.setAt(corp.id, std::vector<records::EVEAsset>{asset(Pyerite, 3)});
     ASSERT_TRUE(waitUntil([&] { return showsAssets(tab, 1000 + 10000 + 600); }));

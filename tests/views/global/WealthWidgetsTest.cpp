@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "common/NumberText.h"
+#include "views/kit/RingChart.h"
 
 // A card too narrow for its amount shrinks it to 60 % before it is cut; one wide
 // enough keeps the full size.
@@ -29,28 +30,58 @@ TEST(WealthStatCard, TheAmountShrinksToSixtyPercentAtMost)
     }
 }
 
-// New amounts for the same slices in the same order change the ring and its legend in
-// place; a slice that comes, goes or moves rebuilds them.
-TEST(WealthDonut, NewAmountsForTheSameSlicesChangeInPlace)
+// New figures change the ring and its key in place, whether the owners keep their
+// order, swap places, come or go: no widget is made or destroyed for them, and equal
+// figures leave both alone.
+TEST(WealthDonut, NewFiguresChangeTheRingAndItsKeyInPlace)
 {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    global::WealthDonut donut(QStringLiteral("By Character"));
-    donut.setSlices({{QStringLiteral("Aria"), 2000.0, Qt::red}, {QStringLiteral("Brann"), 1000.0, Qt::blue}});
-    const auto amounts = [&donut] {
-        QStringList texts;
-        for (const QLabel *label : donut.findChildren<QLabel *>())
-            texts.append(label->text());
-        return texts;
+    using Slices = std::vector<global::WealthSlice>;
+    const global::WealthSlice aria{QStringLiteral("Aria"), 2000.0, Qt::red};
+    const global::WealthSlice brann{QStringLiteral("Brann"), 1000.0, Qt::blue};
+    const global::WealthSlice cael{QStringLiteral("Cael <b>"), 500.0, Qt::green};
+    const struct {
+        const char *why;
+        Slices slices;
+        QStringList names;
+    } cases[] = {
+        {"the first figures", {aria, brann}, {QStringLiteral("Aria"), QStringLiteral("Brann")}},
+        {"a new amount", {aria, {brann.label, 1500.0, brann.color}}, {QStringLiteral("Aria"), QStringLiteral("Brann")}},
+        {"owners swap places", {{brann.label, 3000.0, Qt::red}, {aria.label, 2000.0, Qt::blue}},
+         {QStringLiteral("Brann"), QStringLiteral("Aria")}},
+        {"an owner comes, shown as plain text", {aria, brann, cael},
+         {QStringLiteral("Aria"), QStringLiteral("Brann"), QStringLiteral("Cael <b>")}},
+        {"an owner drops to nothing", {aria, {brann.label, 0.0, brann.color}, cael},
+         {QStringLiteral("Aria"), QStringLiteral("Cael <b>")}},
+        {"no wealth at all", {{aria.label, 0.0, aria.color}}, {}},
     };
-    const QPointer<QLabel> last = donut.findChildren<QLabel *>().back();
-    ASSERT_EQ(last->text(), common::compactNumber(1000.0));
-
-    donut.setSlices({{QStringLiteral("Aria"), 2000.0, Qt::red}, {QStringLiteral("Brann"), 1500.0, Qt::blue}});
-    ASSERT_FALSE(last.isNull()) << "the legend stays";
-    EXPECT_EQ(last->text(), common::compactNumber(1500.0));
-    EXPECT_EQ(donut.shownSlices().back().value, 1500.0);
-
-    donut.setSlices({{QStringLiteral("Brann"), 3000.0, Qt::blue}, {QStringLiteral("Aria"), 2000.0, Qt::red}});
-    EXPECT_TRUE(last.isNull()) << "slices in another order rebuild the legend";
-    EXPECT_TRUE(amounts().contains(common::compactNumber(3000.0)));
+    global::WealthDonut donut(QStringLiteral("By Character"));
+    const QPointer<const global::LegendList> legend = donut.legend();
+    const auto widgets = donut.findChildren<QWidget *>().size();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        donut.setSlices(c.slices);
+        ASSERT_FALSE(legend.isNull());
+        EXPECT_EQ(donut.findChildren<QWidget *>().size(), widgets) << "no widget made or destroyed";
+        QStringList names;
+        QStringList amounts;
+        for (const auto &line : legend->lines()) {
+            names << line.name;
+            amounts << line.amount;
+        }
+        EXPECT_EQ(names, c.names);
+        const auto &sectors = donut.ring()->sectors();
+        ASSERT_EQ(sectors.size(), donut.shownSlices().size());
+        for (std::size_t i = 0; i < sectors.size(); ++i) {
+            const global::WealthSlice &slice = donut.shownSlices()[i];
+            EXPECT_EQ(sectors[i].value, slice.value);
+            EXPECT_EQ(sectors[i].colour, slice.color);
+            EXPECT_EQ(legend->lines()[i].colour, slice.color);
+            EXPECT_EQ(amounts[static_cast<qsizetype>(i)], common::compactNumber(slice.value));
+        }
+        EXPECT_EQ(legend->isVisibleTo(&donut), !c.names.isEmpty());
+        const int revision = legend->revision();
+        donut.setSlices(c.slices);
+        EXPECT_EQ(legend->revision(), revision) << "equal figures change nothing";
+    }
 }
