@@ -137,6 +137,53 @@ TEST_F(GlobalAssetsTabTest, AnOvertakenDerivationIsNeverInstalled)
     EXPECT_EQ(tab.list()->currentIndex(), QModelIndex(pilotsRow)) << "the current row stays";
 }
 
+// A derivation that lands while the tab is hidden waits, and is put in place once as
+// the tab shows again: the showing derives nothing anew, and the user's row stays.
+TEST_F(GlobalAssetsTabTest, ADerivationDoneWhileHiddenIsPutInPlaceOnceWhenShown)
+{
+    holdAssets({{.id = 1, .typeID = Tritanium, .typeName = "Tritanium", .location = "Jita", .quantity = 10}},
+               {{.id = 3, .typeID = Pyerite, .typeName = "Pyerite", .location = "Amarr"}});
+    global::GlobalAssetsTab tab(*state);
+    tab.resize(1000, 600);
+    tab.show();
+    ASSERT_TRUE(eventually([&] { return keys(tab) == std::vector<QString>{"Amarr", "Jita"}; }));
+    views::screenWorkers().waitForDone();
+    settle();
+    QAbstractItemModel *rows = tab.list()->model();
+    const QPersistentModelIndex pilotsRow = rows->index(rows->rowCount() - 1, 0);
+    ASSERT_EQ(pilotsRow.data().toString(), "Tritanium");
+    tab.list()->setCurrentIndex(pilotsRow);
+    const int installed = tab.derivationsInstalled();
+
+    {
+        viewstest::HeldScreenWorkers workers;
+        state->assets.mutateAt(second.id, [](std::vector<records::EVEAsset> &list) {
+            list.front().locationName = QStringLiteral("Rens");
+        });
+        settle();
+        tab.hide();
+    }
+    views::screenWorkers().waitForDone();
+    settle();
+    EXPECT_EQ(tab.derivationsInstalled(), installed) << "nothing is put in place while hidden";
+    EXPECT_EQ(keys(tab), (std::vector<QString>{"Amarr", "Jita"}));
+    const quint64 started = tab.derivationsStarted();
+
+    tab.show();
+    EXPECT_EQ(tab.derivationsInstalled(), installed + 1) << "put in place as the tab shows";
+    EXPECT_EQ(keys(tab), (std::vector<QString>{"Jita", "Rens"}));
+    ASSERT_TRUE(eventually([&] { return tab.gatheringsPerOwner().value(second.id) == 2; }));
+    views::screenWorkers().waitForDone();
+    settle();
+    EXPECT_EQ(tab.derivationsStarted(), started) << "the showing finds nothing to derive again";
+    EXPECT_EQ(tab.derivationsInstalled(), installed + 1);
+    EXPECT_EQ(tab.list()->currentIndex(), QModelIndex(pilotsRow)) << "the current row stays";
+    QStringList shown;
+    for (int row = 0; row < rows->rowCount(); ++row)
+        shown << rows->index(row, 0).data().toString();
+    EXPECT_EQ(shown, (QStringList{"Jita", "Tritanium", "Rens", "Pyerite"}));
+}
+
 TEST_F(GlobalAssetsTabTest, PlaceholderListAndLoadingIndicator)
 {
     const struct {
