@@ -25,18 +25,25 @@ protected:
     }
 
     std::vector<QString> keys(const global::GlobalAssetsTab &tab) { return sectionKeys(tab.model()); }
+
+    // The pilot's stack of Tritanium in Jita and Bob's Pyerite (item `bobsItem`) in
+    // Amarr, shown by `tab`.
+    void showTwoStations(global::GlobalAssetsTab &tab, qint64 bobsItem)
+    {
+        holdAssets({{.id = 1, .typeID = Tritanium, .typeName = "Tritanium", .location = "Jita", .quantity = 10}},
+                   {{.id = bobsItem, .typeID = Pyerite, .typeName = "Pyerite", .location = "Amarr"}});
+        tab.resize(1000, 600);
+        tab.show();
+        ASSERT_TRUE(eventually([&] { return keys(tab) == std::vector<QString>{"Amarr", "Jita"}; }));
+    }
 };
 
 
 // Every replacement re-derives the sections, also when the number of items stays.
 TEST_F(GlobalAssetsTabTest, RegroupsOnAnyChangeOfAssetsOwnersAndPrices)
 {
-    holdAssets({{.id = 1, .typeID = Tritanium, .typeName = "Tritanium", .location = "Jita", .quantity = 10}},
-               {{.id = 2, .typeID = Pyerite, .typeName = "Pyerite", .location = "Amarr"}});
     global::GlobalAssetsTab tab(*state);
-    tab.resize(1000, 600);
-    tab.show();
-    ASSERT_TRUE(eventually([&] { return keys(tab) == std::vector<QString>{"Amarr", "Jita"}; }));
+    ASSERT_NO_FATAL_FAILURE(showTwoStations(tab, 2));
 
     holdAssets({{.id = 3, .typeID = Tritanium, .typeName = "Tritanium", .location = "Dodixie", .quantity = 10}},
                {{.id = 4, .typeID = Pyerite, .typeName = "Pyerite", .location = "Rens"}});
@@ -104,12 +111,8 @@ TEST_F(GlobalAssetsTabTest, AChangeToOneOwnerGathersOnlyThatOwner)
 // change overtook is dropped, never shown, and the rows keep their place.
 TEST_F(GlobalAssetsTabTest, AnOvertakenDerivationIsNeverInstalled)
 {
-    holdAssets({{.id = 1, .typeID = Tritanium, .typeName = "Tritanium", .location = "Jita", .quantity = 10}},
-               {{.id = 3, .typeID = Pyerite, .typeName = "Pyerite", .location = "Amarr"}});
     global::GlobalAssetsTab tab(*state);
-    tab.resize(1000, 600);
-    tab.show();
-    ASSERT_TRUE(eventually([&] { return keys(tab) == std::vector<QString>{"Amarr", "Jita"}; }));
+    ASSERT_NO_FATAL_FAILURE(showTwoStations(tab, 3));
     settle();
     const int installed = tab.derivationsInstalled();
     QAbstractItemModel *rows = tab.list()->model();
@@ -141,12 +144,8 @@ TEST_F(GlobalAssetsTabTest, AnOvertakenDerivationIsNeverInstalled)
 // the tab shows again: the showing derives nothing anew, and the user's row stays.
 TEST_F(GlobalAssetsTabTest, ADerivationDoneWhileHiddenIsPutInPlaceOnceWhenShown)
 {
-    holdAssets({{.id = 1, .typeID = Tritanium, .typeName = "Tritanium", .location = "Jita", .quantity = 10}},
-               {{.id = 3, .typeID = Pyerite, .typeName = "Pyerite", .location = "Amarr"}});
     global::GlobalAssetsTab tab(*state);
-    tab.resize(1000, 600);
-    tab.show();
-    ASSERT_TRUE(eventually([&] { return keys(tab) == std::vector<QString>{"Amarr", "Jita"}; }));
+    ASSERT_NO_FATAL_FAILURE(showTwoStations(tab, 3));
     views::screenWorkers().waitForDone();
     settle();
     QAbstractItemModel *rows = tab.list()->model();
