@@ -1,6 +1,7 @@
 #include "views/global/GlobalAssetsTab.h"
 
 #include <QAbstractListModel>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QFutureWatcher>
 #include <QHBoxLayout>
@@ -41,6 +42,7 @@ namespace {
 
 enum Page { EmptyPage, ListPage };
 constexpr int SearchDelayMs = 80;
+constexpr qint64 GatherSliceMs = 8;
 
 views::PaintedRow sectionHeaderRow(const GlobalAssetsModel::Section &section, const QHash<QString, double> &totals)
 {
@@ -378,40 +380,59 @@ void GlobalAssetsTab::followOwner(std::map<qint64, common::ChangeListener> &list
                               }));
 }
 
-GlobalAssetsTab::DerivationInputs GlobalAssetsTab::currentInputs()
+GlobalAssetsTab::DerivationInputs GlobalAssetsTab::currentInputs(bool &complete)
 {
     DerivationInputs inputs;
     std::map<qint64, HeldShare> characters;
     std::map<qint64, HeldShare> corporations;
-    // Only the held shares are looked at here: the items of owners whose data changed
-    // are gathered by the derivation, away from the screen's thread.
+    std::map<std::pair<bool, qint64>, CopiedItems> copied;
+    // Copying the items of many owners would hold the screen's thread for long: past a
+    // slice of time the rest waits for the next pass.
+    QElapsedTimer spent;
+    spent.start();
+    complete = true;
     const auto take = [&](std::map<qint64, HeldShare> &held, std::map<qint64, HeldShare> &kept,
-                          const records::EVECharacter &owner, std::optional<records::EVECorporation> corporation) {
-        const quint64 changes = m_ownerChanges[{corporation.has_value(), owner.id}];
-        ShareSlot slot{owner, std::move(corporation), nullptr, changes};
+                          const records::EVECharacter &owner, std::optional<records::EVECorporation> corporation,
+                          const std::vector<records::EVEAsset> &items) {
+        const std::pair<bool, qint64> key{corporation.has_value(), owner.id};
+        ShareSlot slot{owner, std::move(corporation), nullptr, nullptr, m_ownerChanges[key]};
         auto found = held.find(owner.id);
         if (found != held.end() && sameOwnerShown(found->second.owner, owner)) {
             slot.share = found->second.share;
             kept.insert(held.extract(found));
+        } else {
+            CopiedItems &copy = m_copied[key];
+            if (!copy.items || copy.changes != slot.changes) {
+                if (spent.elapsed() >= GatherSliceMs) {
+                    complete = false;
+                    return;
+                }
+                copy = {slot.changes, std::make_shared<const std::vector<records::EVEAsset>>(items)};
+            }
+            slot.items = copy.items;
+            copied.insert_or_assign(key, copy);
         }
         inputs.places.push_back(std::move(slot));
     };
     const auto &assets = m_state.assets.get();
     for (const records::EVECharacter &owner : m_owners) {
         followOwner(m_characterListeners, owner.id, false);
-        if (assets.contains(owner.id))
-            take(m_characterShares, characters, owner, std::nullopt);
+        const auto held = assets.constFind(owner.id);
+        if (held != assets.cend())
+            take(m_characterShares, characters, owner, std::nullopt, *held);
     }
     inputs.characterShares = inputs.places.size();
     const auto &corporationAssets = m_state.corpAssets.get();
     for (const records::EVECorporation &corporation : m_state.includedGlobalCorporations()) {
         followOwner(m_corporationListeners, corporation.id, true);
-        if (corporationAssets.contains(corporation.id))
-            take(m_corporationShares, corporations, corporationOwnerEntry(corporation), corporation);
+        const auto held = corporationAssets.constFind(corporation.id);
+        if (held != corporationAssets.cend())
+            take(m_corporationShares, corporations, corporationOwnerEntry(corporation), corporation, *held);
     }
     // Owners gone from the list are forgotten with their items.
     m_characterShares = std::move(characters);
     m_corporationShares = std::move(corporations);
+    m_copied = std::move(copied);
     inputs.prices = m_state.assetMarketPrices.peek();
     inputs.types = m_state.sde().tables().typeInfo();
     return inputs;
@@ -425,7 +446,7 @@ bool GlobalAssetsTab::sameInputs(const DerivationInputs &a, const DerivationInpu
     for (std::size_t i = 0; i < a.places.size(); ++i) {
         const ShareSlot &x = a.places[i];
         const ShareSlot &y = b.places[i];
-        if (x.share != y.share || x.changes != y.changes || x.corporation.has_value() != y.corporation.has_value()
+        if (x.share != y.share || x.items != y.items || x.changes != y.changes || x.corporation.has_value() != y.corporation.has_value()
             || !sameOwnerShown(x.owner, y.owner))
             return false;
     }
@@ -435,7 +456,12 @@ bool GlobalAssetsTab::sameInputs(const DerivationInputs &a, const DerivationInpu
 void GlobalAssetsTab::rebuild()
 {
     m_owners = charactersAndIncludedCorporations(m_state);
-    DerivationInputs inputs = currentInputs();
+    bool complete = true;
+    DerivationInputs inputs = currentInputs(complete);
+    if (!complete) {
+        m_rebuild.request();
+        return;
+    }
     // A derivation from the same items, owners and prices is running, waiting or shown.
     if (m_started && sameInputs(inputs, *m_started)) {
         renderFilterBar();
@@ -454,8 +480,8 @@ void GlobalAssetsTab::derive()
     m_latest.prices = m_state.assetMarketPrices.peek();
     m_latest.types = m_state.sde().tables().typeInfo();
     m_started = m_latest;
-    // The worker reads only what it is handed: immutable shares, copies of the owners'
-    // item lists, the prices and the static data (shared, never written by it), the
+    // The worker reads only what it is handed: immutable shares, copies of the changed
+    // owners' items, the prices and the static data (shared, never written by it), the
     // keys of the rows shown now and a model of its own.
     auto *watcher = new QFutureWatcher<std::shared_ptr<AssetDerivation>>(this);
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, derivation] {
@@ -466,20 +492,15 @@ void GlobalAssetsTab::derive()
     });
     watcher->setFuture(QtConcurrent::run(
         &views::screenWorkers(),
-        [next = m_model.withSameChoices(), inputs = m_latest, assets = m_state.assets.get(),
-         corporationAssets = m_state.corpAssets.get(), basis = m_rows->shownKeys()]() mutable {
+        [next = m_model.withSameChoices(), inputs = m_latest, basis = m_rows->shownKeys()]() mutable {
             auto derived = std::make_shared<AssetDerivation>();
             derived->shares.reserve(inputs.places.size());
             derived->gathered.assign(inputs.places.size(), false);
             for (std::size_t i = 0; i < inputs.places.size(); ++i) {
                 ShareSlot &slot = inputs.places[i];
                 if (!slot.share) {
-                    const auto &lists = slot.corporation ? corporationAssets : assets;
-                    const auto held = lists.constFind(slot.owner.id);
-                    const std::vector<records::EVEAsset> none;
-                    const std::vector<records::EVEAsset> &items = held == lists.cend() ? none : *held;
-                    slot.share = slot.corporation ? corporationShare(*slot.corporation, items)
-                                                  : characterShare(slot.owner, items);
+                    slot.share = slot.corporation ? corporationShare(*slot.corporation, *slot.items)
+                                                  : characterShare(slot.owner, *slot.items);
                     derived->gathered[i] = true;
                 }
                 derived->shares.push_back(slot.share);
@@ -538,10 +559,13 @@ void GlobalAssetsTab::installNow(AssetDerivation &derived)
         const auto earlier = held.find(slot.owner.id);
         if (earlier != held.end()) {
             slot.share = earlier->second.share;
+            slot.items.reset();
             continue;
         }
         held.emplace(slot.owner.id, HeldShare{slot.owner, derived.shares[i]});
         slot.share = derived.shares[i];
+        slot.items.reset();
+        m_copied.erase({corporation, slot.owner.id});
         ++m_gatherings[slot.owner.id];
         fresh.push_back(derived.shares[i]);
     }

@@ -86,14 +86,23 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
-    // An owner's place in the list: its items when they are held, else the owner to
-    // gather them for on the worker, with the count of the owner's changes it saw.
+    using ItemList = std::shared_ptr<const std::vector<records::EVEAsset>>;
+    // An owner's place in the list: its share when it is held, else a copy of its items
+    // for the worker to gather, with the count of the owner's changes it saw. The
+    // worker never reads the application's lists themselves: a write to one of them
+    // would then have to copy them all.
     struct ShareSlot
     {
         records::EVECharacter owner;
         std::optional<records::EVECorporation> corporation; // set for a corporation's items
         OwnerShare share;
+        ItemList items;
         quint64 changes = 0;
+    };
+    struct CopiedItems
+    {
+        quint64 changes = 0;
+        ItemList items;
     };
     // What a derivation works from.
     struct DerivationInputs
@@ -107,8 +116,10 @@ private:
     QCoro::Task<> loadWhenShown(quint64 showing);
     void rebuild();
     void rebuildAndPrefetchIcons(bool everyOwner);
-    // Each owner's held items, and the owners whose data changed since they were held.
-    [[nodiscard]] DerivationInputs currentInputs();
+    // Each owner's held share, or a copy of the items of an owner whose data changed
+    // since; not `complete` when copying many owners' items (after a refresh of them
+    // all) leaves some for the next pass.
+    [[nodiscard]] DerivationInputs currentInputs(bool &complete);
     [[nodiscard]] static bool sameInputs(const DerivationInputs &a, const DerivationInputs &b);
     void followOwner(std::map<qint64, common::ChangeListener> &listeners, qint64 id, bool corporation);
     void regroup();
@@ -164,6 +175,8 @@ private:
     std::map<qint64, common::ChangeListener> m_corporationListeners;
     // How often each owner's data changed: items gathered before a change are not held.
     std::map<std::pair<bool, qint64>, quint64> m_ownerChanges;
+    // Copies of the items of owners to gather, kept until their shares are held.
+    std::map<std::pair<bool, qint64>, CopiedItems> m_copied;
     QHash<qint64, int> m_gatherings;
     // What the next derivation works from, and what the last one started from.
     DerivationInputs m_latest;

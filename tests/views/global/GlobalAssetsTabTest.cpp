@@ -36,6 +36,15 @@ protected:
         tab.show();
         ASSERT_TRUE(eventually([&] { return keys(tab) == std::vector<QString>{"Amarr", "Jita"}; }));
     }
+
+    // Bob's first item moves to `location`.
+    void moveBobsItemTo(const char *location)
+    {
+        state->assets.mutateAt(second.id, [location](std::vector<records::EVEAsset> &list) {
+            list.front().locationName = QString::fromUtf8(location);
+        });
+        settle();
+    }
 };
 
 
@@ -89,9 +98,7 @@ TEST_F(GlobalAssetsTabTest, AChangeToOneOwnerGathersOnlyThatOwner)
     ASSERT_EQ(pilotsRow.data().toString(), "Tritanium");
     tab.list()->setCurrentIndex(pilotsRow);
 
-    state->assets.mutateAt(second.id, [](std::vector<records::EVEAsset> &list) {
-        list.front().locationName = QStringLiteral("Rens");
-    });
+    moveBobsItemTo("Rens");
     ASSERT_TRUE(eventually([&] { return keys(tab) == std::vector<QString>{"Hek", "Jita", "Rens"}; }));
     settle();
     EXPECT_EQ(tab.gatheringsPerOwner().value(second.id), 2);
@@ -122,14 +129,8 @@ TEST_F(GlobalAssetsTabTest, AnOvertakenDerivationIsNeverInstalled)
 
     // With every worker busy, both derivations wait, and the first is overtaken before it runs.
     viewstest::HeldScreenWorkers workers;
-    const auto moveTo = [this](const char *location) {
-        state->assets.mutateAt(second.id, [location](std::vector<records::EVEAsset> &list) {
-            list.front().locationName = QString::fromUtf8(location);
-        });
-        settle();
-    };
-    moveTo("Rens");
-    moveTo("Hek");
+    moveBobsItemTo("Rens");
+    moveBobsItemTo("Hek");
     EXPECT_EQ(keys(tab), (std::vector<QString>{"Amarr", "Jita"})) << "the shown sections stay until one is done";
     workers.release();
     ASSERT_TRUE(eventually([&] { return keys(tab) == std::vector<QString>{"Hek", "Jita"}; }));
@@ -156,10 +157,7 @@ TEST_F(GlobalAssetsTabTest, ADerivationDoneWhileHiddenIsPutInPlaceOnceWhenShown)
 
     {
         viewstest::HeldScreenWorkers workers;
-        state->assets.mutateAt(second.id, [](std::vector<records::EVEAsset> &list) {
-            list.front().locationName = QStringLiteral("Rens");
-        });
-        settle();
+        moveBobsItemTo("Rens");
         tab.hide();
     }
     views::screenWorkers().waitForDone();
@@ -181,6 +179,31 @@ TEST_F(GlobalAssetsTabTest, ADerivationDoneWhileHiddenIsPutInPlaceOnceWhenShown)
     for (int row = 0; row < rows->rowCount(); ++row)
         shown << rows->index(row, 0).data().toString();
     EXPECT_EQ(shown, (QStringList{"Jita", "Tritanium", "Rens", "Pyerite"}));
+}
+
+// Items gathered by a derivation that lands while the tab is hidden, after the owner's
+// items changed again, are shown as the tab shows, but never held in place of the
+// newer items: those are gathered and shown next.
+TEST_F(GlobalAssetsTabTest, ItemsChangedAgainWhileHiddenAreGatheredAnew)
+{
+    global::GlobalAssetsTab tab(*state);
+    ASSERT_NO_FATAL_FAILURE(showTwoStations(tab, 3));
+    views::screenWorkers().waitForDone();
+    settle();
+    {
+        viewstest::HeldScreenWorkers workers;
+        moveBobsItemTo("Rens");
+        tab.hide();
+        moveBobsItemTo("Hek");
+    }
+    views::screenWorkers().waitForDone();
+    settle();
+
+    tab.show();
+    ASSERT_TRUE(eventually([&] { return keys(tab) == std::vector<QString>{"Hek", "Jita"}; }));
+    views::screenWorkers().waitForDone();
+    settle();
+    EXPECT_EQ(keys(tab), (std::vector<QString>{"Hek", "Jita"}));
 }
 
 TEST_F(GlobalAssetsTabTest, PlaceholderListAndLoadingIndicator)
