@@ -43,6 +43,7 @@ namespace {
 enum Page { EmptyPage, ListPage };
 constexpr int SearchDelayMs = 80;
 constexpr qint64 GatherSliceMs = 8;
+constexpr std::size_t CopyChunk = 4096;
 
 views::PaintedRow sectionHeaderRow(const GlobalAssetsModel::Section &section, const QHash<QString, double> &totals)
 {
@@ -401,16 +402,25 @@ GlobalAssetsTab::DerivationInputs GlobalAssetsTab::currentInputs(bool &complete)
             slot.share = found->second.share;
             kept.insert(held.extract(found));
         } else {
-            CopiedItems &copy = m_copied[key];
+            CopiedItems &copy = copied[key];
+            copy = m_copied[key];
             if (!copy.items || copy.changes != slot.changes) {
+                copy = {slot.changes, std::make_shared<std::vector<records::EVEAsset>>()};
+                copy.items->reserve(items.size());
+            }
+            // The list cannot have changed under a copy under way: its change would
+            // have counted.
+            while (copy.items->size() < items.size()) {
                 if (spent.elapsed() >= GatherSliceMs) {
                     complete = false;
                     return;
                 }
-                copy = {slot.changes, std::make_shared<const std::vector<records::EVEAsset>>(items)};
+                const std::size_t from = copy.items->size();
+                const std::size_t to = std::min(items.size(), from + CopyChunk);
+                copy.items->insert(copy.items->end(), items.begin() + std::ptrdiff_t(from),
+                                   items.begin() + std::ptrdiff_t(to));
             }
             slot.items = copy.items;
-            copied.insert_or_assign(key, copy);
         }
         inputs.places.push_back(std::move(slot));
     };
@@ -446,8 +456,8 @@ bool GlobalAssetsTab::sameInputs(const DerivationInputs &a, const DerivationInpu
     for (std::size_t i = 0; i < a.places.size(); ++i) {
         const ShareSlot &x = a.places[i];
         const ShareSlot &y = b.places[i];
-        if (x.share != y.share || x.items != y.items || x.changes != y.changes || x.corporation.has_value() != y.corporation.has_value()
-            || !sameOwnerShown(x.owner, y.owner))
+        if (x.share != y.share || x.items != y.items || x.changes != y.changes
+            || x.corporation.has_value() != y.corporation.has_value() || !sameOwnerShown(x.owner, y.owner))
             return false;
     }
     return true;

@@ -99,10 +99,11 @@ private:
         ItemList items;
         quint64 changes = 0;
     };
+    // A copy under way: a long list is copied a part per pass.
     struct CopiedItems
     {
         quint64 changes = 0;
-        ItemList items;
+        std::shared_ptr<std::vector<records::EVEAsset>> items;
     };
     // What a derivation works from.
     struct DerivationInputs
