@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QSet>
 #include <QStackedWidget>
+#include <QThreadPool>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QtConcurrent>
@@ -151,6 +152,20 @@ ListRows listRowsOf(const GlobalAssetsModel &model, const Prices &prices)
             addItem(item);
     }
     return rows;
+}
+
+// Deletes on a worker: freeing a long list's items one string at a time would hold
+// the screen's thread, wherever its last holder lets go.
+template <typename T>
+void deleteOnWorker(T *held)
+{
+    views::screenWorkers().start([held] { delete held; });
+}
+
+template <typename T>
+std::shared_ptr<T> sharedDeletedOnWorker(T *held)
+{
+    return std::shared_ptr<T>(held, &deleteOnWorker<T>);
 }
 
 } // namespace assetlist
@@ -405,7 +420,7 @@ GlobalAssetsTab::DerivationInputs GlobalAssetsTab::currentInputs(bool &complete)
             CopiedItems &copy = copied[key];
             copy = m_copied[key];
             if (!copy.items || copy.changes != slot.changes) {
-                copy = {slot.changes, std::make_shared<std::vector<records::EVEAsset>>()};
+                copy = {slot.changes, assetlist::sharedDeletedOnWorker(new std::vector<records::EVEAsset>)};
                 copy.items->reserve(items.size());
             }
             // The list cannot have changed under a copy under way: its change would
@@ -503,7 +518,8 @@ void GlobalAssetsTab::derive()
     watcher->setFuture(QtConcurrent::run(
         &views::screenWorkers(),
         [next = m_model.withSameChoices(), inputs = m_latest, basis = m_rows->shownKeys()]() mutable {
-            auto derived = std::make_shared<AssetDerivation>();
+            // One overtaken or left waiting is let go on a worker too.
+            auto derived = assetlist::sharedDeletedOnWorker(new AssetDerivation);
             derived->shares.reserve(inputs.places.size());
             derived->gathered.assign(inputs.places.size(), false);
             for (std::size_t i = 0; i < inputs.places.size(); ++i) {
@@ -584,7 +600,7 @@ void GlobalAssetsTab::installNow(AssetDerivation &derived)
     m_latestShares = derived.shares;
     m_latestCharacterShares = m_latest.characterShares;
     const QString search = m_model.search;
-    m_model = std::move(derived.model);
+    assetlist::deleteOnWorker(new GlobalAssetsModel(std::exchange(m_model, std::move(derived.model))));
     ++m_installed;
     renderFilterBar();
     if (m_model.search != search) {
