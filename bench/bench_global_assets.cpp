@@ -166,13 +166,19 @@ Scene &scene()
     return *shownScene;
 }
 
-// Showing the tab anew: everything is derived from the held data.
+// Showing the tab after the prices changed while it was hidden: everything is derived
+// anew from the held data. (A showing with nothing changed derives nothing.)
 void Show(benchmark::State &bench)
 {
     Scene &s = scene();
     Stalls stalls;
+    double tweak = 0;
     for (auto _ : bench) {
         s.tab->hide();
+        (void)untilIdle(SteadyClock::now(), WaitCapMs);
+        QHash<qint64, double> prices = s.state->assetMarketPrices.get();
+        prices.insert(1, tweak += 1.0);
+        s.state->assetMarketPrices.set(prices);
         (void)untilIdle(SteadyClock::now(), WaitCapMs);
         const int installed = s.tab->derivationsInstalled();
         StallApplication::instance()->setSinks(&stalls);

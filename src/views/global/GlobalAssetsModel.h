@@ -51,6 +51,8 @@ struct OwnerItems
 {
     std::vector<TaggedAsset> items;
     std::vector<QString> typeKeys;
+    // Each type the items show an icon for, once, and whether as a blueprint copy.
+    std::vector<std::pair<qint64, bool>> iconTypes;
 };
 using OwnerShare = std::shared_ptr<const OwnerItems>;
 [[nodiscard]] OwnerShare characterShare(const records::EVECharacter &owner, const std::vector<records::EVEAsset> &assets);

@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QSet>
 #include <QStackedWidget>
+#include <QThreadPool>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QtConcurrent>
@@ -42,7 +43,8 @@ namespace {
 
 enum Page { EmptyPage, ListPage };
 constexpr int SearchDelayMs = 80;
-constexpr qint64 GatherSliceMs = 12;
+constexpr qint64 GatherSliceMs = 8;
+constexpr std::size_t CopyChunk = 4096;
 
 views::PaintedRow sectionHeaderRow(const GlobalAssetsModel::Section &section, const QHash<QString, double> &totals)
 {
@@ -100,6 +102,83 @@ struct GlobalAssetEntry
 {
     int section = -1; // a header when >= 0
     int item = -1;
+    // Rows of one shape are as high as each other: a header, or an item with or without
+    // a quantity, a value and the copy mark (see assetRow). Worked out with the entries,
+    // so measuring a long list is a lookup.
+    int shape = 0;
+};
+
+namespace assetlist {
+
+int itemShape(const records::EVEAsset &asset, const Prices &prices)
+{
+    const bool valued = records::itemValue(asset, prices).has_value();
+    return 1 | (asset.quantity >= 2 ? 2 : 0) | (valued ? 4 : 0) | (asset.isBlueprintCopy.value_or(false) ? 8 : 0);
+}
+
+struct ListRows
+{
+    std::vector<GlobalAssetEntry> entries;
+    std::vector<views::RowKey> keys;
+};
+
+// The list's rows for `model`, measured with `prices`; reads nothing else, so a worker
+// can build them from a model of its own.
+ListRows listRowsOf(const GlobalAssetsModel &model, const Prices &prices)
+{
+    ListRows rows;
+    const auto addItem = [&](int item) {
+        const TaggedAsset &tagged = model.item(item);
+        rows.entries.push_back({-1, item, itemShape(tagged.asset, prices)});
+        rows.keys.push_back({0, tagged.character->id, tagged.asset.id});
+    };
+    if (!model.search.isEmpty()) {
+        rows.entries.reserve(model.searchResults().size());
+        rows.keys.reserve(model.searchResults().size());
+        for (const int item : model.searchResults())
+            addItem(item);
+        return rows;
+    }
+    std::size_t count = 0;
+    for (const auto &section : model.sections())
+        count += 1 + section.items.size();
+    rows.entries.reserve(count);
+    rows.keys.reserve(count);
+    const auto &sections = model.sections();
+    for (std::size_t s = 0; s < sections.size(); ++s) {
+        rows.entries.push_back({int(s), -1, 0});
+        rows.keys.push_back({1, 0, static_cast<qint64>(qHash(sections[s].key))});
+        for (const int item : sections[s].items)
+            addItem(item);
+    }
+    return rows;
+}
+
+// Deletes on a worker: freeing a long list's items one string at a time would hold
+// the screen's thread, wherever its last holder lets go.
+template <typename T>
+void deleteOnWorker(T *held)
+{
+    views::screenWorkers().start([held] { delete held; });
+}
+
+template <typename T>
+std::shared_ptr<T> sharedDeletedOnWorker(T *held)
+{
+    return std::shared_ptr<T>(held, &deleteOnWorker<T>);
+}
+
+} // namespace assetlist
+
+// A derivation's results: the model, the owners' shares it used (with those it
+// gathered) and the list's rows with the plan that puts them in place.
+struct AssetDerivation
+{
+    GlobalAssetsModel model;
+    std::vector<OwnerShare> shares;
+    std::vector<bool> gathered;
+    views::PreparedRows<GlobalAssetEntry> rows;
+    bool replanned = false;
 };
 
 class GlobalAssetRowsModel final : public views::KeyedRowsModel<GlobalAssetEntry, QAbstractListModel>
@@ -116,28 +195,17 @@ public:
 
     void fill()
     {
-        m_portraits.clear();
-        std::vector<Entry> entries;
-        std::vector<views::RowKey> keys;
-        const auto addItem = [&](int item) {
-            const TaggedAsset &tagged = m_model.item(item);
-            entries.push_back({-1, item});
-            keys.push_back({0, tagged.character->id, tagged.asset.id});
-        };
-        if (!m_model.search.isEmpty()) {
-            for (const int item : m_model.searchResults())
-                addItem(item);
-        } else {
-            const auto &sections = m_model.sections();
-            for (std::size_t s = 0; s < sections.size(); ++s) {
-                entries.push_back({int(s), -1});
-                keys.push_back({1, 0, static_cast<qint64>(qHash(sections[s].key))});
-                for (const int item : sections[s].items)
-                    addItem(item);
-            }
-        }
+        assetlist::ListRows rows = assetlist::listRowsOf(m_model, m_state.assetMarketPrices.peek());
         // Rows are painted on demand from the model, with the prices of the moment.
-        updateRowsAndRepaint(std::move(entries), std::move(keys));
+        m_portraits.clear();
+        updateRowsAndRepaint(std::move(rows.entries), std::move(rows.keys));
+    }
+
+    // Rows prepared on a worker from the model the tab now holds.
+    void fill(views::PreparedRows<Entry> prepared)
+    {
+        m_portraits.clear();
+        applyPreparedAndRepaint(std::move(prepared));
     }
 
     [[nodiscard]] QVariant data(const QModelIndex &index, int role) const override
@@ -168,17 +236,7 @@ public:
         return row;
     }
 
-    // Rows of one shape are as high as each other: a header, or an item with or
-    // without a quantity, a value and the copy mark (see assetRow).
-    [[nodiscard]] int shapeOf(const QModelIndex &index) const
-    {
-        const Entry &e = rowAt(index.row());
-        if (e.section >= 0)
-            return 0;
-        const records::EVEAsset &asset = m_model.item(e.item).asset;
-        const bool valued = records::itemValue(asset, m_state.assetMarketPrices.peek()).has_value();
-        return 1 | (asset.quantity >= 2 ? 2 : 0) | (valued ? 4 : 0) | (asset.isBlueprintCopy.value_or(false) ? 8 : 0);
-    }
+    [[nodiscard]] int shapeOf(const QModelIndex &index) const { return rowAt(index.row()).shape; }
 
 private:
     // The image host's address is read from the settings: once per owner, not per row.
@@ -287,6 +345,9 @@ bool GlobalAssetsTab::showsPlaceholder() const
 void GlobalAssetsTab::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    // What was worked out while the tab was hidden is put in place once, as it shows.
+    if (m_pending)
+        install(std::exchange(m_pending, nullptr));
     views::runUnobserved(this, [this] { return loadWhenShown(++m_showing); });
 }
 
@@ -329,67 +390,109 @@ void GlobalAssetsTab::followOwner(std::map<qint64, common::ChangeListener> &list
                                   else
                                       (void)m_state.assets.contains(id);
                               },
-                              [&held, id] { held.erase(id); }));
+                              [this, &held, id, corporation] {
+                                  held.erase(id);
+                                  ++m_ownerChanges[{corporation, id}];
+                              }));
 }
 
-std::vector<OwnerShare> GlobalAssetsTab::currentShares(std::size_t &characterShares, bool &complete)
+GlobalAssetsTab::DerivationInputs GlobalAssetsTab::currentInputs(bool &complete)
 {
-    std::vector<OwnerShare> shares;
+    DerivationInputs inputs;
     std::map<qint64, HeldShare> characters;
     std::map<qint64, HeldShare> corporations;
-    // Copying the items of many owners (after a refresh of all of them) would hold the
-    // screen's thread for long: past a slice of time the rest waits for the next pass.
+    std::map<std::pair<bool, qint64>, CopiedItems> copied;
+    // Copying the items of many owners would hold the screen's thread for long: past a
+    // slice of time the rest waits for the next pass.
     QElapsedTimer spent;
     spent.start();
     complete = true;
     const auto take = [&](std::map<qint64, HeldShare> &held, std::map<qint64, HeldShare> &kept,
-                          const records::EVECharacter &owner, const auto &gather) {
+                          const records::EVECharacter &owner, std::optional<records::EVECorporation> corporation,
+                          const std::vector<records::EVEAsset> &items) {
+        const std::pair<bool, qint64> key{corporation.has_value(), owner.id};
+        ShareSlot slot{owner, std::move(corporation), nullptr, nullptr, m_ownerChanges[key]};
         auto found = held.find(owner.id);
-        if (found == held.end() || !sameOwnerShown(found->second.owner, owner)) {
-            if (spent.elapsed() >= GatherSliceMs) {
-                complete = false;
-                return;
+        if (found != held.end() && sameOwnerShown(found->second.owner, owner)) {
+            slot.share = found->second.share;
+            kept.insert(held.extract(found));
+        } else {
+            CopiedItems &copy = copied[key];
+            copy = m_copied[key];
+            if (!copy.items || copy.changes != slot.changes) {
+                copy = {slot.changes, assetlist::sharedDeletedOnWorker(new std::vector<records::EVEAsset>)};
+                copy.items->reserve(items.size());
             }
-            ++m_gatherings[owner.id];
-            found = held.insert_or_assign(owner.id, HeldShare{owner, gather(), true}).first;
+            // The list cannot have changed under a copy under way: its change would
+            // have counted.
+            while (copy.items->size() < items.size()) {
+                if (spent.elapsed() >= GatherSliceMs) {
+                    complete = false;
+                    return;
+                }
+                const std::size_t from = copy.items->size();
+                const std::size_t to = std::min(items.size(), from + CopyChunk);
+                copy.items->insert(copy.items->end(), items.begin() + std::ptrdiff_t(from),
+                                   items.begin() + std::ptrdiff_t(to));
+            }
+            slot.items = copy.items;
         }
-        shares.push_back(found->second.share);
-        kept.insert(held.extract(found));
+        inputs.places.push_back(std::move(slot));
     };
     const auto &assets = m_state.assets.get();
     for (const records::EVECharacter &owner : m_owners) {
         followOwner(m_characterListeners, owner.id, false);
         const auto held = assets.constFind(owner.id);
         if (held != assets.cend())
-            take(m_characterShares, characters, owner, [&] { return characterShare(owner, *held); });
+            take(m_characterShares, characters, owner, std::nullopt, *held);
     }
-    characterShares = shares.size();
+    inputs.characterShares = inputs.places.size();
     const auto &corporationAssets = m_state.corpAssets.get();
     for (const records::EVECorporation &corporation : m_state.includedGlobalCorporations()) {
         followOwner(m_corporationListeners, corporation.id, true);
         const auto held = corporationAssets.constFind(corporation.id);
         if (held != corporationAssets.cend())
-            take(m_corporationShares, corporations, corporationOwnerEntry(corporation),
-                 [&] { return corporationShare(corporation, *held); });
+            take(m_corporationShares, corporations, corporationOwnerEntry(corporation), corporation, *held);
     }
     // Owners gone from the list are forgotten with their items.
     m_characterShares = std::move(characters);
     m_corporationShares = std::move(corporations);
-    return shares;
+    m_copied = std::move(copied);
+    inputs.prices = m_state.assetMarketPrices.peek();
+    inputs.types = m_state.sde().tables().typeInfo();
+    return inputs;
+}
+
+bool GlobalAssetsTab::sameInputs(const DerivationInputs &a, const DerivationInputs &b)
+{
+    if (a.characterShares != b.characterShares || a.places.size() != b.places.size()
+        || !a.prices.isSharedWith(b.prices) || !a.types.isSharedWith(b.types))
+        return false;
+    for (std::size_t i = 0; i < a.places.size(); ++i) {
+        const ShareSlot &x = a.places[i];
+        const ShareSlot &y = b.places[i];
+        if (x.share != y.share || x.items != y.items || x.changes != y.changes
+            || x.corporation.has_value() != y.corporation.has_value() || !sameOwnerShown(x.owner, y.owner))
+            return false;
+    }
+    return true;
 }
 
 void GlobalAssetsTab::rebuild()
 {
     m_owners = charactersAndIncludedCorporations(m_state);
     bool complete = true;
-    std::size_t characterShares = 0;
-    std::vector<OwnerShare> shares = currentShares(characterShares, complete);
+    DerivationInputs inputs = currentInputs(complete);
     if (!complete) {
         m_rebuild.request();
         return;
     }
-    m_latestShares = std::move(shares);
-    m_latestCharacterShares = characterShares;
+    // A derivation from the same items, owners and prices is running, waiting or shown.
+    if (m_started && sameInputs(inputs, *m_started)) {
+        renderFilterBar();
+        return;
+    }
+    m_latest = std::move(inputs);
     derive();
 }
 
@@ -397,65 +500,151 @@ void GlobalAssetsTab::derive()
 {
     const quint64 derivation = ++m_derivation;
     m_deriving = true;
-    // The worker reads only what it is handed: immutable shares, copies of the prices
-    // and the static data (shared, never written by it) and a model of its own.
-    auto next = std::make_shared<GlobalAssetsModel>(m_model.withSameChoices());
-    auto *watcher = new QFutureWatcher<std::shared_ptr<GlobalAssetsModel>>(this);
+    m_pending.reset();
+    // New prices or static data derive again without a rebuild: the latest of them.
+    m_latest.prices = m_state.assetMarketPrices.peek();
+    m_latest.types = m_state.sde().tables().typeInfo();
+    m_started = m_latest;
+    // The worker reads only what it is handed: immutable shares, copies of the changed
+    // owners' items, the prices and the static data (shared, never written by it), the
+    // keys of the rows shown now and a model of its own.
+    auto *watcher = new QFutureWatcher<std::shared_ptr<AssetDerivation>>(this);
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, derivation] {
         watcher->deleteLater();
         if (derivation != m_derivation)
             return;
-        m_deriving = false;
-        install(std::move(*watcher->result()));
+        install(watcher->result());
     });
-    watcher->setFuture(QtConcurrent::run(&views::screenWorkers(),
-                                         [next, shares = m_latestShares, characterShares = m_latestCharacterShares,
-                                          prices = m_state.assetMarketPrices.peek(),
-                                          types = m_state.sde().tables().typeInfo()] {
-                                             next->rebuild(shares, characterShares, prices, types);
-                                             return next;
-                                         }));
+    watcher->setFuture(QtConcurrent::run(
+        &views::screenWorkers(),
+        [next = m_model.withSameChoices(), inputs = m_latest, basis = m_rows->shownKeys()]() mutable {
+            // One overtaken or left waiting is let go on a worker too.
+            auto derived = assetlist::sharedDeletedOnWorker(new AssetDerivation);
+            derived->shares.reserve(inputs.places.size());
+            derived->gathered.assign(inputs.places.size(), false);
+            for (std::size_t i = 0; i < inputs.places.size(); ++i) {
+                ShareSlot &slot = inputs.places[i];
+                if (!slot.share) {
+                    slot.share = slot.corporation ? corporationShare(*slot.corporation, *slot.items)
+                                                  : characterShare(slot.owner, *slot.items);
+                    derived->gathered[i] = true;
+                }
+                derived->shares.push_back(slot.share);
+            }
+            next.rebuild(derived->shares, inputs.characterShares, inputs.prices, inputs.types);
+            assetlist::ListRows rows = assetlist::listRowsOf(next, inputs.prices);
+            derived->rows = views::prepareRows(std::move(rows.entries), std::move(rows.keys), std::move(basis));
+            derived->model = std::move(next);
+            return derived;
+        }));
 }
 
-void GlobalAssetsTab::install(GlobalAssetsModel derived)
+void GlobalAssetsTab::install(std::shared_ptr<AssetDerivation> derived)
 {
-    // The search may have been edited while the worker ran.
-    if (derived.search != m_model.search) {
-        derived.search = m_model.search;
-        derived.runSearch(m_state.sde().tables().typeInfo());
+    // A hidden tab keeps its result for its next showing.
+    if (!isVisible()) {
+        m_pending = std::move(derived);
+        return;
     }
-    m_model = std::move(derived);
+    // Rows shown since the worker planned (a search put in place meanwhile): planned
+    // again on a worker once; a second miss plans on this thread.
+    if (derived->model.search == m_model.search && !derived->replanned && !m_rows->plannedAgainstShown(derived->rows)) {
+        derived->replanned = true;
+        const quint64 derivation = m_derivation;
+        auto *watcher = new QFutureWatcher<std::shared_ptr<AssetDerivation>>(this);
+        connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, derivation] {
+            watcher->deleteLater();
+            if (derivation == m_derivation)
+                install(watcher->result());
+        });
+        watcher->setFuture(QtConcurrent::run(&views::screenWorkers(),
+                                             [derived = std::move(derived), basis = m_rows->shownKeys()]() mutable {
+                                                 views::replanRows(derived->rows, std::move(basis));
+                                                 return derived;
+                                             }));
+        return;
+    }
+    m_deriving = false;
+    installNow(*derived);
+}
+
+void GlobalAssetsTab::installNow(AssetDerivation &derived)
+{
+    // The items gathered for an owner are held for the next derivations, unless the
+    // owner's data changed again since they were asked for.
+    std::vector<OwnerShare> fresh;
+    for (std::size_t i = 0; i < m_latest.places.size() && i < derived.shares.size(); ++i) {
+        ShareSlot &slot = m_latest.places[i];
+        if (!derived.gathered[i] || slot.share)
+            continue;
+        const bool corporation = slot.corporation.has_value();
+        if (slot.changes != m_ownerChanges[{corporation, slot.owner.id}])
+            continue;
+        std::map<qint64, HeldShare> &held = corporation ? m_corporationShares : m_characterShares;
+        // An earlier derivation's items for the owner, put in place meanwhile, stay.
+        const auto earlier = held.find(slot.owner.id);
+        if (earlier != held.end()) {
+            slot.share = earlier->second.share;
+            slot.items.reset();
+            continue;
+        }
+        held.emplace(slot.owner.id, HeldShare{slot.owner, derived.shares[i]});
+        slot.share = derived.shares[i];
+        slot.items.reset();
+        m_copied.erase({corporation, slot.owner.id});
+        ++m_gatherings[slot.owner.id];
+        fresh.push_back(derived.shares[i]);
+    }
+    // The next rebuild finds those items held, and nothing to derive when nothing else changed.
+    m_started = m_latest;
+    m_latestShares = derived.shares;
+    m_latestCharacterShares = m_latest.characterShares;
+    const QString search = m_model.search;
+    assetlist::deleteOnWorker(new GlobalAssetsModel(std::exchange(m_model, std::move(derived.model))));
     ++m_installed;
     renderFilterBar();
-    renderList();
+    if (m_model.search != search) {
+        // The search was edited while the worker ran.
+        m_model.search = search;
+        m_model.runSearch(m_state.sde().tables().typeInfo());
+        renderList();
+    } else {
+        m_rows->fill(std::move(derived.rows));
+    }
+    prefetchIcons(fresh);
+}
+
+void GlobalAssetsTab::prefetchIcons(const std::vector<OwnerShare> &shares)
+{
+    // Many items share a type: each icon is asked for once.
+    QSet<std::pair<qint64, bool>> seen;
+    QList<std::pair<qint64, storage::TypeIconCache::Variant>> icons;
+    const auto &blueprints = m_state.sde().tables().blueprintTypeIDs();
+    const views::BlueprintTest isBlueprint = [&blueprints](qint64 typeID) { return blueprints.contains(typeID); };
+    for (const OwnerShare &share : shares) {
+        for (const auto &icon : share->iconTypes) {
+            if (seen.contains(icon))
+                continue;
+            seen.insert(icon);
+            icons.append({icon.first, views::typeIconVariant(icon.first, icon.second, isBlueprint)});
+        }
+    }
+    if (!icons.isEmpty())
+        m_state.typeIconCache().prefetch(icons);
 }
 
 void GlobalAssetsTab::rebuildAndPrefetchIcons(bool everyOwner)
 {
     rebuild();
-    // The icons of owners whose items did not change were asked for already. Many items
-    // share a type: each icon is asked for once.
-    QSet<std::pair<qint64, bool>> seen;
-    QList<std::pair<qint64, storage::TypeIconCache::Variant>> icons;
-    const auto &blueprints = m_state.sde().tables().blueprintTypeIDs();
-    const views::BlueprintTest isBlueprint = [&blueprints](qint64 typeID) { return blueprints.contains(typeID); };
-    for (auto *held : {&m_characterShares, &m_corporationShares}) {
-        for (auto &[id, share] : *held) {
-            if (everyOwner || share.fresh) {
-                for (const TaggedAsset &item : share.share->items) {
-                    const bool copy = item.asset.isBlueprintCopy.value_or(false);
-                    if (seen.contains({item.asset.typeID, copy}))
-                        continue;
-                    seen.insert({item.asset.typeID, copy});
-                    icons.append({item.asset.typeID,
-                                  views::typeIconVariant(item.asset.typeID, item.asset.isBlueprintCopy, isBlueprint)});
-                }
-            }
-            share.fresh = false;
-        }
-    }
-    if (!icons.isEmpty())
-        m_state.typeIconCache().prefetch(icons);
+    // The icons of owners whose items are gathered now are asked for when they are in
+    // place; those of the held owners were asked for already, but for a new showing.
+    if (!everyOwner)
+        return;
+    std::vector<OwnerShare> held;
+    for (const auto *shares : {&m_characterShares, &m_corporationShares})
+        for (const auto &[id, share] : *shares)
+            held.push_back(share.share);
+    prefetchIcons(held);
 }
 
 void GlobalAssetsTab::regroup()

@@ -2,6 +2,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <QWidget>
@@ -35,6 +36,7 @@ class BusySpinner;
 namespace global {
 
 class GlobalAssetRowsModel;
+struct AssetDerivation;
 
 // The assets of every character and included corporation as location sections, with
 // owner, region, station, sort and container filters (chips or menus) and a search
@@ -66,8 +68,11 @@ public:
     // gathers that owner's again and reuses every other owner's.
     [[nodiscard]] const QHash<qint64, int> &gatheringsPerOwner() const { return m_gatherings; }
     // How many derivations of the sections were put in place: one started after it
-    // takes the place of one still running, which is then dropped.
+    // takes the place of one still running, which is then dropped. One that lands
+    // while the tab is hidden waits for the next showing.
     [[nodiscard]] int derivationsInstalled() const { return m_installed; }
+    // How many derivations were started.
+    [[nodiscard]] quint64 derivationsStarted() const { return m_derivation; }
 
     // The menus' choices.
     void chooseOwner(qint64 ownerID);
@@ -81,18 +86,51 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
+    using ItemList = std::shared_ptr<const std::vector<records::EVEAsset>>;
+    // An owner's place in the list: its share when it is held, else a copy of its items
+    // for the worker to gather, with the count of the owner's changes it saw. The
+    // worker never reads the application's lists themselves: a write to one of them
+    // would then have to copy them all.
+    struct ShareSlot
+    {
+        records::EVECharacter owner;
+        std::optional<records::EVECorporation> corporation; // set for a corporation's items
+        OwnerShare share;
+        ItemList items;
+        quint64 changes = 0;
+    };
+    // A copy under way: a long list is copied a part per pass.
+    struct CopiedItems
+    {
+        quint64 changes = 0;
+        std::shared_ptr<std::vector<records::EVEAsset>> items;
+    };
+    // What a derivation works from.
+    struct DerivationInputs
+    {
+        std::vector<ShareSlot> places;
+        std::size_t characterShares = 0;
+        Prices prices;
+        TypeInfos types;
+    };
+
     QCoro::Task<> loadWhenShown(quint64 showing);
     void rebuild();
     void rebuildAndPrefetchIcons(bool everyOwner);
-    // Each owner's items, gathered anew only for the owners whose data changed since;
-    // not `complete` when some owners wait for the next pass.
-    [[nodiscard]] std::vector<OwnerShare> currentShares(std::size_t &characterShares, bool &complete);
+    // Each owner's held share, or a copy of the items of an owner whose data changed
+    // since; not `complete` when copying many owners' items (after a refresh of them
+    // all) leaves some for the next pass.
+    [[nodiscard]] DerivationInputs currentInputs(bool &complete);
+    [[nodiscard]] static bool sameInputs(const DerivationInputs &a, const DerivationInputs &b);
     void followOwner(std::map<qint64, common::ChangeListener> &listeners, qint64 id, bool corporation);
     void regroup();
-    // Works out the sections from the latest shares on a worker and puts them in place
-    // when done, unless a later derivation was started meanwhile.
+    // Gathers the owners' changed items, works out the sections and the list's rows and
+    // plans their update against the rows shown, all on a worker, and puts them in
+    // place when done, unless a later derivation was started meanwhile.
     void derive();
-    void install(GlobalAssetsModel derived);
+    void install(std::shared_ptr<AssetDerivation> derived);
+    void installNow(AssetDerivation &derived);
+    void prefetchIcons(const std::vector<OwnerShare> &shares);
     void apply(Recompute recompute);
     void searchEdited(const QString &text);
     void renderPage();
@@ -126,21 +164,29 @@ private:
     std::unique_ptr<common::Observer> m_pageObserver;
     std::unique_ptr<common::Observer> m_iconObserver;
     // The owners' shares as last gathered, with the owners they were gathered for;
-    // an owner whose data changed has none until the next rebuild.
+    // an owner whose data changed has none until its items are gathered again.
     struct HeldShare
     {
         records::EVECharacter owner;
         OwnerShare share;
-        bool fresh = false; // gathered since the last icon prefetch
     };
     std::map<qint64, HeldShare> m_characterShares;
     std::map<qint64, HeldShare> m_corporationShares;
     std::map<qint64, common::ChangeListener> m_characterListeners;
     std::map<qint64, common::ChangeListener> m_corporationListeners;
+    // How often each owner's data changed: items gathered before a change are not held.
+    std::map<std::pair<bool, qint64>, quint64> m_ownerChanges;
+    // Copies of the items of owners to gather, kept until their shares are held.
+    std::map<std::pair<bool, qint64>, CopiedItems> m_copied;
     QHash<qint64, int> m_gatherings;
-    // The shares last gathered; the model holds them once their derivation is installed.
+    // What the next derivation works from, and what the last one started from.
+    DerivationInputs m_latest;
+    std::optional<DerivationInputs> m_started;
+    // The shares of the derivation shown, for a recomputation on this thread.
     std::vector<OwnerShare> m_latestShares;
     std::size_t m_latestCharacterShares = 0;
+    // A derivation done while the tab was hidden, put in place when it is shown.
+    std::shared_ptr<AssetDerivation> m_pending;
     quint64 m_derivation = 0;
     bool m_deriving = false;
     int m_installed = 0;

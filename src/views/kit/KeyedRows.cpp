@@ -53,20 +53,41 @@ KeyedListPlan planKeyedUpdate(const std::vector<RowKey> &before, const std::vect
         plan.kept.assign(after.size(), true);
         return plan;
     }
-    const QHash<Occurrence, int> oldRows = keyedrows::rowsByOccurrence(before);
-    const QHash<Occurrence, int> newRows = keyedrows::rowsByOccurrence(after);
-
     // Where each old row goes, or -1 when it goes away.
     std::vector<int> destination(before.size(), -1);
     plan.kept.assign(after.size(), false);
     bool anyKept = false;
-    for (auto it = oldRows.cbegin(); it != oldRows.cend(); ++it) {
-        const auto found = newRows.constFind(it.key());
-        if (found == newRows.cend())
-            continue;
-        destination[static_cast<std::size_t>(it.value())] = found.value();
-        plan.kept[static_cast<std::size_t>(found.value())] = true;
-        anyKept = true;
+    // Keys are nearly always unique: one lookup of the old rows serves, and a key the
+    // new list repeats matches on its first occurrence, as it would by occurrence.
+    QHash<RowKey, int> oldRowOf;
+    oldRowOf.reserve(static_cast<qsizetype>(before.size()));
+    bool unique = true;
+    for (std::size_t row = 0; row < before.size() && unique; ++row) {
+        const qsizetype held = oldRowOf.size();
+        oldRowOf.insert(before[row], static_cast<int>(row));
+        unique = oldRowOf.size() != held;
+    }
+    if (unique) {
+        for (std::size_t row = 0; row < after.size(); ++row) {
+            const auto found = oldRowOf.constFind(after[row]);
+            if (found == oldRowOf.cend() || destination[static_cast<std::size_t>(found.value())] >= 0)
+                continue;
+            destination[static_cast<std::size_t>(found.value())] = static_cast<int>(row);
+            plan.kept[row] = true;
+            anyKept = true;
+        }
+    } else {
+        oldRowOf = {};
+        const QHash<Occurrence, int> oldRows = keyedrows::rowsByOccurrence(before);
+        const QHash<Occurrence, int> newRows = keyedrows::rowsByOccurrence(after);
+        for (auto it = oldRows.cbegin(); it != oldRows.cend(); ++it) {
+            const auto found = newRows.constFind(it.key());
+            if (found == newRows.cend())
+                continue;
+            destination[static_cast<std::size_t>(it.value())] = found.value();
+            plan.kept[static_cast<std::size_t>(found.value())] = true;
+            anyKept = true;
+        }
     }
     if (!anyKept) {
         plan.reset = true;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <iterator>
+#include <memory>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -49,6 +50,42 @@ struct KeyedListPlan
 
 [[nodiscard]] KeyedListPlan planKeyedUpdate(const std::vector<RowKey> &before, const std::vector<RowKey> &after);
 
+// A list's keys as one update left them. Never written once shared: an update puts a
+// new vector in place, so the pointer itself tells whether the rows changed since.
+using SharedRowKeys = std::shared_ptr<const std::vector<RowKey>>;
+
+// New rows with their keys and the plan that puts them in place of the rows that had
+// the keys `basis`. Worked out on any thread, so a long list's matching never holds
+// the screen; only the plan's steps run where the model lives.
+template <typename Row>
+struct PreparedRows
+{
+    std::vector<Row> rows;
+    SharedRowKeys keys;
+    SharedRowKeys basis;
+    KeyedListPlan plan;
+};
+
+template <typename Row>
+[[nodiscard]] PreparedRows<Row> prepareRows(std::vector<Row> rows, std::vector<RowKey> keys, SharedRowKeys basis)
+{
+    Q_ASSERT(rows.size() == keys.size());
+    PreparedRows<Row> prepared;
+    prepared.plan = planKeyedUpdate(*basis, keys);
+    prepared.rows = std::move(rows);
+    prepared.keys = std::make_shared<const std::vector<RowKey>>(std::move(keys));
+    prepared.basis = std::move(basis);
+    return prepared;
+}
+
+// Plans `prepared` again against the rows that now have the keys `basis`; any thread.
+template <typename Row>
+void replanRows(PreparedRows<Row> &prepared, SharedRowKeys basis)
+{
+    prepared.plan = planKeyedUpdate(*basis, *prepared.keys);
+    prepared.basis = std::move(basis);
+}
+
 // A list or table model whose rows follow their data in place: `updateRows` removes
 // the rows whose key is gone, inserts the new ones, reorders the kept ones with their
 // persistent indexes and reports as changed only the rows whose content differs, so
@@ -70,7 +107,11 @@ public:
     }
     [[nodiscard]] const Row &rowAt(int row) const { return m_rows.at(static_cast<std::size_t>(row)); }
     [[nodiscard]] const std::vector<Row> &rows() const { return m_rows; }
-    [[nodiscard]] const RowKey &keyAt(int row) const { return m_keys.at(static_cast<std::size_t>(row)); }
+    [[nodiscard]] const RowKey &keyAt(int row) const { return m_keys->at(static_cast<std::size_t>(row)); }
+    // The keys of the rows shown; hand them to a worker that prepares the next rows.
+    [[nodiscard]] const SharedRowKeys &shownKeys() const { return m_keys; }
+    // Whether `prepared` was planned against the rows shown now.
+    [[nodiscard]] bool plannedAgainstShown(const PreparedRows<Row> &prepared) const { return prepared.basis == m_keys; }
 
 protected:
     // `keys` holds one key per row of `next`; `differs(shown, next)` tells whether a
@@ -78,14 +119,24 @@ protected:
     template <typename Differs>
     void updateRows(std::vector<Row> next, std::vector<RowKey> keys, Differs differs)
     {
-        Q_ASSERT(next.size() == keys.size());
-        KeyedListPlan plan = planKeyedUpdate(m_keys, keys);
+        applyPrepared(prepareRows(std::move(next), std::move(keys), m_keys), differs);
+    }
+
+    // Puts rows prepared elsewhere in place. Rows that changed since they were planned
+    // against are planned again here, which costs what updateRows does.
+    template <typename Differs>
+    void applyPrepared(PreparedRows<Row> prepared, Differs differs)
+    {
+        if (!plannedAgainstShown(prepared))
+            replanRows(prepared, m_keys);
+        std::vector<Row> next = std::move(prepared.rows);
+        const KeyedListPlan &plan = prepared.plan;
         if (plan.reset) {
             if (m_rows.empty() && next.empty())
                 return;
             this->beginResetModel();
             m_rows = std::move(next);
-            m_keys = std::move(keys);
+            m_keys = std::move(prepared.keys);
             this->endResetModel();
             return;
         }
@@ -95,14 +146,15 @@ protected:
         // layout change that carries the kept rows' persistent indexes along.
         if constexpr (std::is_base_of_v<QAbstractListModel, Base>) {
             if (plan.removals.size() + plan.insertions.size() > ManyRuns) {
-                replaceKeepingPlaces(std::move(next), std::move(keys), plan, differs);
+                replaceKeepingPlaces(std::move(next), std::move(prepared.keys), plan, differs);
                 return;
             }
         }
+        // The keys follow at the end: while the steps run, keyAt answers for the rows
+        // as the last update left them.
         for (const auto &[first, last] : plan.removals) {
             this->beginRemoveRows({}, first, last);
             m_rows.erase(m_rows.begin() + first, m_rows.begin() + last + 1);
-            m_keys.erase(m_keys.begin() + first, m_keys.begin() + last + 1);
             this->endRemoveRows();
         }
         if (!plan.order.empty())
@@ -111,9 +163,9 @@ protected:
             this->beginInsertRows({}, first, last);
             m_rows.insert(m_rows.begin() + first, std::make_move_iterator(next.begin() + first),
                           std::make_move_iterator(next.begin() + last + 1));
-            m_keys.insert(m_keys.begin() + first, keys.begin() + first, keys.begin() + last + 1);
             this->endInsertRows();
         }
+        m_keys = std::move(prepared.keys);
         int runStart = -1;
         const int count = static_cast<int>(m_rows.size());
         for (int row = 0; row <= count; ++row) {
@@ -143,7 +195,12 @@ protected:
     // repaint.
     void updateRowsAndRepaint(std::vector<Row> next, std::vector<RowKey> keys)
     {
-        updateRows(std::move(next), std::move(keys), [](const Row &, const Row &) { return false; });
+        applyPreparedAndRepaint(prepareRows(std::move(next), std::move(keys), m_keys));
+    }
+
+    void applyPreparedAndRepaint(PreparedRows<Row> prepared)
+    {
+        applyPrepared(std::move(prepared), [](const Row &, const Row &) { return false; });
         if (!m_rows.empty())
             emit this->dataChanged(this->index(0, 0), this->index(rowCount() - 1, lastColumn()));
     }
@@ -153,7 +210,7 @@ protected:
     {
         this->beginResetModel();
         m_rows = std::move(next);
-        m_keys = std::move(keys);
+        m_keys = std::make_shared<const std::vector<RowKey>>(std::move(keys));
         this->endResetModel();
     }
 
@@ -163,7 +220,7 @@ private:
     static constexpr std::size_t ManyRuns = 48;
 
     template <typename Differs>
-    void replaceKeepingPlaces(std::vector<Row> next, std::vector<RowKey> keys, const KeyedListPlan &plan,
+    void replaceKeepingPlaces(std::vector<Row> next, SharedRowKeys keys, const KeyedListPlan &plan,
                               Differs differs)
     {
         // The old rows that stay, in their old order; after the removals the c-th of
@@ -226,17 +283,13 @@ private:
         emit this->layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
         std::vector<int> newRowOf(order.size());
         std::vector<Row> rows;
-        std::vector<RowKey> keys;
         rows.reserve(order.size());
-        keys.reserve(order.size());
         for (std::size_t i = 0; i < order.size(); ++i) {
             const auto from = static_cast<std::size_t>(order[i]);
             newRowOf[from] = static_cast<int>(i);
             rows.push_back(std::move(m_rows[from]));
-            keys.push_back(m_keys[from]);
         }
         m_rows = std::move(rows);
-        m_keys = std::move(keys);
         const QModelIndexList before = this->persistentIndexList();
         QModelIndexList after;
         after.reserve(before.size());
@@ -248,7 +301,7 @@ private:
         emit this->layoutChanged({}, QAbstractItemModel::VerticalSortHint);
     }
 
-    std::vector<RowKey> m_keys;
+    SharedRowKeys m_keys = std::make_shared<const std::vector<RowKey>>();
 };
 
 } // namespace views

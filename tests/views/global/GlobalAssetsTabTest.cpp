@@ -25,18 +25,34 @@ protected:
     }
 
     std::vector<QString> keys(const global::GlobalAssetsTab &tab) { return sectionKeys(tab.model()); }
+
+    // The pilot's stack of Tritanium in Jita and Bob's Pyerite (item `bobsItem`) in
+    // Amarr, shown by `tab`.
+    void showTwoStations(global::GlobalAssetsTab &tab, qint64 bobsItem)
+    {
+        holdAssets({{.id = 1, .typeID = Tritanium, .typeName = "Tritanium", .location = "Jita", .quantity = 10}},
+                   {{.id = bobsItem, .typeID = Pyerite, .typeName = "Pyerite", .location = "Amarr"}});
+        tab.resize(1000, 600);
+        tab.show();
+        ASSERT_TRUE(eventually([&] { return keys(tab) == std::vector<QString>{"Amarr", "Jita"}; }));
+    }
+
+    // Bob's first item moves to `location`.
+    void moveBobsItemTo(const char *location)
+    {
+        state->assets.mutateAt(second.id, [location](std::vector<records::EVEAsset> &list) {
+            list.front().locationName = QString::fromUtf8(location);
+        });
+        settle();
+    }
 };
 
 
 // Every replacement re-derives the sections, also when the number of items stays.
 TEST_F(GlobalAssetsTabTest, RegroupsOnAnyChangeOfAssetsOwnersAndPrices)
 {
-    holdAssets({{.id = 1, .typeID = Tritanium, .typeName = "Tritanium", .location = "Jita", .quantity = 10}},
-               {{.id = 2, .typeID = Pyerite, .typeName = "Pyerite", .location = "Amarr"}});
     global::GlobalAssetsTab tab(*state);
-    tab.resize(1000, 600);
-    tab.show();
-    ASSERT_TRUE(eventually([&] { return keys(tab) == std::vector<QString>{"Amarr", "Jita"}; }));
+    ASSERT_NO_FATAL_FAILURE(showTwoStations(tab, 2));
 
     holdAssets({{.id = 3, .typeID = Tritanium, .typeName = "Tritanium", .location = "Dodixie", .quantity = 10}},
                {{.id = 4, .typeID = Pyerite, .typeName = "Pyerite", .location = "Rens"}});
@@ -82,9 +98,7 @@ TEST_F(GlobalAssetsTabTest, AChangeToOneOwnerGathersOnlyThatOwner)
     ASSERT_EQ(pilotsRow.data().toString(), "Tritanium");
     tab.list()->setCurrentIndex(pilotsRow);
 
-    state->assets.mutateAt(second.id, [](std::vector<records::EVEAsset> &list) {
-        list.front().locationName = QStringLiteral("Rens");
-    });
+    moveBobsItemTo("Rens");
     ASSERT_TRUE(eventually([&] { return keys(tab) == std::vector<QString>{"Hek", "Jita", "Rens"}; }));
     settle();
     EXPECT_EQ(tab.gatheringsPerOwner().value(second.id), 2);
@@ -104,12 +118,8 @@ TEST_F(GlobalAssetsTabTest, AChangeToOneOwnerGathersOnlyThatOwner)
 // change overtook is dropped, never shown, and the rows keep their place.
 TEST_F(GlobalAssetsTabTest, AnOvertakenDerivationIsNeverInstalled)
 {
-    holdAssets({{.id = 1, .typeID = Tritanium, .typeName = "Tritanium", .location = "Jita", .quantity = 10}},
-               {{.id = 3, .typeID = Pyerite, .typeName = "Pyerite", .location = "Amarr"}});
     global::GlobalAssetsTab tab(*state);
-    tab.resize(1000, 600);
-    tab.show();
-    ASSERT_TRUE(eventually([&] { return keys(tab) == std::vector<QString>{"Amarr", "Jita"}; }));
+    ASSERT_NO_FATAL_FAILURE(showTwoStations(tab, 3));
     settle();
     const int installed = tab.derivationsInstalled();
     QAbstractItemModel *rows = tab.list()->model();
@@ -119,14 +129,8 @@ TEST_F(GlobalAssetsTabTest, AnOvertakenDerivationIsNeverInstalled)
 
     // With every worker busy, both derivations wait, and the first is overtaken before it runs.
     viewstest::HeldScreenWorkers workers;
-    const auto moveTo = [this](const char *location) {
-        state->assets.mutateAt(second.id, [location](std::vector<records::EVEAsset> &list) {
-            list.front().locationName = QString::fromUtf8(location);
-        });
-        settle();
-    };
-    moveTo("Rens");
-    moveTo("Hek");
+    moveBobsItemTo("Rens");
+    moveBobsItemTo("Hek");
     EXPECT_EQ(keys(tab), (std::vector<QString>{"Amarr", "Jita"})) << "the shown sections stay until one is done";
     workers.release();
     ASSERT_TRUE(eventually([&] { return keys(tab) == std::vector<QString>{"Hek", "Jita"}; }));
@@ -135,6 +139,71 @@ TEST_F(GlobalAssetsTabTest, AnOvertakenDerivationIsNeverInstalled)
     EXPECT_EQ(tab.derivationsInstalled(), installed + 1) << "only the latest derivation is put in place";
     EXPECT_EQ(keys(tab), (std::vector<QString>{"Hek", "Jita"}));
     EXPECT_EQ(tab.list()->currentIndex(), QModelIndex(pilotsRow)) << "the current row stays";
+}
+
+// A derivation that lands while the tab is hidden waits, and is put in place once as
+// the tab shows again: the showing derives nothing anew, and the user's row stays.
+TEST_F(GlobalAssetsTabTest, ADerivationDoneWhileHiddenIsPutInPlaceOnceWhenShown)
+{
+    global::GlobalAssetsTab tab(*state);
+    ASSERT_NO_FATAL_FAILURE(showTwoStations(tab, 3));
+    views::screenWorkers().waitForDone();
+    settle();
+    QAbstractItemModel *rows = tab.list()->model();
+    const QPersistentModelIndex pilotsRow = rows->index(rows->rowCount() - 1, 0);
+    ASSERT_EQ(pilotsRow.data().toString(), "Tritanium");
+    tab.list()->setCurrentIndex(pilotsRow);
+    const int installed = tab.derivationsInstalled();
+
+    {
+        viewstest::HeldScreenWorkers workers;
+        moveBobsItemTo("Rens");
+        tab.hide();
+    }
+    views::screenWorkers().waitForDone();
+    settle();
+    EXPECT_EQ(tab.derivationsInstalled(), installed) << "nothing is put in place while hidden";
+    EXPECT_EQ(keys(tab), (std::vector<QString>{"Amarr", "Jita"}));
+    const quint64 started = tab.derivationsStarted();
+
+    tab.show();
+    EXPECT_EQ(tab.derivationsInstalled(), installed + 1) << "put in place as the tab shows";
+    EXPECT_EQ(keys(tab), (std::vector<QString>{"Jita", "Rens"}));
+    ASSERT_TRUE(eventually([&] { return tab.gatheringsPerOwner().value(second.id) == 2; }));
+    views::screenWorkers().waitForDone();
+    settle();
+    EXPECT_EQ(tab.derivationsStarted(), started) << "the showing finds nothing to derive again";
+    EXPECT_EQ(tab.derivationsInstalled(), installed + 1);
+    EXPECT_EQ(tab.list()->currentIndex(), QModelIndex(pilotsRow)) << "the current row stays";
+    QStringList shown;
+    for (int row = 0; row < rows->rowCount(); ++row)
+        shown << rows->index(row, 0).data().toString();
+    EXPECT_EQ(shown, (QStringList{"Jita", "Tritanium", "Rens", "Pyerite"}));
+}
+
+// Items gathered by a derivation that lands while the tab is hidden, after the owner's
+// items changed again, are shown as the tab shows, but never held in place of the
+// newer items: those are gathered and shown next.
+TEST_F(GlobalAssetsTabTest, ItemsChangedAgainWhileHiddenAreGatheredAnew)
+{
+    global::GlobalAssetsTab tab(*state);
+    ASSERT_NO_FATAL_FAILURE(showTwoStations(tab, 3));
+    views::screenWorkers().waitForDone();
+    settle();
+    {
+        viewstest::HeldScreenWorkers workers;
+        moveBobsItemTo("Rens");
+        tab.hide();
+        moveBobsItemTo("Hek");
+    }
+    views::screenWorkers().waitForDone();
+    settle();
+
+    tab.show();
+    ASSERT_TRUE(eventually([&] { return keys(tab) == std::vector<QString>{"Hek", "Jita"}; }));
+    views::screenWorkers().waitForDone();
+    settle();
+    EXPECT_EQ(keys(tab), (std::vector<QString>{"Hek", "Jita"}));
 }
 
 TEST_F(GlobalAssetsTabTest, PlaceholderListAndLoadingIndicator)

@@ -7,6 +7,7 @@
 #include <QPersistentModelIndex>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QtConcurrent>
 
 #include <gtest/gtest.h>
 
@@ -138,7 +139,9 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyedCase{"ToEmpty", {1, 2}, {}, {}, 1, 0, 0, 0, {}},
                       KeyedCase{"EmptyStaysEmpty", {}, {}, {}, 0, 0, 0, 0, {}},
                       KeyedCase{"RepeatedKeys", {1, 1, 2}, {1, 2, 1, 1}, {}, 0, 1, 0, 1, {}},
-                      KeyedCase{"RepeatedKeyDropped", {5, 5, 6}, {5, 6}, {}, 0, 0, 1, 0, {}}, scatteredCase()),
+                      KeyedCase{"RepeatedKeyDropped", {5, 5, 6}, {5, 6}, {}, 0, 0, 1, 0, {}},
+                      KeyedCase{"KeyRepeatedInNewList", {1, 2, 3}, {1, 2, 1, 3}, {}, 0, 1, 0, 0, {}},
+                      KeyedCase{"UniqueKeysMovedAndRepeated", {1, 2, 3}, {3, 1, 3}, {}, 0, 1, 1, 1, {}}, scatteredCase()),
     [](const ::testing::TestParamInfo<KeyedCase> &info) { return info.param.name; });
 
 TEST(KeyedRowsListTest, ScrollCurrentAndSelectionSurviveAnUpdate)
@@ -195,6 +198,93 @@ TEST(KeyedRowsListTest, CurrentAndSelectionSurviveAChangeInManyPlaces)
         selected.insert(model.keyAt(index.row()).id);
     EXPECT_EQ(selected, (std::set<qint64>{101, 200}));
     EXPECT_FALSE(gone.isValid());
+}
+
+// A list whose rows are prepared on another thread, as a long list's are: each row is
+// its id and version, keyed by the id.
+class PreparedIdRows final : public views::KeyedRowsModel<std::pair<int, int>, QAbstractListModel>
+{
+public:
+    using Row = std::pair<int, int>;
+
+    [[nodiscard]] static views::PreparedRows<Row> prepare(const std::vector<Row> &rows, views::SharedRowKeys basis)
+    {
+        std::vector<RowKey> keys;
+        for (const Row &row : rows)
+            keys.push_back({0, 0, row.first});
+        return views::prepareRows(rows, std::move(keys), std::move(basis));
+    }
+    void apply(views::PreparedRows<Row> prepared)
+    {
+        applyPrepared(std::move(prepared), [](const Row &shown, const Row &fresh) { return shown != fresh; });
+    }
+    void show(const std::vector<Row> &rows) { apply(prepare(rows, shownKeys())); }
+
+    [[nodiscard]] QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (role != Qt::DisplayRole || !index.isValid())
+            return {};
+        const Row &row = rowAt(index.row());
+        return QStringLiteral("%1.%2").arg(row.first).arg(row.second);
+    }
+};
+
+// Rows prepared on a worker land in place: planned against the rows shown, or, when
+// those changed meanwhile, planned again, and either way the user's current row, the
+// selection and the rows' persistent indexes stay with their rows.
+TEST(KeyedRowsListTest, RowsPreparedOnAWorkerLandInPlace)
+{
+    using Row = PreparedIdRows::Row;
+    const struct
+    {
+        const char *why;
+        std::vector<Row> meanwhile; // shown after the worker started, if any
+        std::vector<Row> prepared;
+        QStringList shown;
+        int layouts;
+    } cases[] = {
+        {"planned against the rows shown", {}, {{5, 1}, {1, 0}, {2, 1}, {9, 0}, {3, 0}},
+         {"5.1", "1.0", "2.1", "9.0", "3.0"}, 0},
+        {"the rows shown changed meanwhile", {{4, 0}, {3, 0}, {2, 0}, {1, 0}}, {{1, 1}, {2, 0}, {3, 0}, {7, 0}},
+         {"1.1", "2.0", "3.0", "7.0"}, 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        PreparedIdRows model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+        QListView list;
+        list.setModel(&model);
+        list.setSelectionMode(QAbstractItemView::ExtendedSelection);
+        model.show({{1, 0}, {2, 0}, {3, 0}, {4, 0}});
+        list.setCurrentIndex(model.index(2)); // id 3
+        list.selectionModel()->select(model.index(0), QItemSelectionModel::Select); // id 1
+        const QPersistentModelIndex two(model.index(1));
+
+        const views::SharedRowKeys basis = model.shownKeys();
+        QFuture<views::PreparedRows<Row>> work =
+            QtConcurrent::run([rows = c.prepared, basis] { return PreparedIdRows::prepare(rows, basis); });
+        if (!c.meanwhile.empty())
+            model.show(c.meanwhile);
+        views::PreparedRows<Row> prepared = work.result();
+        EXPECT_EQ(model.plannedAgainstShown(prepared), c.meanwhile.empty());
+        QSignalSpy layouts(&model, &QAbstractItemModel::layoutChanged);
+        model.apply(std::move(prepared));
+
+        QStringList texts;
+        for (int row = 0; row < model.rowCount(); ++row)
+            texts.append(model.index(row).data().toString());
+        EXPECT_EQ(texts, c.shown);
+        EXPECT_EQ(layouts.count(), c.layouts);
+        EXPECT_EQ(model.keyAt(list.currentIndex().row()).id, 3);
+        std::set<qint64> selected;
+        for (const QModelIndex &index : list.selectionModel()->selectedIndexes())
+            selected.insert(model.keyAt(index.row()).id);
+        EXPECT_EQ(selected, (std::set<qint64>{1, 3})); // the current row is selected too
+        ASSERT_TRUE(two.isValid());
+        EXPECT_EQ(model.keyAt(two.row()).id, 2);
+        for (int row = 0; row < model.rowCount(); ++row)
+            EXPECT_EQ(model.keyAt(row).id, model.rowAt(row).first);
+    }
 }
 
 } // namespace
