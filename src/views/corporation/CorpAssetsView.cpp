@@ -4,7 +4,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
-#include <QScrollBar>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -26,6 +25,7 @@
 #include "views/kit/ListParts.h"
 #include "views/kit/ScreenParts.h"
 #include "views/kit/ScreenWorkers.h"
+#include "views/kit/SlicedCopy.h"
 #include "views/kit/ScreenObserver.h"
 
 namespace views {
@@ -71,6 +71,7 @@ CorpAssetsView::CorpAssetsView(app::AppState &state, bool useCompactFilters, QWi
     , m_summary(m_bar->finish(style::TextStyle::Caption, true))
     , m_list(plainListView(QStringLiteral("corpAssets"), this))
     , m_model(new CorpAssetRowsModel(m_list))
+    , m_copy(std::make_unique<SlicedCopy<records::EVEAsset>>(this))
 {
     m_list->setModel(m_model);
     m_list->setItemDelegate(new CorpAssetRowDelegate(m_model, m_list));
@@ -172,27 +173,39 @@ void CorpAssetsView::toggleRow(int row)
 
 void CorpAssetsView::refresh()
 {
-    std::vector<records::EVEAsset> assets;
+    static const std::vector<records::EVEAsset> none;
+    const qint64 id = m_corporation ? m_corporation->id : 0;
+    const std::vector<records::EVEAsset> &stored = m_corporation ? m_state.corpAssets.of(id) : none;
     QHash<qint64, QString> hangarNames;
-    if (m_corporation) {
-        assets = m_state.corpAssets.of(m_corporation->id);
-        hangarNames = m_state.corpHangarDivisionNames.of(m_corporation->id);
-    }
+    if (m_corporation)
+        hangarNames = m_state.corpHangarDivisionNames.of(id);
     QHash<qint64, double> prices = m_state.assetMarketPrices.get();
-    const QHash<qint64, staticdata::TypeInfo> &typeInfo = m_state.sde().tables().typeInfo();
     const quint64 build = ++m_build;
-    if (assets.size() < WorkerBuildRecords) {
+    if (stored.size() < WorkerBuildRecords) {
+        m_copy->cancel();
         m_building = false;
-        install(corpassetsview::buildViewData(std::move(assets), std::move(hangarNames), std::move(prices), typeInfo));
+        install(corpassetsview::buildViewData(stored, std::move(hangarNames), std::move(prices),
+                                              m_state.sde().tables().typeInfo()));
         return;
     }
-    // A large list is built away from the screen's thread; what is shown stays until
-    // the build is done. The watcher goes with the view, so a build that ends after it
-    // reaches nothing.
+    // A large list is copied a slice at a time and built away from the screen's
+    // thread; what is shown stays until the build is done. A change to the list while
+    // it is copied drops the copy, and the change renders again.
     m_building = true;
     // With nothing to show yet, an empty list rather than the claim that there is nothing.
     if (!m_data)
         m_stack->setCurrentIndex(1);
+    m_copy->start([this, id]() -> const std::vector<records::EVEAsset> & { return m_state.corpAssets.of(id); },
+                  [this, build, hangarNames = std::move(hangarNames), prices = std::move(prices)](
+                      std::vector<records::EVEAsset> assets) mutable {
+                      buildOnWorker(build, std::move(assets), std::move(hangarNames), std::move(prices));
+                  });
+}
+
+void CorpAssetsView::buildOnWorker(quint64 build, std::vector<records::EVEAsset> assets,
+                                   QHash<qint64, QString> hangarNames, QHash<qint64, double> prices)
+{
+    // The watcher goes with the view, so a build that ends after it reaches nothing.
     auto *watcher = new QFutureWatcher<std::shared_ptr<const CorpAssetViewData>>(this);
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, build] {
         watcher->deleteLater();
@@ -202,7 +215,8 @@ void CorpAssetsView::refresh()
         install(watcher->result());
     });
     watcher->setFuture(QtConcurrent::run(&screenWorkers(), [assets = std::move(assets), hangarNames = std::move(hangarNames),
-                                                            prices = std::move(prices), typeInfo]() mutable {
+                                                            prices = std::move(prices),
+                                                            typeInfo = m_state.sde().tables().typeInfo()]() mutable {
         return corpassetsview::buildViewData(std::move(assets), std::move(hangarNames), std::move(prices), typeInfo);
     }));
 }
@@ -294,20 +308,7 @@ void CorpAssetsView::showLines()
     }
     m_showsTree = search.isEmpty();
 
-    // The line at the top of the list stays where it is, whatever comes or goes above it.
-    const QModelIndex top = m_list->isVisible() ? m_list->indexAt(QPoint(1, 1)) : QModelIndex();
-    const quint64 anchor = top.isValid() ? m_model->line(top.row()).key : 0;
-    const int offset = top.isValid() ? m_list->visualRect(top).top() : 0;
-    m_model->setLines(std::move(lines), m_data);
-    if (!top.isValid())
-        return;
-    const int row = m_model->rowOfKey(anchor);
-    if (row < 0)
-        return;
-    m_list->doItemsLayout();
-    const int moved = m_list->visualRect(m_model->index(row)).top() - offset;
-    if (moved != 0)
-        m_list->verticalScrollBar()->setValue(m_list->verticalScrollBar()->value() + moved);
+    keepingTopRow(m_list, [&] { m_model->setLines(std::move(lines), m_data); });
 }
 
 } // namespace views

@@ -25,6 +25,8 @@
 #include "platform/MemoryKeychain.h"
 #include "support/FakeServer.h"
 #include "views/kit/HeldScreenWorkers.h"
+#include "views/kit/ScreenWorkers.h"
+#include "views/kit/SlicedCopy.h"
 #include "views/corporation/CorpAssetsView.h"
 #include "views/corporation/CorpListViews.h"
 #include "views/corporation/CorpSearchRow.h"
@@ -585,6 +587,57 @@ TEST_F(CorpViewsTest, LargeAssetListsShowOnlyTheLatestBuild)
     EXPECT_EQ(list->currentIndex().data().toString(), QStringLiteral("Item 0145"));
     const int box = rowOf(model, QStringLiteral("Item 0150 Box"));
     EXPECT_EQ(rowText(model, box + 1), QStringLiteral("Ore")) << "the open holder stays open";
+}
+
+// A list longer than one slice is copied over several turns of the event loop. A
+// change to the list before the copy is done drops the copy: what is built and shown
+// is the latest list, never a mix of the two.
+TEST_F(CorpViewsTest, AssetListChangedWhileItIsCopiedShowsTheLatestList)
+{
+    const records::EVECorporation corp = corporation(5, {"Director"});
+    state->corporations.set({corp});
+    const std::size_t slice = views::SlicedCopy<records::EVEAsset>::RecordsPerSlice;
+    const auto items = [](std::size_t count, const QString &prefix) {
+        std::vector<records::EVEAsset> assets;
+        for (std::size_t i = 0; i < count; ++i)
+            assets.push_back(hangarItem(qint64(100 + i), prefix + QStringLiteral(" %1").arg(i, 5, 10, QLatin1Char('0'))));
+        return assets;
+    };
+    const std::vector<records::EVEAsset> first = items(2 * slice + 10, QStringLiteral("Old"));
+    const struct {
+        const char *why;
+        std::vector<records::EVEAsset> latest;
+    } cases[] = {
+        {"the list grows", items(3 * slice, QStringLiteral("Old"))},
+        {"the list shrinks below what was copied", items(slice / 2 + views::CorpAssetsView::WorkerBuildRecords, QStringLiteral("New"))},
+        {"another list of the same length", items(2 * slice + 10, QStringLiteral("New"))},
+    };
+    const auto eventually = [](const std::function<bool()> &condition) {
+        QDeadlineTimer deadline(30000);
+        while (!condition() && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        return condition();
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        state->corpAssets.set({{5, first}});
+        views::CorpAssetsView view(*state);
+        view.resize(500, 400);
+        view.show();
+        view.setCorporation(corp);
+        ASSERT_TRUE(view.isBuilding()) << "the first slice is copied, the rest waits";
+        state->corpAssets.set({{5, c.latest}});
+        ASSERT_TRUE(eventually([&] { return !view.isBuilding() && view.dataBuilds() > 0; }));
+        views::screenWorkers().waitForDone();
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+
+        EXPECT_TRUE(view.summaryText().endsWith(QStringLiteral("%L1 items").arg(c.latest.size())))
+            << view.summaryText().toStdString();
+        const QAbstractItemModel *model = view.list()->model();
+        EXPECT_EQ(rowText(model, 2), c.latest.front().typeName);
+        EXPECT_EQ(rowText(model, model->rowCount() - 1), c.latest.back().typeName);
+    }
 }
 
 TEST_F(CorpViewsTest, AssetBarShowsTheShownCorporationOnly)
