@@ -184,7 +184,7 @@ void AssetBrowserModel::toggleExpanded(qint64 itemID)
     rebuildFlattenedRows();
 }
 
-AssetBrowserModel AssetBrowserModel::choices() const
+AssetBrowserModel AssetBrowserModel::withSameChoices() const
 {
     AssetBrowserModel model;
     model.regionFilter = regionFilter;

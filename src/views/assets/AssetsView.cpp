@@ -1,5 +1,7 @@
 #include "views/assets/AssetsView.h"
 
+#include <utility>
+
 #include <QAbstractListModel>
 #include <QFutureWatcher>
 #include <QEvent>
@@ -368,7 +370,7 @@ void AssetsView::setCharacter(const records::EVECharacter &character)
         m_copy->cancel();
         m_building = false;
         m_rows->clear();
-        m_model = std::make_unique<AssetBrowserModel>();
+        releaseOnScreenWorker(std::shared_ptr<const AssetBrowserModel>(std::exchange(m_model, std::make_unique<AssetBrowserModel>())));
         m_search->field()->clear();
         if (isVisible()) {
             rebuildAndPrefetchIcons();
@@ -444,7 +446,7 @@ void AssetsView::rebuildAndPrefetchIcons()
 void AssetsView::buildOnWorker(quint64 build, std::vector<records::EVEAsset> assets)
 {
     const quint64 changes = m_inputChanges;
-    assetsview::BuildInput input{m_model->choices(),
+    assetsview::BuildInput input{m_model->withSameChoices(),
                                  std::move(assets),
                                  m_state.assetMarketPrices.get(),
                                  m_state.sde().tables().typeInfo(),
@@ -472,10 +474,11 @@ void AssetsView::install(assetsview::Built built)
 {
     ++m_rebuilds;
     // The rows point into the model they were made from: the old one goes after them.
-    const std::unique_ptr<AssetBrowserModel> previous = std::exchange(m_model, std::move(built.model));
+    std::shared_ptr<const AssetBrowserModel> previous = std::exchange(m_model, std::move(built.model));
     keepingTopRow(m_list, [&] { m_rows->show(std::move(built.rows)); });
     assetsview::prefetch(m_state, built.icons);
     renderFilterBar();
+    releaseOnScreenWorker(std::move(previous));
 }
 
 void AssetsView::regroup()

@@ -1,5 +1,7 @@
 #include "views/corporation/CorpAssetsView.h"
 
+#include <utility>
+
 #include <QFutureWatcher>
 #include <QLabel>
 #include <QLineEdit>
@@ -110,8 +112,8 @@ void CorpAssetsView::setCorporation(const records::EVECorporation &corporation)
     m_corporation = corporation;
     if (changed) {
         // Never another corporation's items, not even while this one's are built.
-        m_data.reset();
         m_model->setLines({}, nullptr);
+        releaseOnScreenWorker(std::exchange(m_data, nullptr));
         m_observer->renderNow();
     }
     // Shown again for the same corporation: a load that failed before is tried again.
@@ -223,12 +225,14 @@ void CorpAssetsView::buildOnWorker(quint64 build, std::vector<records::EVEAsset>
 
 void CorpAssetsView::install(std::shared_ptr<const CorpAssetViewData> data)
 {
-    m_data = std::move(data);
+    std::shared_ptr<const CorpAssetViewData> previous = std::exchange(m_data, std::move(data));
     ++m_dataBuilds;
     // The last results point into the data they were found in.
     m_lastSearch.clear();
     m_lastResults.clear();
     present();
+    // The shown lines point into the new data now.
+    releaseOnScreenWorker(std::move(previous));
 }
 
 void CorpAssetsView::present()

@@ -17,4 +17,10 @@ QThreadPool &screenWorkers()
     return *pool;
 }
 
+void releaseOnScreenWorker(std::shared_ptr<const void> data)
+{
+    if (data)
+        screenWorkers().start([data = std::move(data)]() mutable { data.reset(); });
+}
+
 } // namespace views
