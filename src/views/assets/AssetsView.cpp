@@ -327,6 +327,8 @@ AssetsView::AssetsView(app::AppState &state, bool useCompactFilters, QWidget *pa
     m_pricesListener = common::ChangeListener(state.assetMarketPrices, [this] {
         // A build under way priced its rows before this change.
         ++m_inputChanges;
+        // What the size check reads is not for whatever renders now.
+        const common::ObservationScope unobserved;
         if (!isVisible())
             m_stale = true;
         else if (m_state.assets.of(m_character.id).size() < WorkerBuildRecords)
