@@ -1,5 +1,6 @@
 #include "views/corporation/CorpAssetsView.h"
 
+#include <optional>
 #include <utility>
 
 #include <QFutureWatcher>
@@ -53,6 +54,16 @@ std::shared_ptr<const CorpAssetViewData> buildViewData(std::vector<records::EVEA
     return std::make_shared<const CorpAssetViewData>(std::move(assets), std::move(hangarNames), std::move(prices),
                                                      std::move(groups));
 }
+
+// What a worker builds for the screen: the data and, while the tree shows, its lines
+// for the filters and open holders of the moment the build started.
+struct Built
+{
+    std::shared_ptr<const CorpAssetViewData> data;
+    CorpAssetFilters filters;
+    QSet<qint64> expanded;
+    std::optional<std::vector<CorpAssetLine>> lines;
+};
 
 } // namespace corpassetsview
 
@@ -208,39 +219,50 @@ void CorpAssetsView::buildOnWorker(quint64 build, std::vector<records::EVEAsset>
                                    QHash<qint64, QString> hangarNames, QHash<qint64, double> prices)
 {
     // The watcher goes with the view, so a build that ends after it reaches nothing.
-    auto *watcher = new QFutureWatcher<std::shared_ptr<const CorpAssetViewData>>(this);
+    auto *watcher = new QFutureWatcher<std::shared_ptr<corpassetsview::Built>>(this);
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, build] {
         watcher->deleteLater();
         if (build != m_build)
             return;
         m_building = false;
-        install(watcher->result());
+        const std::shared_ptr<corpassetsview::Built> built = watcher->result();
+        install(built->data, built.get());
     });
+    // The tree's lines of a hundred thousand items are made there as well.
+    const bool treeShown = m_search->field()->text().isEmpty();
     watcher->setFuture(QtConcurrent::run(&screenWorkers(), [assets = std::move(assets), hangarNames = std::move(hangarNames),
                                                             prices = std::move(prices),
-                                                            typeInfo = m_state.sde().tables().typeInfo()]() mutable {
-        return corpassetsview::buildViewData(std::move(assets), std::move(hangarNames), std::move(prices), typeInfo);
+                                                            typeInfo = m_state.sde().tables().typeInfo(), filters = filters,
+                                                            expanded = m_model->expanded(), treeShown]() mutable {
+        auto built = std::make_shared<corpassetsview::Built>();
+        built->data = corpassetsview::buildViewData(std::move(assets), std::move(hangarNames), std::move(prices), typeInfo);
+        built->filters = filters;
+        built->expanded = expanded;
+        // Before the data is handed over: a container's tree is kept in it when first asked for.
+        if (treeShown)
+            built->lines = corpTreeLines(built->data->locationGroups(filters), expanded);
+        return built;
     }));
 }
 
-void CorpAssetsView::install(std::shared_ptr<const CorpAssetViewData> data)
+void CorpAssetsView::install(std::shared_ptr<const CorpAssetViewData> data, corpassetsview::Built *built)
 {
     std::shared_ptr<const CorpAssetViewData> previous = std::exchange(m_data, std::move(data));
     ++m_dataBuilds;
     // The last results point into the data they were found in.
     m_lastSearch.clear();
     m_lastResults.clear();
-    present();
+    present(built);
     // The shown lines point into the new data now.
     releaseOnScreenWorker(std::move(previous));
 }
 
-void CorpAssetsView::present()
+void CorpAssetsView::present(corpassetsview::Built *built)
 {
     if (!m_data)
         return;
     updateBar();
-    showLines();
+    showLines(built);
 }
 
 void CorpAssetsView::updateBar()
@@ -294,7 +316,7 @@ void CorpAssetsView::updateBar()
     }
 }
 
-void CorpAssetsView::showLines()
+void CorpAssetsView::showLines(corpassetsview::Built *built)
 {
     const QString search = m_search->field()->text();
     m_filtersBlock->setVisible(search.isEmpty());
@@ -303,7 +325,11 @@ void CorpAssetsView::showLines()
     if (search.isEmpty()) {
         m_lastSearch.clear();
         m_lastResults.clear();
-        lines = corpTreeLines(m_data->locationGroups(filters), m_model->expanded());
+        // Lines a worker made for the filters and open holders that still hold are used as they are.
+        if (built && built->lines && built->filters == filters && built->expanded == m_model->expanded())
+            lines = std::move(*built->lines);
+        else
+            lines = corpTreeLines(m_data->locationGroups(filters), m_model->expanded());
     } else {
         const bool narrows = !m_lastSearch.isEmpty() && search.contains(m_lastSearch, Qt::CaseInsensitive);
         m_lastResults = m_data->searchResults(search, narrows ? &m_lastResults : nullptr);

@@ -26,6 +26,10 @@ class ScreenObserver;
 class FilterStrip;
 template<typename Record>
 class SlicedCopy;
+struct CorpAssetLine;
+namespace corpassetsview {
+struct Built;
+}
 
 // The corporation's assets by location and hangar division, as a tree of holders and
 // contents, with the region, sort, station, division and container filters; a search
@@ -79,10 +83,11 @@ private:
     void refresh();
     void buildOnWorker(quint64 build, std::vector<records::EVEAsset> assets, QHash<qint64, QString> hangarNames,
                        QHash<qint64, double> prices);
-    void install(std::shared_ptr<const CorpAssetViewData> data);
-    void present();
+    // `built` may hold the tree's lines for the filters and open holders it names.
+    void install(std::shared_ptr<const CorpAssetViewData> data, corpassetsview::Built *built = nullptr);
+    void present(corpassetsview::Built *built = nullptr);
     void updateBar();
-    void showLines();
+    void showLines(corpassetsview::Built *built);
     void loadIfNeeded();
 
     app::AppState &m_state;

@@ -640,6 +640,69 @@ TEST_F(CorpViewsTest, AssetListChangedWhileItIsCopiedShowsTheLatestList)
     }
 }
 
+// The lines of a large list are made with its data on a worker, for the open holders
+// and the search of the moment the build started; what the user changed meanwhile
+// shows in the lines put in place.
+TEST_F(CorpViewsTest, LargeAssetListBuildsFollowWhatTheUserChangedMeanwhile)
+{
+    const records::EVECorporation corp = corporation(5, {"Director"});
+    state->corporations.set({corp});
+    std::vector<records::EVEAsset> assets;
+    for (int i = 0; i < int(views::CorpAssetsView::WorkerBuildRecords); ++i)
+        assets.push_back(hangarItem(100 + i, QStringLiteral("Item %1").arg(i, 4, 10, QLatin1Char('0'))));
+    assets.push_back(hangarItem(20, QStringLiteral("Item 0150 Box")));
+    assets.push_back(hangarItem(21, QStringLiteral("Ore"), 20));
+    const auto eventually = [](const std::function<bool()> &condition) {
+        QDeadlineTimer deadline(10000);
+        while (!condition() && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        return condition();
+    };
+    const struct {
+        const char *why;
+        std::function<void(views::CorpAssetsView &)> meanwhile;
+        QStringList firstRows;
+        std::optional<bool> boxOpen; // none: no tree
+    } cases[] = {
+        {"nothing changes", [](views::CorpAssetsView &) {}, {QStringLiteral("Jita"), QStringLiteral("Division 1"), QStringLiteral("Aardvark")}, false},
+        {"a holder is opened",
+         [](views::CorpAssetsView &view) { view.toggleRow(rowOf(view.list()->model(), QStringLiteral("Item 0150 Box"))); },
+         {QStringLiteral("Jita"), QStringLiteral("Division 1"), QStringLiteral("Aardvark")}, true},
+        {"a search is typed", [](views::CorpAssetsView &view) { view.searchRow()->field()->setText(QStringLiteral("ore")); },
+         {QStringLiteral("Ore")}, std::nullopt},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        state->corpAssets.set({{5, assets}});
+        views::CorpAssetsView view(*state);
+        view.resize(500, 400);
+        view.show();
+        view.setCorporation(corp);
+        const QAbstractItemModel *model = view.list()->model();
+        ASSERT_TRUE(eventually([&] { return !view.isBuilding() && rowOf(model, QStringLiteral("Item 0150 Box")) >= 0; }));
+        {
+            viewstest::HeldScreenWorkers workers;
+            std::vector<records::EVEAsset> more = assets;
+            more.push_back(hangarItem(1, QStringLiteral("Aardvark")));
+            state->corpAssets.set({{5, more}});
+            ASSERT_TRUE(eventually([&] { return view.isBuilding(); }));
+            c.meanwhile(view);
+        }
+        ASSERT_TRUE(eventually([&] { return !view.isBuilding(); }));
+        views::screenWorkers().waitForDone();
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        QStringList first;
+        for (int row = 0; row < std::min(3, model->rowCount()); ++row)
+            first << rowText(model, row);
+        EXPECT_EQ(first, c.firstRows);
+        EXPECT_EQ(view.showsTree(), c.boxOpen.has_value());
+        if (c.boxOpen) {
+            EXPECT_EQ(rowText(model, rowOf(model, QStringLiteral("Item 0150 Box")) + 1) == QStringLiteral("Ore"), *c.boxOpen);
+        }
+    }
+}
+
 TEST_F(CorpViewsTest, AssetBarShowsTheShownCorporationOnly)
 {
     const records::EVECorporation rich = corporation(5, {"Director"});
