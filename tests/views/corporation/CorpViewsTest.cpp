@@ -474,6 +474,26 @@ int rowOf(const QAbstractItemModel *model, const QString &text)
     return -1;
 }
 
+// Runs the event loop until `condition` holds, or for at most half a minute.
+bool eventually(const std::function<bool()> &condition)
+{
+    QDeadlineTimer deadline(30000);
+    while (!condition() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return condition();
+}
+
+// A hangar just long enough to be built on a worker, "Item 0000" on, with a box of ore.
+std::vector<records::EVEAsset> largeHangar()
+{
+    std::vector<records::EVEAsset> assets;
+    for (int i = 0; i < int(views::CorpAssetsView::WorkerBuildRecords); ++i)
+        assets.push_back(hangarItem(100 + i, QStringLiteral("Item %1").arg(i, 4, 10, QLatin1Char('0'))));
+    assets.push_back(hangarItem(20, QStringLiteral("Item 0150 Box")));
+    assets.push_back(hangarItem(21, QStringLiteral("Ore"), 20));
+    return assets;
+}
+
 
 TEST_F(CorpViewsTest, AssetListKeepsTheUsersPlaceWhenItsDataChanges)
 {
@@ -538,22 +558,12 @@ TEST_F(CorpViewsTest, LargeAssetListsShowOnlyTheLatestBuild)
 {
     const records::EVECorporation corp = corporation(5, {"Director"});
     state->corporations.set({corp});
-    std::vector<records::EVEAsset> assets;
-    for (int i = 0; i < int(views::CorpAssetsView::WorkerBuildRecords); ++i)
-        assets.push_back(hangarItem(100 + i, QStringLiteral("Item %1").arg(i, 4, 10, QLatin1Char('0'))));
-    assets.push_back(hangarItem(20, QStringLiteral("Item 0150 Box")));
-    assets.push_back(hangarItem(21, QStringLiteral("Ore"), 20));
+    std::vector<records::EVEAsset> assets = largeHangar();
     state->corpAssets.set({{5, assets}});
     views::CorpAssetsView view(*state);
     view.resize(500, 400);
     view.show();
     view.setCorporation(corp);
-    const auto eventually = [](const std::function<bool()> &condition) {
-        QDeadlineTimer deadline(10000);
-        while (!condition() && !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        return condition();
-    };
     QListView *list = view.list();
     const QAbstractItemModel *model = list->model();
     ASSERT_TRUE(eventually([&] { return view.showsTree() && rowOf(model, QStringLiteral("Item 0150 Box")) >= 0; }));
@@ -612,12 +622,6 @@ TEST_F(CorpViewsTest, AssetListChangedWhileItIsCopiedShowsTheLatestList)
         {"the list shrinks below what was copied", items(slice / 2 + views::CorpAssetsView::WorkerBuildRecords, QStringLiteral("New"))},
         {"another list of the same length", items(2 * slice + 10, QStringLiteral("New"))},
     };
-    const auto eventually = [](const std::function<bool()> &condition) {
-        QDeadlineTimer deadline(30000);
-        while (!condition() && !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        return condition();
-    };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.why);
         state->corpAssets.set({{5, first}});
@@ -647,17 +651,7 @@ TEST_F(CorpViewsTest, LargeAssetListBuildsFollowWhatTheUserChangedMeanwhile)
 {
     const records::EVECorporation corp = corporation(5, {"Director"});
     state->corporations.set({corp});
-    std::vector<records::EVEAsset> assets;
-    for (int i = 0; i < int(views::CorpAssetsView::WorkerBuildRecords); ++i)
-        assets.push_back(hangarItem(100 + i, QStringLiteral("Item %1").arg(i, 4, 10, QLatin1Char('0'))));
-    assets.push_back(hangarItem(20, QStringLiteral("Item 0150 Box")));
-    assets.push_back(hangarItem(21, QStringLiteral("Ore"), 20));
-    const auto eventually = [](const std::function<bool()> &condition) {
-        QDeadlineTimer deadline(10000);
-        while (!condition() && !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        return condition();
-    };
+    std::vector<records::EVEAsset> assets = largeHangar();
     const struct {
         const char *why;
         std::function<void(views::CorpAssetsView &)> meanwhile;
