@@ -4,6 +4,7 @@
 
 #include <QPointer>
 
+#include <QCoro/QCoroFuture>
 #include <QCoro/QCoroTimer>
 
 #include "records/SnapshotRecords.h"
@@ -40,6 +41,16 @@ void putOrRemove(common::Observed<QHash<qint64, Value>, Test> &property, qint64 
         property.eraseAt(key);
 }
 
+// A character's stored asset rows, when there are any.
+template<typename Property>
+bool putStoredAssets(Property &property, ID id, std::vector<records::EVEAsset> stored, Present present)
+{
+    if (stored.empty())
+        return false;
+    putEntry(property, id, std::move(stored), present);
+    return true;
+}
+
 template<typename Record>
 auto listReader()
 {
@@ -74,17 +85,26 @@ QCoro::Task<bool> AppState::loadSnapshotsInSteps()
     for (const records::EVECharacter &character : list)
         generations.insert(character.id, ownerGeneration(character.id));
     for (const records::EVECharacter &character : list) {
-        // Back to the event loop before each character's files and before its asset
-        // rows (the largest read): the window paints and answers while the rest
-        // restores.
-        for (const auto step : {&AppState::restoreCharacterSnapshots, &AppState::restoreStoredAssets}) {
-            auto pause = QCoro::sleepFor(std::chrono::milliseconds(0));
-            co_await std::move(pause);
-            if (!self || !isModeCurrent(epoch))
-                co_return false;
-            if (isOwnerCurrent(character.id, generations.value(character.id)))
-                restored = (this->*step)(character.id, true) || restored;
-        }
+        const ID id = character.id;
+        // Back to the event loop before each character's files: the window paints and
+        // answers while the rest restores.
+        auto pause = QCoro::sleepFor(std::chrono::milliseconds(0));
+        co_await std::move(pause);
+        if (!self || !isModeCurrent(epoch))
+            co_return false;
+        if (isOwnerCurrent(id, generations.value(id)))
+            restored = restoreCharacterSnapshots(id, true) || restored;
+        // The asset rows, the largest read, come from the database's own thread, behind
+        // the writes handed over before; the list is handed back by pointer, since
+        // awaiting a future copies its result.
+        using Rows = std::shared_ptr<std::vector<records::EVEAsset>>;
+        QFuture<Rows> reading = m_persistentStore->queued<Rows>(
+            [store = m_persistentStore.get(), id] { return std::make_shared<std::vector<records::EVEAsset>>(store->assets(id)); });
+        const Rows stored = co_await reading;
+        if (!self || !isModeCurrent(epoch))
+            co_return false;
+        if (isOwnerCurrent(id, generations.value(id)))
+            restored = putStoredAssets(assets, id, std::move(*stored), Present::Keep) || restored;
     }
     auto pause = QCoro::sleepFor(std::chrono::milliseconds(0));
     co_await std::move(pause);
@@ -137,11 +157,7 @@ bool AppState::restoreCharacterSnapshots(ID id, bool keepPresent)
 
 bool AppState::restoreStoredAssets(ID id, bool keepPresent)
 {
-    std::vector<records::EVEAsset> stored = m_persistentStore->assets(id);
-    if (stored.empty())
-        return false;
-    putEntry(assets, id, std::move(stored), keepPresent ? Present::Keep : Present::Replace);
-    return true;
+    return putStoredAssets(assets, id, m_persistentStore->assets(id), keepPresent ? Present::Keep : Present::Replace);
 }
 
 bool AppState::restoreSharedSnapshots(bool keepPresent)

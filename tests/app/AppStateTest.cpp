@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <atomic>
 #include <functional>
+#include <future>
 #include <mutex>
 #include <thread>
+#include <QDeadlineTimer>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QTimer>
@@ -476,6 +478,76 @@ TEST_F(AppStateTest, SnapshotRestoreInStepsLeavesWhatChangedWhileItWaited)
                 << "the event loop ran after the first character and before the last";
         }
     }
+}
+
+// The stored asset rows come back from the database's own thread: while they are
+// read the event loop goes on, and a list a load stored meanwhile is not replaced by
+// the older rows.
+TEST_F(AppStateTest, SnapshotRestoreReadsAssetRowsWhileTheEventLoopRuns)
+{
+    const auto asset = [](qint64 id, const char *type) {
+        records::EVEAsset a;
+        a.id = id;
+        a.typeID = 34;
+        a.typeName = QString::fromLatin1(type);
+        a.locationName = QStringLiteral("Jita");
+        a.locationFlag = QStringLiteral("Hangar");
+        a.quantity = 1;
+        return a;
+    };
+    const storage::SnapshotStore files;
+    for (qint64 id = 1; id <= 2; ++id) {
+        storeToken(tokenFor(id, QStringLiteral("Pilot %1").arg(id)));
+        files.save(toJson(records::EvermarksSnapshot{id * 10, 1, 2}), QStringLiteral("evermarks"), id);
+    }
+    auto state = start();
+    state->persistentStore().replaceAssets({asset(101, "Stored Raven")}, 1);
+    state->persistentStore().replaceAssets({asset(201, "Stored Drake")}, 2);
+
+    // The database's thread is held until the test lets it go; should the main thread
+    // wait for it, the watchdog lets it go after all and the checks below fail.
+    std::promise<void> gate;
+    std::shared_future<void> opened = gate.get_future().share();
+    std::atomic<bool> released = false;
+    const auto release = [&] {
+        if (!released.exchange(true))
+            gate.set_value();
+    };
+    (void)state->persistentStore().queued<bool>([opened] {
+        opened.wait();
+        return true;
+    });
+    std::thread watchdog([&, opened] {
+        if (opened.wait_for(std::chrono::seconds(20)) == std::future_status::timeout)
+            release();
+    });
+    const auto runUntil = [](const std::function<bool()> &done) {
+        QDeadlineTimer deadline(30000);
+        while (!done() && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
+        return done();
+    };
+
+    int ticks = 0;
+    QTimer ticking;
+    QObject::connect(&ticking, &QTimer::timeout, [&] { ++ticks; });
+    auto restoring = state->loadSnapshotsInSteps();
+    ticking.start(0);
+    ASSERT_TRUE(runUntil([&] { return state->evermarks.get().contains(1); }));
+    const int seen = ticks;
+    ASSERT_TRUE(runUntil([&] { return ticks >= seen + 5; }));
+    EXPECT_FALSE(released) << "the main thread waited for the database";
+    EXPECT_FALSE(state->assets.get().contains(1)) << "rows while the database's thread was held";
+    state->assets.setAt(1, std::vector<records::EVEAsset>{asset(102, "Loaded Raven")});
+    release();
+    EXPECT_TRUE(QCoro::waitFor(std::move(restoring)));
+    ticking.stop();
+    watchdog.join();
+
+    ASSERT_EQ(state->assets.get().value(1).size(), 1u);
+    EXPECT_EQ(state->assets.get().value(1).front().id, 102) << "the list a load stored meanwhile stays";
+    ASSERT_EQ(state->assets.get().value(2).size(), 1u);
+    EXPECT_EQ(state->assets.get().value(2).front().id, 201);
 }
 
 TEST_F(AppStateTest, RefreshEverythingRunsTheCharactersInBatchesOfFive)

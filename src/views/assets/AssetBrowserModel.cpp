@@ -184,6 +184,18 @@ void AssetBrowserModel::toggleExpanded(qint64 itemID)
     rebuildFlattenedRows();
 }
 
+AssetBrowserModel AssetBrowserModel::withSameChoices() const
+{
+    AssetBrowserModel model;
+    model.regionFilter = regionFilter;
+    model.stationFilter = stationFilter;
+    model.sortMode = sortMode;
+    model.containerFilter = containerFilter;
+    model.search = search;
+    model.m_expanded = m_expanded;
+    return model;
+}
+
 void AssetBrowserModel::performSearch(const AssetSources &sources)
 {
     m_searchResults.clear();

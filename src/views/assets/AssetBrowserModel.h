@@ -53,6 +53,9 @@ public:
     void performSearch(const AssetSources &sources);
     // Opens or closes an item; the opened set survives every rebuild and filter change.
     void toggleExpanded(qint64 itemID);
+    // A model with the same choices and opened items and nothing derived yet, for a
+    // rebuild elsewhere (on a worker) that is put in this one's place.
+    [[nodiscard]] AssetBrowserModel withSameChoices() const;
 
     [[nodiscard]] const std::vector<QString> &availableRegions() const { return m_regions; }
     [[nodiscard]] const std::vector<QString> &availableStations() const { return m_stations; }

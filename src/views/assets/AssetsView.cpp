@@ -1,6 +1,9 @@
 #include "views/assets/AssetsView.h"
 
+#include <utility>
+
 #include <QAbstractListModel>
+#include <QFutureWatcher>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -12,6 +15,7 @@
 #include <QSet>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QtConcurrent>
 
 #include "app/AppState.h"
 #include "common/NumberText.h"
@@ -21,9 +25,12 @@
 #include "views/kit/EmptyStatePanel.h"
 #include "views/kit/FilterBar.h"
 #include "views/kit/FilterControls.h"
+#include "views/kit/ListParts.h"
 #include "views/kit/PlainText.h"
 #include "views/kit/RefreshControl.h"
 #include "views/kit/ScreenParts.h"
+#include "views/kit/ScreenWorkers.h"
+#include "views/kit/SlicedCopy.h"
 #include "views/kit/TypeIconView.h"
 
 namespace views {
@@ -50,6 +57,130 @@ struct AssetListRow
     PaintedRow shown;
 };
 
+namespace assetsview {
+
+using IconRequests = QList<std::pair<qint64, storage::TypeIconCache::Variant>>;
+
+// The rows of a model with their keys. Reads nothing but what it is handed, so it may
+// run on a worker.
+struct ListRows
+{
+    std::vector<AssetListRow> rows;
+    std::vector<RowKey> keys;
+};
+
+PaintedRow shownRow(const AssetListRow &e, const AssetBrowserModel &model, const QHash<qint64, double> &prices)
+{
+    using Kind = AssetListRow::Kind;
+    switch (e.kind) {
+    case Kind::Header: {
+        const auto total = model.locationTotals().constFind(e.group->location);
+        return locationHeaderRow(e.group->location, e.group->region,
+                                 total == model.locationTotals().cend() ? std::nullopt : std::optional<double>(*total));
+    }
+    case Kind::Tree: {
+        const records::AssetNode &node = *e.flat->node;
+        const std::optional<bool> open =
+            node.children ? std::optional<bool>(model.expanded().contains(node.asset.id)) : std::nullopt;
+        return assetTreeRow(node, e.flat->depth, open, prices);
+    }
+    case Kind::Result: {
+        const auto parent = e.asset->parentItemID ? model.assetByID().constFind(*e.asset->parentItemID)
+                                                  : model.assetByID().cend();
+        return flatAssetRow(*e.asset, parent == model.assetByID().cend() ? std::nullopt : std::optional(*parent),
+                            prices);
+    }
+    case Kind::Message:
+        return messageRow(e.message);
+    }
+    return {};
+}
+
+// `ownerID` is the character whose assets these are: another one's replace the rows.
+ListRows listRows(const AssetBrowserModel &model, const QHash<qint64, double> &prices, qint64 ownerID)
+{
+    using Kind = AssetListRow::Kind;
+    ListRows out;
+    const auto add = [&](AssetListRow entry, qint64 id) {
+        entry.shown = shownRow(entry, model, prices);
+        out.keys.push_back({static_cast<qint64>(entry.kind), ownerID, id});
+        out.rows.push_back(std::move(entry));
+    };
+    if (!model.search.isEmpty()) {
+        if (model.searchResults().empty())
+            add({Kind::Message, nullptr, nullptr, nullptr,
+                 QStringLiteral("No items match \"") + model.search + QLatin1Char('"'), {}},
+                0);
+        for (const records::EVEAsset &asset : model.searchResults())
+            add({Kind::Result, nullptr, nullptr, &asset, {}, {}}, asset.id);
+    } else {
+        if (model.groupedTopLevel().empty())
+            add({Kind::Message, nullptr, nullptr, nullptr, QStringLiteral("No items match the current filters"), {}}, 0);
+        for (const records::AssetLocationGroup &group : model.groupedTopLevel()) {
+            add({Kind::Header, &group, nullptr, nullptr, {}, {}}, static_cast<qint64>(qHash(group.location)));
+            const auto rows = model.flattenedRows().constFind(group.location);
+            if (rows == model.flattenedRows().cend())
+                continue;
+            for (const records::FlatAssetRowData &row : *rows)
+                add({Kind::Tree, &group, &row, nullptr, {}, {}}, row.node->asset.id);
+        }
+    }
+    return out;
+}
+
+// Many items share a type: each picture is asked for once.
+IconRequests iconRequests(const std::vector<records::EVEAsset> &assets, const QSet<qint64> &blueprints)
+{
+    QSet<std::pair<qint64, bool>> seen;
+    IconRequests icons;
+    const BlueprintTest isBlueprint = [&blueprints](qint64 typeID) { return blueprints.contains(typeID); };
+    for (const records::EVEAsset &asset : assets) {
+        const std::pair<qint64, bool> icon{asset.typeID, asset.isBlueprintCopy.value_or(false)};
+        if (seen.contains(icon))
+            continue;
+        seen.insert(icon);
+        icons.append({asset.typeID, typeIconVariant(asset.typeID, asset.isBlueprintCopy, isBlueprint)});
+    }
+    return icons;
+}
+
+void prefetch(app::AppState &state, const IconRequests &icons)
+{
+    if (!icons.isEmpty())
+        state.typeIconCache().prefetch(icons);
+}
+
+// Everything a showing derives from one list, built on a worker: the rows point into
+// the model, which goes with them.
+struct Built
+{
+    std::unique_ptr<AssetBrowserModel> model;
+    ListRows rows;
+    IconRequests icons;
+};
+
+struct BuildInput
+{
+    AssetBrowserModel choices;
+    std::vector<records::EVEAsset> assets;
+    QHash<qint64, double> prices;
+    QHash<qint64, staticdata::TypeInfo> typeInfo;
+    QSet<qint64> blueprints;
+    qint64 ownerID = 0;
+};
+
+std::shared_ptr<Built> build(const BuildInput &input)
+{
+    auto built = std::make_shared<Built>();
+    built->model = std::make_unique<AssetBrowserModel>(input.choices);
+    built->model->rebuildAll({&input.assets, &input.prices, &input.typeInfo});
+    built->rows = listRows(*built->model, input.prices, input.ownerID);
+    built->icons = iconRequests(input.assets, input.blueprints);
+    return built;
+}
+
+} // namespace assetsview
+
 class AssetRowsModel final : public KeyedRowsModel<AssetListRow, QAbstractListModel>
 {
 public:
@@ -62,39 +193,17 @@ public:
     {
     }
 
-    // `ownerID` is the character whose assets these are: another one's replace the rows.
-    void fill(const AssetBrowserModel &model, QHash<qint64, double> prices, qint64 ownerID)
+    void fill(const AssetBrowserModel &model, const QHash<qint64, double> &prices, qint64 ownerID)
     {
-        m_model = &model;
-        m_prices = std::move(prices);
-        std::vector<Entry> entries;
-        std::vector<RowKey> keys;
-        const auto add = [&](Entry entry, qint64 id) {
-            entry.shown = shownRow(entry);
-            keys.push_back({static_cast<qint64>(entry.kind), ownerID, id});
-            entries.push_back(std::move(entry));
-        };
-        if (!model.search.isEmpty()) {
-            if (model.searchResults().empty())
-                add({Kind::Message, nullptr, nullptr, nullptr,
-                     QStringLiteral("No items match \"") + model.search + QLatin1Char('"'), {}},
-                    0);
-            for (const records::EVEAsset &asset : model.searchResults())
-                add({Kind::Result, nullptr, nullptr, &asset, {}, {}}, asset.id);
-        } else {
-            if (model.groupedTopLevel().empty())
-                add({Kind::Message, nullptr, nullptr, nullptr, QStringLiteral("No items match the current filters"), {}},
-                    0);
-            for (const records::AssetLocationGroup &group : model.groupedTopLevel()) {
-                add({Kind::Header, &group, nullptr, nullptr, {}, {}}, static_cast<qint64>(qHash(group.location)));
-                const auto rows = model.flattenedRows().constFind(group.location);
-                if (rows == model.flattenedRows().cend())
-                    continue;
-                for (const records::FlatAssetRowData &row : *rows)
-                    add({Kind::Tree, &group, &row, nullptr, {}, {}}, row.node->asset.id);
-            }
-        }
-        updateRows(std::move(entries), std::move(keys),
+        show(assetsview::listRows(model, prices, ownerID));
+    }
+
+    void clear() { show({}); }
+
+    // Rows made from the model the view holds now; rows that show the same stay.
+    void show(assetsview::ListRows rows)
+    {
+        updateRows(std::move(rows.rows), std::move(rows.keys),
                    [](const Entry &shown, const Entry &next) { return !(shown.shown == next.shown); });
     }
 
@@ -129,34 +238,6 @@ public:
     }
 
 private:
-    [[nodiscard]] PaintedRow shownRow(const Entry &e) const
-    {
-        switch (e.kind) {
-        case Kind::Header: {
-            const auto total = m_model->locationTotals().constFind(e.group->location);
-            return locationHeaderRow(e.group->location, e.group->region,
-                                     total == m_model->locationTotals().cend() ? std::nullopt
-                                                                                : std::optional<double>(*total));
-        }
-        case Kind::Tree: {
-            const records::AssetNode &node = *e.flat->node;
-            const std::optional<bool> open =
-                node.children ? std::optional<bool>(m_model->expanded().contains(node.asset.id)) : std::nullopt;
-            return assetTreeRow(node, e.flat->depth, open, m_prices);
-        }
-        case Kind::Result: {
-            const auto parent = e.asset->parentItemID ? m_model->assetByID().constFind(*e.asset->parentItemID)
-                                                      : m_model->assetByID().cend();
-            return flatAssetRow(*e.asset,
-                                parent == m_model->assetByID().cend() ? std::nullopt : std::optional(*parent),
-                                m_prices);
-        }
-        case Kind::Message:
-            return messageRow(e.message);
-        }
-        return {};
-    }
-
     [[nodiscard]] QImage picture(const records::EVEAsset &asset) const
     {
         const auto &blueprints = m_state.sde().tables().blueprintTypeIDs();
@@ -166,14 +247,13 @@ private:
     }
 
     app::AppState &m_state;
-    const AssetBrowserModel *m_model = nullptr;
-    QHash<qint64, double> m_prices;
 };
 
 AssetsView::AssetsView(app::AppState &state, bool useCompactFilters, QWidget *parent)
     : QWidget(parent)
     , m_state(state)
     , m_useCompactFilters(useCompactFilters)
+    , m_model(std::make_unique<AssetBrowserModel>())
     , m_refresh(new RefreshControl(
           state, QStringLiteral("assets"), [](const app::AppState &state, qint64 id) { return state.isLoadingAssets.flag(id); },
           [](app::AppState &state, records::EVECharacter character) { return state.loadAssets(std::move(character)); },
@@ -195,6 +275,7 @@ AssetsView::AssetsView(app::AppState &state, bool useCompactFilters, QWidget *pa
     , m_searchDelay(new QTimer(this))
     , m_rebuild(this, [this] { rebuildAndPrefetchIcons(); })
     , m_regroup(this, [this] { regroup(); })
+    , m_copy(std::make_unique<SlicedCopy<records::EVEAsset>>(this))
 {
     setObjectName(QStringLiteral("assetsView"));
     auto *layout = new QVBoxLayout(this);
@@ -236,7 +317,7 @@ AssetsView::AssetsView(app::AppState &state, bool useCompactFilters, QWidget *pa
     m_searchDelay->setSingleShot(true);
     m_searchDelay->setInterval(SearchDelayMs);
     connect(m_searchDelay, &QTimer::timeout, this, [this] {
-        m_model.performSearch(sources());
+        m_model->performSearch(sources());
         renderList();
     });
     connect(m_search, &SearchRow::textChanged, this, &AssetsView::searchEdited);
@@ -244,10 +325,16 @@ AssetsView::AssetsView(app::AppState &state, bool useCompactFilters, QWidget *pa
     // Every replacement of the shown character's list re-derives, not only a change of
     // its length: a refresh that moves items or renames them must show (setCharacter).
     m_pricesListener = common::ChangeListener(state.assetMarketPrices, [this] {
-        if (isVisible())
+        // A build under way priced its rows before this change.
+        ++m_inputChanges;
+        // What the size check reads is not for whatever renders now.
+        const common::ObservationScope unobserved;
+        if (!isVisible())
+            m_stale = true;
+        else if (m_state.assets.of(m_character.id).size() < WorkerBuildRecords)
             m_regroup.request();
         else
-            m_stale = true;
+            m_rebuild.request();
     });
     m_pageObserver = std::make_unique<common::Observer>([this] { renderPage(); });
     // Pictures arrive later; a change of the cache's pictures repaints the rows.
@@ -279,7 +366,13 @@ void AssetsView::setCharacter(const records::EVECharacter &character)
             else
                 m_stale = true;
         });
-        m_model = AssetBrowserModel();
+        // The rows point into the model: they go first, and a build for the last
+        // character lands nowhere.
+        ++m_build;
+        m_copy->cancel();
+        m_building = false;
+        m_rows->clear();
+        releaseOnScreenWorker(std::shared_ptr<const AssetBrowserModel>(std::exchange(m_model, std::make_unique<AssetBrowserModel>())));
         m_search->field()->clear();
         if (isVisible()) {
             rebuildAndPrefetchIcons();
@@ -330,62 +423,103 @@ QCoro::Task<> AssetsView::loadOnAppear()
 void AssetsView::rebuildAndPrefetchIcons()
 {
     m_stale = false;
-    ++m_rebuilds;
-    const AssetSources data = sources();
-    m_model.rebuildAll(data);
-    // Many items share a type: each icon is asked for once.
-    QSet<std::pair<qint64, bool>> seen;
-    QList<std::pair<qint64, storage::TypeIconCache::Variant>> icons;
-    const auto &blueprints = m_state.sde().tables().blueprintTypeIDs();
-    const BlueprintTest isBlueprint = [&blueprints](qint64 typeID) { return blueprints.contains(typeID); };
-    for (const records::EVEAsset &asset : *data.assets) {
-        const std::pair<qint64, bool> icon{asset.typeID, asset.isBlueprintCopy.value_or(false)};
-        if (seen.contains(icon))
-            continue;
-        seen.insert(icon);
-        icons.append({asset.typeID, typeIconVariant(asset.typeID, asset.isBlueprintCopy, isBlueprint)});
+    const qint64 owner = m_character.id;
+    const std::size_t count = m_state.assets.of(owner).size();
+    const quint64 build = ++m_build;
+    if (count < WorkerBuildRecords) {
+        m_copy->cancel();
+        m_building = false;
+        ++m_rebuilds;
+        const AssetSources data = sources();
+        m_model->rebuildAll(data);
+        assetsview::prefetch(m_state, assetsview::iconRequests(*data.assets, m_state.sde().tables().blueprintTypeIDs()));
+        renderFilterBar();
+        renderList();
+        return;
     }
-    if (!icons.isEmpty())
-        m_state.typeIconCache().prefetch(icons);
+    // A long list is copied a slice at a time and derived on a worker; the rows shown
+    // stay until the new ones are put in their place. A change to the list while it is
+    // copied drops the copy, and the change asks for another rebuild.
+    m_building = true;
+    m_copy->start([this, owner]() -> const std::vector<records::EVEAsset> & { return m_state.assets.of(owner); },
+                  [this, build](std::vector<records::EVEAsset> assets) { buildOnWorker(build, std::move(assets)); });
+}
+
+void AssetsView::buildOnWorker(quint64 build, std::vector<records::EVEAsset> assets)
+{
+    const quint64 changes = m_inputChanges;
+    assetsview::BuildInput input{m_model->withSameChoices(),
+                                 std::move(assets),
+                                 m_state.assetMarketPrices.get(),
+                                 m_state.sde().tables().typeInfo(),
+                                 m_state.sde().tables().blueprintTypeIDs(),
+                                 m_character.id};
+    // The watcher goes with the view, so a build that ends after it reaches nothing.
+    auto *watcher = new QFutureWatcher<std::shared_ptr<assetsview::Built>>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, build, changes] {
+        watcher->deleteLater();
+        if (build != m_build)
+            return;
+        m_building = false;
+        // A choice or the prices changed while it was built: built again from what
+        // holds now.
+        if (changes != m_inputChanges) {
+            rebuildAndPrefetchIcons();
+            return;
+        }
+        install(std::move(*watcher->result()));
+    });
+    watcher->setFuture(QtConcurrent::run(&screenWorkers(), [input = std::move(input)] { return assetsview::build(input); }));
+}
+
+void AssetsView::install(assetsview::Built built)
+{
+    ++m_rebuilds;
+    // The rows point into the model they were made from: the old one goes after them.
+    std::shared_ptr<const AssetBrowserModel> previous = std::exchange(m_model, std::move(built.model));
+    keepingTopRow(m_list, [&] { m_rows->show(std::move(built.rows)); });
+    assetsview::prefetch(m_state, built.icons);
     renderFilterBar();
-    renderList();
+    releaseOnScreenWorker(std::move(previous));
 }
 
 void AssetsView::regroup()
 {
-    m_model.regroup(sources());
+    ++m_inputChanges;
+    m_model->regroup(sources());
     renderFilterBar();
     renderList();
 }
 
 void AssetsView::chooseRegion(std::optional<QString> region)
 {
-    m_model.regionFilter = std::move(region);
-    m_model.stationFilter.reset();
+    m_model->regionFilter = std::move(region);
+    m_model->stationFilter.reset();
     regroup();
 }
 
 void AssetsView::chooseStation(std::optional<QString> station)
 {
-    m_model.stationFilter = std::move(station);
+    m_model->stationFilter = std::move(station);
     regroup();
 }
 
 void AssetsView::chooseSortMode(records::AssetStationSortMode mode)
 {
-    m_model.sortMode = mode;
+    m_model->sortMode = mode;
     regroup();
 }
 
 void AssetsView::chooseContainer(qint64 containerID)
 {
-    m_model.containerFilter = containerID;
+    m_model->containerFilter = containerID;
     regroup();
 }
 
 void AssetsView::toggleExpanded(qint64 itemID)
 {
-    m_model.toggleExpanded(itemID);
+    ++m_inputChanges;
+    m_model->toggleExpanded(itemID);
     const int position = m_list->verticalScrollBar()->value();
     renderList();
     m_list->verticalScrollBar()->setValue(position);
@@ -393,12 +527,13 @@ void AssetsView::toggleExpanded(qint64 itemID)
 
 void AssetsView::searchEdited(const QString &text)
 {
-    m_model.search = text;
+    ++m_inputChanges;
+    m_model->search = text;
     m_searchDelay->stop();
     m_filterDivider->setVisible(text.isEmpty());
     m_filterBar->setVisible(text.isEmpty());
     if (text.isEmpty()) {
-        m_model.performSearch(sources());
+        m_model->performSearch(sources());
         renderList();
         return;
     }
@@ -424,12 +559,12 @@ void AssetsView::renderPage()
 
 void AssetsView::renderList()
 {
-    m_rows->fill(m_model, m_state.assetMarketPrices.get(), m_character.id);
+    keepingTopRow(m_list, [this] { m_rows->fill(*m_model, m_state.assetMarketPrices.get(), m_character.id); });
 }
 
 void AssetsView::renderFilterBar()
 {
-    const AssetBrowserModel &model = m_model;
+    const AssetBrowserModel &model = *m_model;
 
     // Each menu starts with its "All" entry; a value is the position in the menu.
     using Choose = std::function<void(std::optional<QString>)>;

@@ -22,6 +22,11 @@ class AppState;
 namespace views {
 
 class AssetRowsModel;
+template<typename Record>
+class SlicedCopy;
+namespace assetsview {
+struct Built;
+}
 class FilterStrip;
 class RefreshControl;
 class SearchRow;
@@ -43,7 +48,7 @@ public:
 
     void setCharacter(const records::EVECharacter &character);
 
-    [[nodiscard]] const AssetBrowserModel &model() const { return m_model; }
+    [[nodiscard]] const AssetBrowserModel &model() const { return *m_model; }
     [[nodiscard]] QStackedWidget *content() const { return m_content; }
     [[nodiscard]] QListView *list() const { return m_list; }
     [[nodiscard]] SearchRow *searchRow() const { return m_search; }
@@ -59,6 +64,10 @@ public:
     // How often the items were derived anew, for tests of when work is done: a hidden
     // view waits, and a showing without any change since derives nothing.
     [[nodiscard]] int rebuilds() const { return m_rebuilds; }
+    // Whether a long list is being copied or derived on a worker.
+    [[nodiscard]] bool isBuilding() const { return m_building; }
+    // From this many items on, the list is derived on a worker.
+    static constexpr std::size_t WorkerBuildRecords = 2000;
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -67,6 +76,8 @@ private:
     [[nodiscard]] AssetSources sources() const;
     QCoro::Task<> loadOnAppear();
     void rebuildAndPrefetchIcons();
+    void buildOnWorker(quint64 build, std::vector<records::EVEAsset> assets);
+    void install(assetsview::Built built);
     void regroup();
     void searchEdited(const QString &text);
     void renderPage();
@@ -77,7 +88,7 @@ private:
     app::AppState &m_state;
     bool m_useCompactFilters;
     records::EVECharacter m_character;
-    AssetBrowserModel m_model;
+    std::unique_ptr<AssetBrowserModel> m_model;
     RefreshControl *m_refresh;
     SearchRow *m_search;
     QWidget *m_filterDivider;
@@ -101,6 +112,12 @@ private:
     // The items or prices changed while the view was hidden: its next showing derives.
     bool m_stale = false;
     int m_rebuilds = 0;
+    // Counts changes of the choices and prices, so that a build that started before
+    // one is not put in place.
+    quint64 m_inputChanges = 0;
+    quint64 m_build = 0;
+    bool m_building = false;
+    std::unique_ptr<SlicedCopy<records::EVEAsset>> m_copy;
     std::unique_ptr<common::Observer> m_pageObserver;
     std::unique_ptr<common::Observer> m_iconObserver;
 };

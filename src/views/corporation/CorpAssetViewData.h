@@ -43,6 +43,8 @@ struct CorpAssetFilters
     QString division = QStringLiteral("All");
     qint64 container = 0;
     records::AssetStationSortMode sort = records::AssetStationSortMode::Alphabetical;
+
+    friend bool operator==(const CorpAssetFilters &, const CorpAssetFilters &) = default;
 };
 
 // What the tree reads of the static data: the group name of each type.

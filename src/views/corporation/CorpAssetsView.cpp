@@ -1,10 +1,12 @@
 #include "views/corporation/CorpAssetsView.h"
 
+#include <optional>
+#include <utility>
+
 #include <QFutureWatcher>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
-#include <QScrollBar>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -26,6 +28,7 @@
 #include "views/kit/ListParts.h"
 #include "views/kit/ScreenParts.h"
 #include "views/kit/ScreenWorkers.h"
+#include "views/kit/SlicedCopy.h"
 #include "views/kit/ScreenObserver.h"
 
 namespace views {
@@ -52,6 +55,16 @@ std::shared_ptr<const CorpAssetViewData> buildViewData(std::vector<records::EVEA
                                                      std::move(groups));
 }
 
+// What a worker builds for the screen: the data and, while the tree shows, its lines
+// for the filters and open holders of the moment the build started.
+struct Built
+{
+    std::shared_ptr<const CorpAssetViewData> data;
+    CorpAssetFilters filters;
+    QSet<qint64> expanded;
+    std::optional<std::vector<CorpAssetLine>> lines;
+};
+
 } // namespace corpassetsview
 
 CorpAssetsView::CorpAssetsView(app::AppState &state, bool useCompactFilters, QWidget *parent)
@@ -71,6 +84,7 @@ CorpAssetsView::CorpAssetsView(app::AppState &state, bool useCompactFilters, QWi
     , m_summary(m_bar->finish(style::TextStyle::Caption, true))
     , m_list(plainListView(QStringLiteral("corpAssets"), this))
     , m_model(new CorpAssetRowsModel(m_list))
+    , m_copy(std::make_unique<SlicedCopy<records::EVEAsset>>(this))
 {
     m_list->setModel(m_model);
     m_list->setItemDelegate(new CorpAssetRowDelegate(m_model, m_list));
@@ -109,8 +123,8 @@ void CorpAssetsView::setCorporation(const records::EVECorporation &corporation)
     m_corporation = corporation;
     if (changed) {
         // Never another corporation's items, not even while this one's are built.
-        m_data.reset();
         m_model->setLines({}, nullptr);
+        releaseOnScreenWorker(std::exchange(m_data, nullptr));
         m_observer->renderNow();
     }
     // Shown again for the same corporation: a load that failed before is tried again.
@@ -172,57 +186,83 @@ void CorpAssetsView::toggleRow(int row)
 
 void CorpAssetsView::refresh()
 {
-    std::vector<records::EVEAsset> assets;
+    static const std::vector<records::EVEAsset> none;
+    const qint64 id = m_corporation ? m_corporation->id : 0;
+    const std::vector<records::EVEAsset> &stored = m_corporation ? m_state.corpAssets.of(id) : none;
     QHash<qint64, QString> hangarNames;
-    if (m_corporation) {
-        assets = m_state.corpAssets.of(m_corporation->id);
-        hangarNames = m_state.corpHangarDivisionNames.of(m_corporation->id);
-    }
+    if (m_corporation)
+        hangarNames = m_state.corpHangarDivisionNames.of(id);
     QHash<qint64, double> prices = m_state.assetMarketPrices.get();
-    const QHash<qint64, staticdata::TypeInfo> &typeInfo = m_state.sde().tables().typeInfo();
     const quint64 build = ++m_build;
-    if (assets.size() < WorkerBuildRecords) {
+    if (stored.size() < WorkerBuildRecords) {
+        m_copy->cancel();
         m_building = false;
-        install(corpassetsview::buildViewData(std::move(assets), std::move(hangarNames), std::move(prices), typeInfo));
+        install(corpassetsview::buildViewData(stored, std::move(hangarNames), std::move(prices),
+                                              m_state.sde().tables().typeInfo()));
         return;
     }
-    // A large list is built away from the screen's thread; what is shown stays until
-    // the build is done. The watcher goes with the view, so a build that ends after it
-    // reaches nothing.
+    // A large list is copied a slice at a time and built away from the screen's
+    // thread; what is shown stays until the build is done. A change to the list while
+    // it is copied drops the copy, and the change renders again.
     m_building = true;
     // With nothing to show yet, an empty list rather than the claim that there is nothing.
     if (!m_data)
         m_stack->setCurrentIndex(1);
-    auto *watcher = new QFutureWatcher<std::shared_ptr<const CorpAssetViewData>>(this);
+    m_copy->start([this, id]() -> const std::vector<records::EVEAsset> & { return m_state.corpAssets.of(id); },
+                  [this, build, hangarNames = std::move(hangarNames), prices = std::move(prices)](
+                      std::vector<records::EVEAsset> assets) mutable {
+                      buildOnWorker(build, std::move(assets), std::move(hangarNames), std::move(prices));
+                  });
+}
+
+void CorpAssetsView::buildOnWorker(quint64 build, std::vector<records::EVEAsset> assets,
+                                   QHash<qint64, QString> hangarNames, QHash<qint64, double> prices)
+{
+    // The watcher goes with the view, so a build that ends after it reaches nothing.
+    auto *watcher = new QFutureWatcher<std::shared_ptr<corpassetsview::Built>>(this);
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, build] {
         watcher->deleteLater();
         if (build != m_build)
             return;
         m_building = false;
-        install(watcher->result());
+        const std::shared_ptr<corpassetsview::Built> built = watcher->result();
+        install(built->data, built.get());
     });
+    // The tree's lines of a hundred thousand items are made there as well.
+    const bool treeShown = m_search->field()->text().isEmpty();
     watcher->setFuture(QtConcurrent::run(&screenWorkers(), [assets = std::move(assets), hangarNames = std::move(hangarNames),
-                                                            prices = std::move(prices), typeInfo]() mutable {
-        return corpassetsview::buildViewData(std::move(assets), std::move(hangarNames), std::move(prices), typeInfo);
+                                                            prices = std::move(prices),
+                                                            typeInfo = m_state.sde().tables().typeInfo(), filters = filters,
+                                                            expanded = m_model->expanded(), treeShown]() mutable {
+        auto built = std::make_shared<corpassetsview::Built>();
+        built->data = corpassetsview::buildViewData(std::move(assets), std::move(hangarNames), std::move(prices), typeInfo);
+        built->filters = filters;
+        built->expanded = expanded;
+        // Before the data is handed over: a container's tree is kept in it when first asked for.
+        if (treeShown)
+            built->lines = corpTreeLines(built->data->locationGroups(filters), expanded);
+        return built;
     }));
 }
 
-void CorpAssetsView::install(std::shared_ptr<const CorpAssetViewData> data)
+void CorpAssetsView::install(std::shared_ptr<const CorpAssetViewData> data, corpassetsview::Built *built)
 {
-    m_data = std::move(data);
+    std::shared_ptr<const CorpAssetViewData> previous = std::exchange(m_data, std::move(data));
     ++m_dataBuilds;
     // The last results point into the data they were found in.
     m_lastSearch.clear();
     m_lastResults.clear();
-    present();
+    present(built);
+    // The shown lines point into the new data now.
+    releaseOnScreenWorker(std::move(previous));
 }
 
-void CorpAssetsView::present()
+void CorpAssetsView::present(corpassetsview::Built *built)
 {
     if (!m_data)
         return;
     updateBar();
-    showLines();
+    showLines(built);
 }
 
 void CorpAssetsView::updateBar()
@@ -276,7 +316,7 @@ void CorpAssetsView::updateBar()
     }
 }
 
-void CorpAssetsView::showLines()
+void CorpAssetsView::showLines(corpassetsview::Built *built)
 {
     const QString search = m_search->field()->text();
     m_filtersBlock->setVisible(search.isEmpty());
@@ -285,7 +325,11 @@ void CorpAssetsView::showLines()
     if (search.isEmpty()) {
         m_lastSearch.clear();
         m_lastResults.clear();
-        lines = corpTreeLines(m_data->locationGroups(filters), m_model->expanded());
+        // Lines a worker made for the filters and open holders that still hold are used as they are.
+        if (built && built->lines && built->filters == filters && built->expanded == m_model->expanded())
+            lines = std::move(*built->lines);
+        else
+            lines = corpTreeLines(m_data->locationGroups(filters), m_model->expanded());
     } else {
         const bool narrows = !m_lastSearch.isEmpty() && search.contains(m_lastSearch, Qt::CaseInsensitive);
         m_lastResults = m_data->searchResults(search, narrows ? &m_lastResults : nullptr);
@@ -294,20 +338,7 @@ void CorpAssetsView::showLines()
     }
     m_showsTree = search.isEmpty();
 
-    // The line at the top of the list stays where it is, whatever comes or goes above it.
-    const QModelIndex top = m_list->isVisible() ? m_list->indexAt(QPoint(1, 1)) : QModelIndex();
-    const quint64 anchor = top.isValid() ? m_model->line(top.row()).key : 0;
-    const int offset = top.isValid() ? m_list->visualRect(top).top() : 0;
-    m_model->setLines(std::move(lines), m_data);
-    if (!top.isValid())
-        return;
-    const int row = m_model->rowOfKey(anchor);
-    if (row < 0)
-        return;
-    m_list->doItemsLayout();
-    const int moved = m_list->visualRect(m_model->index(row)).top() - offset;
-    if (moved != 0)
-        m_list->verticalScrollBar()->setValue(m_list->verticalScrollBar()->value() + moved);
+    keepingTopRow(m_list, [&] { m_model->setLines(std::move(lines), m_data); });
 }
 
 } // namespace views

@@ -24,6 +24,12 @@ class SearchRow;
 class EmptyStatePanel;
 class ScreenObserver;
 class FilterStrip;
+template<typename Record>
+class SlicedCopy;
+struct CorpAssetLine;
+namespace corpassetsview {
+struct Built;
+}
 
 // The corporation's assets by location and hangar division, as a tree of holders and
 // contents, with the region, sort, station, division and container filters; a search
@@ -75,10 +81,13 @@ protected:
 
 private:
     void refresh();
-    void install(std::shared_ptr<const CorpAssetViewData> data);
-    void present();
+    void buildOnWorker(quint64 build, std::vector<records::EVEAsset> assets, QHash<qint64, QString> hangarNames,
+                       QHash<qint64, double> prices);
+    // `built` may hold the tree's lines for the filters and open holders it names.
+    void install(std::shared_ptr<const CorpAssetViewData> data, corpassetsview::Built *built = nullptr);
+    void present(corpassetsview::Built *built = nullptr);
     void updateBar();
-    void showLines();
+    void showLines(corpassetsview::Built *built);
     void loadIfNeeded();
 
     app::AppState &m_state;
@@ -102,6 +111,7 @@ private:
     quint64 m_build = 0;
     bool m_building = false;
     std::shared_ptr<const CorpAssetViewData> m_data;
+    std::unique_ptr<SlicedCopy<records::EVEAsset>> m_copy;
     // The last search and its results: a search that extends it looks only at those.
     QString m_lastSearch;
     std::vector<const records::EVEAsset *> m_lastResults;

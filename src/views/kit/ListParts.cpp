@@ -9,7 +9,9 @@
 #include <QLabel>
 #include <QListView>
 #include <QPainter>
+#include <QPersistentModelIndex>
 #include <QProgressBar>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "views/kit/PaintedRow.h"
@@ -47,6 +49,23 @@ QWidget *secondaryBand(QWidget *parent, QVBoxLayout **layout)
     if (layout)
         *layout = column;
     return band;
+}
+
+void keepingTopRow(QAbstractItemView *view, const std::function<void()> &update)
+{
+    QPersistentModelIndex anchor;
+    int offset = 0;
+    if (view->isVisible() && view->verticalScrollBar()->value() > 0) {
+        anchor = view->indexAt(QPoint(1, 1));
+        offset = view->visualRect(anchor).top();
+    }
+    update();
+    if (!anchor.isValid())
+        return;
+    view->doItemsLayout();
+    const int moved = view->visualRect(anchor).top() - offset;
+    if (moved != 0)
+        view->verticalScrollBar()->setValue(view->verticalScrollBar()->value() + moved);
 }
 
 QListView *plainListView(const QString &objectName, QWidget *parent)

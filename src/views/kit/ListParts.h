@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QColor>
 #include <QFont>
 #include <QString>
@@ -7,6 +9,7 @@
 #include "views/kit/Style.h"
 #include "views/kit/ScreenParts.h"
 
+class QAbstractItemView;
 class QListView;
 class QStackedWidget;
 class QPainter;
@@ -33,6 +36,11 @@ class PaintedRowModel;
 [[nodiscard]] QListView *paintedRowList(const QString &objectName, QWidget *parent);
 // The model of a list made by paintedRowList.
 [[nodiscard]] PaintedRowModel *paintedRows(const QListView *list);
+
+// Runs `update`, which changes the view's rows in place, so that the row at the top
+// stays where it is whatever comes or goes above it (a refresh that adds rows above
+// the place the user reads). At the very top the list stays at the top.
+void keepingTopRow(QAbstractItemView *view, const std::function<void()> &update);
 
 // The fixed font at a text style's size: digit columns line up.
 [[nodiscard]] QFont monospacedFont(style::TextStyle textStyle, QFont::Weight weight = QFont::Normal);

@@ -12,4 +12,10 @@ QThreadPool &screenWorkers()
     return common::applicationThreadPool(pool, "screenWorkers");
 }
 
+void releaseOnScreenWorker(std::shared_ptr<const void> data)
+{
+    if (data)
+        screenWorkers().start([data = std::move(data)]() mutable { data.reset(); });
+}
+
 } // namespace views

@@ -1,12 +1,16 @@
 #include "views/assets/AssetsView.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QLabel>
+#include <QSignalSpy>
 #include <QListView>
 #include <QStackedWidget>
 #include <QToolButton>
 
 #include "views/assets/AssetRows.h"
 #include "views/kit/EmptyStatePanel.h"
+#include "views/kit/HeldScreenWorkers.h"
 #include "views/kit/ScreenParts.h"
 #include "views/wallet/DataScreenFixture.h"
 
@@ -156,4 +160,101 @@ TEST_F(DataScreenTest, AssetCountsSayItemForExactlyOne)
     state->assets.set({{pilot.id, {item(1, "Raven", "Jita")}}});
     settle();
     EXPECT_EQ(count->text(), QStringLiteral("1 item"));
+}
+
+namespace {
+
+bool eventually(const std::function<bool()> &condition)
+{
+    QDeadlineTimer deadline(20000);
+    while (!condition() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return condition();
+}
+
+int rowNamed(const QListView &list, const QString &text)
+{
+    return static_cast<int>(shownRows(list).indexOf(text));
+}
+
+// A long list of ships in one station, two of them holders with one item each.
+std::vector<records::EVEAsset> longList(std::size_t count)
+{
+    std::vector<records::EVEAsset> assets;
+    for (std::size_t i = 0; i < count; ++i)
+        assets.push_back(item(qint64(1000 + i), QStringLiteral("Item %1").arg(i, 4, 10, QLatin1Char('0')).toLatin1().constData(), "Jita"));
+    assets.push_back(item(20, "Item 0150 Box", "Jita"));
+    assets.push_back(item(21, "Ore", "Jita", 20));
+    assets.push_back(item(30, "Item 0160 Crate", "Jita"));
+    assets.push_back(item(31, "Ice", "Jita", 30));
+    return assets;
+}
+
+} // namespace
+
+// A long list is derived on a worker: the rows shown stay until the new ones are in
+// place, a choice made meanwhile is honoured, and the open holders, the current row
+// and the row at the top survive, with no reset of the list.
+TEST_F(DataScreenTest, LongAssetListsAreDerivedOnAWorkerAndKeepTheUsersPlace)
+{
+    std::vector<records::EVEAsset> assets = longList(views::AssetsView::WorkerBuildRecords);
+    state->assets.set({{pilot.id, assets}});
+    views::AssetsView view(*state);
+    view.setCharacter(pilot);
+    view.resize(1000, 500);
+    view.show();
+    QListView &list = *view.list();
+    ASSERT_TRUE(eventually([&] { return !view.isBuilding() && rowNamed(list, QStringLiteral("Item 0150 Box")) >= 0; }));
+    view.toggleExpanded(20);
+    ASSERT_EQ(shownRows(list).value(rowNamed(list, QStringLiteral("Item 0150 Box")) + 1), QStringLiteral("Ore"));
+    list.scrollTo(list.model()->index(rowNamed(list, QStringLiteral("Item 0140")), 0), QAbstractItemView::PositionAtTop);
+    const QString top = list.indexAt(QPoint(1, 1)).data().toString();
+    list.setCurrentIndex(list.model()->index(rowNamed(list, QStringLiteral("Item 0145")), 0));
+    const int rebuilds = view.rebuilds();
+    const QSignalSpy resets(list.model(), &QAbstractItemModel::modelReset);
+
+    {
+        viewstest::HeldScreenWorkers workers;
+        assets.push_back(item(1, "Aardvark", "Jita"));
+        state->assets.set({{pilot.id, assets}});
+        ASSERT_TRUE(eventually([&] { return view.isBuilding(); }));
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        EXPECT_EQ(rowNamed(list, QStringLiteral("Aardvark")), -1) << "the shown rows stay until the build is done";
+        view.toggleExpanded(30);
+        EXPECT_EQ(shownRows(list).value(rowNamed(list, QStringLiteral("Item 0160 Crate")) + 1), QStringLiteral("Ice"))
+            << "a choice shows at once";
+    }
+    ASSERT_TRUE(eventually([&] { return !view.isBuilding() && rowNamed(list, QStringLiteral("Aardvark")) >= 0; }));
+
+    EXPECT_EQ(view.rebuilds(), rebuilds + 1) << "only a build made with the latest choices is put in place";
+    EXPECT_EQ(shownRows(list).value(rowNamed(list, QStringLiteral("Item 0150 Box")) + 1), QStringLiteral("Ore"));
+    EXPECT_EQ(shownRows(list).value(rowNamed(list, QStringLiteral("Item 0160 Crate")) + 1), QStringLiteral("Ice"))
+        << "the holder opened while the list was built stays open";
+    EXPECT_EQ(list.currentIndex().data().toString(), QStringLiteral("Item 0145"));
+    EXPECT_EQ(list.indexAt(QPoint(1, 1)).data().toString(), top);
+    EXPECT_EQ(resets.count(), 0) << "rows change in place";
+}
+
+// Hidden, a long list is neither copied nor derived; shown, it is derived once.
+TEST_F(DataScreenTest, LongAssetListsWaitWhileHidden)
+{
+    state->assets.set({{pilot.id, longList(views::AssetsView::WorkerBuildRecords)}});
+    views::AssetsView view(*state);
+    view.setCharacter(pilot);
+    view.resize(1000, 500);
+    view.show();
+    ASSERT_TRUE(eventually([&] { return !view.isBuilding() && view.rebuilds() == 1; }));
+
+    view.hide();
+    std::vector<records::EVEAsset> more = longList(views::AssetsView::WorkerBuildRecords);
+    more.push_back(item(1, "Aardvark", "Jita"));
+    state->assets.set({{pilot.id, more}});
+    settle();
+    EXPECT_FALSE(view.isBuilding()) << "hidden: no work";
+    EXPECT_EQ(view.rebuilds(), 1);
+
+    view.show();
+    ASSERT_TRUE(eventually([&] { return !view.isBuilding() && view.rebuilds() == 2; }));
+    EXPECT_GE(rowNamed(*view.list(), QStringLiteral("Aardvark")), 0);
 }

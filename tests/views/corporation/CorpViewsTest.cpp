@@ -25,6 +25,8 @@
 #include "platform/MemoryKeychain.h"
 #include "support/FakeServer.h"
 #include "views/kit/HeldScreenWorkers.h"
+#include "views/kit/ScreenWorkers.h"
+#include "views/kit/SlicedCopy.h"
 #include "views/corporation/CorpAssetsView.h"
 #include "views/corporation/CorpListViews.h"
 #include "views/corporation/CorpSearchRow.h"
@@ -472,6 +474,26 @@ int rowOf(const QAbstractItemModel *model, const QString &text)
     return -1;
 }
 
+// Runs the event loop until `condition` holds, or for at most half a minute.
+bool eventually(const std::function<bool()> &condition)
+{
+    QDeadlineTimer deadline(30000);
+    while (!condition() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return condition();
+}
+
+// A hangar just long enough to be built on a worker, "Item 0000" on, with a box of ore.
+std::vector<records::EVEAsset> largeHangar()
+{
+    std::vector<records::EVEAsset> assets;
+    for (int i = 0; i < int(views::CorpAssetsView::WorkerBuildRecords); ++i)
+        assets.push_back(hangarItem(100 + i, QStringLiteral("Item %1").arg(i, 4, 10, QLatin1Char('0'))));
+    assets.push_back(hangarItem(20, QStringLiteral("Item 0150 Box")));
+    assets.push_back(hangarItem(21, QStringLiteral("Ore"), 20));
+    return assets;
+}
+
 
 TEST_F(CorpViewsTest, AssetListKeepsTheUsersPlaceWhenItsDataChanges)
 {
@@ -536,22 +558,12 @@ TEST_F(CorpViewsTest, LargeAssetListsShowOnlyTheLatestBuild)
 {
     const records::EVECorporation corp = corporation(5, {"Director"});
     state->corporations.set({corp});
-    std::vector<records::EVEAsset> assets;
-    for (int i = 0; i < int(views::CorpAssetsView::WorkerBuildRecords); ++i)
-        assets.push_back(hangarItem(100 + i, QStringLiteral("Item %1").arg(i, 4, 10, QLatin1Char('0'))));
-    assets.push_back(hangarItem(20, QStringLiteral("Item 0150 Box")));
-    assets.push_back(hangarItem(21, QStringLiteral("Ore"), 20));
+    std::vector<records::EVEAsset> assets = largeHangar();
     state->corpAssets.set({{5, assets}});
     views::CorpAssetsView view(*state);
     view.resize(500, 400);
     view.show();
     view.setCorporation(corp);
-    const auto eventually = [](const std::function<bool()> &condition) {
-        QDeadlineTimer deadline(10000);
-        while (!condition() && !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        return condition();
-    };
     QListView *list = view.list();
     const QAbstractItemModel *model = list->model();
     ASSERT_TRUE(eventually([&] { return view.showsTree() && rowOf(model, QStringLiteral("Item 0150 Box")) >= 0; }));
@@ -585,6 +597,104 @@ TEST_F(CorpViewsTest, LargeAssetListsShowOnlyTheLatestBuild)
     EXPECT_EQ(list->currentIndex().data().toString(), QStringLiteral("Item 0145"));
     const int box = rowOf(model, QStringLiteral("Item 0150 Box"));
     EXPECT_EQ(rowText(model, box + 1), QStringLiteral("Ore")) << "the open holder stays open";
+}
+
+// A list longer than one slice is copied over several turns of the event loop. A
+// change to the list before the copy is done drops the copy: what is built and shown
+// is the latest list, never a mix of the two.
+TEST_F(CorpViewsTest, AssetListChangedWhileItIsCopiedShowsTheLatestList)
+{
+    const records::EVECorporation corp = corporation(5, {"Director"});
+    state->corporations.set({corp});
+    const std::size_t slice = views::SlicedCopy<records::EVEAsset>::RecordsPerSlice;
+    const auto items = [](std::size_t count, const QString &prefix) {
+        std::vector<records::EVEAsset> assets;
+        for (std::size_t i = 0; i < count; ++i)
+            assets.push_back(hangarItem(qint64(100 + i), prefix + QStringLiteral(" %1").arg(i, 5, 10, QLatin1Char('0'))));
+        return assets;
+    };
+    const std::vector<records::EVEAsset> first = items(2 * slice + 10, QStringLiteral("Old"));
+    const struct {
+        const char *why;
+        std::vector<records::EVEAsset> latest;
+    } cases[] = {
+        {"the list grows", items(3 * slice, QStringLiteral("Old"))},
+        {"the list shrinks below what was copied", items(slice / 2 + views::CorpAssetsView::WorkerBuildRecords, QStringLiteral("New"))},
+        {"another list of the same length", items(2 * slice + 10, QStringLiteral("New"))},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        state->corpAssets.set({{5, first}});
+        views::CorpAssetsView view(*state);
+        view.resize(500, 400);
+        view.show();
+        view.setCorporation(corp);
+        ASSERT_TRUE(view.isBuilding()) << "the first slice is copied, the rest waits";
+        state->corpAssets.set({{5, c.latest}});
+        ASSERT_TRUE(eventually([&] { return !view.isBuilding() && view.dataBuilds() > 0; }));
+        views::screenWorkers().waitForDone();
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+
+        EXPECT_TRUE(view.summaryText().endsWith(QStringLiteral("%L1 items").arg(c.latest.size())))
+            << view.summaryText().toStdString();
+        const QAbstractItemModel *model = view.list()->model();
+        EXPECT_EQ(rowText(model, 2), c.latest.front().typeName);
+        EXPECT_EQ(rowText(model, model->rowCount() - 1), c.latest.back().typeName);
+    }
+}
+
+// The lines of a large list are made with its data on a worker, for the open holders
+// and the search of the moment the build started; what the user changed meanwhile
+// shows in the lines put in place.
+TEST_F(CorpViewsTest, LargeAssetListBuildsFollowWhatTheUserChangedMeanwhile)
+{
+    const records::EVECorporation corp = corporation(5, {"Director"});
+    state->corporations.set({corp});
+    std::vector<records::EVEAsset> assets = largeHangar();
+    const struct {
+        const char *why;
+        std::function<void(views::CorpAssetsView &)> meanwhile;
+        QStringList firstRows;
+        std::optional<bool> boxOpen; // none: no tree
+    } cases[] = {
+        {"nothing changes", [](views::CorpAssetsView &) {}, {QStringLiteral("Jita"), QStringLiteral("Division 1"), QStringLiteral("Aardvark")}, false},
+        {"a holder is opened",
+         [](views::CorpAssetsView &view) { view.toggleRow(rowOf(view.list()->model(), QStringLiteral("Item 0150 Box"))); },
+         {QStringLiteral("Jita"), QStringLiteral("Division 1"), QStringLiteral("Aardvark")}, true},
+        {"a search is typed", [](views::CorpAssetsView &view) { view.searchRow()->field()->setText(QStringLiteral("ore")); },
+         {QStringLiteral("Ore")}, std::nullopt},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        state->corpAssets.set({{5, assets}});
+        views::CorpAssetsView view(*state);
+        view.resize(500, 400);
+        view.show();
+        view.setCorporation(corp);
+        const QAbstractItemModel *model = view.list()->model();
+        ASSERT_TRUE(eventually([&] { return !view.isBuilding() && rowOf(model, QStringLiteral("Item 0150 Box")) >= 0; }));
+        {
+            viewstest::HeldScreenWorkers workers;
+            std::vector<records::EVEAsset> more = assets;
+            more.push_back(hangarItem(1, QStringLiteral("Aardvark")));
+            state->corpAssets.set({{5, more}});
+            ASSERT_TRUE(eventually([&] { return view.isBuilding(); }));
+            c.meanwhile(view);
+        }
+        ASSERT_TRUE(eventually([&] { return !view.isBuilding(); }));
+        views::screenWorkers().waitForDone();
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        QStringList first;
+        for (int row = 0; row < std::min(3, model->rowCount()); ++row)
+            first << rowText(model, row);
+        EXPECT_EQ(first, c.firstRows);
+        EXPECT_EQ(view.showsTree(), c.boxOpen.has_value());
+        if (c.boxOpen) {
+            EXPECT_EQ(rowText(model, rowOf(model, QStringLiteral("Item 0150 Box")) + 1) == QStringLiteral("Ore"), *c.boxOpen);
+        }
+    }
 }
 
 TEST_F(CorpViewsTest, AssetBarShowsTheShownCorporationOnly)
