@@ -31,6 +31,8 @@
 #include "views/global/GlobalWalletTab.h"
 #include "views/kit/PaintedRow.h"
 #include "views/kit/ScreenParts.h"
+#include "views/mining/MiningSummaryView.h"
+#include "views/mining/OreBarChart.h"
 
 using namespace global;
 
@@ -431,6 +433,55 @@ TEST_F(GlobalTabs, MiningModesAndPlaceholders)
     // Each load reads the stored ledger on the database's writer first: wait for both to end.
     EXPECT_TRUE(wealthtest::waitUntil([&] { return reloads >= 4; }));
     EXPECT_GE(reloads, 4) << "both ledgers, loaded or not, go up and down";
+}
+
+TEST_F(GlobalTabs, MiningSummaryFollowsOneLedgerChangeSummingThatLedgerOnly)
+{
+    GlobalMiningTab tab(*state);
+    tab.resize(1000, 700);
+    const auto ledgerLine = [](qint64 quantity) {
+        records::EVEMiningEntry line;
+        line.date = QDateTime(screentest::Now.date().addDays(-3), QTime(0, 0), Qt::UTC);
+        line.typeID = 1230;
+        line.typeName = QStringLiteral("Veldspar");
+        line.quantity = quantity;
+        return line;
+    };
+    state->miningLedger.set({{pilot.id, {ledgerLine(100)}}, {second.id, {ledgerLine(50)}}});
+    const auto units = [&tab] {
+        for (const auto *card : tab.summary()->findChildren<views::StatCard *>())
+            if (card->label() == QStringLiteral("TOTAL UNITS"))
+                return card->value();
+        return QString();
+    };
+    const auto addUnits = [this](qint64 more) {
+        state->miningLedger.mutateAt(second.id, [more](std::vector<records::EVEMiningEntry> &lines) {
+            lines.front().quantity += more;
+        });
+    };
+    tab.show();
+    settle();
+    ASSERT_EQ(tab.content(), MiningContent::Summary);
+    EXPECT_EQ(units(), QStringLiteral("150"));
+    EXPECT_EQ(tab.summaryFoldsOf(pilot.id), 1);
+    EXPECT_EQ(tab.summaryFoldsOf(second.id), 1);
+
+    addUnits(25);
+    settle();
+    EXPECT_EQ(units(), QStringLiteral("175"));
+    EXPECT_EQ(tab.summaryFoldsOf(pilot.id), 1) << "the unchanged ledger is not summed again";
+    EXPECT_EQ(tab.summaryFoldsOf(second.id), 2);
+
+    tab.hide();
+    addUnits(25);
+    addUnits(25);
+    settle();
+    EXPECT_EQ(tab.summaryFoldsOf(second.id), 2) << "hidden, the tab waits";
+    tab.show();
+    settle();
+    EXPECT_EQ(units(), QStringLiteral("225"));
+    EXPECT_EQ(tab.summaryFoldsOf(second.id), 3) << "and catches up once";
+    EXPECT_EQ(tab.summaryFoldsOf(pilot.id), 1);
 }
 
 TEST_F(GlobalTabs, AHiddenTabDoesNoWorkAndCatchesUpOnceWhenShown)
