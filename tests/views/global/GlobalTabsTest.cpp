@@ -33,6 +33,7 @@
 #include "views/kit/ScreenParts.h"
 #include "views/mining/MiningSummaryView.h"
 #include "views/mining/OreBarChart.h"
+#include "views/orders/MarketOrderRow.h"
 
 using namespace global;
 
@@ -203,6 +204,62 @@ TEST_F(GlobalTabs, OrdersOwnerChoiceResetsTheStateAndKeepsTheSide)
     EXPECT_EQ(tab.ownerButton()->toolButtonStyle(), Qt::ToolButtonIconOnly);
     emit tab.fullRow()->widthChanged(820);
     EXPECT_EQ(tab.ownerButton()->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
+}
+
+TEST_F(GlobalTabs, OrdersRemakeOnlyTheChangedOwnersRowsAndKeepThePlace)
+{
+    includeCorporation();
+    state->marketOrders.set({{pilot.id, {order(1, "active", false), order(2, "active", true)}},
+                             {second.id, {order(4, "active", false), order(5, "active", false)}}});
+    state->corpMarketOrders.set({{corporation.id, {order(3, "cancelled", false)}}});
+    GlobalOrdersTab tab(*state);
+    tab.resize(1000, 600);
+    tab.show();
+    settle();
+    auto *list = tab.findChild<QListView *>(QStringLiteral("globalOrdersList"));
+    ASSERT_TRUE(list);
+    const auto ids = [&tab] {
+        std::vector<qint64> out;
+        for (const auto &pair : tab.shownOrders())
+            out.push_back(pair.order->id);
+        return out;
+    };
+    const auto builds = [&] {
+        return std::vector<int>{tab.rowBuildsOf(pilot.id), tab.rowBuildsOf(second.id), tab.rowBuildsOf(corporation.id)};
+    };
+    ASSERT_EQ(ids(), (std::vector<qint64>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(builds(), (std::vector<int>{1, 1, 1}));
+    list->setCurrentIndex(list->model()->index(1, 0));
+    const auto *pilotRow = tab.shownOrders().at(1).row.get();
+
+    state->marketOrders.mutateAt(second.id, [](std::vector<records::EVEMarketOrder> &orders) {
+        orders.front().state = QStringLiteral("expired");
+        orders.push_back(order(6, "active", false));
+    });
+    settle();
+    EXPECT_EQ(ids(), (std::vector<qint64>{1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(builds(), (std::vector<int>{1, 2, 1})) << "only the changed owner's rows are made again";
+    EXPECT_EQ(tab.shownOrders().at(1).row.get(), pilotRow);
+    EXPECT_EQ(list->currentIndex().row(), 1);
+    EXPECT_EQ(list->currentIndex().data(views::orders::MarketOrderListModel::IdRole).toLongLong(), 2);
+
+    // A rename alone is stored silently; the owner's rows name it anew at the next render.
+    second.name = QStringLiteral("Brin Okoro-Vance");
+    state->characters.set({pilot, second});
+    state->isLoadingMarketOrders.setAt(second.id, true);
+    settle();
+    EXPECT_TRUE(tab.showsSpinner());
+    EXPECT_EQ(builds(), (std::vector<int>{1, 3, 1}));
+    EXPECT_EQ(tab.shownOrders().back().character->name, QStringLiteral("Brin Okoro-Vance"));
+    state->isLoadingMarketOrders.setAt(second.id, false);
+    settle();
+    EXPECT_FALSE(tab.showsSpinner());
+    EXPECT_EQ(builds(), (std::vector<int>{1, 3, 1})) << "a loading flag makes no rows";
+    EXPECT_EQ(list->currentIndex().data(views::orders::MarketOrderListModel::IdRole).toLongLong(), 2);
+
+    EXPECT_EQ(menuTexts(tab.stateButton()->menu()), (QStringList{"All States", "Active", "Cancelled", "Expired"}));
+    trigger(tab.stateButton()->menu(), QStringLiteral("Expired"));
+    EXPECT_EQ(ids(), (std::vector<qint64>{4}));
 }
 
 TEST_F(GlobalTabs, AHiddenOrdersTabKeepsTheRecordsItsPairsPointAt)
