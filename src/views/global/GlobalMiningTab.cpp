@@ -131,23 +131,14 @@ void GlobalMiningTab::requestPrices()
         views::runDetached(m_state.loadMiningPrices(std::move(types)), &m_state);
 }
 
-void GlobalMiningTab::followLedgers(const std::vector<records::EVECharacter> &characters)
-{
-    for (const records::EVECharacter &character : characters) {
-        if (m_ledgerListeners.count(character.id))
-            continue;
-        m_ledgerListeners.emplace(character.id,
-                                  common::ChangeListener([this, id = character.id] { (void)m_state.miningLedger.contains(id); },
-                                                         [this, id = character.id] { m_gather.forget(id); }));
-    }
-}
-
 void GlobalMiningTab::render()
 {
     const auto &characters = m_state.characters.get();
     const bool loading = anyOwnerFlagged(characters, m_state.isLoadingMining);
     m_storedLedgers = ownersShare(m_state.miningLedger, characters);
-    followLedgers(characters);
+    for (const records::EVECharacter &character : characters)
+        followOwnerEntry(m_ledgerListeners, m_state.miningLedger, character.id,
+                         [this, id = character.id] { m_gather.forget(id); });
     qint64 count = 0;
     for (const records::EVECharacter &character : characters) {
         const auto found = m_storedLedgers.constFind(character.id);

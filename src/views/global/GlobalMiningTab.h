@@ -68,7 +68,6 @@ protected:
 
 private:
     void render();
-    void followLedgers(const std::vector<records::EVECharacter> &characters);
     void showLedger(const std::vector<records::EVECharacter> &characters, bool loading);
     void requestPrices();
     QCoro::Task<> loadLedgersAndPrices(quint64 appearance);

@@ -183,21 +183,6 @@ void GlobalOrdersTab::fillStateMenu(QMenu *menu)
                 [this, state] { setStateFilter(state); });
 }
 
-void GlobalOrdersTab::followOwner(std::map<qint64, common::ChangeListener> &listeners, qint64 id, bool corporation)
-{
-    if (listeners.count(id))
-        return;
-    std::map<qint64, HeldOrders> &held = corporation ? m_corporationOrders : m_characterOrders;
-    listeners.emplace(id, common::ChangeListener(
-                              [this, id, corporation] {
-                                  if (corporation)
-                                      (void)m_state.corpMarketOrders.contains(id);
-                                  else
-                                      (void)m_state.marketOrders.contains(id);
-                              },
-                              [&held, id] { held.erase(id); }));
-}
-
 std::vector<OwnerOrdersRef> GlobalOrdersTab::currentLists()
 {
     std::vector<OwnerOrdersRef> lists;
@@ -218,12 +203,14 @@ std::vector<OwnerOrdersRef> GlobalOrdersTab::currentLists()
     const auto corporationStored = ownersShare(m_state.corpMarketOrders, m_owners);
     // Corporation entries find none among the characters' orders.
     for (const records::EVECharacter &owner : m_owners) {
-        followOwner(m_characterListeners, owner.id, false);
+        followOwnerEntry(m_characterListeners, m_state.marketOrders, owner.id,
+                         [this, id = owner.id] { m_characterOrders.erase(id); });
         if (const auto found = stored.constFind(owner.id); found != stored.cend())
             take(m_characterOrders, characters, owner, *found);
     }
     for (const records::EVECorporation &corporation : m_state.includedGlobalCorporations()) {
-        followOwner(m_corporationListeners, corporation.id, true);
+        followOwnerEntry(m_corporationListeners, m_state.corpMarketOrders, corporation.id,
+                         [this, id = corporation.id] { m_corporationOrders.erase(id); });
         if (const auto found = corporationStored.constFind(corporation.id); found != corporationStored.cend())
             take(m_corporationOrders, corporations, corporationOwnerEntry(corporation), *found);
     }

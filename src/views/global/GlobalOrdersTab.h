@@ -72,7 +72,6 @@ private:
     void render();
     // Each owner's rows, made anew only for the owners whose orders or record changed.
     [[nodiscard]] std::vector<OwnerOrdersRef> currentLists();
-    void followOwner(std::map<qint64, common::ChangeListener> &listeners, qint64 id, bool corporation);
     void refilter();
     void fillOwnerMenu(QMenu *menu);
     void fillSideMenu(QMenu *menu);
