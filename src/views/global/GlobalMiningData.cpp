@@ -139,7 +139,8 @@ QSet<qint64> entryTypeIDs(const std::vector<records::EVECharacter> &characters, 
     return types;
 }
 
-std::vector<FoldedMiningDate> foldLedger(const std::vector<records::EVEMiningEntry> &ledger, const QTimeZone &zone)
+std::vector<FoldedMiningDate> foldLedger(const std::vector<records::EVEMiningEntry> &ledger, const QTimeZone &zone,
+                                         QHash<qint64, qint64> &dayStarts)
 {
     std::vector<FoldedMiningDate> dates;
     QHash<qint64, std::size_t> dateAt;
@@ -151,8 +152,13 @@ std::vector<FoldedMiningDate> foldLedger(const std::vector<records::EVEMiningEnt
             FoldedMiningDate date;
             date.order = order;
             date.at = entry.date.toMSecsSinceEpoch();
-            const QDateTime start = records::startOfLocalDay(entry.date, zone);
-            date.day = start.isValid() ? start.toMSecsSinceEpoch() : std::numeric_limits<qint64>::min();
+            auto day = dayStarts.constFind(order);
+            if (day == dayStarts.cend()) {
+                const QDateTime start = records::startOfLocalDay(entry.date, zone);
+                day = dayStarts.insert(order, start.isValid() ? start.toMSecsSinceEpoch()
+                                                               : std::numeric_limits<qint64>::min());
+            }
+            date.day = *day;
             found = dateAt.insert(order, dates.size());
             dates.push_back(std::move(date));
         }
@@ -255,6 +261,7 @@ MiningSummaryGather::Summary MiningSummaryGather::gather(const std::vector<recor
         // Local days moved: every fold is stale.
         m_held.clear();
         m_dayOwners.clear();
+        m_dayStarts.clear();
         m_zone = zone;
     }
     const auto [first, last] = range.instantSpan(now, zone);
@@ -278,7 +285,7 @@ MiningSummaryGather::Summary MiningSummaryGather::gather(const std::vector<recor
         Held &held = found->second;
         bool changed = false;
         if (!held.folded) {
-            held.dates = foldLedger(*ledger, zone);
+            held.dates = foldLedger(*ledger, zone, m_dayStarts);
             held.folded = true;
             ++m_folds[character.id];
             changed = true;

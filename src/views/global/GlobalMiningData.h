@@ -82,8 +82,10 @@ struct FoldedMiningDate
 };
 
 // A ledger summed by date and type: what the summary adds up, without a copy of a line.
+// `dayStarts` keeps the local midnight of each instant already placed in `zone`: the
+// characters' ledgers share their dates, and placing one costs more than the rest.
 [[nodiscard]] std::vector<FoldedMiningDate> foldLedger(const std::vector<records::EVEMiningEntry> &ledger,
-                                                       const QTimeZone &zone);
+                                                       const QTimeZone &zone, QHash<qint64, qint64> &dayStarts);
 
 // The figures of the summary of every character's lines in a range, as summaryEntries,
 // records::oreRows and records::daysActive would work them out from the merged list,
@@ -147,6 +149,7 @@ private:
     // Each local day with lines in range, with the number of owners that have some.
     QHash<qint64, int> m_dayOwners;
     QTimeZone m_zone;
+    QHash<qint64, qint64> m_dayStarts; // in m_zone
     QHash<qint64, int> m_folds;
 };
 

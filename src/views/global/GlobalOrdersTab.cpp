@@ -236,9 +236,10 @@ void GlobalOrdersTab::render()
 
 void GlobalOrdersTab::refilter()
 {
-    const auto ownerFiltered = ownerFilteredOrders(m_all, m_ownerFilter);
+    // Every owner's orders need no copy of the merged list first.
+    auto shown = m_ownerFilter == 0 ? filteredOrders(m_all, m_filter)
+                                    : filteredOrders(ownerFilteredOrders(m_all, m_ownerFilter), m_filter);
     m_states = availableStates(m_lists, m_ownerFilter);
-    auto shown = filteredOrders(ownerFiltered, m_filter);
     const bool sameRows = std::equal(shown.begin(), shown.end(), m_shown.begin(), m_shown.end(),
                                      [](const TaggedOrder &a, const TaggedOrder &b) { return a.row == b.row; });
     m_shown = std::move(shown);
