@@ -148,6 +148,12 @@ bool MiningTimeRange::contains(const QDateTime &date, const QDateTime &now, cons
     return spanOf(*this, now, zone).holds(date);
 }
 
+std::pair<qint64, qint64> MiningTimeRange::instantSpan(const QDateTime &now, const QTimeZone &zone) const
+{
+    const InstantSpan span = spanOf(*this, now, zone);
+    return {span.first, span.last};
+}
+
 QDateTime startOfLocalDay(const QDateTime &when, const QTimeZone &zone)
 {
     return localDate(when, zone).startOfDay(zone);
@@ -243,13 +249,18 @@ std::vector<OreRow> oreRows(const std::vector<EVEMiningEntry> &entries, const QH
         row.volume += entry.volumePerUnit * static_cast<double>(entry.quantity);
         row.name = entry.typeName;
     }
+    priceOreRows(rows, prices);
+    return rows;
+}
+
+void priceOreRows(std::vector<OreRow> &rows, const QHash<qint64, double> &prices)
+{
     for (OreRow &row : rows) {
         if (row.name.isEmpty())
             row.name = QStringLiteral("Unknown");
         row.unitPrice = prices.value(row.typeID, 0.0);
         row.value = static_cast<double>(row.quantity) * row.unitPrice;
     }
-    return rows;
 }
 
 std::vector<OreRow> byUnits(std::vector<OreRow> rows)

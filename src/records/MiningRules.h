@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include <QDate>
@@ -42,6 +43,9 @@ public:
     // start holds nothing.
     [[nodiscard]] bool contains(const QDateTime &date, const QDateTime &now) const;
     [[nodiscard]] bool contains(const QDateTime &date, const QDateTime &now, const QTimeZone &zone) const;
+    // The same test as milliseconds since the epoch: `contains` holds a date exactly when
+    // first <= date.toMSecsSinceEpoch() < last. One pair serves a whole ledger.
+    [[nodiscard]] std::pair<qint64, qint64> instantSpan(const QDateTime &now, const QTimeZone &zone) const;
 
     // Same kind and, for custom, the same two instants.
     friend bool operator==(const MiningTimeRange &a, const MiningTimeRange &b);
@@ -99,6 +103,9 @@ struct OreRow
 // One row per type, in order of first appearance: the shared base both orders sort from.
 [[nodiscard]] std::vector<OreRow> oreRows(const std::vector<EVEMiningEntry> &entries,
                                           const QHash<qint64, double> &prices);
+// The last step of oreRows for rows summed elsewhere: a row without a name becomes
+// "Unknown", and each row takes its type's unit price (0 when none) and value.
+void priceOreRows(std::vector<OreRow> &rows, const QHash<qint64, double> &prices);
 // Stable: most units first.
 [[nodiscard]] std::vector<OreRow> byUnits(std::vector<OreRow> rows);
 // Stable: highest value first.

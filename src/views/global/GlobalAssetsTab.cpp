@@ -86,13 +86,6 @@ views::PaintedRow assetRow(const TaggedAsset &item, const AssetRowText &text, co
     return row;
 }
 
-// Whether items tagged with `a` show the same owner as items tagged with `b`.
-bool sameOwnerShown(const records::EVECharacter &a, const records::EVECharacter &b)
-{
-    return a.id == b.id && a.name == b.name && a.isCorporation == b.isCorporation && a.allianceID == b.allianceID
-        && a.allianceName == b.allianceName && a.corporationID == b.corporationID && a.corporationName == b.corporationName;
-}
-
 } // namespace
 
 // The list's entries: section headers with their rows, or the flat search results.

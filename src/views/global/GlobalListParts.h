@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <numeric>
 #include <vector>
@@ -9,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "common/Observation.h"
 #include "records/CharacterRecords.h"
 
 // Pieces the merged lists of the global tabs share: the owner carried by every pair,
@@ -89,6 +91,18 @@ template<typename Property>
     for (const auto &owner : owners)
         (void)stored.contains(owner.id);
     return stored.peek();
+}
+
+// Calls `onChanged` after every change of the owner's entry of an observed map, for a
+// tab that keeps what it worked out from each owner's entry until that entry changes.
+// One listener per owner, however often this is asked.
+template<typename Property, typename OnChanged>
+void followOwnerEntry(std::map<qint64, common::ChangeListener> &listeners, const Property &stored, qint64 id,
+                      OnChanged onChanged)
+{
+    if (listeners.count(id))
+        return;
+    listeners.emplace(id, common::ChangeListener([&stored, id] { (void)stored.contains(id); }, std::move(onChanged)));
 }
 
 // The key of an instant for sortLaterFirst; an invalid date counts as the earliest.

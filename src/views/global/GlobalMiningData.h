@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <vector>
 
 #include <QDateTime>
@@ -56,6 +57,101 @@ struct MiningDay
 // price loads ask for. Needs no merged list.
 [[nodiscard]] QSet<qint64> entryTypeIDs(const std::vector<records::EVECharacter> &characters,
                                         const LedgersByCharacter &ledgers);
+
+// One ore type's lines of one ledger date, summed. Lines are numbered by their place in
+// the stored ledger.
+struct FoldedMiningType
+{
+    qint64 typeID = 0;
+    qint64 quantity = 0;
+    double volume = 0;
+    qint64 firstLine = 0;
+    qint64 lastLine = 0;
+    QString lastName; // the type name of the last line
+};
+
+// One date of a ledger (ledger dates repeat, one instant per day) with its types in the
+// order they first come.
+struct FoldedMiningDate
+{
+    qint64 order = 0; // instantKey: larger comes first in the merged list
+    qint64 at = 0;    // milliseconds since the epoch, as a range's span tests them
+    qint64 day = 0;   // the local midnight in milliseconds; invalid dates share one
+    qint64 lines = 0;
+    std::vector<FoldedMiningType> types;
+};
+
+// A ledger summed by date and type: what the summary adds up, without a copy of a line.
+// `dayStarts` keeps the local midnight of each instant already placed in `zone`: the
+// characters' ledgers share their dates, and placing one costs more than the rest.
+[[nodiscard]] std::vector<FoldedMiningDate> foldLedger(const std::vector<records::EVEMiningEntry> &ledger,
+                                                       const QTimeZone &zone, QHash<qint64, qint64> &dayStarts);
+
+// The figures of the summary of every character's lines in a range, as summaryEntries,
+// records::oreRows and records::daysActive would work them out from the merged list,
+// kept up per owner: a ledger is folded again only after `forget` names its owner, and
+// an owner's share of the range is summed again only when its ledger or the dates the
+// range holds of it changed. A change of one ledger costs that ledger, not all of them.
+class MiningSummaryGather final
+{
+public:
+    struct Summary
+    {
+        // Unpriced (records::priceOreRows prices them), in the order of each type's
+        // first line in the merged list, named after its last.
+        std::vector<records::OreRow> rows;
+        qint64 days = 0; // distinct local days with a line in range
+        // The characters with lines in range, most lines first; ties keep the list order.
+        std::vector<records::EVECharacter> contributors;
+        qint64 lines = 0; // every line of the characters' ledgers, in range or not
+        bool anyInRange = false;
+    };
+
+    // The owner's ledger changed: fold it again at the next gather.
+    void forget(qint64 ownerID);
+    [[nodiscard]] Summary gather(const std::vector<records::EVECharacter> &characters, const LedgersByCharacter &ledgers,
+                                 const records::MiningTimeRange &range, const QDateTime &now, const QTimeZone &zone);
+    // How often the owner's ledger was folded.
+    [[nodiscard]] int foldsOf(qint64 ownerID) const { return m_folds.value(ownerID); }
+
+private:
+    struct OreSum
+    {
+        qint64 typeID = 0;
+        qint64 quantity = 0;
+        double volume = 0;
+        // Places in the merged list: (date order, owner, line); the first is the earliest.
+        qint64 firstOrder = 0;
+        qint64 firstLine = 0;
+        qint64 lastOrder = 0;
+        qint64 lastLine = 0;
+        QString lastName;
+    };
+    struct Share
+    {
+        std::vector<bool> inRange; // per folded date
+        qint64 lines = 0;
+        std::vector<qint64> days; // distinct
+        std::vector<OreSum> ores;
+    };
+    struct Held
+    {
+        std::vector<FoldedMiningDate> dates;
+        bool folded = false;
+        bool counted = false; // its share's days are in m_dayOwners
+        Share share;
+    };
+
+    static Share shareOf(const std::vector<FoldedMiningDate> &dates, std::vector<bool> inRange);
+    void countDays(const Share &share, int step);
+
+    std::map<qint64, Held> m_held;
+    // Each local day with lines in range, with the number of owners that have some.
+    QHash<qint64, int> m_dayOwners;
+    QTimeZone m_zone;
+    QHash<qint64, qint64> m_dayStarts; // in m_zone
+    QHash<qint64, int> m_folds;
+};
 
 enum class MiningContent { NoData, NoEntriesInRange, Summary, Ledger };
 [[nodiscard]] MiningContent miningContent(bool anyEntry, bool loading, bool anyInRange, bool showSummary);

@@ -136,8 +136,15 @@ void GlobalMiningTab::render()
     const auto &characters = m_state.characters.get();
     const bool loading = anyOwnerFlagged(characters, m_state.isLoadingMining);
     m_storedLedgers = ownersShare(m_state.miningLedger, characters);
-    const auto all = allEntries(characters, m_storedLedgers);
-    const auto count = static_cast<qsizetype>(all.size());
+    for (const records::EVECharacter &character : characters)
+        followOwnerEntry(m_ledgerListeners, m_state.miningLedger, character.id,
+                         [this, id = character.id] { m_gather.forget(id); });
+    qint64 count = 0;
+    for (const records::EVECharacter &character : characters) {
+        const auto found = m_storedLedgers.constFind(character.id);
+        if (found != m_storedLedgers.cend())
+            count += static_cast<qint64>(found->size());
+    }
     if (!m_trigger)
         m_trigger.emplace(m_showSummary, count);
     else if (m_trigger->setEntryCount(count))
@@ -149,51 +156,62 @@ void GlobalMiningTab::render()
     m_spinner->setVisible(loading);
     m_refresh->setEnabled(!loading);
 
+    if (!summary) {
+        showLedger(characters, loading);
+        return;
+    }
+    // The summary needs sums only: each ledger is summed once per change of it, and a
+    // change of one character's lines leaves every other character's sums as they were.
+    auto gathered = m_gather.gather(characters, m_storedLedgers, m_range, m_state.clock().now(),
+                                    QTimeZone::systemTimeZone());
+    m_contributors = std::move(gathered.contributors);
+    m_content = miningContent(gathered.lines > 0, loading, gathered.anyInRange, true);
+    if (m_content != MiningContent::Summary) {
+        m_pages->setCurrentWidget(m_content == MiningContent::NoData ? m_noData : m_noEntries);
+        return;
+    }
+    records::priceOreRows(gathered.rows, m_state.miningMarketPrices.get());
+    m_summary->setSummary(gathered.rows, gathered.days, m_state.isLoadingMiningPrices.get(), m_contributors);
+    m_pages->setCurrentWidget(m_summary);
+}
+
+void GlobalMiningTab::showLedger(const std::vector<records::EVECharacter> &characters, bool loading)
+{
+    const auto all = allEntries(characters, m_storedLedgers);
     const auto filtered = filteredEntries(all, m_range, m_state.clock().now());
     m_contributors = contributors(characters, filtered);
-    m_content = miningContent(!all.empty(), loading, !filtered.empty(), summary);
-    switch (m_content) {
-    case MiningContent::NoData:
-        m_pages->setCurrentWidget(m_noData);
-        break;
-    case MiningContent::NoEntriesInRange:
-        m_pages->setCurrentWidget(m_noEntries);
-        break;
-    case MiningContent::Summary:
-        m_summary->setData(summaryEntries(filtered), m_state.miningMarketPrices.get(),
-                           m_state.isLoadingMiningPrices.get(), m_contributors);
-        m_pages->setCurrentWidget(m_summary);
-        break;
-    case MiningContent::Ledger:
-        m_days = dayGroups(filtered, QTimeZone::systemTimeZone(), QLocale());
-        m_ledgerRows.clear();
-        std::vector<views::RowKey> keys;
-        for (std::size_t day = 0; day < m_days.size(); ++day) {
-            m_ledgerRows.emplace_back(day, HeaderLine);
-            keys.push_back({0, 0, m_days[day].date.toMSecsSinceEpoch()});
-            for (std::size_t line = 0; line < m_days[day].entries.size(); ++line) {
-                m_ledgerRows.emplace_back(day, line);
-                // A ledger line has no id of its own: its day, system and type make it one.
-                const records::EVEMiningEntry &entry = *m_days[day].entries[line].entry;
-                keys.push_back({1, m_days[day].entries[line].character->id,
-                                static_cast<qint64>(qHashMulti(0, entry.date.toMSecsSinceEpoch(), entry.solarSystemID,
-                                                               entry.typeID))});
-            }
-        }
-        m_model->setRows(std::move(keys), [this](int index) {
-            const auto [day, line] = m_ledgerRows.at(static_cast<std::size_t>(index));
-            if (line == HeaderLine)
-                return views::miningDayHeader(m_days[day].label);
-            const TaggedEntry &pair = m_days[day].entries[line];
-            return globalMiningRow(*pair.character, *pair.entry);
-        }, [this](int index) {
-            // A header, a line with its volume, or one without.
-            const auto [day, line] = m_ledgerRows.at(static_cast<std::size_t>(index));
-            return line == HeaderLine ? 0 : m_days[day].entries[line].entry->volumePerUnit > 0 ? 1 : 2;
-        });
-        m_pages->setCurrentWidget(m_ledger);
-        break;
+    m_content = miningContent(!all.empty(), loading, !filtered.empty(), false);
+    if (m_content != MiningContent::Ledger) {
+        m_pages->setCurrentWidget(m_content == MiningContent::NoData ? m_noData : m_noEntries);
+        return;
     }
+    m_days = dayGroups(filtered, QTimeZone::systemTimeZone(), QLocale());
+    m_ledgerRows.clear();
+    std::vector<views::RowKey> keys;
+    for (std::size_t day = 0; day < m_days.size(); ++day) {
+        m_ledgerRows.emplace_back(day, HeaderLine);
+        keys.push_back({0, 0, m_days[day].date.toMSecsSinceEpoch()});
+        for (std::size_t line = 0; line < m_days[day].entries.size(); ++line) {
+            m_ledgerRows.emplace_back(day, line);
+            // A ledger line has no id of its own: its day, system and type make it one.
+            const records::EVEMiningEntry &entry = *m_days[day].entries[line].entry;
+            keys.push_back({1, m_days[day].entries[line].character->id,
+                            static_cast<qint64>(qHashMulti(0, entry.date.toMSecsSinceEpoch(), entry.solarSystemID,
+                                                           entry.typeID))});
+        }
+    }
+    m_model->setRows(std::move(keys), [this](int index) {
+        const auto [day, line] = m_ledgerRows.at(static_cast<std::size_t>(index));
+        if (line == HeaderLine)
+            return views::miningDayHeader(m_days[day].label);
+        const TaggedEntry &pair = m_days[day].entries[line];
+        return globalMiningRow(*pair.character, *pair.entry);
+    }, [this](int index) {
+        // A header, a line with its volume, or one without.
+        const auto [day, line] = m_ledgerRows.at(static_cast<std::size_t>(index));
+        return line == HeaderLine ? 0 : m_days[day].entries[line].entry->volumePerUnit > 0 ? 1 : 2;
+    });
+    m_pages->setCurrentWidget(m_ledger);
 }
 
 void GlobalMiningTab::showEvent(QShowEvent *event)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -8,6 +9,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include "common/Observation.h"
 #include "views/global/GlobalMiningData.h"
 #include "views/mining/MiningLedgerModel.h"
 
@@ -57,6 +59,8 @@ public:
     [[nodiscard]] PaintedListModel *ledgerModel() const { return m_model; }
     [[nodiscard]] const std::vector<records::EVECharacter> &contributorList() const { return m_contributors; }
     [[nodiscard]] bool showsSpinner() const;
+    // How often the character's ledger was summed for the summary: once per change of it.
+    [[nodiscard]] int summaryFoldsOf(qint64 characterID) const { return m_gather.foldsOf(characterID); }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -64,6 +68,7 @@ protected:
 
 private:
     void render();
+    void showLedger(const std::vector<records::EVECharacter> &characters, bool loading);
     void requestPrices();
     QCoro::Task<> loadLedgersAndPrices(quint64 appearance);
 
@@ -78,6 +83,8 @@ private:
     std::vector<MiningDay> m_days;
     std::vector<std::pair<std::size_t, std::size_t>> m_ledgerRows; // (day, line); line npos: the header
     std::vector<records::EVECharacter> m_contributors;
+    MiningSummaryGather m_gather;
+    std::map<qint64, common::ChangeListener> m_ledgerListeners;
 
     QToolButton *m_refresh;
     QToolButton *m_mode;

@@ -1,39 +1,77 @@
 #include "views/global/GlobalOrdersData.h"
 
+#include <algorithm>
+
 #include "views/global/GlobalOwners.h"
 
 namespace global {
 
-namespace {
-
-void appendOrders(std::vector<TaggedOrder> &pairs, const OwnerRef &owner, const OrdersByOwner &stored)
+OwnerOrdersRef ownerOrders(const records::EVECharacter &owner, const std::vector<records::EVEMarketOrder> &orders)
 {
-    const auto found = stored.constFind(owner->id);
-    if (found == stored.cend())
-        return;
-    for (const auto &order : *found)
-        pairs.push_back({owner, &order});
+    auto built = std::make_shared<OwnerOrders>();
+    const OwnerRef shared = ownerRef(owner);
+    built->orders.reserve(orders.size());
+    // An owner has a handful of states over many orders: name each once.
+    QHash<QString, QString> names;
+    for (const auto &order : orders) {
+        auto name = names.constFind(order.state);
+        if (name == names.cend()) {
+            name = names.insert(order.state, order.stateDisplayName());
+            if (std::find(built->states.begin(), built->states.end(), *name) == built->states.end())
+                built->states.push_back(*name);
+        }
+        auto row = std::make_shared<const views::orders::MarketOrderListRow>(views::orders::MarketOrderListRow{order, shared});
+        const records::EVEMarketOrder *held = &row->order;
+        built->orders.push_back({shared, held, std::move(row), *name});
+    }
+    sortLaterFirst(built->orders, [](const TaggedOrder &pair) { return instantKey(pair.order->issued); });
+    built->issued.reserve(built->orders.size());
+    for (const auto &pair : built->orders)
+        built->issued.push_back(instantKey(pair.order->issued));
+    return built;
 }
 
-} // namespace
+std::vector<TaggedOrder> mergedOrders(const std::vector<OwnerOrdersRef> &owners)
+{
+    struct Place
+    {
+        qint64 issued;
+        std::size_t owner;
+        std::size_t index;
+    };
+    std::vector<Place> places;
+    std::size_t count = 0;
+    for (const auto &owner : owners)
+        count += owner->orders.size();
+    places.reserve(count);
+    for (std::size_t owner = 0; owner < owners.size(); ++owner)
+        for (std::size_t index = 0; index < owners[owner]->issued.size(); ++index)
+            places.push_back({owners[owner]->issued[index], owner, index});
+    // No two places are equal, so a plain sort gives the stable order.
+    std::sort(places.begin(), places.end(), [](const Place &a, const Place &b) {
+        if (a.issued != b.issued)
+            return a.issued > b.issued;
+        return a.owner != b.owner ? a.owner < b.owner : a.index < b.index;
+    });
+    std::vector<TaggedOrder> merged;
+    merged.reserve(places.size());
+    for (const Place &place : places)
+        merged.push_back(owners[place.owner]->orders[place.index]);
+    return merged;
+}
 
 std::vector<TaggedOrder> allOrders(const std::vector<records::EVECharacter> &owners, const OrdersByOwner &marketOrders,
                                    const std::vector<records::EVECorporation> &corporations,
                                    const OrdersByOwner &corpMarketOrders)
 {
-    std::size_t count = 0;
-    for (const auto &list : marketOrders)
-        count += list.size();
-    for (const auto &list : corpMarketOrders)
-        count += list.size();
-    std::vector<TaggedOrder> pairs;
-    pairs.reserve(count);
+    std::vector<OwnerOrdersRef> lists;
     for (const auto &owner : owners)
-        appendOrders(pairs, ownerRef(owner), marketOrders);
+        if (const auto found = marketOrders.constFind(owner.id); found != marketOrders.cend())
+            lists.push_back(ownerOrders(owner, *found));
     for (const auto &corporation : corporations)
-        appendOrders(pairs, ownerRef(corporationOwnerEntry(corporation)), corpMarketOrders);
-    sortLaterFirst(pairs, [](const TaggedOrder &pair) { return instantKey(pair.order->issued); });
-    return pairs;
+        if (const auto found = corpMarketOrders.constFind(corporation.id); found != corpMarketOrders.cend())
+            lists.push_back(ownerOrders(corporationOwnerEntry(corporation), *found));
+    return mergedOrders(lists);
 }
 
 std::vector<TaggedOrder> ownerFilteredOrders(const std::vector<TaggedOrder> &orders, qint64 ownerFilter)
@@ -52,7 +90,16 @@ QStringList availableStates(const std::vector<TaggedOrder> &ownerFiltered)
     std::vector<QString> names;
     names.reserve(ownerFiltered.size());
     for (const auto &pair : ownerFiltered)
-        names.push_back(pair.order->stateDisplayName());
+        names.push_back(pair.state);
+    return optionList(names);
+}
+
+QStringList availableStates(const std::vector<OwnerOrdersRef> &owners, qint64 ownerFilter)
+{
+    std::vector<QString> names;
+    for (const auto &owner : owners)
+        if (!owner->orders.empty() && (ownerFilter == 0 || owner->orders.front().character->id == ownerFilter))
+            names.insert(names.end(), owner->states.begin(), owner->states.end());
     return optionList(names);
 }
 
@@ -62,7 +109,7 @@ bool orderMatches(const TaggedOrder &pair, const OrderFilter &filter, const QStr
     const auto &order = *pair.order;
     if ((filter.side == OrderSide::Sell && order.isBuyOrder) || (filter.side == OrderSide::Buy && !order.isBuyOrder))
         return false;
-    if (filter.state != AllOption && order.stateDisplayName() != filter.state)
+    if (filter.state != AllOption && pair.state != filter.state)
         return false;
     return lowerQuery.isEmpty() || lowerContains(order.typeName, lowerQuery)
            || lowerContains(order.locationName, lowerQuery) || lowerContains(order.regionName, lowerQuery)

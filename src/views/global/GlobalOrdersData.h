@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include <QHash>
@@ -9,20 +10,39 @@
 #include "records/CharacterRecords.h"
 #include "records/MarketOrderRecords.h"
 #include "views/global/GlobalListParts.h"
+#include "views/orders/MarketOrderListRow.h"
 #include "views/orders/OrderFilters.h"
 
 // The merged market orders of the global orders tab and their filters. No widgets.
 namespace global {
 
-// Points into the stored lists it was gathered from: whoever keeps the pairs keeps
-// those lists (a shared copy of the hash) for as long.
+// One order of the merged list with its owner. `order` points into `row`, the list's
+// row of it, which every list built from the same owner's orders shares.
 struct TaggedOrder
 {
     OwnerRef character;
     const records::EVEMarketOrder *order = nullptr;
+    std::shared_ptr<const views::orders::MarketOrderListRow> row;
+    QString state; // order->stateDisplayName()
 
     [[nodiscard]] QString id() const { return pairId(character->id, order->id); }
 };
+
+// One owner's orders, later issue first (stable), with the state names they have:
+// made once per change of that owner's orders, so the merged list and its state
+// options cost no work per order on the next change of another owner.
+struct OwnerOrders
+{
+    std::vector<TaggedOrder> orders;
+    std::vector<qint64> issued; // instantKey of each order's issue date
+    std::vector<QString> states; // distinct
+};
+using OwnerOrdersRef = std::shared_ptr<const OwnerOrders>;
+[[nodiscard]] OwnerOrdersRef ownerOrders(const records::EVECharacter &owner,
+                                         const std::vector<records::EVEMarketOrder> &orders);
+
+// The owners' orders in one list, later issue first; ties keep the owners' order, then each owner's.
+[[nodiscard]] std::vector<TaggedOrder> mergedOrders(const std::vector<OwnerOrdersRef> &owners);
 
 using OrdersByOwner = QHash<qint64, std::vector<records::EVEMarketOrder>>;
 
@@ -38,6 +58,8 @@ using OrdersByOwner = QHash<qint64, std::vector<records::EVEMarketOrder>>;
 
 // "All", then the state names of the owner-filtered orders.
 [[nodiscard]] QStringList availableStates(const std::vector<TaggedOrder> &ownerFiltered);
+// The same from the owners' own lists: 0 takes every owner's states, any other id that owner's.
+[[nodiscard]] QStringList availableStates(const std::vector<OwnerOrdersRef> &owners, qint64 ownerFilter);
 
 struct OrderFilter
 {

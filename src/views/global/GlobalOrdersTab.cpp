@@ -183,28 +183,73 @@ void GlobalOrdersTab::fillStateMenu(QMenu *menu)
                 [this, state] { setStateFilter(state); });
 }
 
+std::vector<OwnerOrdersRef> GlobalOrdersTab::currentLists()
+{
+    std::vector<OwnerOrdersRef> lists;
+    std::map<qint64, HeldOrders> characters;
+    std::map<qint64, HeldOrders> corporations;
+    const auto take = [&](std::map<qint64, HeldOrders> &held, std::map<qint64, HeldOrders> &kept,
+                          const records::EVECharacter &owner, const std::vector<records::EVEMarketOrder> &orders) {
+        auto found = held.find(owner.id);
+        if (found == held.end() || !sameOwnerShown(found->second.owner, owner)) {
+            ++m_rowBuilds[owner.id];
+            found = held.insert_or_assign(owner.id, HeldOrders{owner, ownerOrders(owner, orders)}).first;
+        }
+        lists.push_back(found->second.orders);
+        kept.insert(held.extract(found));
+    };
+    // Only the owners' keys register: another character's orders do not redraw.
+    const auto stored = ownersShare(m_state.marketOrders, m_owners);
+    const auto corporationStored = ownersShare(m_state.corpMarketOrders, m_owners);
+    // Corporation entries find none among the characters' orders.
+    for (const records::EVECharacter &owner : m_owners) {
+        followOwnerEntry(m_characterListeners, m_state.marketOrders, owner.id,
+                         [this, id = owner.id] { m_characterOrders.erase(id); });
+        if (const auto found = stored.constFind(owner.id); found != stored.cend())
+            take(m_characterOrders, characters, owner, *found);
+    }
+    for (const records::EVECorporation &corporation : m_state.includedGlobalCorporations()) {
+        followOwnerEntry(m_corporationListeners, m_state.corpMarketOrders, corporation.id,
+                         [this, id = corporation.id] { m_corporationOrders.erase(id); });
+        if (const auto found = corporationStored.constFind(corporation.id); found != corporationStored.cend())
+            take(m_corporationOrders, corporations, corporationOwnerEntry(corporation), *found);
+    }
+    // Owners gone from the list are forgotten with their rows.
+    m_characterOrders = std::move(characters);
+    m_corporationOrders = std::move(corporations);
+    return lists;
+}
+
 void GlobalOrdersTab::render()
 {
     m_owners = charactersAndIncludedCorporations(m_state);
     m_loading = anyOwnerFlagged(m_owners, m_state.isLoadingMarketOrders);
-    m_storedOrders = ownersShare(m_state.marketOrders, m_owners);
-    m_storedCorpOrders = ownersShare(m_state.corpMarketOrders, m_owners);
-    m_all = allOrders(m_owners, m_storedOrders, m_state.includedGlobalCorporations(), m_storedCorpOrders);
+    auto lists = currentLists();
+    // A loading flag alone leaves the lists as they were: nothing to merge again.
+    if (lists != m_lists) {
+        m_all = mergedOrders(lists);
+        m_lists = std::move(lists);
+    }
     m_spinner->setVisible(m_loading);
     refilter();
 }
 
 void GlobalOrdersTab::refilter()
 {
-    const auto ownerFiltered = ownerFilteredOrders(m_all, m_ownerFilter);
-    m_states = availableStates(ownerFiltered);
-    m_shown = filteredOrders(ownerFiltered, m_filter);
-
-    std::vector<views::orders::MarketOrderListRow> rows;
-    rows.reserve(m_shown.size());
-    for (const auto &pair : m_shown)
-        rows.push_back({*pair.order, pair.character});
-    m_model->setRows(std::move(rows));
+    // Every owner's orders need no copy of the merged list first.
+    auto shown = m_ownerFilter == 0 ? filteredOrders(m_all, m_filter)
+                                    : filteredOrders(ownerFilteredOrders(m_all, m_ownerFilter), m_filter);
+    m_states = availableStates(m_lists, m_ownerFilter);
+    const bool sameRows = std::equal(shown.begin(), shown.end(), m_shown.begin(), m_shown.end(),
+                                     [](const TaggedOrder &a, const TaggedOrder &b) { return a.row == b.row; });
+    m_shown = std::move(shown);
+    if (!sameRows) {
+        std::vector<std::shared_ptr<const views::orders::MarketOrderListRow>> rows;
+        rows.reserve(m_shown.size());
+        for (const auto &pair : m_shown)
+            rows.push_back(pair.row);
+        m_model->setRows(std::move(rows));
+    }
     m_content = ordersContent(!m_shown.empty(), m_loading, !m_all.empty());
     m_pages->setCurrentWidget(m_content == OrdersContent::List       ? static_cast<QWidget *>(m_list)
                               : m_content == OrdersContent::NoOrders ? m_noOrders

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <map>
 #include <memory>
 #include <vector>
 
 #include <QWidget>
 
+#include "common/Observation.h"
 #include "views/global/GlobalOrdersData.h"
 
 class QLabel;
@@ -60,12 +62,16 @@ public:
     [[nodiscard]] QLabel *countLabel() const { return m_count; }
     [[nodiscard]] MeasuredRow *fullRow() const { return m_fullRow; }
     [[nodiscard]] bool showsSpinner() const;
+    // How often the owner's orders were made into rows: once per change of them.
+    [[nodiscard]] int rowBuildsOf(qint64 ownerID) const { return m_rowBuilds.value(ownerID); }
 
 protected:
     void showEvent(QShowEvent *event) override;
 
 private:
     void render();
+    // Each owner's rows, made anew only for the owners whose orders or record changed.
+    [[nodiscard]] std::vector<OwnerOrdersRef> currentLists();
     void refilter();
     void fillOwnerMenu(QMenu *menu);
     void fillSideMenu(QMenu *menu);
@@ -73,9 +79,18 @@ private:
 
     app::AppState &m_state;
     std::vector<records::EVECharacter> m_owners;
-    // The stored lists the pairs point into, kept while a hidden tab skips renders.
-    OrdersByOwner m_storedOrders;
-    OrdersByOwner m_storedCorpOrders;
+    struct HeldOrders
+    {
+        records::EVECharacter owner;
+        OwnerOrdersRef orders;
+    };
+    std::map<qint64, HeldOrders> m_characterOrders;
+    std::map<qint64, HeldOrders> m_corporationOrders;
+    std::map<qint64, common::ChangeListener> m_characterListeners;
+    std::map<qint64, common::ChangeListener> m_corporationListeners;
+    QHash<qint64, int> m_rowBuilds;
+    // The lists merged into m_all, which holds their rows.
+    std::vector<OwnerOrdersRef> m_lists;
     std::vector<TaggedOrder> m_all;
     std::vector<TaggedOrder> m_shown;
     QStringList m_states;

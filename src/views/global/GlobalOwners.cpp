@@ -7,6 +7,12 @@
 
 namespace global {
 
+bool sameOwnerShown(const records::EVECharacter &a, const records::EVECharacter &b)
+{
+    return a.id == b.id && a.name == b.name && a.isCorporation == b.isCorporation && a.allianceID == b.allianceID
+        && a.allianceName == b.allianceName && a.corporationID == b.corporationID && a.corporationName == b.corporationName;
+}
+
 records::EVECharacter corporationOwnerEntry(const records::EVECorporation &corporation)
 {
     records::EVECharacter owner;

@@ -27,6 +27,10 @@ namespace global {
 // Characters first, then the included corporations.
 [[nodiscard]] std::vector<records::EVECharacter> charactersAndIncludedCorporations(const app::AppState &state);
 
+// Whether rows tagged with `a` show the same owner as rows tagged with `b`: what a tab
+// that keeps each owner's rows across changes compares before reusing them.
+[[nodiscard]] bool sameOwnerShown(const records::EVECharacter &a, const records::EVECharacter &b);
+
 // One owner's load of one data kind, such as &app::AppState::loadAssets.
 using OwnerLoad = std::function<QCoro::Task<>(app::AppState &, records::EVECharacter)>;
 

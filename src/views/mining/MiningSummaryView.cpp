@@ -159,9 +159,14 @@ void MiningSummaryView::setData(const std::vector<records::EVEMiningEntry> &entr
                                 const QHash<qint64, double> &marketPrices, bool pricesLoading,
                                 const std::optional<std::vector<records::EVECharacter>> &contributors)
 {
+    setSummary(records::oreRows(entries, marketPrices), records::daysActive(entries), pricesLoading, contributors);
+}
+
+void MiningSummaryView::setSummary(const std::vector<records::OreRow> &rows, qint64 days, bool pricesLoading,
+                                   const std::optional<std::vector<records::EVECharacter>> &contributors)
+{
     showContributors(contributors);
-    const auto rows = records::oreRows(entries, marketPrices);
-    showCards(records::statCards(rows, records::daysActive(entries)));
+    showCards(records::statCards(rows, days));
     m_unitsChart->setBars(records::unitsChart(rows), false);
     m_valueChart->setBars(records::valueChart(rows), pricesLoading);
     showPriceDetail(rows);

@@ -38,6 +38,10 @@ public:
 
     void setData(const std::vector<records::EVEMiningEntry> &entries, const QHash<qint64, double> &marketPrices,
                  bool pricesLoading, const std::optional<std::vector<records::EVECharacter>> &contributors);
+    // The same from figures summed elsewhere: `rows` priced (records::oreRows), `days`
+    // the distinct local days of the lines.
+    void setSummary(const std::vector<records::OreRow> &rows, qint64 days, bool pricesLoading,
+                    const std::optional<std::vector<records::EVECharacter>> &contributors);
 
     // Whether the charts stand side by side (the width of their row reached 740).
     [[nodiscard]] bool chartsSideBySide() const;

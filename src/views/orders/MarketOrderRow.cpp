@@ -118,17 +118,24 @@ MarketOrderListModel::MarketOrderListModel(QObject *parent)
 
 void MarketOrderListModel::setRows(std::vector<MarketOrderListRow> rows)
 {
-    std::vector<RowKey> keys;
     std::vector<std::shared_ptr<const MarketOrderListRow>> held;
-    keys.reserve(rows.size());
     held.reserve(rows.size());
-    for (MarketOrderListRow &row : rows) {
-        keys.push_back({0, row.owner ? row.owner->id : 0, row.order.id});
+    for (MarketOrderListRow &row : rows)
         held.push_back(std::make_shared<const MarketOrderListRow>(std::move(row)));
-    }
-    updateRows(std::move(held), std::move(keys),
+    setRows(std::move(held));
+}
+
+void MarketOrderListModel::setRows(std::vector<std::shared_ptr<const MarketOrderListRow>> rows)
+{
+    std::vector<RowKey> keys;
+    keys.reserve(rows.size());
+    for (const auto &row : rows)
+        keys.push_back({0, row->owner ? row->owner->id : 0, row->order.id});
+    updateRows(std::move(rows), std::move(keys),
                [](const std::shared_ptr<const MarketOrderListRow> &shown,
-                  const std::shared_ptr<const MarketOrderListRow> &next) { return !sameOrderRow(*shown, *next); });
+                  const std::shared_ptr<const MarketOrderListRow> &next) {
+                   return shown != next && !sameOrderRow(*shown, *next);
+               });
 }
 
 QVariant MarketOrderListModel::data(const QModelIndex &index, int role) const

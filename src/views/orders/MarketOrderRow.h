@@ -15,6 +15,7 @@
 #include "records/MarketOrderRecords.h"
 #include "views/kit/KeyedRows.h"
 #include "views/kit/PaintedRow.h"
+#include "views/orders/MarketOrderListRow.h"
 
 namespace views {
 class ImageLoader;
@@ -23,13 +24,6 @@ class ImageLoader;
 // The row of one market order, shared by the character, corporation and global
 // order lists; the global list names each order's owner with a badge.
 namespace views::orders {
-
-struct MarketOrderListRow
-{
-    records::EVEMarketOrder order;
-    // Shared by all the owner's rows; none in a list of one owner's orders.
-    std::shared_ptr<const records::EVECharacter> owner;
-};
 
 // "Expires <date>" while the expiry lies after `now`, else "Expired". One `now`
 // decides both halves, so the line never reads "Expires Expired".
@@ -56,6 +50,9 @@ public:
     explicit MarketOrderListModel(QObject *parent = nullptr);
 
     void setRows(std::vector<MarketOrderListRow> rows);
+    // Rows made once and shared with whoever built them: a row handed in again as the
+    // same pointer is taken as unchanged without comparing its order.
+    void setRows(std::vector<std::shared_ptr<const MarketOrderListRow>> rows);
     [[nodiscard]] const MarketOrderListRow &row(int index) const { return *rowAt(index); }
 
     [[nodiscard]] QVariant data(const QModelIndex &index, int role) const override;

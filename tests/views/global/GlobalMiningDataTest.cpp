@@ -1,5 +1,9 @@
 #include "views/global/GlobalMiningData.h"
 
+#include <functional>
+#include <map>
+#include <set>
+
 #include <QLocale>
 
 #include <gtest/gtest.h>
@@ -95,6 +99,102 @@ TEST_F(GlobalMining, DaysNewestFirstWithRowsByTypeName)
     EXPECT_EQ(rows(days[1].entries), (std::vector<QString>{"Aria:Scordite"}));
     EXPECT_EQ(days[2].label, QStringLiteral("Apr 23, 2026"));
     EXPECT_TRUE(dayGroups({}, Zone, QLocale()).empty());
+}
+
+// The summary kept up per character agrees with the one worked out from the merged
+// list, step after step, and a change of one ledger sums that ledger only.
+TEST_F(GlobalMining, SummaryKeptUpPerCharacterMatchesTheMergedList)
+{
+    MiningSummaryGather gather;
+    auto renamed = line(30, "Veldspar (old name)", 1, 7);
+    renamed.volumePerUnit = 0.1;
+    auto heavy = line(0, "Pyerite", 4, 5000);
+    heavy.volumePerUnit = 0.3;
+    QDateTime undated;
+    auto noDate = line(0, "Spodumain", 6, 3);
+    noDate.date = undated;
+    const auto customRange = records::MiningTimeRange::custom(Now.addDays(-2), Now.addDays(-1));
+    using Edit = std::function<void(LedgersByCharacter &, std::vector<records::EVECharacter> &, std::set<qint64> &)>;
+    const struct {
+        const char *why;
+        records::MiningTimeRange range;
+        Edit edit;
+        std::map<qint64, int> folds; // after the step
+    } steps[] = {
+        {"first gather folds each ledger once", records::MiningTimeRange::Kind::AllTime, nullptr, {{1, 1}, {2, 1}}},
+        {"a new range folds nothing", records::MiningTimeRange::Kind::Last7Days, nullptr, {{1, 1}, {2, 1}}},
+        {"one ledger changes: only it is folded again", records::MiningTimeRange::Kind::Last7Days,
+         [&](LedgersByCharacter &l, auto &, std::set<qint64> &changed) {
+             l[2].push_back(heavy);
+             l[2].push_back(renamed);
+             changed.insert(2);
+         },
+         {{1, 1}, {2, 2}}},
+        {"the last line of a type names it", records::MiningTimeRange::Kind::AllTime, nullptr, {{1, 1}, {2, 2}}},
+        {"today only", records::MiningTimeRange::Kind::Today, nullptr, {{1, 1}, {2, 2}}},
+        {"a custom range of past days", customRange, nullptr, {{1, 1}, {2, 2}}},
+        {"a line without a date", records::MiningTimeRange::Kind::AllTime,
+         [&](LedgersByCharacter &l, auto &, std::set<qint64> &changed) {
+             l[1].insert(l[1].begin(), noDate);
+             changed.insert(1);
+         },
+         {{1, 2}, {2, 2}}},
+        {"a character leaves the list with its days", records::MiningTimeRange::Kind::AllTime,
+         [&](LedgersByCharacter &, std::vector<records::EVECharacter> &c, std::set<qint64> &) { c.erase(c.begin()); },
+         {{1, 2}, {2, 2}}},
+        {"and comes back: folded afresh", records::MiningTimeRange::Kind::Last30Days,
+         [&](LedgersByCharacter &, std::vector<records::EVECharacter> &c, std::set<qint64> &) {
+             c.insert(c.begin(), pilot(1, "Aria"));
+         },
+         {{1, 3}, {2, 2}}},
+        {"a ledger emptied", records::MiningTimeRange::Kind::AllTime,
+         [&](LedgersByCharacter &l, auto &, std::set<qint64> &changed) {
+             l[2].clear();
+             changed.insert(2);
+         },
+         {{1, 3}, {2, 3}}},
+        {"a ledger gone", records::MiningTimeRange::Kind::AllTime,
+         [&](LedgersByCharacter &l, auto &, std::set<qint64> &) { l.remove(1); }, {{1, 3}, {2, 3}}},
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.why);
+        std::set<qint64> changed;
+        if (step.edit)
+            step.edit(ledgers, characters, changed);
+        for (const qint64 id : changed)
+            gather.forget(id);
+        const auto summary = gather.gather(characters, ledgers, step.range, Now, Zone);
+
+        const auto merged = allEntries(characters, ledgers);
+        std::vector<TaggedEntry> filtered;
+        for (const auto &pair : merged)
+            if (step.range.contains(pair.entry->date, Now, Zone))
+                filtered.push_back(pair);
+        const auto lines = summaryEntries(filtered);
+        const auto expected = records::oreRows(lines, {});
+        auto rowsGathered = summary.rows;
+        records::priceOreRows(rowsGathered, {});
+        ASSERT_EQ(rowsGathered.size(), expected.size());
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(rowsGathered[i].typeID, expected[i].typeID);
+            EXPECT_EQ(rowsGathered[i].name, expected[i].name);
+            EXPECT_EQ(rowsGathered[i].quantity, expected[i].quantity);
+            EXPECT_DOUBLE_EQ(rowsGathered[i].volume, expected[i].volume);
+        }
+        EXPECT_EQ(summary.days, records::daysActive(lines, Zone));
+        std::vector<qint64> ids;
+        for (const auto &c : summary.contributors)
+            ids.push_back(c.id);
+        std::vector<qint64> expectedIds;
+        for (const auto &c : contributors(characters, filtered))
+            expectedIds.push_back(c.id);
+        EXPECT_EQ(ids, expectedIds);
+        EXPECT_EQ(summary.lines, static_cast<qint64>(merged.size()));
+        EXPECT_EQ(summary.anyInRange, !filtered.empty());
+        for (const auto &[id, folds] : step.folds)
+            EXPECT_EQ(gather.foldsOf(id), folds) << id;
+    }
 }
 
 TEST_F(GlobalMining, ContentAndRow)

@@ -31,6 +31,9 @@
 #include "views/global/GlobalWalletTab.h"
 #include "views/kit/PaintedRow.h"
 #include "views/kit/ScreenParts.h"
+#include "views/mining/MiningSummaryView.h"
+#include "views/mining/OreBarChart.h"
+#include "views/orders/MarketOrderRow.h"
 
 using namespace global;
 
@@ -201,6 +204,62 @@ TEST_F(GlobalTabs, OrdersOwnerChoiceResetsTheStateAndKeepsTheSide)
     EXPECT_EQ(tab.ownerButton()->toolButtonStyle(), Qt::ToolButtonIconOnly);
     emit tab.fullRow()->widthChanged(820);
     EXPECT_EQ(tab.ownerButton()->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
+}
+
+TEST_F(GlobalTabs, OrdersRemakeOnlyTheChangedOwnersRowsAndKeepThePlace)
+{
+    includeCorporation();
+    state->marketOrders.set({{pilot.id, {order(1, "active", false), order(2, "active", true)}},
+                             {second.id, {order(4, "active", false), order(5, "active", false)}}});
+    state->corpMarketOrders.set({{corporation.id, {order(3, "cancelled", false)}}});
+    GlobalOrdersTab tab(*state);
+    tab.resize(1000, 600);
+    tab.show();
+    settle();
+    auto *list = tab.findChild<QListView *>(QStringLiteral("globalOrdersList"));
+    ASSERT_TRUE(list);
+    const auto ids = [&tab] {
+        std::vector<qint64> out;
+        for (const auto &pair : tab.shownOrders())
+            out.push_back(pair.order->id);
+        return out;
+    };
+    const auto builds = [&] {
+        return std::vector<int>{tab.rowBuildsOf(pilot.id), tab.rowBuildsOf(second.id), tab.rowBuildsOf(corporation.id)};
+    };
+    ASSERT_EQ(ids(), (std::vector<qint64>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(builds(), (std::vector<int>{1, 1, 1}));
+    list->setCurrentIndex(list->model()->index(1, 0));
+    const auto *pilotRow = tab.shownOrders().at(1).row.get();
+
+    state->marketOrders.mutateAt(second.id, [](std::vector<records::EVEMarketOrder> &orders) {
+        orders.front().state = QStringLiteral("expired");
+        orders.push_back(order(6, "active", false));
+    });
+    settle();
+    EXPECT_EQ(ids(), (std::vector<qint64>{1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(builds(), (std::vector<int>{1, 2, 1})) << "only the changed owner's rows are made again";
+    EXPECT_EQ(tab.shownOrders().at(1).row.get(), pilotRow);
+    EXPECT_EQ(list->currentIndex().row(), 1);
+    EXPECT_EQ(list->currentIndex().data(views::orders::MarketOrderListModel::IdRole).toLongLong(), 2);
+
+    // A rename alone is stored silently; the owner's rows name it anew at the next render.
+    second.name = QStringLiteral("Brin Okoro-Vance");
+    state->characters.set({pilot, second});
+    state->isLoadingMarketOrders.setAt(second.id, true);
+    settle();
+    EXPECT_TRUE(tab.showsSpinner());
+    EXPECT_EQ(builds(), (std::vector<int>{1, 3, 1}));
+    EXPECT_EQ(tab.shownOrders().back().character->name, QStringLiteral("Brin Okoro-Vance"));
+    state->isLoadingMarketOrders.setAt(second.id, false);
+    settle();
+    EXPECT_FALSE(tab.showsSpinner());
+    EXPECT_EQ(builds(), (std::vector<int>{1, 3, 1})) << "a loading flag makes no rows";
+    EXPECT_EQ(list->currentIndex().data(views::orders::MarketOrderListModel::IdRole).toLongLong(), 2);
+
+    EXPECT_EQ(menuTexts(tab.stateButton()->menu()), (QStringList{"All States", "Active", "Cancelled", "Expired"}));
+    trigger(tab.stateButton()->menu(), QStringLiteral("Expired"));
+    EXPECT_EQ(ids(), (std::vector<qint64>{4}));
 }
 
 TEST_F(GlobalTabs, AHiddenOrdersTabKeepsTheRecordsItsPairsPointAt)
@@ -431,6 +490,55 @@ TEST_F(GlobalTabs, MiningModesAndPlaceholders)
     // Each load reads the stored ledger on the database's writer first: wait for both to end.
     EXPECT_TRUE(wealthtest::waitUntil([&] { return reloads >= 4; }));
     EXPECT_GE(reloads, 4) << "both ledgers, loaded or not, go up and down";
+}
+
+TEST_F(GlobalTabs, MiningSummaryFollowsOneLedgerChangeSummingThatLedgerOnly)
+{
+    GlobalMiningTab tab(*state);
+    tab.resize(1000, 700);
+    const auto ledgerLine = [](qint64 quantity) {
+        records::EVEMiningEntry line;
+        line.date = QDateTime(screentest::Now.date().addDays(-3), QTime(0, 0), Qt::UTC);
+        line.typeID = 1230;
+        line.typeName = QStringLiteral("Veldspar");
+        line.quantity = quantity;
+        return line;
+    };
+    state->miningLedger.set({{pilot.id, {ledgerLine(100)}}, {second.id, {ledgerLine(50)}}});
+    const auto units = [&tab] {
+        for (const auto *card : tab.summary()->findChildren<views::StatCard *>())
+            if (card->label() == QStringLiteral("TOTAL UNITS"))
+                return card->value();
+        return QString();
+    };
+    const auto addUnits = [this](qint64 more) {
+        state->miningLedger.mutateAt(second.id, [more](std::vector<records::EVEMiningEntry> &lines) {
+            lines.front().quantity += more;
+        });
+    };
+    tab.show();
+    settle();
+    ASSERT_EQ(tab.content(), MiningContent::Summary);
+    EXPECT_EQ(units(), QStringLiteral("150"));
+    EXPECT_EQ(tab.summaryFoldsOf(pilot.id), 1);
+    EXPECT_EQ(tab.summaryFoldsOf(second.id), 1);
+
+    addUnits(25);
+    settle();
+    EXPECT_EQ(units(), QStringLiteral("175"));
+    EXPECT_EQ(tab.summaryFoldsOf(pilot.id), 1) << "the unchanged ledger is not summed again";
+    EXPECT_EQ(tab.summaryFoldsOf(second.id), 2);
+
+    tab.hide();
+    addUnits(25);
+    addUnits(25);
+    settle();
+    EXPECT_EQ(tab.summaryFoldsOf(second.id), 2) << "hidden, the tab waits";
+    tab.show();
+    settle();
+    EXPECT_EQ(units(), QStringLiteral("225"));
+    EXPECT_EQ(tab.summaryFoldsOf(second.id), 3) << "and catches up once";
+    EXPECT_EQ(tab.summaryFoldsOf(pilot.id), 1);
 }
 
 TEST_F(GlobalTabs, AHiddenTabDoesNoWorkAndCatchesUpOnceWhenShown)
