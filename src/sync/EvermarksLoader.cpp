@@ -37,12 +37,11 @@ bool isForbidden(const std::exception_ptr &error)
     }
 }
 
-// This month's days with enough payouts in the stored journal.
-qint64 completedDailyGoals(const AppState &state, ID id)
+// This month's days with enough payouts in the stored journal, `today` being the
+// day on the user's calendar (the month is the local one, not the UTC one).
+qint64 completedDailyGoals(const storage::PersistentStore &store, ID id, QDate today)
 {
-    // The month as the user sees it on the calendar, not the UTC one.
-    const QDate today = state.clock().now().toLocalTime().date();
-    const QHash<QString, qint64> payouts = state.persistentStore().dailyGoalPayoutCounts(id, today.year(), today.month());
+    const QHash<QString, qint64> payouts = store.dailyGoalPayoutCounts(id, today.year(), today.month());
     return std::count_if(payouts.cbegin(), payouts.cend(), [](qint64 count) { return count >= PayoutsPerCompletedDay; });
 }
 
@@ -85,11 +84,12 @@ QCoro::Task<LoadResult> fetchEvermarks(AppState &state, LoadContext context)
     }
 
     LoadResult result;
-    result.store = [&state, id, evermarks] {
-        state.evermarks.setAt(id, evermarks);
-        storeDailyGoals(state, id, completedDailyGoals(state, id));
+    result.store = [&state, id, evermarks] { state.evermarks.setAt(id, evermarks); };
+    // The payouts are counted on the database's writer, behind the journal's writes,
+    // instead of the main thread waiting for them.
+    result.readBack = [&state, id, today = localToday(state)](const storage::PersistentStore &store) {
+        return recountDailyGoals(state, store, id, today);
     };
-    result.snapshot = [&state, id] { saveEvermarksSnapshot(state, id); };
     co_return result;
 }
 
@@ -105,12 +105,20 @@ QCoro::Task<> AppState::loadEvermarks(records::EVECharacter character)
     co_await std::move(load);
 }
 
-void recountDailyGoals(AppState &state, ID characterID)
+QDate localToday(const AppState &state)
 {
-    if (!state.evermarks.contains(characterID))
-        return;
-    storeDailyGoals(state, characterID, completedDailyGoals(state, characterID));
-    saveEvermarksSnapshot(state, characterID);
+    return state.clock().now().toLocalTime().date();
+}
+
+LoadResult::ShowStep recountDailyGoals(AppState &state, const storage::PersistentStore &store, ID characterID, QDate today)
+{
+    const qint64 completed = completedDailyGoals(store, characterID, today);
+    return [&state, characterID, completed] {
+        if (!state.evermarks.contains(characterID))
+            return;
+        storeDailyGoals(state, characterID, completed);
+        saveEvermarksSnapshot(state, characterID);
+    };
 }
 
 } // namespace app

@@ -109,14 +109,15 @@ QCoro::Task<LoadResult> syncJournal(AppState &state, LoadContext context)
         if (!fresh.empty())
             state.persistentStore().insertWalletJournal(std::move(fresh), id);
     };
-    result.readBack = [&state, id, anyFresh](const storage::PersistentStore &store) -> LoadResult::ShowStep {
+    result.readBack = [&state, id, anyFresh, today = localToday(state)](const storage::PersistentStore &store) -> LoadResult::ShowStep {
         auto page = std::make_shared<std::vector<records::EVEWalletJournalEntry>>(store.walletJournal(id, PageSize, 0));
         const qint64 total = characterScalar(store, JournalCountSql, id);
-        return [&state, id, anyFresh, page, total] {
+        // The daily goals count the payouts just stored.
+        LoadResult::ShowStep recount = anyFresh ? recountDailyGoals(state, store, id, today) : LoadResult::ShowStep();
+        return [&state, id, page, total, recount = std::move(recount)] {
             showFirstPage(state.walletJournal, state.walletJournalHasMore, id, std::move(*page), total);
-            // The daily goals count the payouts just stored.
-            if (anyFresh)
-                recountDailyGoals(state, id);
+            if (recount)
+                recount();
         };
     };
     co_return result;

@@ -1,3 +1,8 @@
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <thread>
+
 #include "records/SnapshotRecords.h"
 
 #include "storage/PersistentStore.h"
@@ -98,6 +103,59 @@ TEST_F(EvermarksLoaderTest, DailyGoalsCountDaysWithTwoPayoutsInTheStoredMonth)
     const auto snapshot = app.snapshots().loadAs(QStringLiteral("evermarks"), CharacterID, &records::EvermarksSnapshot::fromJson);
     ASSERT_TRUE(snapshot.has_value());
     EXPECT_EQ(snapshot->completed, 2);
+}
+
+// The payouts are counted behind the database's queued writes: with its thread held,
+// the main thread goes on answering, and the count comes once the writes are done.
+TEST_F(EvermarksLoaderTest, TheDailyGoalsAreCountedWithoutTheMainThreadWaitingForTheDatabase)
+{
+    servePoints(R"([{"corporation_id":12,"loyalty_points":700}])", R"([{"id":12,"name":"Paragon","category":"corporation"}])");
+    AppState &app = start();
+    storePayouts({{"2026-05-03T12:00:00Z", "daily_goal_payouts"}, {"2026-05-03T15:00:00Z", "daily_goal_payouts"}});
+
+    // Should the main thread wait for the held thread, the watchdog lets it go after
+    // all and the checks below fail.
+    std::promise<void> gate;
+    const std::shared_future<void> opened = gate.get_future().share();
+    std::atomic<bool> released = false;
+    const auto release = [&] {
+        if (!released.exchange(true))
+            gate.set_value();
+    };
+    (void)app.persistentStore().queued<bool>([opened] {
+        opened.wait();
+        return true;
+    });
+    std::thread watchdog([&, opened] {
+        if (opened.wait_for(std::chrono::seconds(20)) == std::future_status::timeout)
+            release();
+    });
+    const auto runUntil = [](const std::function<bool()> &done) {
+        QDeadlineTimer deadline(30000);
+        while (!done() && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
+        return done();
+    };
+    int ticks = 0;
+    QTimer ticking;
+    QObject::connect(&ticking, &QTimer::timeout, [&] { ++ticks; });
+    ticking.start(0);
+    auto loading = app.loadEvermarks(character());
+    EXPECT_TRUE(runUntil([&] { return app.evermarks.get().contains(CharacterID); }));
+    const int seen = ticks;
+    EXPECT_TRUE(runUntil([&] { return ticks >= seen + 5; }));
+    EXPECT_FALSE(released) << "the main thread waited for the database";
+    EXPECT_FALSE(app.dailyGoalProgress.get().contains(CharacterID)) << "counted before the queued writes";
+    release();
+    run(std::move(loading));
+    ticking.stop();
+    watchdog.join();
+    EXPECT_EQ(app.evermarks.get().value(CharacterID), 700);
+    EXPECT_EQ(app.dailyGoalProgress.get().value(CharacterID).completed, 1);
+    const auto snapshot = app.snapshots().loadAs(QStringLiteral("evermarks"), CharacterID, &records::EvermarksSnapshot::fromJson);
+    ASSERT_TRUE(snapshot.has_value());
+    EXPECT_EQ(snapshot->completed, 1);
+    EXPECT_EQ(snapshot->points, 700);
 }
 
 TEST_F(EvermarksLoaderTest, ForbiddenIsDroppedOtherFailuresAreCounted)
