@@ -80,8 +80,12 @@ QCoro::Task<RecentKillmails> listRecentKillmails(QPointer<AppState> state, esi::
 
 QCoro::Task<std::vector<records::EVEKillmail>> AppState::loadStoredKillmails(ID characterID)
 {
-    std::vector<QByteArray> payloads = m_persistentStore->killmailPayloads(characterID);
     syncing::TypeTable typeInfo = m_sde->tables().typeInfo();
+    // Read on the database's writer, behind the writes queued before it, rather than
+    // hold up the main thread until they are done.
+    auto reading = m_persistentStore->queued<std::vector<QByteArray>>(
+        [store = m_persistentStore.get(), characterID] { return store->killmailPayloads(characterID); });
+    std::vector<QByteArray> payloads = co_await std::move(reading);
     auto decoding = common::onWorker([payloads = std::move(payloads), typeInfo = std::move(typeInfo)] {
         std::vector<records::EVEKillmail> list = storage::PersistentStore::decodeKillmails(payloads);
         syncing::refreshTypeNames(list, typeInfo);
