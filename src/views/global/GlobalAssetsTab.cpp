@@ -35,6 +35,7 @@
 #include "views/kit/PaintedRow.h"
 #include "views/kit/PlainText.h"
 #include "views/kit/ScreenWorkers.h"
+#include "views/kit/SlicedCopy.h"
 #include "views/kit/TypeIconView.h"
 
 namespace global {
@@ -152,20 +153,6 @@ ListRows listRowsOf(const GlobalAssetsModel &model, const Prices &prices)
             addItem(item);
     }
     return rows;
-}
-
-// Deletes on a worker: freeing a long list's items one string at a time would hold
-// the screen's thread, wherever its last holder lets go.
-template <typename T>
-void deleteOnWorker(T *held)
-{
-    views::screenWorkers().start([held] { delete held; });
-}
-
-template <typename T>
-std::shared_ptr<T> sharedDeletedOnWorker(T *held)
-{
-    return std::shared_ptr<T>(held, &deleteOnWorker<T>);
 }
 
 } // namespace assetlist
@@ -419,10 +406,8 @@ GlobalAssetsTab::DerivationInputs GlobalAssetsTab::currentInputs(bool &complete)
         } else {
             CopiedItems &copy = copied[key];
             copy = m_copied[key];
-            if (!copy.items || copy.changes != slot.changes) {
-                copy = {slot.changes, assetlist::sharedDeletedOnWorker(new std::vector<records::EVEAsset>)};
-                copy.items->reserve(items.size());
-            }
+            if (!copy.items || copy.changes != slot.changes)
+                copy = {slot.changes, views::makeSharedFreedOnScreenWorker<std::vector<records::EVEAsset>>()};
             // The list cannot have changed under a copy under way: its change would
             // have counted.
             while (copy.items->size() < items.size()) {
@@ -430,10 +415,7 @@ GlobalAssetsTab::DerivationInputs GlobalAssetsTab::currentInputs(bool &complete)
                     complete = false;
                     return;
                 }
-                const std::size_t from = copy.items->size();
-                const std::size_t to = std::min(items.size(), from + CopyChunk);
-                copy.items->insert(copy.items->end(), items.begin() + std::ptrdiff_t(from),
-                                   items.begin() + std::ptrdiff_t(to));
+                views::copyNextPart(*copy.items, items, CopyChunk);
             }
             slot.items = copy.items;
         }
@@ -519,7 +501,7 @@ void GlobalAssetsTab::derive()
         &views::screenWorkers(),
         [next = m_model.withSameChoices(), inputs = m_latest, basis = m_rows->shownKeys()]() mutable {
             // One overtaken or left waiting is let go on a worker too.
-            auto derived = assetlist::sharedDeletedOnWorker(new AssetDerivation);
+            auto derived = views::makeSharedFreedOnScreenWorker<AssetDerivation>();
             derived->shares.reserve(inputs.places.size());
             derived->gathered.assign(inputs.places.size(), false);
             for (std::size_t i = 0; i < inputs.places.size(); ++i) {
@@ -600,7 +582,7 @@ void GlobalAssetsTab::installNow(AssetDerivation &derived)
     m_latestShares = derived.shares;
     m_latestCharacterShares = m_latest.characterShares;
     const QString search = m_model.search;
-    assetlist::deleteOnWorker(new GlobalAssetsModel(std::exchange(m_model, std::move(derived.model))));
+    views::deleteOnScreenWorker(new GlobalAssetsModel(std::exchange(m_model, std::move(derived.model))));
     ++m_installed;
     renderFilterBar();
     if (m_model.search != search) {
