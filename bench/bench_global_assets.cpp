@@ -238,10 +238,11 @@ void ChooseOwner(benchmark::State &bench)
     Stalls stalls;
     for (auto _ : bench) {
         StallApplication::instance()->setSinks(&stalls);
+        const int installed = s.tab->derivationsInstalled();
         const auto start = SteadyClock::now();
         s.tab->chooseOwner(narrow ? one : 0);
         narrow = !narrow;
-        settle(bench, start, [] { return true; });
+        settle(bench, start, [&s, installed] { return s.tab->derivationsInstalled() > installed; });
     }
     s.tab->chooseOwner(0);
     reportStalls(bench, stalls);
@@ -256,10 +257,11 @@ void ChooseSort(benchmark::State &bench)
     Stalls stalls;
     for (auto _ : bench) {
         StallApplication::instance()->setSinks(&stalls);
+        const int installed = s.tab->derivationsInstalled();
         const auto start = SteadyClock::now();
         s.tab->chooseSortMode(byValue ? records::AssetStationSortMode::ByValue : records::AssetStationSortMode::Alphabetical);
         byValue = !byValue;
-        settle(bench, start, [] { return true; });
+        settle(bench, start, [&s, installed] { return s.tab->derivationsInstalled() > installed; });
     }
     s.tab->chooseSortMode(records::AssetStationSortMode::Alphabetical);
     reportStalls(bench, stalls);

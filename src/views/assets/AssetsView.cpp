@@ -154,7 +154,7 @@ void prefetch(app::AppState &state, const IconRequests &icons)
 // the model, which goes with them.
 struct Built
 {
-    std::unique_ptr<AssetBrowserModel> model;
+    FreedOnScreenWorker<AssetBrowserModel> model;
     ListRows rows;
     IconRequests icons;
 };
@@ -172,7 +172,7 @@ struct BuildInput
 std::shared_ptr<Built> build(const BuildInput &input)
 {
     auto built = std::make_shared<Built>();
-    built->model = std::make_unique<AssetBrowserModel>(input.choices);
+    built->model = makeFreedOnScreenWorker<AssetBrowserModel>(input.choices);
     built->model->rebuildAll({&input.assets, &input.prices, &input.typeInfo});
     built->rows = listRows(*built->model, input.prices, input.ownerID);
     built->icons = iconRequests(input.assets, input.blueprints);
@@ -253,7 +253,7 @@ AssetsView::AssetsView(app::AppState &state, bool useCompactFilters, QWidget *pa
     : QWidget(parent)
     , m_state(state)
     , m_useCompactFilters(useCompactFilters)
-    , m_model(std::make_unique<AssetBrowserModel>())
+    , m_model(makeFreedOnScreenWorker<AssetBrowserModel>())
     , m_refresh(new RefreshControl(
           state, QStringLiteral("assets"), [](const app::AppState &state, qint64 id) { return state.isLoadingAssets.flag(id); },
           [](app::AppState &state, records::EVECharacter character) { return state.loadAssets(std::move(character)); },
@@ -372,7 +372,7 @@ void AssetsView::setCharacter(const records::EVECharacter &character)
         m_copy->cancel();
         m_building = false;
         m_rows->clear();
-        releaseOnScreenWorker(std::shared_ptr<const AssetBrowserModel>(std::exchange(m_model, std::make_unique<AssetBrowserModel>())));
+        m_model = makeFreedOnScreenWorker<AssetBrowserModel>();
         m_search->field()->clear();
         if (isVisible()) {
             rebuildAndPrefetchIcons();
@@ -476,11 +476,10 @@ void AssetsView::install(assetsview::Built built)
 {
     ++m_rebuilds;
     // The rows point into the model they were made from: the old one goes after them.
-    std::shared_ptr<const AssetBrowserModel> previous = std::exchange(m_model, std::move(built.model));
+    const FreedOnScreenWorker<AssetBrowserModel> previous = std::exchange(m_model, std::move(built.model));
     keepingTopRow(m_list, [&] { m_rows->show(std::move(built.rows)); });
     assetsview::prefetch(m_state, built.icons);
     renderFilterBar();
-    releaseOnScreenWorker(std::move(previous));
 }
 
 void AssetsView::regroup()

@@ -8,6 +8,7 @@
 #include "records/CharacterRecords.h"
 #include "views/assets/AssetBrowserModel.h"
 #include "views/kit/ScreenParts.h"
+#include "views/kit/ScreenWorkers.h"
 
 class QLabel;
 class QListView;
@@ -88,7 +89,7 @@ private:
     app::AppState &m_state;
     bool m_useCompactFilters;
     records::EVECharacter m_character;
-    std::unique_ptr<AssetBrowserModel> m_model;
+    FreedOnScreenWorker<AssetBrowserModel> m_model;
     RefreshControl *m_refresh;
     SearchRow *m_search;
     QWidget *m_filterDivider;

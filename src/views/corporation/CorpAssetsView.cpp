@@ -51,8 +51,8 @@ std::shared_ptr<const CorpAssetViewData> buildViewData(std::vector<records::EVEA
         if (!groups.contains(asset.typeID))
             if (const auto type = typeInfo.constFind(asset.typeID); type != typeInfo.cend())
                 groups.insert(asset.typeID, type->group);
-    return std::make_shared<const CorpAssetViewData>(std::move(assets), std::move(hangarNames), std::move(prices),
-                                                     std::move(groups));
+    return makeSharedFreedOnScreenWorker<const CorpAssetViewData>(std::move(assets), std::move(hangarNames),
+                                                                  std::move(prices), std::move(groups));
 }
 
 // What a worker builds for the screen: the data and, while the tree shows, its lines
@@ -124,7 +124,7 @@ void CorpAssetsView::setCorporation(const records::EVECorporation &corporation)
     if (changed) {
         // Never another corporation's items, not even while this one's are built.
         m_model->setLines({}, nullptr);
-        releaseOnScreenWorker(std::exchange(m_data, nullptr));
+        m_data.reset();
         m_observer->renderNow();
     }
     // Shown again for the same corporation: a load that failed before is tried again.
@@ -247,14 +247,13 @@ void CorpAssetsView::buildOnWorker(quint64 build, std::vector<records::EVEAsset>
 
 void CorpAssetsView::install(std::shared_ptr<const CorpAssetViewData> data, corpassetsview::Built *built)
 {
-    std::shared_ptr<const CorpAssetViewData> previous = std::exchange(m_data, std::move(data));
+    // Held until the shown lines point into the new data; freed on a worker then.
+    const std::shared_ptr<const CorpAssetViewData> previous = std::exchange(m_data, std::move(data));
     ++m_dataBuilds;
     // The last results point into the data they were found in.
     m_lastSearch.clear();
     m_lastResults.clear();
     present(built);
-    // The shown lines point into the new data now.
-    releaseOnScreenWorker(std::move(previous));
 }
 
 void CorpAssetsView::present(corpassetsview::Built *built)

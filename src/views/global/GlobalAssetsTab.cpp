@@ -35,6 +35,7 @@
 #include "views/kit/PaintedRow.h"
 #include "views/kit/PlainText.h"
 #include "views/kit/ScreenWorkers.h"
+#include "views/kit/SlicedCopy.h"
 #include "views/kit/TypeIconView.h"
 
 namespace global {
@@ -147,20 +148,6 @@ ListRows listRowsOf(const GlobalAssetsModel &model, const Prices &prices)
     return rows;
 }
 
-// Deletes on a worker: freeing a long list's items one string at a time would hold
-// the screen's thread, wherever its last holder lets go.
-template <typename T>
-void deleteOnWorker(T *held)
-{
-    views::screenWorkers().start([held] { delete held; });
-}
-
-template <typename T>
-std::shared_ptr<T> sharedDeletedOnWorker(T *held)
-{
-    return std::shared_ptr<T>(held, &deleteOnWorker<T>);
-}
-
 } // namespace assetlist
 
 // A derivation's results: the model, the owners' shares it used (with those it
@@ -186,15 +173,8 @@ public:
     {
     }
 
-    void fill()
-    {
-        assetlist::ListRows rows = assetlist::listRowsOf(m_model, m_state.assetMarketPrices.peek());
-        // Rows are painted on demand from the model, with the prices of the moment.
-        m_portraits.clear();
-        updateRowsAndRepaint(std::move(rows.entries), std::move(rows.keys));
-    }
-
-    // Rows prepared on a worker from the model the tab now holds.
+    // Rows prepared on a worker from the model the tab now holds; they are painted on
+    // demand from the model, with the prices of the moment.
     void fill(views::PreparedRows<Entry> prepared)
     {
         m_portraits.clear();
@@ -289,10 +269,7 @@ GlobalAssetsTab::GlobalAssetsTab(app::AppState &state, QWidget *parent)
 
     m_searchDelay->setSingleShot(true);
     m_searchDelay->setInterval(SearchDelayMs);
-    connect(m_searchDelay, &QTimer::timeout, this, [this] {
-        m_model.runSearch(m_state.sde().tables().typeInfo());
-        renderList();
-    });
+    connect(m_searchDelay, &QTimer::timeout, this, [this] { derive(); });
     connect(m_search, &views::SearchRow::textChanged, this, &GlobalAssetsTab::searchEdited);
 
     // Any replacement of what is gathered re-derives, not only a change of its length:
@@ -412,10 +389,8 @@ GlobalAssetsTab::DerivationInputs GlobalAssetsTab::currentInputs(bool &complete)
         } else {
             CopiedItems &copy = copied[key];
             copy = m_copied[key];
-            if (!copy.items || copy.changes != slot.changes) {
-                copy = {slot.changes, assetlist::sharedDeletedOnWorker(new std::vector<records::EVEAsset>)};
-                copy.items->reserve(items.size());
-            }
+            if (!copy.items || copy.changes != slot.changes)
+                copy = {slot.changes, views::makeSharedFreedOnScreenWorker<std::vector<records::EVEAsset>>()};
             // The list cannot have changed under a copy under way: its change would
             // have counted.
             while (copy.items->size() < items.size()) {
@@ -423,10 +398,7 @@ GlobalAssetsTab::DerivationInputs GlobalAssetsTab::currentInputs(bool &complete)
                     complete = false;
                     return;
                 }
-                const std::size_t from = copy.items->size();
-                const std::size_t to = std::min(items.size(), from + CopyChunk);
-                copy.items->insert(copy.items->end(), items.begin() + std::ptrdiff_t(from),
-                                   items.begin() + std::ptrdiff_t(to));
+                views::copyNextPart(*copy.items, items, CopyChunk);
             }
             slot.items = copy.items;
         }
@@ -492,7 +464,6 @@ void GlobalAssetsTab::rebuild()
 void GlobalAssetsTab::derive()
 {
     const quint64 derivation = ++m_derivation;
-    m_deriving = true;
     m_pending.reset();
     // New prices or static data derive again without a rebuild: the latest of them.
     m_latest.prices = m_state.assetMarketPrices.peek();
@@ -512,7 +483,7 @@ void GlobalAssetsTab::derive()
         &views::screenWorkers(),
         [next = m_model.withSameChoices(), inputs = m_latest, basis = m_rows->shownKeys()]() mutable {
             // One overtaken or left waiting is let go on a worker too.
-            auto derived = assetlist::sharedDeletedOnWorker(new AssetDerivation);
+            auto derived = views::makeSharedFreedOnScreenWorker<AssetDerivation>();
             derived->shares.reserve(inputs.places.size());
             derived->gathered.assign(inputs.places.size(), false);
             for (std::size_t i = 0; i < inputs.places.size(); ++i) {
@@ -539,9 +510,9 @@ void GlobalAssetsTab::install(std::shared_ptr<AssetDerivation> derived)
         m_pending = std::move(derived);
         return;
     }
-    // Rows shown since the worker planned (a search put in place meanwhile): planned
-    // again on a worker once; a second miss plans on this thread.
-    if (derived->model.search == m_model.search && !derived->replanned && !m_rows->plannedAgainstShown(derived->rows)) {
+    // Rows shown since the worker planned: planned again on a worker once; a second
+    // miss plans on this thread.
+    if (!derived->replanned && !m_rows->plannedAgainstShown(derived->rows)) {
         derived->replanned = true;
         const quint64 derivation = m_derivation;
         auto *watcher = new QFutureWatcher<std::shared_ptr<AssetDerivation>>(this);
@@ -557,7 +528,6 @@ void GlobalAssetsTab::install(std::shared_ptr<AssetDerivation> derived)
                                              }));
         return;
     }
-    m_deriving = false;
     installNow(*derived);
 }
 
@@ -590,20 +560,14 @@ void GlobalAssetsTab::installNow(AssetDerivation &derived)
     }
     // The next rebuild finds those items held, and nothing to derive when nothing else changed.
     m_started = m_latest;
-    m_latestShares = derived.shares;
-    m_latestCharacterShares = m_latest.characterShares;
+    // The search as typed stays the one asked for: text edited while the worker ran
+    // derives again when its delay ends.
     const QString search = m_model.search;
-    assetlist::deleteOnWorker(new GlobalAssetsModel(std::exchange(m_model, std::move(derived.model))));
+    views::deleteOnScreenWorker(new GlobalAssetsModel(std::exchange(m_model, std::move(derived.model))));
+    m_model.search = search;
     ++m_installed;
     renderFilterBar();
-    if (m_model.search != search) {
-        // The search was edited while the worker ran.
-        m_model.search = search;
-        m_model.runSearch(m_state.sde().tables().typeInfo());
-        renderList();
-    } else {
-        m_rows->fill(std::move(derived.rows));
-    }
+    m_rows->fill(std::move(derived.rows));
     prefetchIcons(fresh);
 }
 
@@ -640,30 +604,15 @@ void GlobalAssetsTab::rebuildAndPrefetchIcons(bool everyOwner)
     prefetchIcons(held);
 }
 
-void GlobalAssetsTab::regroup()
-{
-    m_model.regroup(m_state.assetMarketPrices.get(), m_state.sde().tables().typeInfo());
-    renderFilterBar();
-    renderList();
-}
-
 void GlobalAssetsTab::apply(Recompute recompute)
 {
     if (recompute == Recompute::None)
         return;
-    // A derivation under way was started with the choices before this one.
-    if (m_deriving) {
-        derive();
-        return;
-    }
-    if (recompute == Recompute::Regroup) {
-        regroup();
-        return;
-    }
-    m_model.rebuild(m_latestShares, m_latestCharacterShares, m_state.assetMarketPrices.get(),
-                    m_state.sde().tables().typeInfo());
+    // The menus show the choice at once; the sections and the rows are worked out on a
+    // worker, from the owners' held items, in place of a derivation under way (started
+    // with the choices before this one). The rows shown stay until then.
     renderFilterBar();
-    renderList();
+    derive();
 }
 
 void GlobalAssetsTab::chooseOwner(qint64 ownerID)
@@ -697,9 +646,9 @@ void GlobalAssetsTab::searchEdited(const QString &text)
     m_searchDelay->stop();
     m_filterDivider->setVisible(text.isEmpty());
     m_filterBar->setVisible(text.isEmpty());
+    // Clearing it brings the sections back without waiting for another keystroke.
     if (text.isEmpty()) {
-        m_model.runSearch(m_state.sde().tables().typeInfo());
-        renderList();
+        derive();
         return;
     }
     m_searchDelay->start();
@@ -713,11 +662,6 @@ void GlobalAssetsTab::renderPage()
     const bool any = hasGatheredAssets(owners, ownersShare(m_state.assets, owners), m_state.includedGlobalCorporations(),
                                        ownersShare(m_state.corpAssets, owners));
     m_content->setCurrentIndex(any || loading ? ListPage : EmptyPage);
-}
-
-void GlobalAssetsTab::renderList()
-{
-    m_rows->fill();
 }
 
 void GlobalAssetsTab::buildFilterBar()

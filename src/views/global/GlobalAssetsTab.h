@@ -123,7 +123,6 @@ private:
     [[nodiscard]] DerivationInputs currentInputs(bool &complete);
     [[nodiscard]] static bool sameInputs(const DerivationInputs &a, const DerivationInputs &b);
     void followOwner(std::map<qint64, common::ChangeListener> &listeners, qint64 id, bool corporation);
-    void regroup();
     // Gathers the owners' changed items, works out the sections and the list's rows and
     // plans their update against the rows shown, all on a worker, and puts them in
     // place when done, unless a later derivation was started meanwhile.
@@ -136,7 +135,6 @@ private:
     void renderPage();
     void buildFilterBar();
     void renderFilterBar();
-    void renderList();
 
     app::AppState &m_state;
     bool m_compactFilters;
@@ -182,13 +180,9 @@ private:
     // What the next derivation works from, and what the last one started from.
     DerivationInputs m_latest;
     std::optional<DerivationInputs> m_started;
-    // The shares of the derivation shown, for a recomputation on this thread.
-    std::vector<OwnerShare> m_latestShares;
-    std::size_t m_latestCharacterShares = 0;
     // A derivation done while the tab was hidden, put in place when it is shown.
     std::shared_ptr<AssetDerivation> m_pending;
     quint64 m_derivation = 0;
-    bool m_deriving = false;
     int m_installed = 0;
 };
 

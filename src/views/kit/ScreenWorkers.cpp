@@ -12,10 +12,13 @@ QThreadPool &screenWorkers()
     return common::applicationThreadPool(pool, "screenWorkers");
 }
 
-void releaseOnScreenWorker(std::shared_ptr<const void> data)
+namespace screenworkers {
+
+void startFreeing(void (*free)(void *), void *held)
 {
-    if (data)
-        screenWorkers().start([data = std::move(data)]() mutable { data.reset(); });
+    screenWorkers().start([free, held] { free(held); });
 }
+
+} // namespace screenworkers
 
 } // namespace views

@@ -13,6 +13,22 @@
 
 namespace views {
 
+// Copies the next `count` records of `source` that `copy` does not hold yet onto its end
+// (the whole list's room is taken with the first part); true once `copy` holds them all.
+// `copy` must be a part of the list as it stands: one copied before a change to it is
+// dropped by the caller.
+template<typename Record>
+bool copyNextPart(std::vector<Record> &copy, const std::vector<Record> &source, std::size_t count)
+{
+    if (copy.empty())
+        copy.reserve(source.size());
+    const std::size_t from = copy.size();
+    const std::size_t to = std::min(source.size(), from + count);
+    copy.insert(copy.end(), source.begin() + static_cast<std::ptrdiff_t>(from),
+                source.begin() + static_cast<std::ptrdiff_t>(to));
+    return to == source.size();
+}
+
 // A screen's own copy of a long list the state holds, taken a slice per turn of the
 // event loop, so that a screen which works on its data on a worker never holds up its
 // thread for the whole copy (a hundred thousand records cost tens of milliseconds).
@@ -86,13 +102,7 @@ private:
             cancel();
             return;
         }
-        if (run->copy.empty())
-            run->copy.reserve(source.size());
-        const std::size_t from = run->copy.size();
-        const std::size_t to = std::min(source.size(), from + RecordsPerSlice);
-        run->copy.insert(run->copy.end(), source.begin() + static_cast<std::ptrdiff_t>(from),
-                         source.begin() + static_cast<std::ptrdiff_t>(to));
-        if (to < source.size()) {
+        if (!copyNextPart(run->copy, source, RecordsPerSlice)) {
             QTimer::singleShot(0, m_context, [this, weak = std::weak_ptr<Run>(run)] {
                 if (const auto next = weak.lock())
                     step(next);

@@ -17,6 +17,7 @@
 #include "views/kit/CardView.h"
 #include "views/kit/EmptyStatePanel.h"
 #include "views/kit/Icons.h"
+#include "views/kit/ListParts.h"
 #include "views/kit/Style.h"
 #include "views/mining/MiningSummaryView.h"
 #include "views/mining/MiningTimeFilterMenu.h"
@@ -131,19 +132,7 @@ void LedgerList::setGroups(const std::vector<records::MiningDayGroup> &groups)
 {
     // Lines arriving above the rows in view (a refresh adds today) would push them down:
     // the row at the top stays at the top.
-    QPersistentModelIndex anchor;
-    int offset = 0;
-    if (verticalScrollBar()->value() > 0) {
-        anchor = indexAt(QPoint(0, 0));
-        offset = visualRect(anchor).top();
-    }
-    m_rows->update(ledgerItems(groups));
-    if (!anchor.isValid())
-        return;
-    doItemsLayout();
-    const int moved = visualRect(anchor).top() - offset;
-    if (moved != 0)
-        verticalScrollBar()->setValue(verticalScrollBar()->value() + moved);
+    keepingTopRow(this, [&] { m_rows->update(ledgerItems(groups)); });
 }
 
 MiningLedgerView::MiningLedgerView(app::AppState &state, QWidget *parent)

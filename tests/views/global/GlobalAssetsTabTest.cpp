@@ -1,5 +1,7 @@
 #include "views/global/GlobalAssetsTab.h"
 
+#include <functional>
+
 #include <QLineEdit>
 #include <QListView>
 #include <QStackedWidget>
@@ -141,6 +143,58 @@ TEST_F(GlobalAssetsTabTest, AnOvertakenDerivationIsNeverInstalled)
     EXPECT_EQ(tab.list()->currentIndex(), QModelIndex(pilotsRow)) << "the current row stays";
 }
 
+// A menu choice or a search is worked out on a worker like a change of the data: the
+// rows shown stay until it is done, and one made while a derivation waits is honoured.
+// Bob's station in the expected rows is "%1".
+TEST_F(GlobalAssetsTabTest, AChoiceMadeWhileADerivationRunsIsHonoured)
+{
+    const struct {
+        const char *name;
+        std::function<void(global::GlobalAssetsTab &)> choose;
+        QStringList rows;
+    } cases[] = {
+        {"owner", [this](global::GlobalAssetsTab &tab) { tab.chooseOwner(second.id); }, {"%1", "Pyerite"}},
+        {"region", [](global::GlobalAssetsTab &tab) { tab.chooseRegion("The Forge"); }, {"Jita", "Tritanium"}},
+        {"station", [](global::GlobalAssetsTab &tab) { tab.chooseStation("Jita"); }, {"Jita", "Tritanium"}},
+        {"search", [](global::GlobalAssetsTab &tab) { tab.searchRow()->field()->setText("pyer"); }, {"Pyerite"}},
+    };
+    const auto shownRows = [](const global::GlobalAssetsTab &tab) {
+        QStringList texts;
+        const QAbstractItemModel *rows = tab.list()->model();
+        for (int row = 0; row < rows->rowCount(); ++row)
+            texts << rows->index(row, 0).data().toString();
+        return texts;
+    };
+    for (const auto &c : cases)
+      for (const bool whileDeriving : {false, true}) {
+        const QString bobsStation = whileDeriving ? "Rens" : "Amarr";
+        QStringList expected;
+        for (const QString &row : c.rows)
+            expected << (row == "%1" ? bobsStation : row);
+        holdAssets({{.id = 1, .typeID = Tritanium, .typeName = "Tritanium", .location = "Jita", .region = "The Forge"}},
+                   {{.id = 2, .typeID = Pyerite, .typeName = "Pyerite", .location = "Amarr", .region = "Domain"}});
+        global::GlobalAssetsTab tab(*state);
+        tab.resize(1000, 600);
+        tab.show();
+        ASSERT_TRUE(eventually([&] { return shownRows(tab) == QStringList{"Amarr", "Pyerite", "Jita", "Tritanium"}; }))
+            << c.name;
+        settle();
+
+        viewstest::HeldScreenWorkers workers;
+        if (whileDeriving)
+            moveBobsItemTo("Rens");
+        c.choose(tab);
+        EXPECT_EQ(shownRows(tab), (QStringList{"Amarr", "Pyerite", "Jita", "Tritanium"}))
+            << c.name << (whileDeriving ? " while deriving" : "") << ": nothing is worked out on the screen's thread";
+        workers.release();
+        EXPECT_TRUE(eventually([&] { return shownRows(tab) == expected; }))
+            << c.name << ": " << shownRows(tab).join(", ").toStdString();
+        views::screenWorkers().waitForDone();
+        settle();
+        EXPECT_EQ(shownRows(tab), expected) << c.name;
+      }
+}
+
 // A derivation that lands while the tab is hidden waits, and is put in place once as
 // the tab shows again: the showing derives nothing anew, and the user's row stays.
 TEST_F(GlobalAssetsTabTest, ADerivationDoneWhileHiddenIsPutInPlaceOnceWhenShown)
@@ -256,8 +310,8 @@ TEST_F(GlobalAssetsTabTest, SearchRunsAfterTheLastKeystrokeAndClearsAtOnce)
     EXPECT_EQ(tab.model().item(tab.model().searchResults()[0]).asset.id, 1);
 
     field->clear();
-    EXPECT_TRUE(tab.model().searchResults().empty());
-    EXPECT_TRUE(tab.filterBar()->isVisibleTo(&tab));
+    EXPECT_TRUE(tab.filterBar()->isVisibleTo(&tab)) << "the filters show at once";
+    EXPECT_TRUE(eventually([&] { return tab.model().searchResults().empty(); })) << "without another keystroke";
 }
 
 TEST_F(GlobalAssetsTabTest, MenusTheirTitlesAndLabels)
