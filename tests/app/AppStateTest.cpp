@@ -5,9 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <functional>
-#include <future>
 #include <mutex>
-#include <thread>
 #include <QDeadlineTimer>
 #include <QRegularExpression>
 #include <QSettings>
@@ -21,6 +19,7 @@
 #include "esi/ESIServiceTestSupport.h"
 #include "support/FakeSSO.h"
 #include "support/FakeServer.h"
+#include "support/HeldWriter.h"
 #include "common/Observation.h"
 #include "esi/ESIError.h"
 #include "esi/ESIService.h"
@@ -504,23 +503,8 @@ TEST_F(AppStateTest, SnapshotRestoreReadsAssetRowsWhileTheEventLoopRuns)
     state->persistentStore().replaceAssets({asset(101, "Stored Raven")}, 1);
     state->persistentStore().replaceAssets({asset(201, "Stored Drake")}, 2);
 
-    // The database's thread is held until the test lets it go; should the main thread
-    // wait for it, the watchdog lets it go after all and the checks below fail.
-    std::promise<void> gate;
-    std::shared_future<void> opened = gate.get_future().share();
-    std::atomic<bool> released = false;
-    const auto release = [&] {
-        if (!released.exchange(true))
-            gate.set_value();
-    };
-    (void)state->persistentStore().queued<bool>([opened] {
-        opened.wait();
-        return true;
-    });
-    std::thread watchdog([&, opened] {
-        if (opened.wait_for(std::chrono::seconds(20)) == std::future_status::timeout)
-            release();
-    });
+    // Should the main thread wait for the held writer, the checks below fail.
+    testsupport::HeldWriter writer(state->persistentStore());
     const auto runUntil = [](const std::function<bool()> &done) {
         QDeadlineTimer deadline(30000);
         while (!done() && !deadline.hasExpired())
@@ -536,13 +520,12 @@ TEST_F(AppStateTest, SnapshotRestoreReadsAssetRowsWhileTheEventLoopRuns)
     ASSERT_TRUE(runUntil([&] { return state->evermarks.get().contains(1); }));
     const int seen = ticks;
     ASSERT_TRUE(runUntil([&] { return ticks >= seen + 5; }));
-    EXPECT_FALSE(released) << "the main thread waited for the database";
+    EXPECT_FALSE(writer.isReleased()) << "the main thread waited for the database";
     EXPECT_FALSE(state->assets.get().contains(1)) << "rows while the database's thread was held";
     state->assets.setAt(1, std::vector<records::EVEAsset>{asset(102, "Loaded Raven")});
-    release();
+    writer.release();
     EXPECT_TRUE(QCoro::waitFor(std::move(restoring)));
     ticking.stop();
-    watchdog.join();
 
     ASSERT_EQ(state->assets.get().value(1).size(), 1u);
     EXPECT_EQ(state->assets.get().value(1).front().id, 102) << "the list a load stored meanwhile stays";

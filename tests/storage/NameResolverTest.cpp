@@ -1,23 +1,21 @@
 #include "storage/NameResolver.h"
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
-#include <thread>
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSemaphore>
 
 #include <gtest/gtest.h>
 
 #include "StoreFixture.h"
 #include "esi/ESIService.h"
 #include "support/FakeServer.h"
+#include "support/HeldWriter.h"
 
 using storage::NameResolver;
 using testsupport::FakeResponse;
@@ -310,23 +308,11 @@ TEST_F(NameResolverTest, StoringATickerDoesNotHoldTheMainThreadBehindPendingWrit
     NameResolver resolver(esi, &store());
     ASSERT_EQ(QCoro::waitFor(resolver.resolveNames({corporation})).size(), 1);
 
-    QSemaphore gate;
-    std::atomic<bool> openedByWatchdog = false;
-    QFuture<bool> pending = store().queued<bool>([&gate] {
-        gate.acquire();
-        return true;
-    });
-    // Only a main thread held behind the write needs the watchdog to open the gate.
-    std::thread watchdog([&gate, &openedByWatchdog] {
-        if (!gate.tryAcquire(1, 10000)) {
-            openedByWatchdog = true;
-            gate.release();
-        }
-    });
+    testsupport::HeldWriter writer(store(), std::chrono::seconds(10));
     const QHash<qint64, QString> tickers = QCoro::waitFor(resolver.resolveTickers({corporation}, {}));
-    const bool heldTheMainThread = openedByWatchdog;
-    gate.release(2); // one for the watchdog, one for the write
-    watchdog.join();
+    const bool heldTheMainThread = writer.openedByWatchdog();
+    writer.release();
+    const QFuture<bool> pending = writer.hold();
     EXPECT_FALSE(heldTheMainThread);
     EXPECT_EQ(tickers, (QHash<qint64, QString>{{corporation, "CORP"}}));
     EXPECT_EQ(store().loadEntityCache().value(corporation).ticker, std::optional<QString>(QStringLiteral("CORP")))

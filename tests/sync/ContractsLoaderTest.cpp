@@ -1,15 +1,13 @@
-#include <atomic>
-#include <thread>
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSemaphore>
 
 #include <gtest/gtest.h>
 
 #include "sync/RecordBuilders.h"
 #include "storage/PersistentStore.h"
+#include "support/HeldWriter.h"
 #include "sync/SyncFixture.h"
 
 using synctest::characterPath;
@@ -283,24 +281,12 @@ TEST_F(SyncTest, StoredListsAreReadBehindPendingWritesWithoutHoldingTheMainThrea
         app.persistentStore().upsertContracts({storedContract(1, "outstanding", "kept")}, CharacterID);
         app.persistentStore().upsertMiningLedger({Row{"2024-04-20", 30000142, 1230, 500}}, CharacterID);
 
-        QSemaphore gate;
-        std::atomic<bool> openedByWatchdog = false;
-        QFuture<bool> pending = app.persistentStore().queued<bool>([&gate] {
-            gate.acquire();
-            return true;
-        });
-        // Only a main thread held behind the write needs the watchdog to open the gate.
-        std::thread watchdog([&gate, &openedByWatchdog] {
-            if (!gate.tryAcquire(1, 10000)) {
-                openedByWatchdog = true;
-                gate.release();
-            }
-        });
+        testsupport::HeldWriter writer(app.persistentStore(), std::chrono::seconds(10));
         QCoro::Task<> loading = c.load(app);
-        const bool heldTheMainThread = openedByWatchdog;
+        const bool heldTheMainThread = writer.openedByWatchdog();
         const std::size_t shownBeforeTheWrite = c.shown(app);
-        gate.release(2); // one for the watchdog, one for the write
-        watchdog.join();
+        writer.release();
+        const QFuture<bool> pending = writer.hold();
         run(std::move(loading));
         EXPECT_FALSE(heldTheMainThread);
         EXPECT_EQ(shownBeforeTheWrite, 0u);

@@ -1,11 +1,7 @@
-#include <atomic>
-#include <chrono>
-#include <future>
-#include <thread>
-
 #include "records/SnapshotRecords.h"
 
 #include "storage/PersistentStore.h"
+#include "support/HeldWriter.h"
 #include "sync/SyncFixture.h"
 
 // Named, so that these names cannot meet another test file's in one unity batch.
@@ -113,23 +109,8 @@ TEST_F(EvermarksLoaderTest, TheDailyGoalsAreCountedWithoutTheMainThreadWaitingFo
     AppState &app = start();
     storePayouts({{"2026-05-03T12:00:00Z", "daily_goal_payouts"}, {"2026-05-03T15:00:00Z", "daily_goal_payouts"}});
 
-    // Should the main thread wait for the held thread, the watchdog lets it go after
-    // all and the checks below fail.
-    std::promise<void> gate;
-    const std::shared_future<void> opened = gate.get_future().share();
-    std::atomic<bool> released = false;
-    const auto release = [&] {
-        if (!released.exchange(true))
-            gate.set_value();
-    };
-    (void)app.persistentStore().queued<bool>([opened] {
-        opened.wait();
-        return true;
-    });
-    std::thread watchdog([&, opened] {
-        if (opened.wait_for(std::chrono::seconds(20)) == std::future_status::timeout)
-            release();
-    });
+    // Should the main thread wait for the held writer, the checks below fail.
+    testsupport::HeldWriter writer(app.persistentStore());
     const auto runUntil = [](const std::function<bool()> &done) {
         QDeadlineTimer deadline(30000);
         while (!done() && !deadline.hasExpired())
@@ -144,12 +125,11 @@ TEST_F(EvermarksLoaderTest, TheDailyGoalsAreCountedWithoutTheMainThreadWaitingFo
     EXPECT_TRUE(runUntil([&] { return app.evermarks.get().contains(CharacterID); }));
     const int seen = ticks;
     EXPECT_TRUE(runUntil([&] { return ticks >= seen + 5; }));
-    EXPECT_FALSE(released) << "the main thread waited for the database";
+    EXPECT_FALSE(writer.isReleased()) << "the main thread waited for the database";
     EXPECT_FALSE(app.dailyGoalProgress.get().contains(CharacterID)) << "counted before the queued writes";
-    release();
+    writer.release();
     run(std::move(loading));
     ticking.stop();
-    watchdog.join();
     EXPECT_EQ(app.evermarks.get().value(CharacterID), 700);
     EXPECT_EQ(app.dailyGoalProgress.get().value(CharacterID).completed, 1);
     const auto snapshot = app.snapshots().loadAs(QStringLiteral("evermarks"), CharacterID, &records::EvermarksSnapshot::fromJson);

@@ -1,7 +1,5 @@
 #include "views/global/GlobalStatsView.h"
 
-#include <chrono>
-#include <future>
 
 #include <QComboBox>
 #include <QLabel>
@@ -13,6 +11,7 @@
 #include <QTest>
 
 #include "storage/PersistentStore.h"
+#include "support/HeldWriter.h"
 #include "views/global/GlobalOwners.h"
 #include "views/global/GlobalTrackerTab.h"
 #include "views/global/GlobalWealthTab.h"
@@ -308,19 +307,15 @@ TEST_F(GlobalStatsViewTest, TheTrackerDoesNotWaitForTheDatabasesWrites)
     ASSERT_EQ(tab.figures().owners.size(), 2U);
 
     storage::PersistentStore &store = state->persistentStore();
-    std::promise<void> release;
-    std::shared_future<void> released = release.get_future().share();
-    // The bound only keeps a main thread that does wait from hanging the suite.
-    QFuture<bool> busy = store.queued<bool>(
-        [released] { return released.wait_for(std::chrono::seconds(20)) == std::future_status::ready; });
+    testsupport::HeldWriter writer(store);
     QFuture<bool> storing = store.upsertWealthRecord(historyRows(5, 3));
     state->wealthHistoryVersion.set(state->wealthHistoryVersion.get() + 1);
     settle();
     EXPECT_EQ(tab.figures().owners.size(), 2U) << "the screen keeps its figures while the database writes";
     EXPECT_FALSE(tab.showsEmptyState());
 
-    release.set_value();
-    EXPECT_TRUE(busy.result()) << "the main thread did not wait for the writes";
+    writer.release();
+    EXPECT_FALSE(writer.openedByWatchdog()) << "the main thread waited for the writes";
     EXPECT_TRUE(storing.result());
     ASSERT_TRUE(waitUntil([&] { return tab.figures().owners.size() == 5U; }));
     EXPECT_EQ(tab.legend()->findChild<LegendList *>(QStringLiteral("ownerKey"))->lines().size(), 5U);

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <thread>
+
+#include <QFuture>
+
+namespace storage {
+class PersistentStore;
+}
+
+namespace testsupport {
+
+// Holds the database's writer thread from now until release(), so that a test can
+// tell whether the main thread waits for the writes queued behind it. A main thread
+// that does wait would hang: after `bound` a watchdog lets the writer go, and
+// openedByWatchdog() says so. Released and joined at the latest when destroyed.
+class HeldWriter final
+{
+public:
+    explicit HeldWriter(storage::PersistentStore &store, std::chrono::seconds bound = std::chrono::seconds(20));
+    ~HeldWriter();
+    HeldWriter(const HeldWriter &) = delete;
+    HeldWriter &operator=(const HeldWriter &) = delete;
+
+    void release();
+    [[nodiscard]] bool openedByWatchdog() const { return m_byWatchdog; }
+    [[nodiscard]] bool isReleased() const { return m_released; }
+    // Finished once the writer has gone past the hold.
+    [[nodiscard]] const QFuture<bool> &hold() const { return m_hold; }
+
+private:
+    std::promise<void> m_gate;
+    std::shared_future<void> m_opened;
+    std::atomic<bool> m_released = false;
+    std::atomic<bool> m_byWatchdog = false;
+    QFuture<bool> m_hold;
+    std::thread m_watchdog;
+};
+
+} // namespace testsupport
