@@ -505,27 +505,17 @@ TEST_F(AppStateTest, SnapshotRestoreReadsAssetRowsWhileTheEventLoopRuns)
 
     // Should the main thread wait for the held writer, the checks below fail.
     testsupport::HeldWriter writer(state->persistentStore());
-    const auto runUntil = [](const std::function<bool()> &done) {
-        QDeadlineTimer deadline(30000);
-        while (!done() && !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
-        return done();
-    };
 
-    int ticks = 0;
-    QTimer ticking;
-    QObject::connect(&ticking, &QTimer::timeout, [&] { ++ticks; });
+    const testsupport::LoopTurns turns;
     auto restoring = state->loadSnapshotsInSteps();
-    ticking.start(0);
-    ASSERT_TRUE(runUntil([&] { return state->evermarks.get().contains(1); }));
-    const int seen = ticks;
-    ASSERT_TRUE(runUntil([&] { return ticks >= seen + 5; }));
+    ASSERT_TRUE(testsupport::runEventsUntil([&] { return state->evermarks.get().contains(1); }));
+    const int seen = turns.count();
+    ASSERT_TRUE(testsupport::runEventsUntil([&] { return turns.count() >= seen + 5; }));
     EXPECT_FALSE(writer.isReleased()) << "the main thread waited for the database";
     EXPECT_FALSE(state->assets.get().contains(1)) << "rows while the database's thread was held";
     state->assets.setAt(1, std::vector<records::EVEAsset>{asset(102, "Loaded Raven")});
     writer.release();
     EXPECT_TRUE(QCoro::waitFor(std::move(restoring)));
-    ticking.stop();
 
     ASSERT_EQ(state->assets.get().value(1).size(), 1u);
     EXPECT_EQ(state->assets.get().value(1).front().id, 102) << "the list a load stored meanwhile stays";

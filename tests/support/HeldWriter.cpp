@@ -1,5 +1,8 @@
 #include "support/HeldWriter.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+
 #include "storage/PersistentStore.h"
 
 namespace testsupport {
@@ -29,6 +32,20 @@ void HeldWriter::release()
 {
     if (!m_released.exchange(true))
         m_gate.set_value();
+}
+
+bool runEventsUntil(const std::function<bool()> &done)
+{
+    QDeadlineTimer deadline(30000);
+    while (!done() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
+    return done();
+}
+
+LoopTurns::LoopTurns()
+{
+    QObject::connect(&m_timer, &QTimer::timeout, [this] { ++m_count; });
+    m_timer.start(0);
 }
 
 } // namespace testsupport

@@ -5,7 +5,10 @@
 #include <future>
 #include <thread>
 
+#include <functional>
+
 #include <QFuture>
+#include <QTimer>
 
 namespace storage {
 class PersistentStore;
@@ -38,6 +41,22 @@ private:
     std::atomic<bool> m_byWatchdog = false;
     QFuture<bool> m_hold;
     std::thread m_watchdog;
+};
+
+// Turns the event loop until `done` holds, for up to 30 seconds; returns `done()`.
+bool runEventsUntil(const std::function<bool()> &done);
+
+// Counts the turns of the event loop while it lives: a main thread held behind the
+// writer stops counting.
+class LoopTurns final
+{
+public:
+    LoopTurns();
+    [[nodiscard]] int count() const { return m_count; }
+
+private:
+    QTimer m_timer;
+    int m_count = 0;
 };
 
 } // namespace testsupport

@@ -111,25 +111,15 @@ TEST_F(EvermarksLoaderTest, TheDailyGoalsAreCountedWithoutTheMainThreadWaitingFo
 
     // Should the main thread wait for the held writer, the checks below fail.
     testsupport::HeldWriter writer(app.persistentStore());
-    const auto runUntil = [](const std::function<bool()> &done) {
-        QDeadlineTimer deadline(30000);
-        while (!done() && !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
-        return done();
-    };
-    int ticks = 0;
-    QTimer ticking;
-    QObject::connect(&ticking, &QTimer::timeout, [&] { ++ticks; });
-    ticking.start(0);
+    const testsupport::LoopTurns turns;
     auto loading = app.loadEvermarks(character());
-    EXPECT_TRUE(runUntil([&] { return app.evermarks.get().contains(CharacterID); }));
-    const int seen = ticks;
-    EXPECT_TRUE(runUntil([&] { return ticks >= seen + 5; }));
+    EXPECT_TRUE(testsupport::runEventsUntil([&] { return app.evermarks.get().contains(CharacterID); }));
+    const int seen = turns.count();
+    EXPECT_TRUE(testsupport::runEventsUntil([&] { return turns.count() >= seen + 5; }));
     EXPECT_FALSE(writer.isReleased()) << "the main thread waited for the database";
     EXPECT_FALSE(app.dailyGoalProgress.get().contains(CharacterID)) << "counted before the queued writes";
     writer.release();
     run(std::move(loading));
-    ticking.stop();
     EXPECT_EQ(app.evermarks.get().value(CharacterID), 700);
     EXPECT_EQ(app.dailyGoalProgress.get().value(CharacterID).completed, 1);
     const auto snapshot = app.snapshots().loadAs(QStringLiteral("evermarks"), CharacterID, &records::EvermarksSnapshot::fromJson);
