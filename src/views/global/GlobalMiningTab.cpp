@@ -164,6 +164,9 @@ void GlobalMiningTab::render()
     // change of one character's lines leaves every other character's sums as they were.
     auto gathered = m_gather.gather(characters, m_storedLedgers, m_range, m_state.clock().now(),
                                     QTimeZone::systemTimeZone());
+    // The summary keeps sums, not lines. A share of the ledgers held past this point
+    // would make the next write to any character's ledger copy every character's lines.
+    m_storedLedgers = {};
     m_contributors = std::move(gathered.contributors);
     m_content = miningContent(gathered.lines > 0, loading, gathered.anyInRange, true);
     if (m_content != MiningContent::Summary) {

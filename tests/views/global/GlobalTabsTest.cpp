@@ -522,6 +522,8 @@ TEST_F(GlobalTabs, MiningSummaryFollowsOneLedgerChangeSummingThatLedgerOnly)
     EXPECT_EQ(units(), QStringLiteral("150"));
     EXPECT_EQ(tab.summaryFoldsOf(pilot.id), 1);
     EXPECT_EQ(tab.summaryFoldsOf(second.id), 1);
+    EXPECT_TRUE(state->miningLedger.peek().isDetached())
+        << "the summary holds no share of the ledgers, so a write copies no other character's lines";
 
     addUnits(25);
     settle();
