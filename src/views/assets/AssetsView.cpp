@@ -316,10 +316,7 @@ AssetsView::AssetsView(app::AppState &state, bool useCompactFilters, QWidget *pa
 
     m_searchDelay->setSingleShot(true);
     m_searchDelay->setInterval(SearchDelayMs);
-    connect(m_searchDelay, &QTimer::timeout, this, [this] {
-        m_model->performSearch(sources());
-        renderList();
-    });
+    connect(m_searchDelay, &QTimer::timeout, this, [this] { changeModel([this] { m_model->performSearch(sources()); }); });
     connect(m_search, &SearchRow::textChanged, this, &AssetsView::searchEdited);
 
     // Every replacement of the shown character's list re-derives, not only a change of
@@ -431,10 +428,9 @@ void AssetsView::rebuildAndPrefetchIcons()
         m_building = false;
         ++m_rebuilds;
         const AssetSources data = sources();
-        m_model->rebuildAll(data);
+        changeModel([&] { m_model->rebuildAll(data); });
         assetsview::prefetch(m_state, assetsview::iconRequests(*data.assets, m_state.sde().tables().blueprintTypeIDs()));
         renderFilterBar();
-        renderList();
         return;
     }
     // A long list is copied a slice at a time and derived on a worker; the rows shown
@@ -485,9 +481,8 @@ void AssetsView::install(assetsview::Built built)
 void AssetsView::regroup()
 {
     ++m_inputChanges;
-    m_model->regroup(sources());
+    changeModel([this] { m_model->regroup(sources()); });
     renderFilterBar();
-    renderList();
 }
 
 void AssetsView::chooseRegion(std::optional<QString> region)
@@ -518,9 +513,8 @@ void AssetsView::chooseContainer(qint64 containerID)
 void AssetsView::toggleExpanded(qint64 itemID)
 {
     ++m_inputChanges;
-    m_model->toggleExpanded(itemID);
     const int position = m_list->verticalScrollBar()->value();
-    renderList();
+    changeModel([this, itemID] { m_model->toggleExpanded(itemID); });
     m_list->verticalScrollBar()->setValue(position);
 }
 
@@ -532,8 +526,7 @@ void AssetsView::searchEdited(const QString &text)
     m_filterDivider->setVisible(text.isEmpty());
     m_filterBar->setVisible(text.isEmpty());
     if (text.isEmpty()) {
-        m_model->performSearch(sources());
-        renderList();
+        changeModel([this] { m_model->performSearch(sources()); });
         return;
     }
     m_searchDelay->start();
@@ -558,7 +551,17 @@ void AssetsView::renderPage()
 
 void AssetsView::renderList()
 {
-    keepingTopRow(m_list, [this] { m_rows->fill(*m_model, m_state.assetMarketPrices.get(), m_character.id); });
+    changeModel([] {});
+}
+
+// The rows point into the model: the place on screen is read while they are still
+// whole, before the model changes under them, and the rows are made anew right after.
+void AssetsView::changeModel(const std::function<void()> &change)
+{
+    keepingTopRow(m_list, [&] {
+        change();
+        m_rows->fill(*m_model, m_state.assetMarketPrices.get(), m_character.id);
+    });
 }
 
 void AssetsView::renderFilterBar()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <memory>
 
 #include <QWidget>
@@ -84,6 +86,7 @@ private:
     void renderPage();
     void renderFilterBar();
     void renderList();
+    void changeModel(const std::function<void()> &change);
     void rowClicked(const QModelIndex &index);
 
     app::AppState &m_state;

@@ -333,7 +333,8 @@ TEST_F(GlobalAssetsTabTest, MenusTheirTitlesAndLabels)
               (QStringList{"All Characters", "All Regions", "All Stations", "Sort: Alphabetical", "All Containers"}));
     tab.chooseRegion("Domain");
     tab.chooseOwner(second.id);
-    settle();
+    // The choices are worked out on a worker.
+    ASSERT_TRUE(eventually([&] { return keys(tab) == std::vector<QString>{"Amarr"}; }));
     EXPECT_EQ(buttonTexts(),
               (QStringList{"Bob Bravo", "All Regions", "All Stations", "Sort: Alphabetical", "All Containers"}));
     EXPECT_EQ(keys(tab), (std::vector<QString>{"Amarr"}));

@@ -4,6 +4,7 @@
 #include <set>
 #include <memory>
 
+#include <QTest>
 #include <QAbstractItemView>
 #include <QLabel>
 #include <QListView>
@@ -541,6 +542,8 @@ TEST_F(GlobalTabs, MiningSummaryFollowsOneLedgerChangeSummingThatLedgerOnly)
     EXPECT_EQ(units(), QStringLiteral("225"));
     EXPECT_EQ(tab.summaryFoldsOf(second.id), 3) << "and catches up once";
     EXPECT_EQ(tab.summaryFoldsOf(pilot.id), 1);
+    // The prices the first showing asked for land before the state goes.
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !state->isLoadingMiningPrices.peek(); }, 20000));
 }
 
 TEST_F(GlobalTabs, AHiddenTabDoesNoWorkAndCatchesUpOnceWhenShown)
