@@ -107,7 +107,7 @@ TEST_F(RefreshControlTest, APressDuringTheApiWaitSaysUntilWhenAndRunsWhenTheWait
     EXPECT_TRUE(state->lastManualRefresh.get().isEmpty()) << "nothing was sent, so no cooldown runs";
     const QString said = QStringLiteral("The game's API asked to wait until %1. The refresh runs then.")
                              .arg(QLocale().toString(end.toLocalTime().time(), QLocale::LongFormat));
-    EXPECT_TRUE(control->waitLabel()->isVisibleTo(control.get()));
+    EXPECT_TRUE(synctest::waitUntil([&] { return control->waitLabel()->isVisibleTo(control.get()); }));
     EXPECT_EQ(control->waitLabel()->text(), said);
     EXPECT_EQ(control->waitLabel()->textFormat(), Qt::PlainText);
     EXPECT_FALSE(control->button()->isEnabled()) << "the refresh already waits";
@@ -150,7 +150,9 @@ TEST_F(RefreshControlTest, ARefreshWhoseLoadTheApiRefusesRunsAgainOnceWhenTheWai
 
     const QDateTime end = clock->now().addSecs(900);
     EXPECT_EQ(state->refreshHeldUntil.get(), std::optional<QDateTime>(end));
-    EXPECT_TRUE(control.waitLabel()->isVisibleTo(&control)) << "the refresh the API refused says it waits";
+    // The control redraws on a later turn of the event loop.
+    EXPECT_TRUE(synctest::waitUntil([&] { return control.waitLabel()->isVisibleTo(&control); }))
+        << "the refresh the API refused says it waits";
     EXPECT_EQ(control.waitLabel()->text(), QStringLiteral("The game's API asked to wait until %1. The refresh runs then.")
                                                .arg(QLocale().toString(end.toLocalTime().time(), QLocale::LongFormat)));
     EXPECT_FALSE(control.button()->isEnabled());
@@ -163,7 +165,7 @@ TEST_F(RefreshControlTest, ARefreshWhoseLoadTheApiRefusesRunsAgainOnceWhenTheWai
     ASSERT_TRUE(synctest::waitUntil([&] { return !server.requestsTo(skillsRoute).empty() && !state->isLoadingSkills.flag(me.id); }));
     EXPECT_EQ(server.requestsTo(skillsRoute).size(), 1u);
     EXPECT_FALSE(state->refreshHeldUntil.get());
-    EXPECT_FALSE(control.waitLabel()->isVisibleTo(&control));
+    EXPECT_TRUE(synctest::waitUntil([&] { return !control.waitLabel()->isVisibleTo(&control); }));
 }
 
 } // namespace refresh_control_test
