@@ -131,7 +131,9 @@ GlobalTrackerTab::GlobalTrackerTab(app::AppState &state, QWidget *parent)
     ownersLayout->setSpacing(6);
     m_ownerKey->setObjectName(QStringLiteral("ownerKey"));
     m_ownersHolder->setContentsMargins(0, 0, 0, 0);
-    m_ownersHolder->addWidget(m_ownerKey);
+    m_ownerScroll = verticalScroll(m_ownerKey);
+    m_ownerScroll->setObjectName(QStringLiteral("ownerKeyScroll"));
+    m_ownersHolder->addWidget(m_ownerScroll);
     ownersLayout->addLayout(m_ownersHolder);
     ownersLayout->addSpacing(2);
     ownersLayout->addWidget(views::divider(Qt::Horizontal, m_ownersPart));
@@ -254,24 +256,11 @@ void GlobalTrackerTab::updateLegend()
     for (std::size_t i = 0; i < m_figures.owners.size(); ++i)
         lines.push_back({m_figures.owners[i].name, ownerColor(i), {}});
     m_ownerKey->setLines(std::move(lines));
-    // The key keeps its lines when it moves in or out of its scroll area.
+    // The key stays in its scroll area: below nine owners the area is as high as the
+    // key and shows no bar; from nine it is capped and scrolls. Its place survives.
     const bool scrolls = trackerLegendScrolls(m_figures.owners.size());
-    if (scrolls && !m_ownerScroll) {
-        m_ownersHolder->removeWidget(m_ownerKey);
-        m_ownerScroll = verticalScroll(m_ownerKey);
-        m_ownerScroll->setObjectName(QStringLiteral("ownerKeyScroll"));
-        m_ownerScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-        m_ownerScroll->setFixedHeight(160);
-        m_ownersHolder->addWidget(m_ownerScroll);
-        m_ownerKey->show();
-    } else if (!scrolls && m_ownerScroll) {
-        m_ownersHolder->removeWidget(m_ownerScroll);
-        m_ownerScroll->takeWidget();
-        delete m_ownerScroll;
-        m_ownerScroll = nullptr;
-        m_ownersHolder->addWidget(m_ownerKey);
-        m_ownerKey->show();
-    }
+    m_ownerScroll->setVerticalScrollBarPolicy(scrolls ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    m_ownerScroll->setFixedHeight(scrolls ? 160 : m_ownerKey->sizeHint().height());
 }
 
 void GlobalTrackerTab::fillStyleKey()

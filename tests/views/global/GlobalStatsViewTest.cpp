@@ -211,11 +211,10 @@ TEST_F(GlobalStatsViewTest, TheOwnerKeyScrollsFromNineOwners)
         tab.show();
         settle();
         auto *scroll = tab.legend()->findChild<QScrollArea *>(QStringLiteral("ownerKeyScroll"));
-        EXPECT_EQ(scroll != nullptr, owners >= 9);
-        if (scroll) {
-            const QScrollBar *bar = scroll->verticalScrollBar();
-            EXPECT_EQ(bar->isVisible(), bar->maximum() > 0) << "a scroll bar only with something to scroll";
-        }
+        ASSERT_TRUE(scroll);
+        const QScrollBar *bar = scroll->verticalScrollBar();
+        EXPECT_EQ(bar->maximum() > 0, owners >= 9) << "the key scrolls from nine owners";
+        EXPECT_EQ(bar->isVisible(), bar->maximum() > 0) << "a scroll bar only with something to scroll";
     }
 }
 
@@ -260,9 +259,10 @@ TEST_F(GlobalStatsViewTest, TheKeyFollowsTheHistoryInPlace)
         for (std::size_t i = 0; i < key->lines().size(); ++i)
             EXPECT_EQ(key->lines()[i].colour, ownerColor(i));
         const auto *scroll = tab.legend()->findChild<QScrollArea *>(QStringLiteral("ownerKeyScroll"));
-        ASSERT_EQ(scroll != nullptr, c.owners >= 9);
-        if (scroll) {
-            EXPECT_EQ(scroll->widget(), key.data());
+        ASSERT_TRUE(scroll);
+        EXPECT_EQ(scroll->widget(), key.data());
+        if (perOwner) {
+            EXPECT_EQ(scroll->verticalScrollBar()->maximum() > 0, c.owners >= 9) << "the key scrolls from nine owners";
         }
         QStringList totals;
         for (const LegendList *list : tab.legend()->findChildren<LegendList *>())
