@@ -14,8 +14,8 @@
 // widgets.
 namespace global {
 
-// Points into the stored lists it was gathered from: whoever keeps the pairs keeps
-// those lists (a shared copy of the hash) for as long.
+// Points into the lists it was gathered from: whoever keeps the pairs keeps those
+// lists for as long.
 struct TaggedContract
 {
     OwnerRef character;
@@ -25,12 +25,6 @@ struct TaggedContract
 };
 
 using ContractsByOwner = QHash<qint64, std::vector<records::EVEContract>>;
-
-struct StoredContracts
-{
-    ContractsByOwner characters;
-    ContractsByOwner corporations;
-};
 
 // The characters' contracts, then each included corporation's under its owner entry;
 // later issue first, stable.

@@ -90,8 +90,8 @@ void GlobalContractsTab::openContract(int row)
 {
     if (row < 0 || static_cast<std::size_t>(row) >= m_shown.size())
         return;
-    m_detail = m_shown[static_cast<std::size_t>(row)];
-    m_detailStored = m_stored;
+    m_detailContract = std::make_shared<const records::EVEContract>(*m_shown[static_cast<std::size_t>(row)].contract);
+    m_detail = TaggedContract{m_shown[static_cast<std::size_t>(row)].character, m_detailContract.get()};
     const records::EVECharacter &owner = *m_detail->character;
     const views::ContractSource source = contractSheetSource(owner, m_state.includedGlobalCorporations());
     const views::ContractDetailLoaders loaders =
@@ -103,7 +103,7 @@ void GlobalContractsTab::openContract(int row)
     sheet->setWindowModality(Qt::WindowModal);
     connect(sheet, &QDialog::finished, this, [this] {
         m_detail.reset();
-        m_detailStored = {};
+        m_detailContract.reset();
     });
     m_sheet = sheet;
     sheet->open();
@@ -114,9 +114,9 @@ void GlobalContractsTab::render()
     m_characters = m_state.characters.get();
     m_loading = anyOwnerFlagged(m_characters, m_state.isLoadingContracts);
     const std::vector<records::EVECharacter> corporations = includedCorporationsAsCharacters(m_state);
-    m_stored = {ownersShare(m_state.contracts, m_characters), ownersShare(m_state.corpContracts, corporations)};
-    m_all = allContracts(m_characters, m_stored.characters, m_state.includedGlobalCorporations(),
-                         m_stored.corporations);
+    m_all = allContracts(m_characters, m_characterContracts.follow(m_state.contracts, m_characters),
+                         m_state.includedGlobalCorporations(),
+                         m_corporationContracts.follow(m_state.corpContracts, corporations));
     m_spinner->setVisible(m_loading);
     m_optionsFor.reset();
     refilter();

@@ -72,10 +72,11 @@ private:
 
     app::AppState &m_state;
     std::vector<records::EVECharacter> m_characters;
-    // The stored lists the pairs point into, kept while a hidden tab skips renders;
-    // the open contract keeps its own until its sheet closes.
-    StoredContracts m_stored;
-    StoredContracts m_detailStored;
+    // The lists the pairs point into, kept while a hidden tab skips renders.
+    HeldOwnerEntries<std::vector<records::EVEContract>> m_characterContracts;
+    HeldOwnerEntries<std::vector<records::EVEContract>> m_corporationContracts;
+    // The open contract's own copy, which the next render cannot take away.
+    std::shared_ptr<const records::EVEContract> m_detailContract;
     std::vector<TaggedContract> m_all;
     std::vector<TaggedContract> m_shown;
     ContractFilters m_filters;

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include <QDateTime>
+#include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -104,6 +106,65 @@ void followOwnerEntry(std::map<qint64, common::ChangeListener> &listeners, const
         return;
     listeners.emplace(id, common::ChangeListener([&stored, id] { (void)stored.contains(id); }, std::move(onChanged)));
 }
+
+// The owners' entries of an observed per-owner map, held in a hash of the tab's own and
+// copied anew only after that owner's entry changed. A tab that kept a share of the
+// state's map instead would make the next write to any owner's entry copy every
+// owner's entries on the GUI thread. Pointers into the held entries stay good until
+// the next `follow`.
+template<typename Value>
+class HeldOwnerEntries
+{
+public:
+    HeldOwnerEntries() = default;
+    // The listeners point at this object.
+    HeldOwnerEntries(const HeldOwnerEntries &) = delete;
+    HeldOwnerEntries &operator=(const HeldOwnerEntries &) = delete;
+
+    // Registers each owner's key only, so another owner's change does not redraw;
+    // owners no longer listed are let go.
+    template<typename Property>
+    const QHash<qint64, Value> &follow(const Property &stored, const std::vector<records::EVECharacter> &owners)
+    {
+        QSet<qint64> listed;
+        for (const records::EVECharacter &owner : owners) {
+            const qint64 id = owner.id;
+            listed.insert(id);
+            const Value *entry = stored.find(id);
+            if (m_current.contains(id))
+                continue;
+            followOwnerEntry(m_listeners, stored, id, [this, id] { m_current.remove(id); });
+            if (entry)
+                m_entries.insert(id, *entry);
+            else
+                m_entries.remove(id);
+            m_current.insert(id);
+        }
+        for (auto it = m_listeners.begin(); it != m_listeners.end();) {
+            if (listed.contains(it->first)) {
+                ++it;
+                continue;
+            }
+            m_entries.remove(it->first);
+            m_current.remove(it->first);
+            it = m_listeners.erase(it);
+        }
+        return m_entries;
+    }
+
+    [[nodiscard]] const QHash<qint64, Value> &entries() const { return m_entries; }
+    void clear()
+    {
+        m_entries.clear();
+        m_current.clear();
+        m_listeners.clear();
+    }
+
+private:
+    QHash<qint64, Value> m_entries;
+    QSet<qint64> m_current; // held entries no change has touched since they were copied
+    std::map<qint64, common::ChangeListener> m_listeners;
+};
 
 // The key of an instant for sortLaterFirst; an invalid date counts as the earliest.
 [[nodiscard]] qint64 instantKey(const QDateTime &when);

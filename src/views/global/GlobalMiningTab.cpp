@@ -135,14 +135,15 @@ void GlobalMiningTab::render()
 {
     const auto &characters = m_state.characters.get();
     const bool loading = anyOwnerFlagged(characters, m_state.isLoadingMining);
-    m_storedLedgers = ownersShare(m_state.miningLedger, characters);
+    // Held for this render only: see the summary below.
+    LedgersByCharacter stored = ownersShare(m_state.miningLedger, characters);
     for (const records::EVECharacter &character : characters)
         followOwnerEntry(m_ledgerListeners, m_state.miningLedger, character.id,
                          [this, id = character.id] { m_gather.forget(id); });
     qint64 count = 0;
     for (const records::EVECharacter &character : characters) {
-        const auto found = m_storedLedgers.constFind(character.id);
-        if (found != m_storedLedgers.cend())
+        const auto found = stored.constFind(character.id);
+        if (found != stored.cend())
             count += static_cast<qint64>(found->size());
     }
     if (!m_trigger)
@@ -157,16 +158,20 @@ void GlobalMiningTab::render()
     m_refresh->setEnabled(!loading);
 
     if (!summary) {
+        stored = {};
         showLedger(characters, loading);
         return;
     }
+    // The ledger's rows point into the held lines: they go first.
+    dropLedgerRows();
+    m_heldLedgers.clear();
     // The summary needs sums only: each ledger is summed once per change of it, and a
     // change of one character's lines leaves every other character's sums as they were.
-    auto gathered = m_gather.gather(characters, m_storedLedgers, m_range, m_state.clock().now(),
+    auto gathered = m_gather.gather(characters, stored, m_range, m_state.clock().now(),
                                     QTimeZone::systemTimeZone());
     // The summary keeps sums, not lines. A share of the ledgers held past this point
     // would make the next write to any character's ledger copy every character's lines.
-    m_storedLedgers = {};
+    stored = {};
     m_contributors = std::move(gathered.contributors);
     m_content = miningContent(gathered.lines > 0, loading, gathered.anyInRange, true);
     if (m_content != MiningContent::Summary) {
@@ -180,11 +185,13 @@ void GlobalMiningTab::render()
 
 void GlobalMiningTab::showLedger(const std::vector<records::EVECharacter> &characters, bool loading)
 {
-    const auto all = allEntries(characters, m_storedLedgers);
+    const auto all = allEntries(characters, m_heldLedgers.follow(m_state.miningLedger, characters));
     const auto filtered = filteredEntries(all, m_range, m_state.clock().now());
     m_contributors = contributors(characters, filtered);
     m_content = miningContent(!all.empty(), loading, !filtered.empty(), false);
     if (m_content != MiningContent::Ledger) {
+        // The held lines just changed under the rows shown last.
+        dropLedgerRows();
         m_pages->setCurrentWidget(m_content == MiningContent::NoData ? m_noData : m_noEntries);
         return;
     }
@@ -215,6 +222,15 @@ void GlobalMiningTab::showLedger(const std::vector<records::EVECharacter> &chara
         return line == HeaderLine ? 0 : m_days[day].entries[line].entry->volumePerUnit > 0 ? 1 : 2;
     });
     m_pages->setCurrentWidget(m_ledger);
+}
+
+void GlobalMiningTab::dropLedgerRows()
+{
+    if (m_ledgerRows.empty())
+        return;
+    m_model->setRows({}, {}, {});
+    m_ledgerRows.clear();
+    m_days.clear();
 }
 
 void GlobalMiningTab::showEvent(QShowEvent *event)

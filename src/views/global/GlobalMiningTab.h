@@ -69,6 +69,8 @@ protected:
 private:
     void render();
     void showLedger(const std::vector<records::EVECharacter> &characters, bool loading);
+    // Empties the ledger mode's list, whose rows point into the held lines.
+    void dropLedgerRows();
     void requestPrices();
     QCoro::Task<> loadLedgersAndPrices(quint64 appearance);
 
@@ -78,8 +80,8 @@ private:
     quint64 m_appearance = 0;
     std::optional<views::MiningPriceTrigger> m_trigger;
     MiningContent m_content = MiningContent::NoData;
-    // The stored ledgers the day groups point into, kept while a hidden tab skips renders.
-    LedgersByCharacter m_storedLedgers;
+    // The ledgers the day groups point into, kept while a hidden tab skips renders.
+    HeldOwnerEntries<std::vector<records::EVEMiningEntry>> m_heldLedgers;
     std::vector<MiningDay> m_days;
     std::vector<std::pair<std::size_t, std::size_t>> m_ledgerRows; // (day, line); line npos: the header
     std::vector<records::EVECharacter> m_contributors;

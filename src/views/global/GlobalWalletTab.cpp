@@ -131,8 +131,10 @@ void GlobalWalletTab::render()
     }
 
     if (m_list == WalletList::Journal) {
-        m_storedJournal = ownersShare(m_state.walletJournal, characters);
-        m_journal = allJournal(characters, m_storedJournal);
+        // Only the list shown is held.
+        m_transactions.clear();
+        m_storedTransactions.clear();
+        m_journal = allJournal(characters, m_storedJournal.follow(m_state.walletJournal, characters));
         if (m_journal.empty()) {
             m_model->setRows({GlobalWalletMessageKey}, [text = emptyWalletText(m_list, loading)](int) { return messageRow(text); }, oneShape);
             return;
@@ -143,8 +145,9 @@ void GlobalWalletTab::render()
         }, oneShape);
         return;
     }
-    m_storedTransactions = ownersShare(m_state.walletTransactions, characters);
-    m_transactions = allTransactions(characters, m_storedTransactions);
+    m_journal.clear();
+    m_storedJournal.clear();
+    m_transactions = allTransactions(characters, m_storedTransactions.follow(m_state.walletTransactions, characters));
     if (m_transactions.empty()) {
         m_model->setRows({GlobalWalletMessageKey}, [text = emptyWalletText(m_list, loading)](int) { return messageRow(text); }, oneShape);
         return;

@@ -52,9 +52,9 @@ private:
 
     app::AppState &m_state;
     WalletList m_list = WalletList::Journal;
-    // The stored lists the pairs point into, kept while a hidden tab skips renders.
-    QHash<qint64, std::vector<records::EVEWalletJournalEntry>> m_storedJournal;
-    QHash<qint64, std::vector<records::EVEWalletTransaction>> m_storedTransactions;
+    // The lists the pairs point into, kept while a hidden tab skips renders.
+    HeldOwnerEntries<std::vector<records::EVEWalletJournalEntry>> m_storedJournal;
+    HeldOwnerEntries<std::vector<records::EVEWalletTransaction>> m_storedTransactions;
     std::vector<TaggedJournal> m_journal;
     std::vector<TaggedTransaction> m_transactions;
     views::BusySpinner *m_spinner;

@@ -381,6 +381,119 @@ TEST_F(GlobalTabs, ACorporationContractOpensAsTheCorporations)
     EXPECT_FALSE(tab.detail().has_value());
 }
 
+// A tab that kept a share of a stored per-character map would make the next write to
+// any character's entry copy every character's entries on the GUI thread.
+TEST_F(GlobalTabs, ListTabsHoldNoShareOfTheStoredMapsAndFollowEachCharactersChange)
+{
+    const auto journalEntry = [](qint64 id) {
+        records::EVEWalletJournalEntry entry;
+        entry.id = id;
+        entry.date = screentest::Now.addSecs(-id);
+        entry.refType = QStringLiteral("player_donation");
+        entry.amount = 100;
+        return entry;
+    };
+    const auto transaction = [](qint64 id) {
+        records::EVEWalletTransaction entry;
+        entry.id = id;
+        entry.date = screentest::Now.addSecs(-id);
+        entry.typeName = QStringLiteral("Tritanium");
+        entry.quantity = 1;
+        return entry;
+    };
+    const auto ledgerLine = [](qint64 day) {
+        records::EVEMiningEntry line;
+        line.date = QDateTime(screentest::Now.date().addDays(-day), QTime(0, 0), Qt::UTC);
+        line.typeID = 1230;
+        line.typeName = QStringLiteral("Veldspar");
+        line.quantity = 10;
+        return line;
+    };
+    struct Case
+    {
+        const char *name;
+        std::function<std::unique_ptr<QWidget>()> make; // stores one line per character first
+        std::function<bool()> storedUnshared;
+        std::function<void()> addToSecond;
+        std::function<int(QWidget &)> rows;
+    };
+    const std::vector<Case> cases = {
+        {"contracts",
+         [&] {
+             state->contracts.set({{pilot.id, {contract(1, pilot.id, "Aria")}}, {second.id, {contract(2, second.id, "Brin")}}});
+             return std::make_unique<GlobalContractsTab>(*state);
+         },
+         [&] { return state->contracts.peek().isDetached(); },
+         [&] {
+             state->contracts.mutateAt(second.id, [&](auto &list) { list.push_back(contract(3, second.id, "Brin")); });
+         },
+         [](QWidget &tab) { return static_cast<int>(static_cast<GlobalContractsTab &>(tab).shownContracts().size()); }},
+        {"journal",
+         [&] {
+             state->walletJournal.set({{pilot.id, {journalEntry(1)}}, {second.id, {journalEntry(2)}}});
+             return std::make_unique<GlobalWalletTab>(*state);
+         },
+         [&] { return state->walletJournal.peek().isDetached(); },
+         [&] { state->walletJournal.mutateAt(second.id, [&](auto &list) { list.push_back(journalEntry(3)); }); },
+         [](QWidget &tab) { return static_cast<GlobalWalletTab &>(tab).model()->rowCount(); }},
+        {"transactions",
+         [&] {
+             state->walletTransactions.set({{pilot.id, {transaction(1)}}, {second.id, {transaction(2)}}});
+             auto tab = std::make_unique<GlobalWalletTab>(*state);
+             tab->setList(WalletList::Transactions);
+             return tab;
+         },
+         [&] { return state->walletTransactions.peek().isDetached(); },
+         [&] { state->walletTransactions.mutateAt(second.id, [&](auto &list) { list.push_back(transaction(3)); }); },
+         [](QWidget &tab) { return static_cast<GlobalWalletTab &>(tab).model()->rowCount(); }},
+        {"mining ledger",
+         [&] {
+             state->miningLedger.set({{pilot.id, {ledgerLine(1)}}, {second.id, {ledgerLine(1)}}});
+             auto tab = std::make_unique<GlobalMiningTab>(*state);
+             tab->setShowSummary(false);
+             return tab;
+         },
+         [&] { return state->miningLedger.peek().isDetached(); },
+         [&] { state->miningLedger.mutateAt(second.id, [&](auto &list) { list.push_back(ledgerLine(2)); }); },
+         // Day headers count as rows.
+         [](QWidget &tab) { return static_cast<GlobalMiningTab &>(tab).ledgerModel()->rowCount(); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto tab = c.make();
+        tab->resize(1000, 600);
+        tab->show();
+        settle();
+        const int before = c.rows(*tab);
+        EXPECT_GE(before, 2);
+        EXPECT_TRUE(c.storedUnshared()) << "the tab holds no share of the stored map";
+        c.addToSecond();
+        settle();
+        EXPECT_EQ(c.rows(*tab), before + (std::string(c.name) == "mining ledger" ? 2 : 1));
+        EXPECT_TRUE(c.storedUnshared());
+    }
+}
+
+TEST_F(GlobalTabs, AnOpenContractOutlivesItsOwnersNextContracts)
+{
+    state->contracts.set({{pilot.id, {contract(1, pilot.id, "Aria")}}, {second.id, {}}});
+    GlobalContractsTab tab(*state);
+    tab.resize(1000, 600);
+    tab.show();
+    settle();
+    tab.openContract(0);
+    ASSERT_TRUE(tab.detail().has_value());
+    state->contracts.setAt(pilot.id, std::vector{contract(4, pilot.id, "Someone Else")});
+    settle();
+    ASSERT_EQ(tab.shownContracts().size(), 1u);
+    EXPECT_EQ(tab.shownContracts().front().contract->id, 4);
+    EXPECT_EQ(tab.detail()->contract->id, 1);
+    EXPECT_EQ(tab.detail()->contract->issuerName, QStringLiteral("Aria"));
+    tab.detailSheet()->reject();
+    settle();
+    EXPECT_FALSE(tab.detail().has_value());
+}
+
 TEST_F(GlobalTabs, ContractsCharacterChoiceResetsFiltersAndHidesCorporations)
 {
     includeCorporation();
