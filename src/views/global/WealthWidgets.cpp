@@ -151,11 +151,13 @@ void LegendList::setLines(std::vector<Line> lines)
 {
     if (lines == m_lines)
         return;
-    const bool resized = lines.size() != m_lines.size();
     m_lines = std::move(lines);
     ++m_revision;
-    if (resized)
+    // Most changes are new amounts of the same width: those only repaint.
+    if (const QSize hint = measured(); hint != m_hint) {
+        m_hint = hint;
         updateGeometry();
+    }
     update();
 }
 
@@ -169,6 +171,11 @@ int LegendList::lineHeight() const
 }
 
 QSize LegendList::sizeHint() const
+{
+    return m_hint;
+}
+
+QSize LegendList::measured() const
 {
     if (m_lines.empty())
         return {0, 0};

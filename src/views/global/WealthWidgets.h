@@ -117,7 +117,8 @@ public:
     };
 
     explicit LegendList(Look look, QWidget *parent = nullptr);
-    // Equal lines change nothing; other lines repaint, and a new count lays out anew.
+    // Equal lines change nothing; other lines repaint, and lines that need another
+    // size (a new count, a longer name or amount) lay out anew.
     void setLines(std::vector<Line> lines);
     [[nodiscard]] const std::vector<Line> &lines() const { return m_lines; }
     // How many times the shown lines changed, so a test can tell that equal figures
@@ -131,9 +132,11 @@ protected:
 
 private:
     [[nodiscard]] int lineHeight() const;
+    [[nodiscard]] QSize measured() const;
 
     Look m_look;
     std::vector<Line> m_lines;
+    QSize m_hint{0, 0};
     int m_revision = 0;
 };
 

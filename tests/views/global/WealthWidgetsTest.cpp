@@ -1,6 +1,7 @@
 #include "views/global/WealthWidgets.h"
 
 #include <QCoreApplication>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
 #include <QPointer>
@@ -84,4 +85,27 @@ TEST(WealthDonut, NewFiguresChangeTheRingAndItsKeyInPlace)
         donut.setSlices(c.slices);
         EXPECT_EQ(legend->revision(), revision) << "equal figures change nothing";
     }
+}
+
+// A longer name with the same number of lines must widen the key, not leave it at the
+// width of the lines before, where the name would be cut.
+TEST(WealthLegend, ALongerNameWidensTheKey)
+{
+    global::LegendList::Look look;
+    look.swatch = QSize(8, 8);
+    look.spacing = 6;
+    QWidget box;
+    auto *layout = new QHBoxLayout(&box);
+    auto *legend = new global::LegendList(look, &box);
+    layout->addWidget(legend);
+    layout->addStretch(1);
+    box.resize(800, 100);
+    legend->setLines({{QStringLiteral("Aria"), Qt::red, QStringLiteral("1K")}});
+    box.show();
+    QCoreApplication::processEvents();
+    const int narrow = legend->width();
+    legend->setLines({{QStringLiteral("Aria Wintermoor-Vask"), Qt::red, QStringLiteral("1K")}});
+    QCoreApplication::processEvents();
+    EXPECT_GT(legend->width(), narrow);
+    EXPECT_GE(legend->width(), legend->sizeHint().width());
 }
