@@ -20,6 +20,8 @@
 #include <map>
 #include <memory>
 #include <tuple>
+#include <vector>
+#include <cstdlib>
 
 #include <QApplication>
 #include <QDir>
@@ -140,29 +142,52 @@ struct ScreenFigures
     double dataChangeMs = 0;
 };
 
+// QUILLMERE_STALL_LOG set: each change's window goes to stderr in the stall log's form,
+// under `what`, so a profile can be cut to it.
+void logChangeWindow(SteadyClock::time_point start, double ms, const QString &what)
+{
+    if (!std::getenv("QUILLMERE_STALL_LOG"))
+        return;
+    const double from = std::chrono::duration<double>(start.time_since_epoch()).count();
+    std::fprintf(stderr, "stall %.3f ms %.6f %.6f event 0 %s\n", ms, from, from + ms / 1000.0,
+                 qPrintable(QString(what).replace(u' ', u'_')));
+}
+
 // Writes to the character `other` while the screen shows someone else: its assets
 // loading flag, then one asset's quantity and one mining line's. The cost of each is
-// the time from the write until the event loop is idle again.
-std::pair<double, double> changeCosts(app::AppState &state, qint64 other)
+// the time from the write until the event loop is idle again, the median of a few
+// tries, as one try on a shared machine says little below a millisecond.
+std::pair<double, double> changeCosts(app::AppState &state, qint64 other, const QString &screen)
 {
-    (void)untilIdle(SteadyClock::now());
-    auto start = SteadyClock::now();
-    state.isLoadingAssets.setAt(other, true);
-    const double flag = untilIdle(start);
-    state.isLoadingAssets.setAt(other, false);
-    (void)untilIdle(SteadyClock::now());
+    constexpr int Tries = 5;
+    std::vector<double> flags;
+    std::vector<double> data;
+    for (int i = 0; i < Tries; ++i) {
+        (void)untilIdle(SteadyClock::now());
+        auto start = SteadyClock::now();
+        state.isLoadingAssets.setAt(other, true);
+        flags.push_back(untilIdle(start));
+        logChangeWindow(start, flags.back(), QStringLiteral("flag:") + screen);
+        state.isLoadingAssets.setAt(other, false);
+        (void)untilIdle(SteadyClock::now());
 
-    start = SteadyClock::now();
-    state.assets.mutateAt(other, [](std::vector<records::EVEAsset> &list) {
-        if (!list.empty())
-            ++list.front().quantity;
-    });
-    state.miningLedger.mutateAt(other, [](std::vector<records::EVEMiningEntry> &list) {
-        if (!list.empty())
-            ++list.front().quantity;
-    });
-    const double data = untilIdle(start);
-    return {flag, data};
+        start = SteadyClock::now();
+        state.assets.mutateAt(other, [](std::vector<records::EVEAsset> &list) {
+            if (!list.empty())
+                ++list.front().quantity;
+        });
+        state.miningLedger.mutateAt(other, [](std::vector<records::EVEMiningEntry> &list) {
+            if (!list.empty())
+                ++list.front().quantity;
+        });
+        data.push_back(untilIdle(start));
+        logChangeWindow(start, data.back(), QStringLiteral("data:") + screen);
+    }
+    const auto median = [](std::vector<double> &values) {
+        std::nth_element(values.begin(), values.begin() + Tries / 2, values.end());
+        return values[Tries / 2];
+    };
+    return {median(flags), median(data)};
 }
 
 void BM_MainWindow(benchmark::State &bench, testsupport::UniverseProcess *services, int characters)
@@ -240,7 +265,7 @@ void BM_MainWindow(benchmark::State &bench, testsupport::UniverseProcess *servic
             if (!shotsDir.isEmpty())
                 window.grab().save(QDir(shotsDir).filePath(QStringLiteral("%1-%2.png").arg(characters).arg(screen.name).replace(QLatin1String(" / "), QLatin1String("-")).replace(u' ', u'_')));
             StallApplication::instance()->setSinks(nullptr, nullptr);
-            std::tie(f.flagChangeMs, f.dataChangeMs) = changeCosts(*state, other);
+            std::tie(f.flagChangeMs, f.dataChangeMs) = changeCosts(*state, other, screen.name);
             const double change = std::max(f.flagChangeMs, f.dataChangeMs);
             if (change > worstChange) {
                 worstChange = change;

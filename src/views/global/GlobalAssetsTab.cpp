@@ -658,7 +658,7 @@ void GlobalAssetsTab::renderPage()
 {
     const auto owners = charactersAndIncludedCorporations(m_state);
     const bool loading = anyOwnerFlagged(owners, m_state.isLoadingAssets);
-    m_spinner->setVisible(loading);
+    m_spinner->setSpinning(loading);
     const bool any = hasGatheredAssets(owners, ownersShare(m_state.assets, owners), m_state.includedGlobalCorporations(),
                                        ownersShare(m_state.corpAssets, owners));
     m_content->setCurrentIndex(any || loading ? ListPage : EmptyPage);

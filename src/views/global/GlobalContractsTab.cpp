@@ -83,7 +83,7 @@ views::ContractDetailSheet *GlobalContractsTab::detailSheet() const
 
 bool GlobalContractsTab::showsSpinner() const
 {
-    return !m_spinner->isHidden();
+    return m_spinner->isSpinning();
 }
 
 void GlobalContractsTab::openContract(int row)
@@ -117,7 +117,7 @@ void GlobalContractsTab::render()
     m_all = allContracts(m_characters, m_characterContracts.follow(m_state.contracts, m_characters),
                          m_state.includedGlobalCorporations(),
                          m_corporationContracts.follow(m_state.corpContracts, corporations));
-    m_spinner->setVisible(m_loading);
+    m_spinner->setSpinning(m_loading);
     m_optionsFor.reset();
     refilter();
 }

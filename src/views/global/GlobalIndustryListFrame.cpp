@@ -148,7 +148,7 @@ void GlobalIndustryListFrame::render()
     const bool loading = std::any_of(list.begin(), list.end(), [this](const records::EVECharacter &owner) {
         return m_config.loading(m_state, owner.id);
     });
-    m_spinner->setVisible(loading);
+    m_spinner->setSpinning(loading);
 
     m_ownerMenu->setTitle(ownerFilterLabel(list, m_ownerFilter));
     QMenu *menu = m_ownerMenu->menu();

@@ -117,7 +117,7 @@ void GlobalMiningTab::refreshAll()
 
 bool GlobalMiningTab::showsSpinner() const
 {
-    return !m_spinner->isHidden();
+    return m_spinner->isSpinning();
 }
 
 void GlobalMiningTab::requestPrices()
@@ -154,7 +154,7 @@ void GlobalMiningTab::render()
     const bool summary = m_showSummary;
     m_mode->setText(summary ? QStringLiteral("Ledger") : QStringLiteral("Summary"));
     m_mode->setIcon(views::icons::icon(summary ? QStringLiteral("list.bullet") : QStringLiteral("chart.bar.fill")));
-    m_spinner->setVisible(loading);
+    m_spinner->setSpinning(loading);
     m_refresh->setEnabled(!loading);
 
     if (!summary) {

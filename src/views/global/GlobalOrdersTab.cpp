@@ -157,7 +157,7 @@ void GlobalOrdersTab::setStateFilter(const QString &state)
 
 bool GlobalOrdersTab::showsSpinner() const
 {
-    return !m_spinner->isHidden();
+    return m_spinner->isSpinning();
 }
 
 void GlobalOrdersTab::fillOwnerMenu(QMenu *menu)
@@ -230,7 +230,7 @@ void GlobalOrdersTab::render()
         m_all = mergedOrders(lists);
         m_lists = std::move(lists);
     }
-    m_spinner->setVisible(m_loading);
+    m_spinner->setSpinning(m_loading);
     refilter();
 }
 

@@ -224,7 +224,7 @@ bool GlobalTrainingTab::showsNoCharacters() const
 
 bool GlobalTrainingTab::showsSpinner() const
 {
-    return !m_spinner->isHidden();
+    return m_spinner->isSpinning();
 }
 
 void GlobalTrainingTab::headerClicked(int section)
@@ -236,7 +236,7 @@ void GlobalTrainingTab::headerClicked(int section)
 void GlobalTrainingTab::render()
 {
     const auto &characters = m_state.characters.get();
-    m_spinner->setVisible(anyOwnerFlagged(characters, m_state.isLoadingSkills));
+    m_spinner->setSpinning(anyOwnerFlagged(characters, m_state.isLoadingSkills));
     if (characters.empty()) {
         m_pages->setCurrentIndex(NoCharactersPage);
         m_model->setRows({});

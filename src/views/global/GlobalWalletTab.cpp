@@ -111,7 +111,7 @@ void GlobalWalletTab::setList(WalletList list)
 
 bool GlobalWalletTab::showsSpinner() const
 {
-    return !m_spinner->isHidden();
+    return m_spinner->isSpinning();
 }
 
 void GlobalWalletTab::render()
@@ -119,7 +119,7 @@ void GlobalWalletTab::render()
     const auto &characters = m_state.characters.get();
     const bool loading = anyOwnerFlagged(characters, m_state.isLoadingWallet)
                          || anyOwnerFlagged(characters, m_state.isLoadingTransactions);
-    m_spinner->setVisible(loading);
+    m_spinner->setSpinning(loading);
 
     const auto balance = totalBalance(characters, ownersShare(m_state.charInfo, characters), m_state.includedGlobalCorporations(),
                                       ownersShare(m_state.corpWalletDivisions, includedCorporationsAsCharacters(m_state)));

@@ -70,9 +70,6 @@ GlobalWealthTab::GlobalWealthTab(app::AppState &state, QWidget *parent)
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    QSizePolicy keep = m_spinner->sizePolicy();
-    keep.setRetainSizeWhenHidden(true);
-    m_spinner->setSizePolicy(keep);
     outer->addLayout(views::toolbarRow(m_spinner));
 
     auto *page = new QWidget;
@@ -131,7 +128,7 @@ void GlobalWealthTab::render()
     m_cards[0]->setValue(totals.total());
     m_cards[1]->setValue(totals.wallets);
     m_cards[2]->setValue(totals.assets);
-    m_spinner->setVisible(loading);
+    m_spinner->setSpinning(loading);
     const WealthContent content = wealthContent(totals.total(), loading);
     m_donuts->setVisible(content == WealthContent::Donuts);
     m_empty->setVisible(content == WealthContent::Empty);

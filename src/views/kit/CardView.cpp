@@ -163,8 +163,22 @@ BusySpinner::BusySpinner(int side, QWidget *parent)
     });
 }
 
+void BusySpinner::setSpinning(bool spinning)
+{
+    if (spinning == m_spinning)
+        return;
+    m_spinning = spinning;
+    if (spinning && isVisible())
+        m_timer->start();
+    else
+        m_timer->stop();
+    update();
+}
+
 void BusySpinner::paintEvent(QPaintEvent *)
 {
+    if (!m_spinning)
+        return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.translate(width() / 2.0, height() / 2.0);
@@ -181,7 +195,8 @@ void BusySpinner::paintEvent(QPaintEvent *)
 void BusySpinner::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    m_timer->start();
+    if (m_spinning)
+        m_timer->start();
 }
 
 void BusySpinner::hideEvent(QHideEvent *event)

@@ -104,6 +104,11 @@ class BusySpinner final : public QWidget
 public:
     explicit BusySpinner(int side = 16, QWidget *parent = nullptr);
     [[nodiscard]] QSize sizeHint() const override { return {m_side, m_side}; }
+    // Starts or stops the spinner where it stands: its square stays laid out either
+    // way, so a loading flag that comes and goes repaints that square and nothing
+    // else (showing and hiding the widget would lay the whole window out anew).
+    void setSpinning(bool spinning);
+    [[nodiscard]] bool isSpinning() const { return m_spinning; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -113,6 +118,7 @@ protected:
 private:
     int m_side;
     int m_step = 0;
+    bool m_spinning = true;
     QTimer *m_timer;
 };
 

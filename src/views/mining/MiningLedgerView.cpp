@@ -236,7 +236,7 @@ void MiningLedgerView::renderContent()
     m_mode->setIcon(icons::icon(summary ? QStringLiteral("list.bullet") : QStringLiteral("chart.bar.fill")));
     // Prices matter to the summary alone: the ledger does not follow their loads.
     const bool pricesLoading = summary && state().isLoadingMiningPrices.get();
-    m_spinner->setVisible(miningLoadingOf(state(), character().id) || pricesLoading);
+    m_spinner->setSpinning(miningLoadingOf(state(), character().id) || pricesLoading);
 
     auto shown = records::entriesInRange(entries(), m_range, state().clock().now());
     if (shown.empty()) {

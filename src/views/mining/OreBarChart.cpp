@@ -220,7 +220,7 @@ OreBarChart::OreBarChart(const QString &label, const std::vector<records::ChartB
 void OreBarChart::setBars(const std::vector<records::ChartBar> &bars, bool loading)
 {
     m_loading = loading;
-    m_spinner->setVisible(loading);
+    m_spinner->setSpinning(loading);
     const bool same = std::equal(bars.begin(), bars.end(), m_bars.begin(), m_bars.end(),
                                  [](const records::ChartBar &a, const records::ChartBar &b) {
                                      return a.name == b.name && a.annotation == b.annotation

@@ -289,7 +289,7 @@ TEST_F(GlobalAssetsTabTest, PlaceholderListAndLoadingIndicator)
         state->isLoadingCorpAssets.set({{corp.id, c.corporationLoading}});
         settle();
         EXPECT_EQ(tab.showsPlaceholder(), c.placeholder);
-        EXPECT_EQ(tab.spinner()->isVisibleTo(&tab), c.spinner);
+        EXPECT_EQ(tab.spinner()->isSpinning(), c.spinner);
     }
 }
 

@@ -94,12 +94,12 @@ TEST_F(GlobalIndustryTabTest, PlaceholdersAndLoadingIndicator)
     ASSERT_TRUE(tab.shownPlaceholder());
     EXPECT_EQ(tab.shownPlaceholder()->title(), "No Industry Jobs");
     EXPECT_EQ(tab.counts()->text(), "0 of 0");
-    EXPECT_FALSE(tab.spinner()->isVisibleTo(&tab));
+    EXPECT_FALSE(tab.spinner()->isSpinning());
 
     state->isLoadingIndustry.set({{second.id, true}});
     settle();
     EXPECT_FALSE(tab.shownPlaceholder()) << "an empty list while a character loads";
-    EXPECT_TRUE(tab.spinner()->isVisibleTo(&tab));
+    EXPECT_TRUE(tab.spinner()->isSpinning());
     state->isLoadingIndustry.set({});
 
     state->industryJobs.set({{pilot.id, {job(1, 1, Now, "Drake Blueprint")}}});

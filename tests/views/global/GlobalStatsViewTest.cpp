@@ -94,7 +94,7 @@ TEST_F(GlobalStatsViewTest, WealthShowsCardsAndRingsOrTheEmptyPanel)
     settle();
     EXPECT_FALSE(tab.emptyPanel()->isVisibleTo(&tab));
     EXPECT_FALSE(tab.donut(0)->isVisibleTo(&tab));
-    EXPECT_TRUE(tab.spinner()->isVisibleTo(&tab));
+    EXPECT_TRUE(tab.spinner()->isSpinning());
 
     // Wallets without prices: only the wallet slice.
     records::EVECharacterInfo info;
@@ -103,7 +103,7 @@ TEST_F(GlobalStatsViewTest, WealthShowsCardsAndRingsOrTheEmptyPanel)
     state->assets.set({{1, {asset(34, 1000)}}, {2, {}}});
     state->isLoadingAssets.set({{1, false}});
     settle();
-    EXPECT_FALSE(tab.spinner()->isVisibleTo(&tab));
+    EXPECT_FALSE(tab.spinner()->isSpinning());
     EXPECT_EQ(tab.card(0)->valueText(), QStringLiteral("3.0 k"));
     EXPECT_EQ(tab.card(2)->valueText(), QStringLiteral("0"));
     EXPECT_EQ(sliceLabels(*tab.donut(0)), QStringList{QStringLiteral("Wallet")});

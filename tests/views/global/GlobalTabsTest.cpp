@@ -56,6 +56,13 @@ protected:
         state->characters.set({pilot, second});
     }
 
+    void TearDown() override
+    {
+        // A shown mining tab asks for prices; they land before the state goes.
+        EXPECT_TRUE(QTest::qWaitFor([this] { return !state->isLoadingMiningPrices.peek(); }, 20000));
+        DataScreenTest::TearDown();
+    }
+
     void includeCorporation()
     {
         state->corporations.set({corporation});
@@ -474,6 +481,71 @@ TEST_F(GlobalTabs, ListTabsHoldNoShareOfTheStoredMapsAndFollowEachCharactersChan
     }
 }
 
+// A loading flag that comes and goes turns the spinner on and off where it stands: no
+// widget of the tab moves, so nothing but the spinner's square needs painting.
+TEST_F(GlobalTabs, ALoadingFlagStartsTheSpinnerAndMovesNothing)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<std::unique_ptr<QWidget>()> make;
+        std::function<void(bool)> flag;
+        std::function<bool(QWidget &)> spinning;
+    };
+    const std::vector<Case> cases = {
+        {"orders", [&] { return std::make_unique<GlobalOrdersTab>(*state); },
+         [&](bool on) { state->isLoadingMarketOrders.setAt(second.id, on); },
+         [](QWidget &tab) { return static_cast<GlobalOrdersTab &>(tab).showsSpinner(); }},
+        {"contracts", [&] { return std::make_unique<GlobalContractsTab>(*state); },
+         [&](bool on) { state->isLoadingContracts.setAt(second.id, on); },
+         [](QWidget &tab) { return static_cast<GlobalContractsTab &>(tab).showsSpinner(); }},
+        {"wallet", [&] { return std::make_unique<GlobalWalletTab>(*state); },
+         [&](bool on) { state->isLoadingWallet.setAt(second.id, on); },
+         [](QWidget &tab) { return static_cast<GlobalWalletTab &>(tab).showsSpinner(); }},
+        {"mining", [&] { return std::make_unique<GlobalMiningTab>(*state); },
+         [&](bool on) { state->isLoadingMining.setAt(second.id, on); },
+         [](QWidget &tab) { return static_cast<GlobalMiningTab &>(tab).showsSpinner(); }},
+    };
+    const auto places = [](QWidget &tab) {
+        QList<QRect> rects;
+        for (const QWidget *child : tab.findChildren<QWidget *>())
+            if (child->isVisibleTo(&tab))
+                rects << QRect(child->mapTo(&tab, QPoint(0, 0)), child->size());
+        return rects;
+    };
+    // Every tab shows its list, which a flag does not swap for a placeholder.
+    state->marketOrders.set({{pilot.id, {order(1, "active", false)}}, {second.id, {}}});
+    state->contracts.set({{pilot.id, {contract(1, pilot.id, "Aria")}}, {second.id, {}}});
+    records::EVEWalletJournalEntry entry;
+    entry.id = 1;
+    entry.date = screentest::Now.addSecs(-60);
+    entry.amount = 100;
+    state->walletJournal.set({{pilot.id, {entry}}, {second.id, {}}});
+    records::EVEMiningEntry line;
+    line.date = QDateTime(screentest::Now.date().addDays(-3), QTime(0, 0), Qt::UTC);
+    line.typeID = 1230;
+    line.typeName = QStringLiteral("Veldspar");
+    line.quantity = 10;
+    state->miningLedger.set({{pilot.id, {line}}, {second.id, {}}});
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto tab = c.make();
+        tab->resize(1000, 600);
+        tab->show();
+        settle();
+        ASSERT_FALSE(c.spinning(*tab));
+        const auto before = places(*tab);
+        c.flag(true);
+        settle();
+        EXPECT_TRUE(c.spinning(*tab));
+        EXPECT_EQ(places(*tab), before);
+        c.flag(false);
+        settle();
+        EXPECT_FALSE(c.spinning(*tab));
+        EXPECT_EQ(places(*tab), before);
+    }
+}
+
 TEST_F(GlobalTabs, AnOpenContractOutlivesItsOwnersNextContracts)
 {
     state->contracts.set({{pilot.id, {contract(1, pilot.id, "Aria")}}, {second.id, {}}});
@@ -655,8 +727,6 @@ TEST_F(GlobalTabs, MiningSummaryFollowsOneLedgerChangeSummingThatLedgerOnly)
     EXPECT_EQ(units(), QStringLiteral("225"));
     EXPECT_EQ(tab.summaryFoldsOf(second.id), 3) << "and catches up once";
     EXPECT_EQ(tab.summaryFoldsOf(pilot.id), 1);
-    // The prices the first showing asked for land before the state goes.
-    EXPECT_TRUE(QTest::qWaitFor([this] { return !state->isLoadingMiningPrices.peek(); }, 20000));
 }
 
 TEST_F(GlobalTabs, AHiddenTabDoesNoWorkAndCatchesUpOnceWhenShown)

@@ -273,7 +273,7 @@ TEST_F(MiningViewTest, LoadingAndEmptyStates)
     state->miningLedger.set({{pilot.id, {entry(Now, 1230, "Veldspar", 10)}}});
     settle();
     EXPECT_EQ(view.display(), views::ListDisplay::List);
-    EXPECT_TRUE(view.spinner()->isVisibleTo(&view)); // the load still runs
+    EXPECT_TRUE(view.spinner()->isSpinning()); // the load still runs
 }
 
 } // namespace mining_view_test
