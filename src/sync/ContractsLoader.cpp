@@ -2,14 +2,13 @@
 
 #include <algorithm>
 
-#include <QCoro/QCoroFuture>
-
-#include "sync/RecordBuilders.h"
+#include "common/CancelToken.h"
 #include "esi/ESIService.h"
 #include "staticdata/SDEService.h"
-#include "storage/PersistentStore.h"
+#include "storage/ReadBehindWrites.h"
 #include "sync/LoaderFrame.h"
 #include "sync/PlaceNaming.h"
+#include "sync/RecordBuilders.h"
 
 // The character's contracts live in the application database, which keeps finished
 // contracts after the API stops listing them. Each load merges what the API lists,
@@ -58,10 +57,12 @@ QCoro::Task<LoadResult> fetchContractList(AppState *state, LoadContext context)
     std::erase_if(kept, [id](const esi::ESIContractRaw &c) { return c.for_corporation && c.issuer_id == id; });
 
     PlaceQuery query = contractPlaces(kept);
-    // Read on the writer, behind the writes before it, rather than hold up the main thread.
-    auto readingKnown = state->persistentStore().queued<std::vector<records::EVEContract>>(
-        [store = &state->persistentStore(), id] { return store->contracts(id); });
-    query.known = knownPlaces(co_await std::move(readingKnown));
+    auto readingKnown = storage::readBehindWrites(*state, state->persistentStore(),
+                                                  [id](const storage::PersistentStore &store) { return store.contracts(id); });
+    const auto known = co_await std::move(readingKnown);
+    if (!known)
+        throw common::Cancelled();
+    query.known = knownPlaces(*known);
     auto naming = namePlaces(state, std::move(query), context.accessToken);
     const PlaceNames places = co_await std::move(naming);
     const NameTable names = places.partiesAndStations();

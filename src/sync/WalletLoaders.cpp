@@ -4,11 +4,10 @@
 #include <limits>
 #include <string_view>
 
-#include <QCoro/QCoroFuture>
-
+#include "common/CancelToken.h"
 #include "esi/ESIService.h"
 #include "staticdata/SDEService.h"
-#include "storage/PersistentStore.h"
+#include "storage/ReadBehindWrites.h"
 #include "storage/SqliteDatabase.h"
 #include "sync/DailyGoals.h"
 #include "sync/LoaderFrame.h"
@@ -40,6 +39,19 @@ qint64 characterScalar(const storage::PersistentStore &store, std::string_view s
     if (!statement || !statement->bind(1, characterID) || statement->step() != storage::SqliteStatement::Step::Row)
         return 0;
     return statement->int64(0);
+}
+
+// The newest stored ID, read on the writer behind the writes before it rather than
+// holding up the main thread. A state gone meanwhile ends the load.
+QCoro::Task<qint64> newestStored(AppState &state, std::string_view sql, ID characterID)
+{
+    auto reading = storage::readBehindWrites(state, state.persistentStore(), [sql, characterID](const storage::PersistentStore &store) {
+        return characterScalar(store, sql, characterID);
+    });
+    const std::optional<qint64> newest = co_await std::move(reading);
+    if (!newest)
+        throw common::Cancelled();
+    co_return *newest;
 }
 
 // Reads a copy of the type table, so it is safe off the main thread.
@@ -96,9 +108,7 @@ void appendNextPage(AppState &state, ID id, common::Observed<Flags> &loadingMore
 QCoro::Task<LoadResult> syncJournal(AppState &state, LoadContext context)
 {
     const ID id = context.characterID;
-    // Read on the writer, behind the writes before it, rather than hold up the main thread.
-    auto readingNewest = state.persistentStore().queued<qint64>(
-        [store = &state.persistentStore(), id] { return characterScalar(*store, NewestJournalSql, id); });
+    auto readingNewest = newestStored(state, NewestJournalSql, id);
     const qint64 newest = co_await std::move(readingNewest);
     auto fetching = state.esi().fetchWalletJournal(id, context.accessToken, newest);
     std::vector<records::EVEWalletJournalEntry> fresh = co_await std::move(fetching);
@@ -137,8 +147,7 @@ storage::PersistentStore::TransactionRecord transactionRecord(const esi::ESIWall
 QCoro::Task<LoadResult> syncTransactions(AppState &state, LoadContext context)
 {
     const ID id = context.characterID;
-    auto readingNewest = state.persistentStore().queued<qint64>(
-        [store = &state.persistentStore(), id] { return characterScalar(*store, NewestTransactionSql, id); });
+    auto readingNewest = newestStored(state, NewestTransactionSql, id);
     const qint64 newest = co_await std::move(readingNewest);
 
     std::vector<storage::PersistentStore::TransactionRecord> collected;
