@@ -48,6 +48,17 @@ ContractRecord contractRecord(records::EVEContract contract)
     return record;
 }
 
+// Reads the stored contracts (on the database's writer) and returns the step that
+// shows them; a failed read shows nothing new, so the list on screen stays.
+LoadResult::ShowStep storedContracts(AppState *state, ID id, const storage::PersistentStore &store)
+{
+    auto stored = std::make_shared<std::optional<std::vector<records::EVEContract>>>(store.contracts(id));
+    return [state, id, stored] {
+        if (*stored)
+            state->contracts.setAt(id, std::move(**stored));
+    };
+}
+
 QCoro::Task<LoadResult> fetchContractList(AppState *state, LoadContext context)
 {
     const ID id = context.characterID;
@@ -58,7 +69,10 @@ QCoro::Task<LoadResult> fetchContractList(AppState *state, LoadContext context)
 
     PlaceQuery query = contractPlaces(kept);
     auto readingKnown = storage::readBehindWrites(*state, state->persistentStore(),
-                                                  [id](const storage::PersistentStore &store) { return store.contracts(id); });
+                                                  [id](const storage::PersistentStore &store) {
+                                                      // Unread, every place is looked up again.
+                                                      return store.contracts(id).value_or(std::vector<records::EVEContract>());
+                                                  });
     const auto known = co_await std::move(readingKnown);
     if (!known)
         throw common::Cancelled();
@@ -85,10 +99,7 @@ QCoro::Task<LoadResult> fetchContractList(AppState *state, LoadContext context)
         (void)store.upsertContracts(std::move(records), id);
         (void)store.pruneOpenContracts(id, std::move(listed));
     };
-    result.readBack = [state, id](const storage::PersistentStore &store) -> LoadResult::ShowStep {
-        auto stored = std::make_shared<std::vector<records::EVEContract>>(store.contracts(id));
-        return [state, id, stored] { state->contracts.setAt(id, std::move(*stored)); };
-    };
+    result.readBack = [state, id](const storage::PersistentStore &store) { return storedContracts(state, id, store); };
     co_return result;
 }
 
@@ -99,10 +110,7 @@ QCoro::Task<> AppState::loadContracts(records::EVECharacter character)
     const ID id = character.id;
     LoaderOptions options;
     // The stored history shows at once and stays when the sign-in or the fetch fails.
-    options.showStored = [this, id](const storage::PersistentStore &store) -> LoadResult::ShowStep {
-        auto stored = std::make_shared<std::vector<records::EVEContract>>(store.contracts(id));
-        return [this, id, stored] { contracts.setAt(id, std::move(*stored)); };
-    };
+    options.showStored = [this, id](const storage::PersistentStore &store) { return storedContracts(this, id, store); };
     return runLoader(*this, isLoadingContracts, id,
                      [this](LoadContext context) { return fetchContractList(this, std::move(context)); },
                      std::move(options));

@@ -73,13 +73,14 @@ class WalletLoadersTest : public synctest::SyncTest
 protected:
     [[nodiscard]] qint64 storedJournalRows() const
     {
-        return static_cast<qint64>(state->persistentStore().walletJournal(CharacterID, 100000, 0).size());
+        return static_cast<qint64>(state->persistentStore().walletJournal(CharacterID, 100000, 0).value().size());
     }
 
     [[nodiscard]] std::vector<qint64> storedTransactionIDs() const
     {
         std::vector<qint64> ids;
-        for (const records::EVEWalletTransaction &t : state->persistentStore().walletTransactions(CharacterID, 100000, 0, {}))
+        const auto stored = state->persistentStore().walletTransactions(CharacterID, 100000, 0, {}).value();
+        for (const records::EVEWalletTransaction &t : stored)
             ids.push_back(t.id);
         std::sort(ids.begin(), ids.end());
         return ids;
