@@ -27,6 +27,8 @@ class Settings;
 
 namespace storage {
 
+class WriteQueue;
+
 // One row of the daily wealth history: an owner's wallet and assets on one day.
 struct WealthRecord
 {
@@ -225,7 +227,6 @@ public:
     QFuture<bool> upsertEntityNames(QHash<qint64, QString> names);
 
 private:
-    struct Writer;
 
     void open(const QString &folder);
     // Queues `task` behind the ones handed over before it.
@@ -246,7 +247,7 @@ private:
     std::unique_ptr<SqliteDatabase> m_db;
     std::shared_ptr<const platform::Clock> m_clock;
     // Last, so it finishes its writes while the connection is still open.
-    std::unique_ptr<Writer> m_writer;
+    std::unique_ptr<WriteQueue> m_writer;
 };
 
 } // namespace storage
