@@ -112,7 +112,8 @@ QCoro::Task<> AppState::recordWealthSnapshot()
         co_return;
     const QPointer<AppState> self(this);
     QFuture<std::vector<storage::WealthRecord>> valuing =
-        QtConcurrent::run(&common::backgroundWorkers(), [taken = std::make_shared<const WealthSnapshot>(std::move(*snapshot))] { return taken->rows(); });
+        QtConcurrent::run(&common::backgroundWorkers(),
+                          [taken = std::make_shared<const WealthSnapshot>(std::move(*snapshot))] { return taken->rows(); });
     QFuture<bool> storing = persistentStore().upsertWealthRecord([valuing] { return valuing.result(); });
     const bool stored = co_await storing;
     if (self && stored)
