@@ -358,10 +358,10 @@ std::size_t readStoredRows(app::AppState &state)
     std::size_t rows = 0;
     const storage::PersistentStore &store = state.persistentStore();
     for (const records::EVECharacter &character : state.characters.get()) {
-        rows += store.walletJournal(character.id, 50, 0).size();
-        rows += store.walletTransactions(character.id, 50, 0, {}).size();
-        rows += store.contracts(character.id).size();
-        rows += store.miningLedger(character.id).size();
+        rows += store.walletJournal(character.id, 50, 0).value().size();
+        rows += store.walletTransactions(character.id, 50, 0, {}).value().size();
+        rows += store.contracts(character.id).value().size();
+        rows += store.miningLedger(character.id).value().size();
         rows += storage::PersistentStore::decodeKillmails(store.killmailPayloads(character.id)).size();
         rows += store.killmailStubs(character.id).size();
     }

@@ -4,12 +4,11 @@
 
 #include <QPointer>
 
-#include <QCoro/QCoroFuture>
 #include <QCoro/QCoroTimer>
 
 #include "records/SnapshotRecords.h"
 #include "esi/TokenStore.h"
-#include "storage/PersistentStore.h"
+#include "storage/ReadBehindWrites.h"
 #include "storage/SnapshotStore.h"
 
 namespace app {
@@ -95,13 +94,11 @@ QCoro::Task<bool> AppState::loadSnapshotsInSteps()
         if (isOwnerCurrent(id, generations.value(id)))
             restored = restoreCharacterSnapshots(id, true) || restored;
         // The asset rows, the largest read, come from the database's own thread, behind
-        // the writes handed over before; the list is handed back by pointer, since
-        // awaiting a future copies its result.
-        using Rows = std::shared_ptr<std::vector<records::EVEAsset>>;
-        QFuture<Rows> reading = m_persistentStore->queued<Rows>(
-            [store = m_persistentStore.get(), id] { return std::make_shared<std::vector<records::EVEAsset>>(store->assets(id)); });
-        const Rows stored = co_await reading;
-        if (!self || !isModeCurrent(epoch))
+        // the writes handed over before.
+        auto reading = storage::readBehindWrites(*this, *m_persistentStore,
+                                                 [id](const storage::PersistentStore &store) { return store.assets(id); });
+        std::optional<std::vector<records::EVEAsset>> stored = co_await std::move(reading);
+        if (!stored || !isModeCurrent(epoch))
             co_return false;
         if (isOwnerCurrent(id, generations.value(id)))
             restored = putStoredAssets(assets, id, std::move(*stored), Present::Keep) || restored;

@@ -7,8 +7,10 @@
 #include <QCoro/QCoroFuture>
 
 #include "app/AppState.h"
+#include "common/BackgroundWorkers.h"
 #include "platform/Clock.h"
 #include "records/AssetValuation.h"
+#include "storage/ReadBehindWrites.h"
 
 namespace app {
 
@@ -110,7 +112,8 @@ QCoro::Task<> AppState::recordWealthSnapshot()
         co_return;
     const QPointer<AppState> self(this);
     QFuture<std::vector<storage::WealthRecord>> valuing =
-        QtConcurrent::run([taken = std::make_shared<const WealthSnapshot>(std::move(*snapshot))] { return taken->rows(); });
+        QtConcurrent::run(&common::backgroundWorkers(),
+                          [taken = std::make_shared<const WealthSnapshot>(std::move(*snapshot))] { return taken->rows(); });
     QFuture<bool> storing = persistentStore().upsertWealthRecord([valuing] { return valuing.result(); });
     const bool stored = co_await storing;
     if (self && stored)
@@ -135,10 +138,12 @@ QCoro::Task<std::vector<records::WealthPoint>> readWealthHistory(const AppState 
     const QDateTime current = state.clock().now();
     const std::optional<QString> since = storedSince(records::trackerRangeStart(range, current));
     (void)state.wealthHistoryVersion.get(); // observed, so a view redraws after the next snapshot
-    QFuture<std::vector<storage::WealthRecord>> reading =
-        store.queued<std::vector<storage::WealthRecord>>([&store, since] { return store.wealthHistory(since); });
-    const std::vector<storage::WealthRecord> rows = co_await reading;
-    co_return wealthPoints(rows, current);
+    auto reading = storage::readBehindWrites(
+        state, store, [since](const storage::PersistentStore &stored) { return stored.wealthHistory(since); });
+    const std::optional<std::vector<storage::WealthRecord>> rows = co_await std::move(reading);
+    if (!rows)
+        co_return std::vector<records::WealthPoint>();
+    co_return wealthPoints(*rows, current);
 }
 
 } // namespace app

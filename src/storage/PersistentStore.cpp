@@ -2,8 +2,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QScopedValueRollback>
-#include <QThreadPool>
 
 #include <sqlite3.h>
 
@@ -11,6 +9,7 @@
 #include "platform/AppPaths.h"
 #include "platform/Clock.h"
 #include "platform/Settings.h"
+#include "storage/WriteQueue.h"
 
 namespace storage {
 
@@ -140,9 +139,6 @@ CREATE INDEX IF NOT EXISTS idx_wealth_history_date ON wealth_history (date);
 // backup tool), short enough that the main thread never seems hung.
 constexpr int BusyTimeoutMs = 2000;
 
-// Whether this thread is running one of the writer's tasks.
-thread_local bool t_onWriter = false;
-
 const QString DatabaseFileName = QStringLiteral("persistentdata.sqlite");
 const QString OldDatabaseFileName = QStringLiteral("walletdata.sqlite");
 
@@ -153,22 +149,10 @@ PersistentStore::PersistentStore(platform::Settings &settings, std::shared_ptr<c
 {
 }
 
-// One worker thread takes the writes in the order they were queued. The connection is
-// opened without SQLite's own locking, which allows one connection to move between
-// threads as long as no two use it at the same time: the main thread touches it only
-// after waiting for the queue to run dry.
-struct PersistentStore::Writer
-{
-    Writer() { pool.setMaxThreadCount(1); }
-    ~Writer() { pool.waitForDone(); }
-
-    QThreadPool pool;
-};
-
 PersistentStore::PersistentStore(const QString &folder, platform::Settings &settings,
                                  std::shared_ptr<const platform::Clock> clock)
     : m_clock(clock ? std::move(clock) : std::make_shared<platform::SystemClock>())
-    , m_writer(std::make_unique<Writer>())
+    , m_writer(std::make_unique<WriteQueue>())
 {
     open(folder);
     migrateDataVersion(settings);
@@ -192,36 +176,25 @@ void PersistentStore::flush() const
 
 bool PersistentStore::writing() const
 {
-    // One writer thread, which stays active while it has tasks queued.
-    return m_writer->pool.activeThreadCount() > 0;
+    return m_writer->busy();
 }
 
 void PersistentStore::waitForWrites() const
 {
-    // A read queued behind the writes runs after them already, and must not wait for
-    // itself.
-    if (t_onWriter)
-        return;
-    // Waiting on the pool, never on a write's future: a future's wait may run a queued
-    // task on the waiting thread, ahead of earlier writes and beside the worker.
-    m_writer->pool.waitForDone();
+    // The connection is opened without SQLite's own locking, which allows it to move
+    // between threads as long as no two use it at the same time: the main thread
+    // touches it only after the writer has run dry.
+    m_writer->waitForDone();
 }
 
 void PersistentStore::queue(std::function<void()> task)
 {
-    m_writer->pool.start([task = std::move(task)] {
-        const QScopedValueRollback onWriter(t_onWriter, true);
-        task();
-    });
+    (void)m_writer->push(std::move(task));
 }
 
 QFuture<void> PersistentStore::writesDone()
 {
-    auto promise = std::make_shared<QPromise<void>>();
-    QFuture<void> done = promise->future();
-    promise->start();
-    queue([promise] { promise->finish(); });
-    return done;
+    return m_writer->push([] {});
 }
 
 void PersistentStore::open(const QString &folder)

@@ -27,6 +27,8 @@ class Settings;
 
 namespace storage {
 
+class WriteQueue;
+
 // One row of the daily wealth history: an owner's wallet and assets on one day.
 struct WealthRecord
 {
@@ -45,7 +47,9 @@ struct WealthRecord
 // back (the entity-name cache, the wealth history). Called from the main thread only.
 //
 // Never throws and never reports a failure to the user: a failed read yields an
-// empty result. Writers run each batch in one transaction and report whether every
+// empty result, except for the lists a load shows in place of what is on screen
+// (journal, transactions, contracts, mining ledger), which yield nothing, so that a
+// failure is not taken for an empty table. Writers run each batch in one transaction and report whether every
 // row of it was stored; on any failure that leaves the batch incomplete the
 // transaction is rolled back, so nothing is half-written.
 //
@@ -166,13 +170,13 @@ public:
     // Wallet, assets and contracts. Journal and transactions: insert-or-ignore (the
     // first stored version wins); pages are newest first.
     QFuture<bool> insertWalletJournal(std::vector<records::EVEWalletJournalEntry> entries, qint64 characterID);
-    [[nodiscard]] std::vector<records::EVEWalletJournalEntry> walletJournal(qint64 characterID, qint64 limit,
-                                                                        qint64 offset) const;
+    [[nodiscard]] std::optional<std::vector<records::EVEWalletJournalEntry>> walletJournal(qint64 characterID,
+                                                                                         qint64 limit,
+                                                                                         qint64 offset) const;
     QFuture<bool> insertWalletTransactions(std::vector<TransactionRecord> transactions, qint64 characterID);
     // A type `typeName` does not know reads as "Unknown Item".
-    [[nodiscard]] std::vector<records::EVEWalletTransaction> walletTransactions(qint64 characterID, qint64 limit,
-                                                                            qint64 offset,
-                                                                            const TypeNameLookup &typeName) const;
+    [[nodiscard]] std::optional<std::vector<records::EVEWalletTransaction>>
+    walletTransactions(qint64 characterID, qint64 limit, qint64 offset, const TypeNameLookup &typeName) const;
     // Deletes the character's assets and stores `assets` instead, also for an empty
     // list. A duplicate item ID is skipped (the first stays); any other failure keeps
     // the old rows.
@@ -182,7 +186,7 @@ public:
     [[nodiscard]] std::vector<records::EVEAsset> assets(qint64 characterID) const;
     // A stored contract takes only the new status, acceptor and completion date.
     QFuture<bool> upsertContracts(std::vector<ContractRecord> contracts, qint64 characterID);
-    [[nodiscard]] std::vector<records::EVEContract> contracts(qint64 characterID) const;
+    [[nodiscard]] std::optional<std::vector<records::EVEContract>> contracts(qint64 characterID) const;
     // Contracts whose status is none of the eight closed ones.
     [[nodiscard]] QSet<qint64> openContractIDs(qint64 characterID) const;
     QFuture<bool> deleteContracts(qint64 characterID, QSet<qint64> contractIDs);
@@ -204,7 +208,7 @@ public:
 
     // A stored day, system and type takes the new quantity (replaced, not added).
     QFuture<bool> upsertMiningLedger(std::vector<MiningRecord> rows, qint64 characterID);
-    [[nodiscard]] std::vector<MiningRecord> miningLedger(qint64 characterID) const;
+    [[nodiscard]] std::optional<std::vector<MiningRecord>> miningLedger(qint64 characterID) const;
 
     // Daily-goal payouts of one month, counted per game day: a day begins at 11:00
     // UTC. The month selects stored times before that shift.
@@ -223,7 +227,6 @@ public:
     QFuture<bool> upsertEntityNames(QHash<qint64, QString> names);
 
 private:
-    struct Writer;
 
     void open(const QString &folder);
     // Queues `task` behind the ones handed over before it.
@@ -244,7 +247,7 @@ private:
     std::unique_ptr<SqliteDatabase> m_db;
     std::shared_ptr<const platform::Clock> m_clock;
     // Last, so it finishes its writes while the connection is still open.
-    std::unique_ptr<Writer> m_writer;
+    std::unique_ptr<WriteQueue> m_writer;
 };
 
 } // namespace storage

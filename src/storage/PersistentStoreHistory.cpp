@@ -118,19 +118,21 @@ QFuture<bool> PersistentStore::upsertMiningLedger(std::vector<MiningRecord> rows
     });
 }
 
-std::vector<PersistentStore::MiningRecord> PersistentStore::miningLedger(qint64 characterID) const
+std::optional<std::vector<PersistentStore::MiningRecord>> PersistentStore::miningLedger(qint64 characterID) const
 {
-    std::vector<MiningRecord> out;
     waitForWrites();
     if (!m_db)
-        return out;
+        return std::nullopt;
     auto s = m_db->prepare("SELECT date, solar_system_id, type_id, quantity FROM mining_ledger "
                            "WHERE character_id = ? ORDER BY date DESC, type_id ASC");
     if (!s)
-        return out;
+        return std::nullopt;
     s->bind(1, characterID);
-    while (s->step() == SqliteStatement::Step::Row)
-        out.push_back({s->text(0), s->int64(1), s->int64(2), s->int64(3)});
+    std::vector<MiningRecord> out;
+    if (!s->forEachRow([&out](const SqliteStatement &row) {
+            out.push_back({row.text(0), row.int64(1), row.int64(2), row.int64(3)});
+        }))
+        return std::nullopt;
     return out;
 }
 

@@ -40,34 +40,36 @@ QFuture<bool> PersistentStore::insertWalletJournal(std::vector<records::EVEWalle
     });
 }
 
-std::vector<records::EVEWalletJournalEntry> PersistentStore::walletJournal(qint64 characterID, qint64 limit,
-                                                                       qint64 offset) const
+std::optional<std::vector<records::EVEWalletJournalEntry>> PersistentStore::walletJournal(qint64 characterID, qint64 limit,
+                                                                                      qint64 offset) const
 {
-    std::vector<records::EVEWalletJournalEntry> out;
     waitForWrites();
     if (!m_db)
-        return out;
+        return std::nullopt;
     auto s = m_db->prepare("SELECT ref_id, date, ref_type, amount, balance, description, first_party_id, "
                            "second_party_id, reason FROM wallet_journal WHERE character_id = ? "
                            "ORDER BY date DESC LIMIT ? OFFSET ?");
     if (!s)
-        return out;
+        return std::nullopt;
     s->bind(1, characterID);
     s->bind(2, limit);
     s->bind(3, offset);
-    while (s->step() == SqliteStatement::Step::Row) {
+    std::vector<records::EVEWalletJournalEntry> out;
+    const bool read = s->forEachRow([&](const SqliteStatement &row) {
         records::EVEWalletJournalEntry e;
-        e.id = s->int64(0);
-        e.date = readDate(s->text(1));
-        e.refType = s->text(2);
-        e.amount = s->optionalReal(3);
-        e.balance = s->optionalReal(4);
-        e.description = s->text(5);
-        e.firstPartyID = s->optionalInt64(6);
-        e.secondPartyID = s->optionalInt64(7);
-        e.reason = s->optionalText(8);
+        e.id = row.int64(0);
+        e.date = readDate(row.text(1));
+        e.refType = row.text(2);
+        e.amount = row.optionalReal(3);
+        e.balance = row.optionalReal(4);
+        e.description = row.text(5);
+        e.firstPartyID = row.optionalInt64(6);
+        e.secondPartyID = row.optionalInt64(7);
+        e.reason = row.optionalText(8);
         out.push_back(std::move(e));
-    }
+    });
+    if (!read)
+        return std::nullopt;
     return out;
 }
 
@@ -92,38 +94,39 @@ QFuture<bool> PersistentStore::insertWalletTransactions(std::vector<TransactionR
     });
 }
 
-std::vector<records::EVEWalletTransaction> PersistentStore::walletTransactions(qint64 characterID, qint64 limit,
-                                                                           qint64 offset,
-                                                                           const TypeNameLookup &typeName) const
+std::optional<std::vector<records::EVEWalletTransaction>>
+PersistentStore::walletTransactions(qint64 characterID, qint64 limit, qint64 offset, const TypeNameLookup &typeName) const
 {
-    std::vector<records::EVEWalletTransaction> out;
     waitForWrites();
     if (!m_db)
-        return out;
+        return std::nullopt;
     auto s = m_db->prepare("SELECT transaction_id, date, type_id, quantity, unit_price, is_buy, client_id, "
                            "location_id FROM wallet_transactions WHERE character_id = ? "
                            "ORDER BY date DESC LIMIT ? OFFSET ?");
     if (!s)
-        return out;
+        return std::nullopt;
     s->bind(1, characterID);
     s->bind(2, limit);
     s->bind(3, offset);
-    while (s->step() == SqliteStatement::Step::Row) {
+    std::vector<records::EVEWalletTransaction> out;
+    const bool read = s->forEachRow([&](const SqliteStatement &row) {
         records::EVEWalletTransaction t;
-        t.id = s->int64(0);
-        t.date = readDate(s->text(1));
-        t.typeID = s->int64(2);
+        t.id = row.int64(0);
+        t.date = readDate(row.text(1));
+        t.typeID = row.int64(2);
         std::optional<QString> name;
         if (typeName)
             name = typeName(t.typeID);
         t.typeName = name.value_or(QStringLiteral("Unknown Item"));
-        t.quantity = s->int64(3);
-        t.unitPrice = s->real(4);
-        t.isBuy = s->int64(5) != 0;
-        t.clientID = s->int64(6);
-        t.locationID = s->int64(7);
+        t.quantity = row.int64(3);
+        t.unitPrice = row.real(4);
+        t.isBuy = row.int64(5) != 0;
+        t.clientID = row.int64(6);
+        t.locationID = row.int64(7);
         out.push_back(std::move(t));
-    }
+    });
+    if (!read)
+        return std::nullopt;
     return out;
 }
 
@@ -266,47 +269,49 @@ QFuture<bool> PersistentStore::upsertContracts(std::vector<ContractRecord> contr
     });
 }
 
-std::vector<records::EVEContract> PersistentStore::contracts(qint64 characterID) const
+std::optional<std::vector<records::EVEContract>> PersistentStore::contracts(qint64 characterID) const
 {
-    std::vector<records::EVEContract> out;
     waitForWrites();
     if (!m_db)
-        return out;
+        return std::nullopt;
     auto s = m_db->prepare("SELECT contract_id, type, status, title, issuer_id, issuer_name, assignee_id, "
                            "assignee_name, acceptor_id, acceptor_name, start_location_id, end_location_id, "
                            "start_location_name, end_location_name, price, reward, volume, date_issued, "
                            "date_expired, date_completed, availability, for_corporation FROM contracts "
                            "WHERE character_id = ? ORDER BY date_issued DESC");
     if (!s)
-        return out;
+        return std::nullopt;
     s->bind(1, characterID);
-    while (s->step() == SqliteStatement::Step::Row) {
+    std::vector<records::EVEContract> out;
+    const bool read = s->forEachRow([&](const SqliteStatement &row) {
         records::EVEContract c;
-        c.id = s->int64(0);
-        c.type = s->text(1);
-        c.status = s->text(2);
-        c.title = s->text(3);
-        c.issuerID = s->int64(4);
-        c.issuerName = s->text(5);
-        c.assigneeID = s->int64(6);
-        c.assigneeName = s->text(7);
-        c.acceptorID = s->int64(8);
-        c.acceptorName = s->text(9);
-        c.startLocationID = s->int64(10);
-        c.endLocationID = s->int64(11);
-        c.startLocationName = s->text(12);
-        c.endLocationName = s->text(13);
-        c.price = s->real(14);
-        c.reward = s->real(15);
-        c.volume = s->real(16);
-        c.dateIssued = readDate(s->text(17));
-        c.dateExpired = readDate(s->text(18));
-        if (const auto completed = s->optionalText(19))
+        c.id = row.int64(0);
+        c.type = row.text(1);
+        c.status = row.text(2);
+        c.title = row.text(3);
+        c.issuerID = row.int64(4);
+        c.issuerName = row.text(5);
+        c.assigneeID = row.int64(6);
+        c.assigneeName = row.text(7);
+        c.acceptorID = row.int64(8);
+        c.acceptorName = row.text(9);
+        c.startLocationID = row.int64(10);
+        c.endLocationID = row.int64(11);
+        c.startLocationName = row.text(12);
+        c.endLocationName = row.text(13);
+        c.price = row.real(14);
+        c.reward = row.real(15);
+        c.volume = row.real(16);
+        c.dateIssued = readDate(row.text(17));
+        c.dateExpired = readDate(row.text(18));
+        if (const auto completed = row.optionalText(19))
             c.dateCompleted = common::iso8601Standard(*completed);
-        c.availability = s->text(20);
-        c.forCorporation = s->int64(21) != 0;
+        c.availability = row.text(20);
+        c.forCorporation = row.int64(21) != 0;
         out.push_back(std::move(c));
-    }
+    });
+    if (!read)
+        return std::nullopt;
     return out;
 }
 

@@ -4,11 +4,10 @@
 #include <QFile>
 #include <QFuture>
 #include <QHash>
-#include <QThreadPool>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include "common/StrictJson.h"
 #include "platform/AppPaths.h"
+#include "storage/WriteQueue.h"
 
 namespace storage {
 
@@ -38,14 +37,9 @@ void writeEnvelope(const nlohmann::json &payload, const QString &path)
 
 } // namespace
 
-// One worker thread takes the writes in the order they were queued, so two writes of
-// one file can never overtake each other.
-struct SnapshotStore::WriteQueue
+struct SnapshotStore::Writes
 {
-    WriteQueue() { pool.setMaxThreadCount(1); }
-    ~WriteQueue() { pool.waitForDone(); }
-
-    QThreadPool pool;
+    WriteQueue queue;
     // The last write queued for each file, until it is known to be done.
     QHash<QString, QFuture<void>> pending;
 };
@@ -57,7 +51,7 @@ SnapshotStore::SnapshotStore()
 
 SnapshotStore::SnapshotStore(QString folder)
     : m_folder(std::move(folder))
-    , m_writes(std::make_unique<WriteQueue>())
+    , m_writes(std::make_unique<Writes>())
 {
     if (!m_folder.isEmpty())
         QDir().mkpath(m_folder);
@@ -70,19 +64,17 @@ void SnapshotStore::waitForWrites(const QString &path) const
     const auto pending = m_writes->pending.constFind(path);
     if (pending == m_writes->pending.cend())
         return;
-    // Waiting on the queue, not on the future: a future's wait may run its write here
-    // and now, ahead of an earlier write of the same file still in the queue.
     if (pending->isFinished()) {
         m_writes->pending.erase(pending);
         return;
     }
-    m_writes->pool.waitForDone();
+    m_writes->queue.waitForDone();
     m_writes->pending.clear();
 }
 
 void SnapshotStore::flush() const
 {
-    m_writes->pool.waitForDone();
+    m_writes->queue.waitForDone();
     m_writes->pending.clear();
 }
 
@@ -92,7 +84,7 @@ void SnapshotStore::queueWrite(std::function<void(const QString &path)> write, c
     for (auto it = m_writes->pending.begin(); it != m_writes->pending.end();)
         it = it->isFinished() ? m_writes->pending.erase(it) : std::next(it);
     const QString path = fileName(kind, id);
-    m_writes->pending.insert(path, QtConcurrent::run(&m_writes->pool, [write = std::move(write), path] { write(path); }));
+    m_writes->pending.insert(path, m_writes->queue.push([write = std::move(write), path] { write(path); }));
 }
 
 void SnapshotStore::saveLater(std::function<nlohmann::json()> build, const QString &kind, std::optional<qint64> id) const

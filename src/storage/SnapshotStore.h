@@ -82,7 +82,8 @@ public:
     [[nodiscard]] const QString &folder() const { return m_folder; }
 
 private:
-    struct WriteQueue;
+    // The one writer thread and what it has yet to write.
+    struct Writes;
 
     // Builds the payload on the worker, then writes it there.
     void saveLater(std::function<nlohmann::json()> build, const QString &kind, std::optional<qint64> id) const;
@@ -90,7 +91,7 @@ private:
     void waitForWrites(const QString &path) const;
 
     QString m_folder;
-    std::unique_ptr<WriteQueue> m_writes;
+    std::unique_ptr<Writes> m_writes;
 };
 
 } // namespace storage

@@ -44,6 +44,16 @@ public:
     // Row, Done or Error; the result code of the last step stays readable.
     Step step();
     [[nodiscard]] int lastResult() const { return m_lastResult; }
+    // Steps through every row, handing each to `read`. False when a step fails, so a
+    // caller can tell a failed read (some rows may have been handed over) from no rows.
+    template<typename Read>
+    bool forEachRow(Read &&read)
+    {
+        Step last = step();
+        for (; last == Step::Row; last = step())
+            read(*this);
+        return last == Step::Done;
+    }
     // Ready for the next set of bindings (bindings are cleared too).
     void reset();
 

@@ -2,14 +2,13 @@
 
 #include <algorithm>
 
-#include <QCoro/QCoroFuture>
-
-#include "sync/RecordBuilders.h"
+#include "common/CancelToken.h"
 #include "esi/ESIService.h"
 #include "staticdata/SDEService.h"
-#include "storage/PersistentStore.h"
+#include "storage/ReadBehindWrites.h"
 #include "sync/LoaderFrame.h"
 #include "sync/PlaceNaming.h"
+#include "sync/RecordBuilders.h"
 
 // The character's contracts live in the application database, which keeps finished
 // contracts after the API stops listing them. Each load merges what the API lists,
@@ -49,6 +48,17 @@ ContractRecord contractRecord(records::EVEContract contract)
     return record;
 }
 
+// Reads the stored contracts (on the database's writer) and returns the step that
+// shows them; a failed read shows nothing new, so the list on screen stays.
+LoadResult::ShowStep storedContracts(AppState *state, ID id, const storage::PersistentStore &store)
+{
+    auto stored = std::make_shared<std::optional<std::vector<records::EVEContract>>>(store.contracts(id));
+    return [state, id, stored] {
+        if (*stored)
+            state->contracts.setAt(id, std::move(**stored));
+    };
+}
+
 QCoro::Task<LoadResult> fetchContractList(AppState *state, LoadContext context)
 {
     const ID id = context.characterID;
@@ -58,10 +68,15 @@ QCoro::Task<LoadResult> fetchContractList(AppState *state, LoadContext context)
     std::erase_if(kept, [id](const esi::ESIContractRaw &c) { return c.for_corporation && c.issuer_id == id; });
 
     PlaceQuery query = contractPlaces(kept);
-    // Read on the writer, behind the writes before it, rather than hold up the main thread.
-    auto readingKnown = state->persistentStore().queued<std::vector<records::EVEContract>>(
-        [store = &state->persistentStore(), id] { return store->contracts(id); });
-    query.known = knownPlaces(co_await std::move(readingKnown));
+    auto readingKnown = storage::readBehindWrites(*state, state->persistentStore(),
+                                                  [id](const storage::PersistentStore &store) {
+                                                      // Unread, every place is looked up again.
+                                                      return store.contracts(id).value_or(std::vector<records::EVEContract>());
+                                                  });
+    const auto known = co_await std::move(readingKnown);
+    if (!known)
+        throw common::Cancelled();
+    query.known = knownPlaces(*known);
     auto naming = namePlaces(state, std::move(query), context.accessToken);
     const PlaceNames places = co_await std::move(naming);
     const NameTable names = places.partiesAndStations();
@@ -84,10 +99,7 @@ QCoro::Task<LoadResult> fetchContractList(AppState *state, LoadContext context)
         (void)store.upsertContracts(std::move(records), id);
         (void)store.pruneOpenContracts(id, std::move(listed));
     };
-    result.readBack = [state, id](const storage::PersistentStore &store) -> LoadResult::ShowStep {
-        auto stored = std::make_shared<std::vector<records::EVEContract>>(store.contracts(id));
-        return [state, id, stored] { state->contracts.setAt(id, std::move(*stored)); };
-    };
+    result.readBack = [state, id](const storage::PersistentStore &store) { return storedContracts(state, id, store); };
     co_return result;
 }
 
@@ -98,10 +110,7 @@ QCoro::Task<> AppState::loadContracts(records::EVECharacter character)
     const ID id = character.id;
     LoaderOptions options;
     // The stored history shows at once and stays when the sign-in or the fetch fails.
-    options.showStored = [this, id](const storage::PersistentStore &store) -> LoadResult::ShowStep {
-        auto stored = std::make_shared<std::vector<records::EVEContract>>(store.contracts(id));
-        return [this, id, stored] { contracts.setAt(id, std::move(*stored)); };
-    };
+    options.showStored = [this, id](const storage::PersistentStore &store) { return storedContracts(this, id, store); };
     return runLoader(*this, isLoadingContracts, id,
                      [this](LoadContext context) { return fetchContractList(this, std::move(context)); },
                      std::move(options));

@@ -1,11 +1,7 @@
 #include "app/AppState.h"
 
-#include <QPointer>
-
-#include <QCoro/QCoroFuture>
-
 #include "common/Dates.h"
-#include "storage/PersistentStore.h"
+#include "storage/ReadBehindWrites.h"
 #include "sync/LoaderFrame.h"
 #include "sync/ZKillService.h"
 
@@ -13,7 +9,7 @@ namespace app {
 
 namespace {
 
-bool isScanned(storage::PersistentStore &store, ID characterID)
+bool isScanned(const storage::PersistentStore &store, ID characterID)
 {
     storage::SqliteDatabase *db = store.database();
     if (!db)
@@ -55,13 +51,11 @@ QCoro::Task<> AppState::scanZKillboardIfNeeded(records::EVECharacter character)
 {
     if (isDemoMode.get())
         co_return;
-    // Read on the writer, behind the writes before it, rather than hold up the main thread.
-    const QPointer<AppState> alive(this);
-    auto reading = m_persistentStore->queued<bool>([store = m_persistentStore.get(), id = character.id] {
-        return isScanned(*store, id);
+    auto reading = storage::readBehindWrites(*this, *m_persistentStore, [id = character.id](const storage::PersistentStore &store) {
+        return isScanned(store, id);
     });
-    const bool scanned = co_await std::move(reading);
-    if (!alive || scanned || isDemoMode.get())
+    const std::optional<bool> scanned = co_await std::move(reading);
+    if (!scanned || *scanned || isDemoMode.get())
         co_return;
     auto scanning = runZKillboardScan(std::move(character));
     co_await std::move(scanning);
@@ -110,12 +104,12 @@ QCoro::Task<> AppState::runZKillboardScan(records::EVECharacter character)
             known.unite(lossIDs);
         }
         m_persistentStore->insertKillmailStubs(stubsOf(entries, losses, losses ? QSet<qint64>() : lossIDs), id);
-        auto readingStubs = m_persistentStore->queued<std::vector<records::EVEKillmailStub>>(
-            [store = m_persistentStore.get(), id] { return store->killmailStubs(id); });
-        std::vector<records::EVEKillmailStub> stubs = co_await std::move(readingStubs);
-        if (!run.isCurrent())
+        auto readingStubs = storage::readBehindWrites(
+            *this, *m_persistentStore, [id](const storage::PersistentStore &store) { return store.killmailStubs(id); });
+        std::optional<std::vector<records::EVEKillmailStub>> stubs = co_await std::move(readingStubs);
+        if (!stubs || !run.isCurrent())
             co_return;
-        killmailStubs.setAt(id, std::move(stubs));
+        killmailStubs.setAt(id, std::move(*stubs));
     }
 
     (void)m_persistentStore->queued<bool>([store = m_persistentStore.get(), id, at = now()] {

@@ -14,6 +14,7 @@
 #include "staticdata/SDEService.h"
 #include "storage/NameResolver.h"
 #include "storage/PersistentStore.h"
+#include "storage/ReadBehindWrites.h"
 
 namespace syncing {
 
@@ -297,13 +298,13 @@ QCoro::Task<bool> storeBuiltKillmails(app::AppState &state, std::vector<records:
     const bool saved = co_await saving;
     if (!guard)
         co_return saved;
-    // Read on the writer, behind the writes before it, rather than hold up the main thread.
-    auto readingStubs = state.persistentStore().queued<std::vector<records::EVEKillmailStub>>(
-        [store = &state.persistentStore(), characterID] { return store->killmailStubs(characterID); });
-    std::vector<records::EVEKillmailStub> stubs = co_await std::move(readingStubs);
+    auto readingStubs = storage::readBehindWrites(state, state.persistentStore(), [characterID](const storage::PersistentStore &store) {
+        return store.killmailStubs(characterID);
+    });
+    std::optional<std::vector<records::EVEKillmailStub>> stubs = co_await std::move(readingStubs);
     // A character removed while the write ran keeps no stub list in memory.
-    if (guard && state.isOwnerCurrent(characterID, generation))
-        state.killmailStubs.setAt(characterID, std::move(stubs));
+    if (stubs && state.isOwnerCurrent(characterID, generation))
+        state.killmailStubs.setAt(characterID, std::move(*stubs));
     co_return saved;
 }
 

@@ -9,7 +9,7 @@
 #include "esi/EVEToken.h"
 #include "esi/TokenStore.h"
 #include "staticdata/SDEService.h"
-#include "storage/PersistentStore.h"
+#include "storage/ReadBehindWrites.h"
 #include "sync/KillmailBuilding.h"
 #include "sync/LoaderFrame.h"
 #include "sync/ZKillService.h"
@@ -18,7 +18,7 @@ namespace app {
 
 namespace killmail_loading {
 
-qint64 newestStoredKillmailID(storage::PersistentStore &store, ID characterID)
+qint64 newestStoredKillmailID(const storage::PersistentStore &store, ID characterID)
 {
     storage::SqliteDatabase *db = store.database();
     if (!db)
@@ -51,12 +51,13 @@ QCoro::Task<std::vector<esi::ESIKillmailSummaryRaw>> fetchRecent(QPointer<AppSta
         state->store().save(token);
     qint64 since = 0;
     if (!fullRefetch) {
-        // Read on the writer, behind the writes before it, rather than hold up the main thread.
-        auto readingNewest = state->persistentStore().queued<qint64>(
-            [store = &state->persistentStore(), id] { return newestStoredKillmailID(*store, id); });
-        since = co_await std::move(readingNewest);
-        if (!state)
+        auto readingNewest = storage::readBehindWrites(
+            *state, state->persistentStore(),
+            [id](const storage::PersistentStore &store) { return newestStoredKillmailID(store, id); });
+        const std::optional<qint64> newest = co_await std::move(readingNewest);
+        if (!newest)
             throw common::Cancelled();
+        since = *newest;
     }
     const auto lent = state->esi().lendBearer(token.accessToken, bearerRenewal(*state, id, generation, true));
     auto listing = state->esi().fetchRecentKillmails(id, token.accessToken, since);
@@ -81,12 +82,14 @@ QCoro::Task<RecentKillmails> listRecentKillmails(QPointer<AppState> state, esi::
 QCoro::Task<std::vector<records::EVEKillmail>> AppState::loadStoredKillmails(ID characterID)
 {
     syncing::TypeTable typeInfo = m_sde->tables().typeInfo();
-    // Read on the database's writer, behind the writes queued before it, rather than
-    // hold up the main thread until they are done.
-    auto reading = m_persistentStore->queued<std::vector<QByteArray>>(
-        [store = m_persistentStore.get(), characterID] { return store->killmailPayloads(characterID); });
-    std::vector<QByteArray> payloads = co_await std::move(reading);
-    auto decoding = common::onWorker([payloads = std::move(payloads), typeInfo = std::move(typeInfo)] {
+    auto reading = storage::readBehindWrites(*this, *m_persistentStore, [characterID](const storage::PersistentStore &store) {
+        return store.killmailPayloads(characterID);
+    });
+    std::optional<std::vector<QByteArray>> payloads = co_await std::move(reading);
+    // The caller checks the state again, after the decode.
+    if (!payloads)
+        co_return std::vector<records::EVEKillmail>();
+    auto decoding = common::onWorker([payloads = std::move(*payloads), typeInfo = std::move(typeInfo)] {
         std::vector<records::EVEKillmail> list = storage::PersistentStore::decodeKillmails(payloads);
         syncing::refreshTypeNames(list, typeInfo);
         return list;

@@ -1,15 +1,12 @@
 #include "sync/LoaderFrame.h"
 
-#include <QFuture>
 #include <QPointer>
-
-#include <QCoro/QCoroFuture>
 
 #include "common/CancelToken.h"
 #include "esi/ESIService.h"
 #include "esi/EVESSOService.h"
 #include "esi/EVEToken.h"
-#include "storage/PersistentStore.h"
+#include "storage/ReadBehindWrites.h"
 #include "esi/TokenStore.h"
 
 namespace app {
@@ -100,14 +97,12 @@ namespace {
 QCoro::Task<bool> readAndShow(AppState &state, std::function<LoadResult::ShowStep(const storage::PersistentStore &)> read,
                               LoadTarget target, quint64 generation, quint64 signerGeneration, quint64 epoch)
 {
-    const QPointer<AppState> alive(&state);
-    const storage::PersistentStore &store = state.persistentStore();
-    QFuture<LoadResult::ShowStep> reading =
-        state.persistentStore().queued<LoadResult::ShowStep>([read = std::move(read), &store] { return read(store); });
-    const LoadResult::ShowStep show = co_await reading;
-    if (!alive || !stillStores(state, target, generation, signerGeneration, epoch))
+    auto reading = storage::readBehindWrites(state, state.persistentStore(), std::move(read));
+    const std::optional<LoadResult::ShowStep> show = co_await std::move(reading);
+    if (!show || !stillStores(state, target, generation, signerGeneration, epoch))
         co_return false;
-    show();
+    if (*show)
+        (*show)();
     co_return true;
 }
 
@@ -119,6 +114,15 @@ QCoro::Task<LoadOutcome> runLoad(AppState &state, LoadTarget target, LoadMark ma
     // No suspension from here to the raised mark: of two calls exactly one passes.
     if (state.isDemoMode.get() || (mark.isRaised && mark.isRaised()))
         co_return LoadOutcome{};
+    // A read on the database's writer can finish after the state is gone (its store
+    // drains the queue while it is destroyed): from then on nothing of it, the mark
+    // included, may be touched.
+    const QPointer<AppState> alive(&state);
+    if (mark.lower)
+        mark.lower = [alive, lower = std::move(mark.lower)] {
+            if (alive)
+                lower();
+        };
     const MarkRaised raised(mark);
     const ID signer = target.characterID;
     const quint64 generation = state.ownerGeneration(target.ownerID);
@@ -153,7 +157,7 @@ QCoro::Task<LoadOutcome> runLoad(AppState &state, LoadTarget target, LoadMark ma
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!stillStores(state, target, generation, signerGeneration, epoch))
+    if (!alive || !stillStores(state, target, generation, signerGeneration, epoch))
         co_return LoadOutcome{};
     if (failure) {
         if (options.dropError && options.dropError(failure))

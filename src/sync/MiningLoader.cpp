@@ -37,13 +37,15 @@ std::vector<records::EVEMiningEntry> miningEntries(const std::vector<MiningRecor
     return entries;
 }
 
-// Reads the stored ledger (on the database's writer) and returns the step that shows it.
+// Reads the stored ledger (on the database's writer) and returns the step that shows
+// it; a failed read shows nothing new, so the ledger on screen stays.
 LoadResult::ShowStep storedLedger(AppState *state, ID id, const storage::PersistentStore &store,
                                   std::function<QDateTime()> now)
 {
-    auto rows = std::make_shared<std::vector<MiningRecord>>(store.miningLedger(id));
+    auto rows = std::make_shared<std::optional<std::vector<MiningRecord>>>(store.miningLedger(id));
     return [state, id, now = std::move(now), rows] {
-        state->miningLedger.setAt(id, miningEntries(*rows, state->sde().tables(), now()));
+        if (*rows)
+            state->miningLedger.setAt(id, miningEntries(**rows, state->sde().tables(), now()));
     };
 }
 

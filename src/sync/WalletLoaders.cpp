@@ -4,11 +4,10 @@
 #include <limits>
 #include <string_view>
 
-#include <QCoro/QCoroFuture>
-
+#include "common/CancelToken.h"
 #include "esi/ESIService.h"
 #include "staticdata/SDEService.h"
-#include "storage/PersistentStore.h"
+#include "storage/ReadBehindWrites.h"
 #include "storage/SqliteDatabase.h"
 #include "sync/DailyGoals.h"
 #include "sync/LoaderFrame.h"
@@ -42,6 +41,19 @@ qint64 characterScalar(const storage::PersistentStore &store, std::string_view s
     return statement->int64(0);
 }
 
+// The newest stored ID, read on the writer behind the writes before it rather than
+// holding up the main thread. A state gone meanwhile ends the load.
+QCoro::Task<qint64> newestStored(AppState &state, std::string_view sql, ID characterID)
+{
+    auto reading = storage::readBehindWrites(state, state.persistentStore(), [sql, characterID](const storage::PersistentStore &store) {
+        return characterScalar(store, sql, characterID);
+    });
+    const std::optional<qint64> newest = co_await std::move(reading);
+    if (!newest)
+        throw common::Cancelled();
+    co_return *newest;
+}
+
 // Reads a copy of the type table, so it is safe off the main thread.
 storage::PersistentStore::TypeNameLookup typeNames(QHash<qint64, staticdata::TypeInfo> types)
 {
@@ -51,12 +63,12 @@ storage::PersistentStore::TypeNameLookup typeNames(QHash<qint64, staticdata::Typ
     };
 }
 
-std::vector<records::EVEWalletJournalEntry> journalPage(const AppState &state, ID id, qint64 offset)
+std::optional<std::vector<records::EVEWalletJournalEntry>> journalPage(const AppState &state, ID id, qint64 offset)
 {
     return state.persistentStore().walletJournal(id, PageSize, offset);
 }
 
-std::vector<records::EVEWalletTransaction> transactionPage(const AppState &state, ID id, qint64 offset)
+std::optional<std::vector<records::EVEWalletTransaction>> transactionPage(const AppState &state, ID id, qint64 offset)
 {
     return state.persistentStore().walletTransactions(id, PageSize, offset, typeNames(state.sde().tables().typeInfo()));
 }
@@ -82,12 +94,17 @@ void appendNextPage(AppState &state, ID id, common::Observed<Flags> &loadingMore
     loadingMore.setAt(id, true);
     const auto *listed = shown.find(id);
     const qint64 offset = listed ? static_cast<qint64>(listed->size()) : 0;
-    std::vector<Entry> page = readPage(state, id, offset);
+    std::optional<std::vector<Entry>> page = readPage(state, id, offset);
+    // An unread page adds nothing; "more" stays offered for another try.
+    if (!page) {
+        loadingMore.setAt(id, false);
+        return;
+    }
     const qint64 total = characterScalar(state.persistentStore(), countSql, id);
-    const qint64 reached = offset + static_cast<qint64>(page.size());
+    const qint64 reached = offset + static_cast<qint64>(page->size());
     if (listed)
         shown.mutateAt(id, [&](std::vector<Entry> &list) {
-            list.insert(list.end(), std::make_move_iterator(page.begin()), std::make_move_iterator(page.end()));
+            list.insert(list.end(), std::make_move_iterator(page->begin()), std::make_move_iterator(page->end()));
         });
     hasMore.setAt(id, reached < total);
     loadingMore.setAt(id, false);
@@ -96,9 +113,7 @@ void appendNextPage(AppState &state, ID id, common::Observed<Flags> &loadingMore
 QCoro::Task<LoadResult> syncJournal(AppState &state, LoadContext context)
 {
     const ID id = context.characterID;
-    // Read on the writer, behind the writes before it, rather than hold up the main thread.
-    auto readingNewest = state.persistentStore().queued<qint64>(
-        [store = &state.persistentStore(), id] { return characterScalar(*store, NewestJournalSql, id); });
+    auto readingNewest = newestStored(state, NewestJournalSql, id);
     const qint64 newest = co_await std::move(readingNewest);
     auto fetching = state.esi().fetchWalletJournal(id, context.accessToken, newest);
     std::vector<records::EVEWalletJournalEntry> fresh = co_await std::move(fetching);
@@ -110,7 +125,10 @@ QCoro::Task<LoadResult> syncJournal(AppState &state, LoadContext context)
             state.persistentStore().insertWalletJournal(std::move(fresh), id);
     };
     result.readBack = [&state, id, anyFresh, today = localToday(state)](const storage::PersistentStore &store) -> LoadResult::ShowStep {
-        auto page = std::make_shared<std::vector<records::EVEWalletJournalEntry>>(store.walletJournal(id, PageSize, 0));
+        std::optional<std::vector<records::EVEWalletJournalEntry>> read = store.walletJournal(id, PageSize, 0);
+        if (!read)
+            return [] {}; // unread: what is shown stays
+        auto page = std::make_shared<std::vector<records::EVEWalletJournalEntry>>(std::move(*read));
         const qint64 total = characterScalar(store, JournalCountSql, id);
         // The daily goals count the payouts just stored.
         LoadResult::ShowStep recount = anyFresh ? recountDailyGoals(state, store, id, today) : LoadResult::ShowStep();
@@ -137,8 +155,7 @@ storage::PersistentStore::TransactionRecord transactionRecord(const esi::ESIWall
 QCoro::Task<LoadResult> syncTransactions(AppState &state, LoadContext context)
 {
     const ID id = context.characterID;
-    auto readingNewest = state.persistentStore().queued<qint64>(
-        [store = &state.persistentStore(), id] { return characterScalar(*store, NewestTransactionSql, id); });
+    auto readingNewest = newestStored(state, NewestTransactionSql, id);
     const qint64 newest = co_await std::move(readingNewest);
 
     std::vector<storage::PersistentStore::TransactionRecord> collected;
@@ -180,8 +197,10 @@ QCoro::Task<LoadResult> syncTransactions(AppState &state, LoadContext context)
     };
     result.readBack = [&state, id, names = typeNames(state.sde().tables().typeInfo())](
                           const storage::PersistentStore &store) -> LoadResult::ShowStep {
-        auto page = std::make_shared<std::vector<records::EVEWalletTransaction>>(
-            store.walletTransactions(id, PageSize, 0, names));
+        std::optional<std::vector<records::EVEWalletTransaction>> read = store.walletTransactions(id, PageSize, 0, names);
+        if (!read)
+            return [] {}; // unread: what is shown stays
+        auto page = std::make_shared<std::vector<records::EVEWalletTransaction>>(std::move(*read));
         const qint64 total = characterScalar(store, TransactionCountSql, id);
         return [&state, id, page, total] {
             showFirstPage(state.walletTransactions, state.walletTransactionsHasMore, id, std::move(*page), total);

@@ -81,7 +81,7 @@ TEST_F(PersistentStoreFile, OlderFileIsMovedOnceAndKeepsItsRows)
                      nullptr, nullptr, nullptr);
         sqlite3_close(db);
     }
-    EXPECT_EQ(store().walletJournal(1, 10, 0).size(), 1u);
+    EXPECT_EQ(store().walletJournal(1, 10, 0)->size(), 1u);
     EXPECT_FALSE(QFileInfo::exists(oldPath));
     EXPECT_EQ(count("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table'"), 10);
 }
@@ -158,7 +158,7 @@ TEST(PersistentStoreWithoutFile, ReadsAreEmptyWritesFailAndTheVersionWaits)
     PersistentStore store(QDir(blocker).filePath(QStringLiteral("sub")), settings);
     EXPECT_EQ(store.database(), nullptr);
     EXPECT_FALSE(store.insertWalletJournal({journalEntry(1)}, 1).result());
-    EXPECT_TRUE(store.walletJournal(1, 10, 0).empty());
+    EXPECT_FALSE(store.walletJournal(1, 10, 0).has_value()) << "no rows to read is not an empty table";
     EXPECT_FALSE(store.replaceAssets({}, 1).result());
     EXPECT_TRUE(store.loadEntityCache().isEmpty());
     EXPECT_FALSE(settings.contains(key)) << "the killmail migration still has to run once the file opens";
@@ -261,7 +261,7 @@ TEST_F(PersistentStoreWriter, ReadsSeeEveryWriteMadeBeforeThemInOrder)
     EXPECT_EQ(assets.front().id, 100000);
 
     (void)store().insertWalletJournal({journalEntry(1)}, 7);
-    EXPECT_EQ(store().walletJournal(7, 10, 0).size(), 1u);
+    EXPECT_EQ(store().walletJournal(7, 10, 0)->size(), 1u);
     (void)store().insertWalletJournal({journalEntry(2)}, 7);
     EXPECT_EQ(count("SELECT COUNT(*) FROM wallet_journal"), 2) << "the connection waits too";
 }

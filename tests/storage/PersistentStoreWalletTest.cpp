@@ -78,7 +78,7 @@ TEST_F(PersistentStoreWallet, JournalRoundTripsAndTheFirstStoredVersionWins)
     EXPECT_TRUE(store().insertWalletJournal({changed}, 7).result());
     EXPECT_TRUE(store().insertWalletJournal({entry(1, at(1))}, 8).result()) << "another character has its own row";
 
-    const auto rows = store().walletJournal(7, 10, 0);
+    const auto rows = store().walletJournal(7, 10, 0).value();
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0].id, 2);
     EXPECT_EQ(rows[0].date, at(2));
@@ -98,7 +98,7 @@ TEST_F(PersistentStoreWallet, JournalRoundTripsAndTheFirstStoredVersionWins)
               1);
     EXPECT_EQ(count("SELECT COUNT(*) FROM wallet_journal WHERE date = '2025-03-02T00:00:00Z'"), 1)
         << "dates are stored as fixed-form UTC text";
-    EXPECT_EQ(store().walletJournal(8, 10, 0).size(), 1u);
+    EXPECT_EQ(store().walletJournal(8, 10, 0)->size(), 1u);
 }
 
 TEST_F(PersistentStoreWallet, JournalPagesNewestFirst)
@@ -108,11 +108,11 @@ TEST_F(PersistentStoreWallet, JournalPagesNewestFirst)
         entries.push_back(entry(i, at(1).addSecs(i * 60)));
     ASSERT_TRUE(store().insertWalletJournal(entries, 7).result());
 
-    const auto page = store().walletJournal(7, 50, 50);
+    const auto page = store().walletJournal(7, 50, 50).value();
     ASSERT_EQ(page.size(), 50u);
     EXPECT_EQ(page.front().id, 70);
     EXPECT_EQ(page.back().id, 21);
-    EXPECT_TRUE(store().walletJournal(7, 50, 120).empty());
+    EXPECT_TRUE(store().walletJournal(7, 50, 120)->empty());
 }
 
 TEST_F(PersistentStoreWallet, UnreadableStoredDatesReadAsTheTimeOfTheRead)
@@ -123,10 +123,11 @@ TEST_F(PersistentStoreWallet, UnreadableStoredDatesReadAsTheTimeOfTheRead)
          "INSERT INTO wallet_transactions VALUES (1, 7, 'soon', 34, 1, 5.0, 0, 2, 3);"
          "INSERT INTO contracts (contract_id, character_id, type, status, issuer_id, date_issued, date_expired, "
          "date_completed) VALUES (1, 7, 'courier', 'outstanding', 1, 'a', 'b', 'c');");
-    for (const auto &e : store().walletJournal(7, 10, 0))
+    const auto journal = store().walletJournal(7, 10, 0).value();
+    for (const auto &e : journal)
         EXPECT_EQ(e.date, m_clock->now());
-    EXPECT_EQ(store().walletTransactions(7, 10, 0, {}).at(0).date, m_clock->now());
-    const auto c = store().contracts(7).at(0);
+    EXPECT_EQ(store().walletTransactions(7, 10, 0, {})->at(0).date, m_clock->now());
+    const auto c = store().contracts(7)->at(0);
     EXPECT_EQ(c.dateIssued, m_clock->now());
     EXPECT_EQ(c.dateExpired, m_clock->now());
     EXPECT_EQ(c.dateCompleted, std::nullopt) << "an unreadable completion date is no date";
@@ -145,7 +146,7 @@ TEST_F(PersistentStoreWallet, TransactionsRoundTripWithLookedUpTypeNames)
             return QStringLiteral("Tritanium");
         return std::nullopt;
     };
-    const auto rows = store().walletTransactions(7, 10, 0, names);
+    const auto rows = store().walletTransactions(7, 10, 0, names).value();
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0].id, 12);
     EXPECT_EQ(rows[0].typeName, QStringLiteral("Unknown Item"));
@@ -157,8 +158,8 @@ TEST_F(PersistentStoreWallet, TransactionsRoundTripWithLookedUpTypeNames)
     EXPECT_EQ(rows[1].quantity, 5000) << "the first stored version wins";
     EXPECT_FALSE(rows[1].isBuy);
     EXPECT_EQ(rows[1].date, at(2));
-    EXPECT_EQ(store().walletTransactions(7, 10, 0, {}).at(1).typeName, QStringLiteral("Unknown Item"));
-    EXPECT_EQ(store().walletTransactions(7, 1, 1, names).at(0).id, 11);
+    EXPECT_EQ(store().walletTransactions(7, 10, 0, {})->at(1).typeName, QStringLiteral("Unknown Item"));
+    EXPECT_EQ(store().walletTransactions(7, 1, 1, names)->at(0).id, 11);
 }
 
 TEST_F(PersistentStoreWallet, AssetsAreReplacedWholeAndReadByTypeName)
@@ -219,7 +220,7 @@ TEST_F(PersistentStoreWallet, ContractUpsertTouchesOnlyStatusAcceptorAndCompleti
     update.dateCompleted = at(5);
     ASSERT_TRUE(store().upsertContracts({update}, 7).result());
 
-    auto rows = store().contracts(7);
+    auto rows = store().contracts(7).value();
     ASSERT_EQ(ids(rows), (std::vector<qint64>{2, 1}));
     const auto &c = rows[1];
     EXPECT_EQ(c.status, QStringLiteral("finished"));
@@ -240,7 +241,7 @@ TEST_F(PersistentStoreWallet, ContractUpsertTouchesOnlyStatusAcceptorAndCompleti
 
     update.dateCompleted.reset();
     ASSERT_TRUE(store().upsertContracts({update}, 7).result());
-    EXPECT_EQ(store().contracts(7)[1].dateCompleted, std::nullopt);
+    EXPECT_EQ(store().contracts(7)->at(1).dateCompleted, std::nullopt);
     EXPECT_EQ(count("SELECT COUNT(*) FROM contracts WHERE contract_id = 1 AND date_completed IS NULL"), 1);
 }
 

@@ -254,7 +254,7 @@ TEST_F(SyncTest, StoredContractsShowWithoutASignInAndAfterAFailure)
     server.get(characterPath(QStringLiteral("/contracts/")), FakeResponse::error(500));
     run(signedIn.loadContracts(character()));
     ASSERT_EQ(signedIn.contracts.get().value(CharacterID).size(), 1u) << "nothing is pruned when the fetch fails";
-    EXPECT_EQ(signedIn.persistentStore().contracts(CharacterID).size(), 1u);
+    EXPECT_EQ(signedIn.persistentStore().contracts(CharacterID)->size(), 1u);
     EXPECT_EQ(signedIn.characterFailureCounts.get().value(CharacterID), 1);
     EXPECT_FALSE(signedIn.isLoadingContracts.get().value(CharacterID, true));
 }
@@ -292,6 +292,66 @@ TEST_F(SyncTest, StoredListsAreReadBehindPendingWritesWithoutHoldingTheMainThrea
         EXPECT_EQ(shownBeforeTheWrite, 0u);
         EXPECT_EQ(c.shown(app), 1u) << "the stored list shows once the writes before it are done";
         EXPECT_TRUE(pending.isFinished());
+    }
+}
+
+// A read of the stored rows that fails (here: the table is gone) is not an empty
+// history: what is shown stays, both when the load shows what is stored and when it
+// reads back what it wrote.
+TEST_F(SyncTest, AFailedReadOfTheStoredRowsKeepsTheShownList)
+{
+    using Row = storage::PersistentStore::MiningRecord;
+    const auto journalEntry = [] {
+        records::EVEWalletJournalEntry entry;
+        entry.id = 5;
+        entry.date = QDateTime(QDate(2026, 4, 1), QTime(10, 0), Qt::UTC);
+        entry.refType = QStringLiteral("player_donation");
+        return entry;
+    };
+    const auto transaction = [] {
+        return storage::PersistentStore::TransactionRecord{
+            5, QDateTime(QDate(2026, 4, 1), QTime(10, 0), Qt::UTC), 34, 1, 1.0, false, 7, 60003760};
+    };
+    const struct {
+        const char *kind;
+        const char *table;
+        std::function<void(storage::PersistentStore &)> storeOne;
+        std::function<QCoro::Task<>(app::AppState &)> load;
+        std::function<std::size_t(app::AppState &)> shown;
+    } cases[] = {
+        {"contracts", "contracts",
+         [](storage::PersistentStore &store) { store.upsertContracts({storedContract(1, "finished", "kept")}, CharacterID); },
+         [this](app::AppState &app) { return app.loadContracts(character()); },
+         [](app::AppState &app) { return app.contracts.of(CharacterID).size(); }},
+        {"mining ledger", "mining_ledger",
+         [](storage::PersistentStore &store) { store.upsertMiningLedger({Row{"2024-04-20", 30000142, 1230, 500}}, CharacterID); },
+         [this](app::AppState &app) { return app.loadMiningLedger(character()); },
+         [](app::AppState &app) { return app.miningLedger.of(CharacterID).size(); }},
+        {"journal", "wallet_journal",
+         [&](storage::PersistentStore &store) { store.insertWalletJournal({journalEntry()}, CharacterID); },
+         [this](app::AppState &app) { return app.loadWalletJournal(character()); },
+         [](app::AppState &app) { return app.walletJournal.of(CharacterID).size(); }},
+        {"transactions", "wallet_transactions",
+         [&](storage::PersistentStore &store) { store.insertWalletTransactions({transaction()}, CharacterID); },
+         [this](app::AppState &app) { return app.loadWalletTransactions(character()); },
+         [](app::AppState &app) { return app.walletTransactions.of(CharacterID).size(); }},
+    };
+    server.pagedGet(characterPath(QStringLiteral("/contracts/")), QList<QByteArray>{"[]"});
+    server.pagedGet(characterPath(QStringLiteral("/mining/")), QList<QByteArray>{"[]"});
+    server.pagedGet(QStringLiteral("/characters/%1/wallet/journal").arg(CharacterID), QList<QByteArray>{"[]"});
+    server.get(QStringLiteral("/characters/%1/wallet/transactions/").arg(CharacterID), FakeResponse::json("[]"));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.kind);
+        state.reset();
+        app::AppState &app = start();
+        c.storeOne(app.persistentStore());
+        run(c.load(app));
+        ASSERT_EQ(c.shown(app), 1u);
+
+        ASSERT_TRUE(app.persistentStore().database()->exec(std::string("DROP TABLE ") + c.table));
+        run(c.load(app));
+        EXPECT_EQ(c.shown(app), 1u);
+        EXPECT_FALSE(app.characterErrors.get().contains(CharacterID));
     }
 }
 

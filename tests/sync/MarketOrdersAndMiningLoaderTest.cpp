@@ -170,7 +170,7 @@ TEST_F(SyncTest, ACharacterRemovedDuringALoadGetsNothingBack)
         {"contracts", characterPath(QStringLiteral("/contracts/")),
          R"([{"contract_id":1,"type":"courier","status":"outstanding","issuer_id":5,"assignee_id":0,"acceptor_id":0,"date_issued":"2026-04-01T10:00:00Z","date_expired":"2026-04-15T10:00:00Z","availability":"personal","for_corporation":false}])",
          [this] { return state->loadContracts(character()); },
-         [this] { return state->contracts.get().contains(CharacterID) || !state->persistentStore().contracts(CharacterID).empty(); }},
+         [this] { return state->contracts.get().contains(CharacterID) || !state->persistentStore().contracts(CharacterID).value().empty(); }},
         {"market orders", characterPath(QStringLiteral("/orders/")), "[" + orderJson(1, 60003760, "2026-04-01T10:00:00Z") + "]",
          [this] { return state->loadMarketOrders(character()); },
          [this] {
@@ -179,7 +179,7 @@ TEST_F(SyncTest, ACharacterRemovedDuringALoadGetsNothingBack)
         {"mining ledger", characterPath(QStringLiteral("/mining/")),
          R"([{"date":"2024-05-01","quantity":250,"solar_system_id":30000142,"type_id":1230}])",
          [this] { return state->loadMiningLedger(character()); },
-         [this] { return state->miningLedger.get().contains(CharacterID) || !state->persistentStore().miningLedger(CharacterID).empty(); }},
+         [this] { return state->miningLedger.get().contains(CharacterID) || !state->persistentStore().miningLedger(CharacterID).value().empty(); }},
     };
     server.pagedGet(characterPath(QStringLiteral("/orders/history/")), QList<QByteArray>{"[]"});
     for (const auto &c : cases) {

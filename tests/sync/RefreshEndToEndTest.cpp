@@ -207,16 +207,16 @@ void expectStoredRows(const app::AppState &state, const FakeUniverse &universe, 
     SCOPED_TRACE(universe.characterName(index).toStdString());
     const storage::PersistentStore &store = state.persistentStore();
 
-    EXPECT_EQ(idsOf(store.walletJournal(id, 100000, 0), [](const auto &e) { return e.id; }), idsOf(universe.journal(index), "id"));
-    EXPECT_EQ(idsOf(store.walletTransactions(id, 100000, 0, {}), [](const auto &t) { return t.id; }),
+    EXPECT_EQ(idsOf(store.walletJournal(id, 100000, 0).value(), [](const auto &e) { return e.id; }), idsOf(universe.journal(index), "id"));
+    EXPECT_EQ(idsOf(store.walletTransactions(id, 100000, 0, {}).value(), [](const auto &t) { return t.id; }),
               idsOf(universe.transactions(index), "transaction_id"));
     EXPECT_EQ(idsOf(store.assets(id), [](const auto &a) { return a.id; }), idsOf(universe.assets(index), "item_id"));
     // A contract the character issued for its corporation is not the character's.
-    EXPECT_EQ(idsOf(store.contracts(id), [](const auto &c) { return c.id; }),
+    EXPECT_EQ(idsOf(store.contracts(id).value(), [](const auto &c) { return c.id; }),
               idsOf(universe.contracts(index), "contract_id", [&](const json &c) {
                   return !(c["for_corporation"].get<bool>() && c["issuer_id"].get<qint64>() == id);
               }));
-    EXPECT_EQ(store.miningLedger(id).size(), std::size_t(universe.size().mining));
+    EXPECT_EQ(store.miningLedger(id).value().size(), std::size_t(universe.size().mining));
 
     // Every killmail of the character, whether the API listed it or only the killboard
     // did, is stored in full by now, and no reference to one is left.
@@ -257,7 +257,7 @@ TEST_F(RefreshEndToEnd, TwoCharactersRefreshIntoEveryMapSnapshotAndTableAndComeB
             EXPECT_EQ(state->walletTransactions.get().value(id).size(), std::min<std::size_t>(50, universe.transactions(index).size()));
             EXPECT_EQ(state->miningLedger.get().value(id).size(), std::size_t(universe.size().mining));
             EXPECT_EQ(idsOf(state->contracts.get().value(id), [](const auto &c) { return c.id; }),
-                      idsOf(state->persistentStore().contracts(id), [](const auto &c) { return c.id; }));
+                      idsOf(state->persistentStore().contracts(id).value(), [](const auto &c) { return c.id; }));
             IDs killmails = idsOf(state->killmails.get().value(id), [](const auto &k) { return k.id; });
             EXPECT_EQ(killmails, idsOf(storage::PersistentStore::decodeKillmails(state->persistentStore().killmailPayloads(id)),
                                        [](const auto &k) { return k.id; }));
@@ -312,11 +312,11 @@ TEST_F(RefreshEndToEnd, ASecondRefreshFetchesOnlyWhatIsNew)
     // Three lines a page: the four new ones end on the second page.
     EXPECT_EQ(requestsTo(QStringLiteral("/characters/%1/wallet/journal").arg(id)), 2);
     EXPECT_EQ(requestsTo(QStringLiteral("/characters/%1/wallet/journal").arg(universe.characterID(0))), 1);
-    EXPECT_EQ(state->persistentStore().walletJournal(id, 100000, 0).size(), std::size_t(universe.journalCount(index)));
+    EXPECT_EQ(state->persistentStore().walletJournal(id, 100000, 0).value().size(), std::size_t(universe.journalCount(index)));
     EXPECT_EQ(state->walletJournal.get().value(id).front().id, universe.journal(index)[0]["id"].get<qint64>());
     // Transactions: the newest batch holds the new one and stored ones, so the walk ends there.
     EXPECT_EQ(requestsTo(QStringLiteral("/characters/%1/wallet/transactions/").arg(id)), 1);
-    EXPECT_EQ(state->persistentStore().walletTransactions(id, 100000, 0, {}).size(), std::size_t(universe.transactionCount(index)));
+    EXPECT_EQ(state->persistentStore().walletTransactions(id, 100000, 0, {}).value().size(), std::size_t(universe.transactionCount(index)));
     // Killmails: only the two new details are fetched; the killboard is not scanned again.
     EXPECT_EQ(requestsUnder(QStringLiteral("/latest/killmails/")), 2);
     EXPECT_EQ(qint64(state->persistentStore().killmailPayloads(id).size()), killmailsBefore + 2);
@@ -355,10 +355,10 @@ json storedData(const app::AppState &state, qint64 id)
             {"planets", toJson(planets)},
             {"assets", ids(state.assets.get().value(id))},
             {"orders", places(state.marketOrders.get().value(id), [](const auto &o) { return json::array({o.id, o.locationName.toStdString()}); })},
-            {"contracts", places(state.persistentStore().contracts(id), [](const auto &c) {
+            {"contracts", places(state.persistentStore().contracts(id).value(), [](const auto &c) {
                  return json::array({c.id, c.startLocationName.toStdString(), c.endLocationName.toStdString()});
              })},
-            {"journal", ids(state.persistentStore().walletJournal(id, 100000, 0))},
+            {"journal", ids(state.persistentStore().walletJournal(id, 100000, 0).value())},
             {"skills", state.skillsData.get().value(id).totalSP},
             {"queue", state.skillQueue.get().value(id).size()}};
 }

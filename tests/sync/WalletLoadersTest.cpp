@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/HeldWriter.h"
 #include "sync/SyncFixture.h"
 
 using namespace app;
@@ -72,13 +73,14 @@ class WalletLoadersTest : public synctest::SyncTest
 protected:
     [[nodiscard]] qint64 storedJournalRows() const
     {
-        return static_cast<qint64>(state->persistentStore().walletJournal(CharacterID, 100000, 0).size());
+        return static_cast<qint64>(state->persistentStore().walletJournal(CharacterID, 100000, 0).value().size());
     }
 
     [[nodiscard]] std::vector<qint64> storedTransactionIDs() const
     {
         std::vector<qint64> ids;
-        for (const records::EVEWalletTransaction &t : state->persistentStore().walletTransactions(CharacterID, 100000, 0, {}))
+        const auto stored = state->persistentStore().walletTransactions(CharacterID, 100000, 0, {}).value();
+        for (const records::EVEWalletTransaction &t : stored)
             ids.push_back(t.id);
         std::sort(ids.begin(), ids.end());
         return ids;
@@ -306,6 +308,36 @@ TEST_F(WalletLoadersTest, TransactionsReadBackWithTypeNamesAndPageLikeTheJournal
     EXPECT_EQ(app.walletTransactions.get().value(CharacterID).size(), 61u);
     EXPECT_FALSE(app.walletTransactionsHasMore.get().value(CharacterID, true));
     EXPECT_FALSE(app.isLoadingMoreTransactions.get().value(CharacterID, true));
+}
+
+// The newest stored row is read on the database's writer, and the state's store
+// drains its writer as it is destroyed: the read then finishes after the state is
+// gone, and the load must end there without touching it.
+TEST_F(WalletLoadersTest, ALoadWhoseStoredReadOutlivesTheStateEndsQuietly)
+{
+    const struct {
+        const char *kind;
+        QString path;
+        std::function<QCoro::Task<>(AppState &)> load;
+    } cases[] = {
+        {"journal", JournalPath, [this](AppState &app) { return app.loadWalletJournal(character()); }},
+        {"transactions", TransactionsPath, [this](AppState &app) { return app.loadWalletTransactions(character()); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.kind);
+        server.pagedGet(JournalPath, QList<QByteArray>{journalPage(100, 10)});
+        server.route("GET", TransactionsPath, transactionBatches(descending(10, 1), 20));
+        server.clearLog();
+        AppState &app = start();
+        // A valid token: the load goes straight on to its read, which waits behind this hold.
+        auto hold = std::make_unique<testsupport::HeldWriter>(app.persistentStore());
+        QCoro::Task<> loading = c.load(app);
+        hold->release();
+        state.reset();
+        hold.reset();
+        EXPECT_TRUE(synctest::waitUntil([&loading] { return loading.isReady(); }));
+        EXPECT_TRUE(server.requestsTo(c.path).empty()) << "nothing is fetched for a state that is gone";
+    }
 }
 
 TEST_F(WalletLoadersTest, RemovedCharacterWritesNoRows)
