@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QToolButton>
+#include <QVariant>
 
 #include "views/kit/FilterBar.h"
 #include "views/kit/Icons.h"
@@ -16,6 +17,10 @@
 #include "views/kit/Style.h"
 
 namespace views {
+
+namespace {
+constexpr const char *OfferedChoices = "quillmereOfferedChoices";
+} // namespace
 
 void setFilterChoices(QToolButton *control, const QString &title, bool active, const QStringList &titles,
                       const QStringList &values, const std::function<void(const QString &)> &choose,
@@ -29,8 +34,14 @@ void setFilterChoices(QToolButton *control, const QString &title, bool active, c
     } else {
         control->setText(plainMenuText(title));
     }
-    // The pressed item may be the one that asked for this: free the old ones later.
+    // Most renders offer the same choices again: the menu keeps its items, so one the
+    // user holds open stays as it is.
     QMenu *menu = control->menu();
+    const QVariantList offered{titles, values, dividerAfterFirst};
+    if (menu->property(OfferedChoices).toList() == offered)
+        return;
+    menu->setProperty(OfferedChoices, offered);
+    // The pressed item may be the one that asked for this: free the old ones later.
     for (QAction *old : menu->actions()) {
         menu->removeAction(old);
         old->deleteLater();

@@ -4,6 +4,7 @@
 
 #include <QLineEdit>
 #include <QListView>
+#include <QMenu>
 #include <QStackedWidget>
 #include <QToolButton>
 
@@ -358,6 +359,42 @@ TEST_F(GlobalAssetsTabTest, MenusTheirTitlesAndLabels)
             chips << chip->title();
     EXPECT_EQ(chips, (QStringList{"Bob Bravo", "All Regions", "All Stations", "Sort: Alphabetical"}))
         << "no container chip without containers";
+}
+
+// A change that leaves the choices as they were leaves the menus alone: one the user
+// holds open keeps its items.
+TEST_F(GlobalAssetsTabTest, AnOpenMenuKeepsItsItemsThroughAChange)
+{
+    holdAssets({{.id = 1, .typeID = Tritanium, .typeName = "Tritanium", .location = "Jita", .region = "The Forge"}},
+               {{.id = 2, .typeID = Pyerite, .typeName = "Pyerite", .location = "Amarr", .region = "Domain"}});
+    global::GlobalAssetsTab tab(*state);
+    tab.resize(1000, 600);
+    tab.show();
+    ASSERT_TRUE(eventually([&] { return keys(tab).size() == 2; }));
+    settle();
+    QToolButton *regions = tab.filterBar()->findChildren<QToolButton *>().at(1);
+    ASSERT_EQ(regions->text(), "All Regions");
+    QMenu *menu = regions->menu();
+    menu->popup(regions->mapToGlobal(QPoint(0, regions->height())));
+    const QList<QAction *> items = menu->actions();
+    ASSERT_EQ(items.size(), 3); // "All Regions", Domain, The Forge
+
+    state->assets.mutateAt(second.id, [](std::vector<records::EVEAsset> &list) { list.front().quantity += 5; });
+    ASSERT_TRUE(eventually([&] { return tab.gatheringsPerOwner().value(second.id) == 2; }));
+    settle();
+    EXPECT_TRUE(menu->isVisible());
+    EXPECT_EQ(menu->actions(), items);
+
+    moveBobsItemTo("Rens");
+    state->assets.mutateAt(second.id, [](std::vector<records::EVEAsset> &list) { list.front().regionName = "Heimatar"; });
+    ASSERT_TRUE(eventually([&] { return keys(tab) == std::vector<QString>{"Jita", "Rens"}; }));
+    ASSERT_TRUE(eventually([&] {
+        QStringList texts;
+        for (const QAction *action : menu->actions())
+            texts << action->text();
+        return texts.contains("Heimatar");
+    })) << "new choices replace the items";
+    menu->hide();
 }
 
 } // namespace global_assets_tab_test
