@@ -1,16 +1,19 @@
 #include "views/assets/AssetsView.h"
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QListView>
+#include <QMenu>
 #include <QStackedWidget>
 #include <QToolButton>
 
 #include "views/assets/AssetRows.h"
 #include "views/kit/EmptyStatePanel.h"
 #include "views/kit/HeldScreenWorkers.h"
+#include "views/kit/PaintedRow.h"
 #include "views/kit/ScreenParts.h"
 #include "views/wallet/DataScreenFixture.h"
 
@@ -257,4 +260,119 @@ TEST_F(DataScreenTest, LongAssetListsWaitWhileHidden)
     view.show();
     ASSERT_TRUE(eventually([&] { return !view.isBuilding() && view.rebuilds() == 2; }));
     EXPECT_GE(rowNamed(*view.list(), QStringLiteral("Aardvark")), 0);
+}
+
+namespace {
+
+void chooseFrom(QToolButton *button, const QString &text)
+{
+    for (QAction *action : button->menu()->actions())
+        if (action->text() == text) {
+            action->trigger();
+            return;
+        }
+    ADD_FAILURE() << "no menu item " << text.toStdString();
+}
+
+void clickRow(QListView &list, const QString &text)
+{
+    const QModelIndex index = list.model()->index(rowNamed(list, text), 0);
+    ASSERT_TRUE(index.isValid()) << text.toStdString();
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualRect(index).center());
+}
+
+// What each row shows as the list paints it: its first line.
+QStringList paintedRows(const QListView &list)
+{
+    const auto *delegate = qobject_cast<const views::PaintedRowDelegate *>(list.itemDelegate());
+    QStringList rows;
+    for (int i = 0; i < list.model()->rowCount(); ++i) {
+        const views::PaintedRow row = delegate->rowAt(list.model()->index(i, 0));
+        rows << (row.lines.empty() || row.lines.front().parts.empty() ? QString() : row.lines.front().parts.front().text);
+    }
+    return rows;
+}
+
+} // namespace
+
+// A clicked row is the list's current row. A choice that takes it away moves the
+// current row while the rows are replaced, after the browser's lists changed: whatever
+// reads the rows meanwhile (the list measuring them, a screen reader) finds each row
+// not gone yet as it was, and then the list paints the rows of the choice.
+TEST_F(DataScreenTest, AssetChoicesThatTakeTheClickedRowAwayShowTheirRows)
+{
+    const auto at = [this](qint64 id, const char *type, const char *location, const char *region,
+                           std::optional<qint64> parent = {}) {
+        records::EVEAsset a = item(id, type, location, parent);
+        a.regionName = QString::fromLatin1(region);
+        return a;
+    };
+    state->assets.set({{pilot.id,
+                        {at(3, "Apocalypse", "Amarr", "Domain"), at(4, "Punisher", "Amarr", "Domain"),
+                         at(1, "Raven", "Dodixie", "Sinq Laison"), at(2, "Tritanium", "Dodixie", "Sinq Laison", 1),
+                         at(5, "Drake", "Jita", "The Forge"), at(6, "Tengu", "Jita", "The Forge")}}});
+    state->assetMarketPrices.set({{1, 100.0}, {5, 10.0}, {3, 1.0}});
+    const auto filter = [](views::AssetsView &view, int index) {
+        return view.filterBar()->findChildren<views::FilterMenuButton *>().value(index);
+    };
+    const QStringList dodixie{QStringLiteral("Dodixie"), QStringLiteral("Raven"), QStringLiteral("Tritanium")};
+    const struct {
+        const char *why;
+        const char *clicked;
+        std::function<void(views::AssetsView &)> choose;
+        QStringList shown;
+    } cases[] = {
+        {"another region", "Apocalypse",
+         [&](views::AssetsView &view) { chooseFrom(filter(view, 0), QStringLiteral("Sinq Laison")); }, dodixie},
+        {"another station", "Punisher",
+         [&](views::AssetsView &view) { chooseFrom(filter(view, 2), QStringLiteral("Dodixie")); }, dodixie},
+        {"another order", "Tritanium",
+         [&](views::AssetsView &view) { chooseFrom(filter(view, 1), records::label(records::AssetStationSortMode::ByValue)); },
+         dodixie + QStringList{QStringLiteral("Jita"), QStringLiteral("Drake"), QStringLiteral("Tengu"),
+                               QStringLiteral("Amarr"), QStringLiteral("Apocalypse"), QStringLiteral("Punisher")}},
+        {"its holder closed", "Tritanium", [](views::AssetsView &view) { clickRow(*view.list(), QStringLiteral("Raven")); },
+         {QStringLiteral("Amarr"), QStringLiteral("Apocalypse"), QStringLiteral("Punisher"), QStringLiteral("Dodixie"),
+          QStringLiteral("Raven"), QStringLiteral("Jita"), QStringLiteral("Drake"), QStringLiteral("Tengu")}},
+        {"a search", "Apocalypse",
+         [](views::AssetsView &view) {
+             view.searchRow()->field()->setText(QStringLiteral("ng"));
+             ASSERT_TRUE(QTest::qWaitFor([&] { return view.model().searchResults().size() == 1; }, 2000));
+         },
+         {QStringLiteral("Tengu")}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        views::AssetsView view(*state);
+        view.setCharacter(pilot);
+        view.resize(1000, 700);
+        view.show();
+        settle();
+        QListView &list = *view.list();
+        clickRow(list, QStringLiteral("Raven"));
+        ASSERT_EQ(shownRows(list).value(rowNamed(list, QStringLiteral("Raven")) + 1), QStringLiteral("Tritanium"));
+        clickRow(list, QString::fromLatin1(c.clicked));
+        ASSERT_EQ(list.currentIndex().data().toString(), QString::fromLatin1(c.clicked));
+
+        const QStringList before = shownRows(list);
+        std::vector<QStringList> readMeanwhile;
+        const auto connection = QObject::connect(list.model(), &QAbstractItemModel::rowsAboutToBeRemoved, &list, [&] {
+            readMeanwhile.push_back(shownRows(list));
+            readMeanwhile.push_back(paintedRows(list));
+        });
+        c.choose(view);
+        QObject::disconnect(connection);
+        for (const QStringList &read : readMeanwhile) {
+            // Rows of the list before, in their order.
+            qsizetype from = 0;
+            for (const QString &name : read) {
+                from = before.indexOf(name, from);
+                ASSERT_GE(from, 0) << read.join(QLatin1Char('|')).toStdString();
+                ++from;
+            }
+        }
+        (void)view.grab();
+        settle();
+        EXPECT_EQ(shownRows(list), c.shown);
+        EXPECT_EQ(paintedRows(list), c.shown);
+    }
 }
