@@ -122,9 +122,16 @@ void CorpAssetsView::setCorporation(const records::EVECorporation &corporation)
     const bool changed = !m_corporation || m_corporation->id != corporation.id;
     m_corporation = corporation;
     if (changed) {
-        // Never another corporation's items, not even while this one's are built.
+        // Never another corporation's items or figures, not even while this one's are
+        // built; a build of the last one's lands nowhere.
+        ++m_build;
+        m_copy->cancel();
+        m_building = false;
         m_model->setLines({}, nullptr);
         m_data.reset();
+        m_bar->setEnabled(false);
+        if (m_summary)
+            m_summary->clear();
         m_observer->renderNow();
     }
     // Shown again for the same corporation: a load that failed before is tried again.

@@ -697,6 +697,55 @@ TEST_F(CorpViewsTest, LargeAssetListBuildsFollowWhatTheUserChangedMeanwhile)
     }
 }
 
+// Another corporation chosen while the last one's large list is built, with the tab
+// hidden: that build lands nowhere, and the tab shows none of the last corporation's
+// items or figures, also while the new one's list is built once it is shown.
+TEST_F(CorpViewsTest, AnotherCorporationNeverShowsTheLastOnesBuild)
+{
+    const records::EVECorporation first = corporation(5, {"Director"});
+    const records::EVECorporation second = corporation(6, {"Director"});
+    state->corporations.set({first, second});
+    std::vector<records::EVEAsset> assets = largeHangar();
+    std::vector<records::EVEAsset> others;
+    for (int i = 0; i < int(views::CorpAssetsView::WorkerBuildRecords); ++i)
+        others.push_back(hangarItem(5000 + i, QStringLiteral("Other %1").arg(i, 4, 10, QLatin1Char('0'))));
+    state->corpAssets.set({{5, assets}, {6, others}});
+    views::CorpAssetsView view(*state);
+    view.resize(500, 400);
+    view.show();
+    view.setCorporation(first);
+    const QAbstractItemModel *model = view.list()->model();
+    ASSERT_TRUE(eventually([&] { return !view.isBuilding() && rowOf(model, QStringLiteral("Item 0150 Box")) >= 0; }));
+    const QString firstSummary = view.summaryText();
+    const auto showsFirst = [&] {
+        return rowOf(model, QStringLiteral("Item 0150 Box")) >= 0 || rowOf(model, QStringLiteral("Aardvark")) >= 0 ||
+               view.summaryText() == firstSummary;
+    };
+
+    {
+        viewstest::HeldScreenWorkers workers;
+        assets.push_back(hangarItem(1, QStringLiteral("Aardvark")));
+        state->corpAssets.set({{5, assets}, {6, others}});
+        ASSERT_TRUE(eventually([&] { return view.isBuilding(); }));
+        view.hide();
+        view.setCorporation(second);
+    }
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_FALSE(showsFirst()) << "hidden";
+
+    {
+        viewstest::HeldScreenWorkers workers;
+        view.show();
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        EXPECT_FALSE(showsFirst()) << "shown, while the new list is built";
+    }
+    ASSERT_TRUE(eventually([&] { return !view.isBuilding() && rowOf(model, QStringLiteral("Other 0000")) >= 0; }));
+    EXPECT_FALSE(showsFirst());
+    EXPECT_TRUE(view.summaryText().endsWith(QStringLiteral("%L1 items").arg(others.size()))) << view.summaryText().toStdString();
+}
+
 TEST_F(CorpViewsTest, AssetBarShowsTheShownCorporationOnly)
 {
     const records::EVECorporation rich = corporation(5, {"Director"});
