@@ -10,7 +10,6 @@
 #include <QListView>
 #include <QMenu>
 #include <QPointer>
-#include <QScrollBar>
 #include <QStackedWidget>
 #include <QSet>
 #include <QTimer>
@@ -495,9 +494,7 @@ void AssetsView::chooseContainer(qint64 containerID)
 void AssetsView::toggleExpanded(qint64 itemID)
 {
     ++m_inputChanges;
-    const int position = m_list->verticalScrollBar()->value();
     changeModel([this, itemID] { m_model->toggleExpanded(itemID); });
-    m_list->verticalScrollBar()->setValue(position);
 }
 
 void AssetsView::searchEdited(const QString &text)

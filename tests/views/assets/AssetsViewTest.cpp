@@ -7,6 +7,7 @@
 #include <QSignalSpy>
 #include <QListView>
 #include <QMenu>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QToolButton>
 
@@ -374,5 +375,53 @@ TEST_F(DataScreenTest, AssetChoicesThatTakeTheClickedRowAwayShowTheirRows)
         settle();
         EXPECT_EQ(shownRows(list), c.shown);
         EXPECT_EQ(paintedRows(list), c.shown);
+    }
+}
+
+// Opening or closing a holder, above the place shown, below it or at the top, leaves
+// the row at the top where it was.
+TEST_F(DataScreenTest, OpeningAHolderKeepsTheRowAtTheTop)
+{
+    std::vector<records::EVEAsset> assets = longList(200);
+    assets.push_back(item(40, "Item 0050 Chest", "Jita"));
+    for (qint64 i = 41; i < 60; ++i)
+        assets.push_back(item(i, "Ore", "Jita", 40));
+    state->assets.set({{pilot.id, assets}});
+    const struct {
+        const char *why;
+        const char *holder;
+        const char *top;
+        bool click;
+    } cases[] = {
+        {"above the place shown", "Item 0050 Chest", "Item 0140", false},
+        {"below the top", "Item 0150 Box", "Item 0140", true},
+        {"at the top", "Item 0150 Box", "Item 0150 Box", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        views::AssetsView view(*state);
+        view.setCharacter(pilot);
+        view.resize(1000, 400);
+        view.show();
+        settle();
+        QListView &list = *view.list();
+        const QString top = QString::fromLatin1(c.top);
+        list.scrollTo(list.model()->index(rowNamed(list, top), 0), QAbstractItemView::PositionAtTop);
+        list.verticalScrollBar()->setValue(list.verticalScrollBar()->value() + 3);
+        settle();
+        ASSERT_EQ(list.indexAt(QPoint(1, 1)).data().toString(), top);
+        const int offset = list.visualRect(list.indexAt(QPoint(1, 1))).top();
+        const QString holder = QString::fromLatin1(c.holder);
+        const qint64 holderID = holder == QStringLiteral("Item 0050 Chest") ? 40 : 20;
+        for (int i = 0; i < 2; ++i) {
+            if (c.click)
+                clickRow(list, holder);
+            else
+                view.toggleExpanded(holderID);
+            settle();
+            EXPECT_EQ(shownRows(list).value(rowNamed(list, holder) + 1) == QStringLiteral("Ore"), i == 0);
+            EXPECT_EQ(list.indexAt(QPoint(1, 1)).data().toString().toStdString(), top.toStdString());
+            EXPECT_EQ(list.visualRect(list.indexAt(QPoint(1, 1))).top(), offset);
+        }
     }
 }
