@@ -257,7 +257,14 @@ AssetsView::AssetsView(app::AppState &state, bool useCompactFilters, QWidget *pa
     , m_rows(new AssetRowsModel(state, this))
     , m_searchDelay(new QTimer(this))
     , m_rebuild(this, [this] { rebuildAndPrefetchIcons(); })
-    , m_regroup(this, [this] { regroup(); })
+    , m_regroup(this,
+                [this] {
+                    // Asked for before the view was hidden: derived when it is next shown.
+                    if (isVisible())
+                        regroup();
+                    else
+                        m_stale = true;
+                })
     , m_copy(std::make_unique<SlicedCopy<records::EVEAsset>>(this))
 {
     setObjectName(QStringLiteral("assetsView"));
@@ -350,6 +357,7 @@ void AssetsView::setCharacter(const records::EVECharacter &character)
         ++m_build;
         m_copy->cancel();
         m_building = false;
+        m_parked.reset();
         m_rows->clear();
         m_model = makeFreedOnScreenWorker<AssetBrowserModel>();
         m_search->field()->clear();
@@ -371,10 +379,25 @@ void AssetsView::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     if (m_character.id == 0)
         return;
-    // What changed while the view was hidden is derived once, now.
+    // What changed while the view was hidden is derived once, now; a build that ended
+    // meanwhile is put in place unless something changed since.
     if (m_stale)
         rebuildAndPrefetchIcons();
+    else if (m_parked)
+        land(std::exchange(m_parked, nullptr), m_parkedChanges);
     runUnobserved(this, [this] { return loadOnAppear(); });
+}
+
+void AssetsView::hideEvent(QHideEvent *event)
+{
+    // A copy under way stops, and the next showing starts it again; a build already on
+    // a worker ends there and its result waits for that showing.
+    if (m_copy->isCopying()) {
+        m_copy->cancel();
+        m_building = false;
+        m_stale = true;
+    }
+    QWidget::hideEvent(event);
 }
 
 QCoro::Task<> AssetsView::loadOnAppear()
@@ -401,7 +424,13 @@ QCoro::Task<> AssetsView::loadOnAppear()
 
 void AssetsView::rebuildAndPrefetchIcons()
 {
+    // Asked for before the view was hidden: done when it is next shown.
+    if (!isVisible()) {
+        m_stale = true;
+        return;
+    }
     m_stale = false;
+    m_parked.reset();
     const qint64 owner = m_character.id;
     const std::size_t count = m_state.assets.of(owner).size();
     const quint64 build = ++m_build;
@@ -439,15 +468,23 @@ void AssetsView::buildOnWorker(quint64 build, std::vector<records::EVEAsset> ass
         if (build != m_build)
             return;
         m_building = false;
-        // A choice or the prices changed while it was built: built again from what
-        // holds now.
-        if (changes != m_inputChanges) {
-            rebuildAndPrefetchIcons();
+        if (!isVisible()) {
+            m_parked = watcher->result();
+            m_parkedChanges = changes;
             return;
         }
-        install(std::move(*watcher->result()));
+        land(watcher->result(), changes);
     });
     watcher->setFuture(QtConcurrent::run(&screenWorkers(), [input = std::move(input)] { return assetsview::build(input); }));
+}
+
+void AssetsView::land(std::shared_ptr<assetsview::Built> built, quint64 changes)
+{
+    // A choice or the prices changed while it was built: built again from what holds now.
+    if (changes != m_inputChanges)
+        rebuildAndPrefetchIcons();
+    else
+        install(std::move(*built));
 }
 
 void AssetsView::install(assetsview::Built built)

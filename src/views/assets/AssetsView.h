@@ -74,12 +74,16 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     [[nodiscard]] AssetSources sources() const;
     QCoro::Task<> loadOnAppear();
     void rebuildAndPrefetchIcons();
     void buildOnWorker(quint64 build, std::vector<records::EVEAsset> assets);
+    // Puts a worker's result in place, or builds again when a choice or the prices
+    // changed since it started (`changes`).
+    void land(std::shared_ptr<assetsview::Built> built, quint64 changes);
     void install(assetsview::Built built);
     void regroup();
     void searchEdited(const QString &text);
@@ -121,6 +125,9 @@ private:
     quint64 m_inputChanges = 0;
     quint64 m_build = 0;
     bool m_building = false;
+    // A worker's result that came while the view was hidden, for its next showing.
+    std::shared_ptr<assetsview::Built> m_parked;
+    quint64 m_parkedChanges = 0;
     std::unique_ptr<SlicedCopy<records::EVEAsset>> m_copy;
     std::unique_ptr<common::Observer> m_pageObserver;
     std::unique_ptr<common::Observer> m_iconObserver;

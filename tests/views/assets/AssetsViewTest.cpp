@@ -16,6 +16,8 @@
 #include "views/kit/HeldScreenWorkers.h"
 #include "views/kit/PaintedRow.h"
 #include "views/kit/ScreenParts.h"
+#include "views/kit/ScreenWorkers.h"
+#include "views/kit/SlicedCopy.h"
 #include "views/wallet/DataScreenFixture.h"
 
 using screentest::DataScreenTest;
@@ -423,5 +425,57 @@ TEST_F(DataScreenTest, OpeningAHolderKeepsTheRowAtTheTop)
             EXPECT_EQ(list.indexAt(QPoint(1, 1)).data().toString().toStdString(), top.toStdString());
             EXPECT_EQ(list.visualRect(list.indexAt(QPoint(1, 1))).top(), offset);
         }
+    }
+}
+
+// Hidden while a long list is copied or built, the view stops the copy and keeps a
+// build's result: nothing is put in place while hidden, and the next showing catches
+// up once, with the result that waited when nothing changed since.
+TEST_F(DataScreenTest, LongAssetListsStopTheirWorkWhenHidden)
+{
+    const struct {
+        const char *why;
+        std::size_t count;
+        bool holdWorkers;
+    } cases[] = {
+        {"while the list is copied", views::SlicedCopy<records::EVEAsset>::RecordsPerSlice + 10, false},
+        {"while the list is built on a worker", views::AssetsView::WorkerBuildRecords, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        state->assets.set({{pilot.id, longList(views::AssetsView::WorkerBuildRecords)}});
+        state->assetMarketPrices.set({{1000, 1.0}});
+        views::AssetsView view(*state);
+        view.setCharacter(pilot);
+        view.resize(1000, 500);
+        view.show();
+        ASSERT_TRUE(eventually([&] { return !view.isBuilding() && view.rebuilds() == 1; }));
+        view.hide();
+        std::vector<records::EVEAsset> more = longList(c.count);
+        more.push_back(item(1, "Aardvark", "Jita"));
+        state->assets.set({{pilot.id, more}});
+        settle();
+        {
+            std::optional<viewstest::HeldScreenWorkers> workers;
+            if (c.holdWorkers)
+                workers.emplace();
+            view.show();
+            ASSERT_TRUE(view.isBuilding());
+            view.hide();
+        }
+        views::screenWorkers().waitForDone();
+        settle();
+        EXPECT_FALSE(view.isBuilding()) << "hidden: no work";
+        EXPECT_EQ(view.rebuilds(), 1) << "hidden: nothing put in place";
+        EXPECT_EQ(rowNamed(*view.list(), QStringLiteral("Aardvark")), -1);
+
+        view.show();
+        if (c.holdWorkers) {
+            EXPECT_EQ(view.rebuilds(), 2) << "the result that waited is put in place as the view shows";
+        }
+        ASSERT_TRUE(eventually([&] { return !view.isBuilding() && view.rebuilds() >= 2; }));
+        settle();
+        EXPECT_EQ(view.rebuilds(), 2) << "shown: once";
+        EXPECT_GE(rowNamed(*view.list(), QStringLiteral("Aardvark")), 0);
     }
 }

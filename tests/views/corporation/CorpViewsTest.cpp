@@ -746,6 +746,66 @@ TEST_F(CorpViewsTest, AnotherCorporationNeverShowsTheLastOnesBuild)
     EXPECT_TRUE(view.summaryText().endsWith(QStringLiteral("%L1 items").arg(others.size()))) << view.summaryText().toStdString();
 }
 
+// Hidden while a large list is copied or built, the tab stops the copy and keeps a
+// build's result: nothing is put in place while hidden, and the next showing catches
+// up once, with the result that waited when nothing changed since.
+TEST_F(CorpViewsTest, LargeAssetListsStopTheirWorkWhenHidden)
+{
+    const records::EVECorporation corp = corporation(5, {"Director"});
+    state->corporations.set({corp});
+    state->assetMarketPrices.set({{34, 1.0}});
+    const struct {
+        const char *why;
+        std::size_t extra;
+        bool holdWorkers;
+    } cases[] = {
+        {"while the list is copied", views::SlicedCopy<records::EVEAsset>::RecordsPerSlice, false},
+        {"while the list is built on a worker", 0, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        state->corpAssets.set({{5, largeHangar()}});
+        views::CorpAssetsView view(*state);
+        view.resize(500, 400);
+        view.show();
+        view.setCorporation(corp);
+        const QAbstractItemModel *model = view.list()->model();
+        ASSERT_TRUE(eventually([&] { return !view.isBuilding() && rowOf(model, QStringLiteral("Item 0150 Box")) >= 0; }));
+        const int builds = view.dataBuilds();
+        view.hide();
+        std::vector<records::EVEAsset> more = largeHangar();
+        for (std::size_t i = 0; i < c.extra; ++i)
+            more.push_back(hangarItem(qint64(10000 + i), QStringLiteral("More %1").arg(i, 5, 10, QLatin1Char('0'))));
+        more.push_back(hangarItem(1, QStringLiteral("Aardvark")));
+        state->corpAssets.set({{5, more}});
+        QCoreApplication::processEvents();
+        {
+            std::optional<viewstest::HeldScreenWorkers> workers;
+            if (c.holdWorkers)
+                workers.emplace();
+            view.show();
+            ASSERT_TRUE(view.isBuilding());
+            view.hide();
+        }
+        views::screenWorkers().waitForDone();
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        EXPECT_FALSE(view.isBuilding()) << "hidden: no work";
+        EXPECT_EQ(view.dataBuilds(), builds) << "hidden: nothing put in place";
+        EXPECT_EQ(rowOf(model, QStringLiteral("Aardvark")), -1);
+
+        view.show();
+        if (c.holdWorkers) {
+            EXPECT_EQ(view.dataBuilds(), builds + 1) << "the result that waited is put in place as the tab shows";
+        }
+        ASSERT_TRUE(eventually([&] { return !view.isBuilding() && view.dataBuilds() > builds; }));
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        EXPECT_EQ(view.dataBuilds(), builds + 1) << "shown: once";
+        EXPECT_EQ(rowText(model, 2), QStringLiteral("Aardvark"));
+    }
+}
+
 TEST_F(CorpViewsTest, AssetBarShowsTheShownCorporationOnly)
 {
     const records::EVECorporation rich = corporation(5, {"Director"});
