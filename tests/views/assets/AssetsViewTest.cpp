@@ -1,12 +1,10 @@
 #include "views/assets/AssetsView.h"
 
-#include <QAction>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QListView>
-#include <QMenu>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -14,6 +12,7 @@
 #include "views/assets/AssetRows.h"
 #include "views/kit/EmptyStatePanel.h"
 #include "views/kit/HeldScreenWorkers.h"
+#include "views/kit/MenuChoice.h"
 #include "views/kit/PaintedRow.h"
 #include "views/kit/ScreenParts.h"
 #include "views/kit/ScreenWorkers.h"
@@ -38,6 +37,16 @@ records::EVEAsset item(qint64 id, const char *type, const char *location, std::o
     return a;
 }
 
+// The pilot's asset screen of `size`, shown.
+std::unique_ptr<views::AssetsView> shownAssets(app::AppState &state, const records::EVECharacter &pilot, QSize size)
+{
+    auto view = std::make_unique<views::AssetsView>(state);
+    view->setCharacter(pilot);
+    view->resize(size);
+    view->show();
+    return view;
+}
+
 QStringList shownRows(const QListView &list)
 {
     QStringList rows;
@@ -50,10 +59,8 @@ QStringList shownRows(const QListView &list)
 
 TEST_F(DataScreenTest, AssetsFollowEveryReplacementOfTheList)
 {
-    views::AssetsView view(*state);
-    view.setCharacter(pilot);
-    view.resize(1000, 700);
-    view.show();
+    const auto screen = shownAssets(*state, pilot, {1000, 700});
+    views::AssetsView &view = *screen;
     settle();
     EXPECT_EQ(view.content()->currentIndex(), 1) << "No Assets";
 
@@ -78,10 +85,8 @@ TEST_F(DataScreenTest, AssetsDeriveOnlyWhatChangedWhileHidden)
 {
     state->assets.set({{pilot.id, {item(1, "Raven", "Jita")}}});
     state->assetMarketPrices.set({{1, 10.0}});
-    views::AssetsView view(*state);
-    view.setCharacter(pilot);
-    view.resize(1000, 700);
-    view.show();
+    const auto screen = shownAssets(*state, pilot, {1000, 700});
+    views::AssetsView &view = *screen;
     settle();
     ASSERT_EQ(shownRows(*view.list()), (QStringList{QStringLiteral("Jita"), QStringLiteral("Raven")}));
     const int shown = view.rebuilds();
@@ -105,10 +110,8 @@ TEST_F(DataScreenTest, AssetsDeriveOnlyWhatChangedWhileHidden)
 TEST_F(DataScreenTest, AssetsSearchHidesTheFilterBarAndDebounces)
 {
     state->assets.set({{pilot.id, {item(1, "Raven", "Jita"), item(2, "Tritanium", "Jita", 1)}}});
-    views::AssetsView view(*state);
-    view.setCharacter(pilot);
-    view.resize(1000, 700);
-    view.show();
+    const auto screen = shownAssets(*state, pilot, {1000, 700});
+    views::AssetsView &view = *screen;
     settle();
     ASSERT_TRUE(view.filterBar()->isVisible());
 
@@ -133,10 +136,8 @@ TEST_F(DataScreenTest, AssetsSearchHidesTheFilterBarAndDebounces)
 TEST_F(DataScreenTest, AssetsFilterBarNarrowShowsSymbolsOnly)
 {
     state->assets.set({{pilot.id, {item(1, "Raven", "Jita")}}});
-    views::AssetsView view(*state);
-    view.setCharacter(pilot);
-    view.resize(700, 600);
-    view.show();
+    const auto screen = shownAssets(*state, pilot, {700, 600});
+    views::AssetsView &view = *screen;
     settle();
     const auto menus = view.filterBar()->findChildren<views::FilterMenuButton *>();
     ASSERT_EQ(menus.size(), 4);
@@ -152,10 +153,8 @@ TEST_F(DataScreenTest, AssetsFilterBarNarrowShowsSymbolsOnly)
 TEST_F(DataScreenTest, AssetCountsSayItemForExactlyOne)
 {
     state->assets.set({{pilot.id, {item(1, "Raven", "Jita"), item(2, "Tritanium", "Jita", 1)}}});
-    views::AssetsView view(*state);
-    view.setCharacter(pilot);
-    view.resize(1000, 700);
-    view.show();
+    const auto screen = shownAssets(*state, pilot, {1000, 700});
+    views::AssetsView &view = *screen;
     settle();
     auto *count = view.findChild<QLabel *>(QStringLiteral("assetCount"));
     ASSERT_TRUE(count);
@@ -205,10 +204,8 @@ TEST_F(DataScreenTest, LongAssetListsAreDerivedOnAWorkerAndKeepTheUsersPlace)
 {
     std::vector<records::EVEAsset> assets = longList(views::AssetsView::WorkerBuildRecords);
     state->assets.set({{pilot.id, assets}});
-    views::AssetsView view(*state);
-    view.setCharacter(pilot);
-    view.resize(1000, 500);
-    view.show();
+    const auto screen = shownAssets(*state, pilot, {1000, 500});
+    views::AssetsView &view = *screen;
     QListView &list = *view.list();
     ASSERT_TRUE(eventually([&] { return !view.isBuilding() && rowNamed(list, QStringLiteral("Item 0150 Box")) >= 0; }));
     view.toggleExpanded(20);
@@ -246,10 +243,8 @@ TEST_F(DataScreenTest, LongAssetListsAreDerivedOnAWorkerAndKeepTheUsersPlace)
 TEST_F(DataScreenTest, LongAssetListsWaitWhileHidden)
 {
     state->assets.set({{pilot.id, longList(views::AssetsView::WorkerBuildRecords)}});
-    views::AssetsView view(*state);
-    view.setCharacter(pilot);
-    view.resize(1000, 500);
-    view.show();
+    const auto screen = shownAssets(*state, pilot, {1000, 500});
+    views::AssetsView &view = *screen;
     ASSERT_TRUE(eventually([&] { return !view.isBuilding() && view.rebuilds() == 1; }));
 
     view.hide();
@@ -266,16 +261,6 @@ TEST_F(DataScreenTest, LongAssetListsWaitWhileHidden)
 }
 
 namespace {
-
-void chooseFrom(QToolButton *button, const QString &text)
-{
-    for (QAction *action : button->menu()->actions())
-        if (action->text() == text) {
-            action->trigger();
-            return;
-        }
-    ADD_FAILURE() << "no menu item " << text.toStdString();
-}
 
 void clickRow(QListView &list, const QString &text)
 {
@@ -326,11 +311,11 @@ TEST_F(DataScreenTest, AssetChoicesThatTakeTheClickedRowAwayShowTheirRows)
         QStringList shown;
     } cases[] = {
         {"another region", "Apocalypse",
-         [&](views::AssetsView &view) { chooseFrom(filter(view, 0), QStringLiteral("Sinq Laison")); }, dodixie},
+         [&](views::AssetsView &view) { viewstest::chooseFromMenu(filter(view, 0), QStringLiteral("Sinq Laison")); }, dodixie},
         {"another station", "Punisher",
-         [&](views::AssetsView &view) { chooseFrom(filter(view, 2), QStringLiteral("Dodixie")); }, dodixie},
+         [&](views::AssetsView &view) { viewstest::chooseFromMenu(filter(view, 2), QStringLiteral("Dodixie")); }, dodixie},
         {"another order", "Tritanium",
-         [&](views::AssetsView &view) { chooseFrom(filter(view, 1), records::label(records::AssetStationSortMode::ByValue)); },
+         [&](views::AssetsView &view) { viewstest::chooseFromMenu(filter(view, 1), records::label(records::AssetStationSortMode::ByValue)); },
          dodixie + QStringList{QStringLiteral("Jita"), QStringLiteral("Drake"), QStringLiteral("Tengu"),
                                QStringLiteral("Amarr"), QStringLiteral("Apocalypse"), QStringLiteral("Punisher")}},
         {"its holder closed", "Tritanium", [](views::AssetsView &view) { clickRow(*view.list(), QStringLiteral("Raven")); },
@@ -345,10 +330,8 @@ TEST_F(DataScreenTest, AssetChoicesThatTakeTheClickedRowAwayShowTheirRows)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.why);
-        views::AssetsView view(*state);
-        view.setCharacter(pilot);
-        view.resize(1000, 700);
-        view.show();
+        const auto screen = shownAssets(*state, pilot, {1000, 700});
+        views::AssetsView &view = *screen;
         settle();
         QListView &list = *view.list();
         clickRow(list, QStringLiteral("Raven"));
@@ -401,10 +384,8 @@ TEST_F(DataScreenTest, OpeningAHolderKeepsTheRowAtTheTop)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.why);
-        views::AssetsView view(*state);
-        view.setCharacter(pilot);
-        view.resize(1000, 400);
-        view.show();
+        const auto screen = shownAssets(*state, pilot, {1000, 400});
+        views::AssetsView &view = *screen;
         settle();
         QListView &list = *view.list();
         const QString top = QString::fromLatin1(c.top);
@@ -445,25 +426,15 @@ TEST_F(DataScreenTest, LongAssetListsStopTheirWorkWhenHidden)
         SCOPED_TRACE(c.why);
         state->assets.set({{pilot.id, longList(views::AssetsView::WorkerBuildRecords)}});
         state->assetMarketPrices.set({{1000, 1.0}});
-        views::AssetsView view(*state);
-        view.setCharacter(pilot);
-        view.resize(1000, 500);
-        view.show();
+        const auto screen = shownAssets(*state, pilot, {1000, 500});
+        views::AssetsView &view = *screen;
         ASSERT_TRUE(eventually([&] { return !view.isBuilding() && view.rebuilds() == 1; }));
         view.hide();
         std::vector<records::EVEAsset> more = longList(c.count);
         more.push_back(item(1, "Aardvark", "Jita"));
         state->assets.set({{pilot.id, more}});
         settle();
-        {
-            std::optional<viewstest::HeldScreenWorkers> workers;
-            if (c.holdWorkers)
-                workers.emplace();
-            view.show();
-            ASSERT_TRUE(view.isBuilding());
-            view.hide();
-        }
-        views::screenWorkers().waitForDone();
+        ASSERT_TRUE(viewstest::showAndHideAtOnce(view, c.holdWorkers));
         settle();
         EXPECT_FALSE(view.isBuilding()) << "hidden: no work";
         EXPECT_EQ(view.rebuilds(), 1) << "hidden: nothing put in place";
