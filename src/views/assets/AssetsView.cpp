@@ -306,7 +306,7 @@ AssetsView::AssetsView(app::AppState &state, bool useCompactFilters, QWidget *pa
 
     m_searchDelay->setSingleShot(true);
     m_searchDelay->setInterval(SearchDelayMs);
-    connect(m_searchDelay, &QTimer::timeout, this, [this] { changeModel([this] { m_model->performSearch(sources()); }); });
+    connect(m_searchDelay, &QTimer::timeout, this, [this] { applyChoices([this] { m_model->performSearch(sources()); }); });
     connect(m_search, &SearchRow::textChanged, this, &AssetsView::searchEdited);
 
     // Every replacement of the shown character's list re-derives, not only a change of
@@ -314,14 +314,12 @@ AssetsView::AssetsView(app::AppState &state, bool useCompactFilters, QWidget *pa
     m_pricesListener = common::ChangeListener(state.assetMarketPrices, [this] {
         // A build under way priced its rows before this change.
         ++m_inputChanges;
-        // What the size check reads is not for whatever renders now.
-        const common::ObservationScope unobserved;
         if (!isVisible())
             m_stale = true;
-        else if (m_state.assets.of(m_character.id).size() < WorkerBuildRecords)
-            m_regroup.request();
-        else
+        else if (isLongList())
             m_rebuild.request();
+        else
+            m_regroup.request();
     });
     m_pageObserver = std::make_unique<common::Observer>([this] { renderPage(); });
     // Pictures arrive later; a change of the cache's pictures repaints the rows.
@@ -498,9 +496,24 @@ void AssetsView::install(assetsview::Built built)
 
 void AssetsView::regroup()
 {
-    ++m_inputChanges;
-    changeModel([this] { m_model->regroup(sources()); });
+    applyChoices([this] { m_model->regroup(sources()); });
     renderFilterBar();
+}
+
+bool AssetsView::isLongList() const
+{
+    // What the size check reads is not for whatever renders now.
+    const common::ObservationScope unobserved;
+    return m_state.assets.of(m_character.id).size() >= WorkerBuildRecords;
+}
+
+void AssetsView::applyChoices(const std::function<void()> &change)
+{
+    ++m_inputChanges;
+    if (isLongList())
+        rebuildAndPrefetchIcons();
+    else
+        changeModel(change);
 }
 
 void AssetsView::chooseRegion(std::optional<QString> region)
@@ -542,7 +555,7 @@ void AssetsView::searchEdited(const QString &text)
     m_filterDivider->setVisible(text.isEmpty());
     m_filterBar->setVisible(text.isEmpty());
     if (text.isEmpty()) {
-        changeModel([this] { m_model->performSearch(sources()); });
+        applyChoices([this] { m_model->performSearch(sources()); });
         return;
     }
     m_searchDelay->start();

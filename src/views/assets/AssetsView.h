@@ -86,6 +86,10 @@ private:
     void land(std::shared_ptr<assetsview::Built> built, quint64 changes);
     void install(assetsview::Built built);
     void regroup();
+    [[nodiscard]] bool isLongList() const;
+    // Puts a change of the choices in place: a long list is derived again on a worker,
+    // as when its items change, and the rows shown stay until then; a short one here.
+    void applyChoices(const std::function<void()> &change);
     void searchEdited(const QString &text);
     void renderPage();
     void renderFilterBar();

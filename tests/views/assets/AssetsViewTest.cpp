@@ -450,3 +450,48 @@ TEST_F(DataScreenTest, LongAssetListsStopTheirWorkWhenHidden)
         EXPECT_GE(rowNamed(*view.list(), QStringLiteral("Aardvark")), 0);
     }
 }
+
+// A choice on a long list is derived on a worker, as a change of its items is: the
+// rows shown stay until the new ones are in place, and then show the choice.
+TEST_F(DataScreenTest, ChoicesOnLongAssetListsAreDerivedOnAWorker)
+{
+    std::vector<records::EVEAsset> assets = longList(views::AssetsView::WorkerBuildRecords);
+    assets.push_back(item(1, "Aardvark", "Amarr"));
+    state->assets.set({{pilot.id, assets}});
+    state->assetMarketPrices.set({{1, 1.0}, {1000, 1e9}});
+    const auto filter = [](views::AssetsView &view, int index) {
+        return view.filterBar()->findChildren<views::FilterMenuButton *>().value(index);
+    };
+    const struct {
+        const char *why;
+        std::function<void(views::AssetsView &)> choose;
+        QStringList firstRows;
+    } cases[] = {
+        {"a station", [&](views::AssetsView &view) { viewstest::chooseFromMenu(filter(view, 2), QStringLiteral("Jita")); },
+         {QStringLiteral("Jita"), QStringLiteral("Item 0000")}},
+        {"the order",
+         [&](views::AssetsView &view) {
+             viewstest::chooseFromMenu(filter(view, 1), records::label(records::AssetStationSortMode::ByValue));
+         },
+         {QStringLiteral("Jita"), QStringLiteral("Item 0000")}},
+        {"a search", [](views::AssetsView &view) { view.searchRow()->field()->setText(QStringLiteral("aardv")); },
+         {QStringLiteral("Aardvark")}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        const auto screen = shownAssets(*state, pilot, {1000, 500});
+        views::AssetsView &view = *screen;
+        ASSERT_TRUE(eventually([&] { return !view.isBuilding() && view.rebuilds() == 1; }));
+        const QStringList before = shownRows(*view.list());
+        ASSERT_EQ(before.mid(0, 3), (QStringList{QStringLiteral("Amarr"), QStringLiteral("Aardvark"), QStringLiteral("Jita")}));
+        {
+            viewstest::HeldScreenWorkers workers;
+            c.choose(view);
+            ASSERT_TRUE(eventually([&] { return view.isBuilding(); }));
+            settle();
+            EXPECT_EQ(shownRows(*view.list()), before) << "the rows shown stay until the new ones are in place";
+        }
+        ASSERT_TRUE(eventually([&] { return !view.isBuilding() && view.rebuilds() == 2; }));
+        EXPECT_EQ(shownRows(*view.list()).mid(0, int(c.firstRows.size())), c.firstRows);
+    }
+}
