@@ -39,7 +39,9 @@ class SearchRow;
 // trees or the flat search results. Everything shown comes from AssetBrowserModel;
 // this widget lays it out and feeds it. The derived lists are rebuilt whenever
 // AppState replaces the character's assets (not only when their number changes) and
-// regrouped when the prices are replaced.
+// regrouped when the prices are replaced. A long list is copied and derived on a
+// worker for a change of its items, its prices or the choices alike (opening a holder
+// is done at once). Hidden, the view does no work: the next showing catches up once.
 class AssetsView final : public QWidget
 {
     Q_OBJECT
