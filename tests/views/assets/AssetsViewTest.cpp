@@ -269,6 +269,12 @@ void clickRow(QListView &list, const QString &text)
     QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualRect(index).center());
 }
 
+// The filter menus: region, order, station, container.
+views::FilterMenuButton *filter(const views::AssetsView &view, int index)
+{
+    return view.filterBar()->findChildren<views::FilterMenuButton *>().value(index);
+}
+
 // What each row shows as the list paints it: its first line.
 QStringList paintedRows(const QListView &list)
 {
@@ -300,9 +306,6 @@ TEST_F(DataScreenTest, AssetChoicesThatTakeTheClickedRowAwayShowTheirRows)
                          at(1, "Raven", "Dodixie", "Sinq Laison"), at(2, "Tritanium", "Dodixie", "Sinq Laison", 1),
                          at(5, "Drake", "Jita", "The Forge"), at(6, "Tengu", "Jita", "The Forge")}}});
     state->assetMarketPrices.set({{1, 100.0}, {5, 10.0}, {3, 1.0}});
-    const auto filter = [](views::AssetsView &view, int index) {
-        return view.filterBar()->findChildren<views::FilterMenuButton *>().value(index);
-    };
     const QStringList dodixie{QStringLiteral("Dodixie"), QStringLiteral("Raven"), QStringLiteral("Tritanium")};
     const struct {
         const char *why;
@@ -311,11 +314,11 @@ TEST_F(DataScreenTest, AssetChoicesThatTakeTheClickedRowAwayShowTheirRows)
         QStringList shown;
     } cases[] = {
         {"another region", "Apocalypse",
-         [&](views::AssetsView &view) { viewstest::chooseFromMenu(filter(view, 0), QStringLiteral("Sinq Laison")); }, dodixie},
+         [](views::AssetsView &view) { viewstest::chooseFromMenu(filter(view, 0), QStringLiteral("Sinq Laison")); }, dodixie},
         {"another station", "Punisher",
-         [&](views::AssetsView &view) { viewstest::chooseFromMenu(filter(view, 2), QStringLiteral("Dodixie")); }, dodixie},
+         [](views::AssetsView &view) { viewstest::chooseFromMenu(filter(view, 2), QStringLiteral("Dodixie")); }, dodixie},
         {"another order", "Tritanium",
-         [&](views::AssetsView &view) { viewstest::chooseFromMenu(filter(view, 1), records::label(records::AssetStationSortMode::ByValue)); },
+         [](views::AssetsView &view) { viewstest::chooseFromMenu(filter(view, 1), records::label(records::AssetStationSortMode::ByValue)); },
          dodixie + QStringList{QStringLiteral("Jita"), QStringLiteral("Drake"), QStringLiteral("Tengu"),
                                QStringLiteral("Amarr"), QStringLiteral("Apocalypse"), QStringLiteral("Punisher")}},
         {"its holder closed", "Tritanium", [](views::AssetsView &view) { clickRow(*view.list(), QStringLiteral("Raven")); },
@@ -459,18 +462,15 @@ TEST_F(DataScreenTest, ChoicesOnLongAssetListsAreDerivedOnAWorker)
     assets.push_back(item(1, "Aardvark", "Amarr"));
     state->assets.set({{pilot.id, assets}});
     state->assetMarketPrices.set({{1, 1.0}, {1000, 1e9}});
-    const auto filter = [](views::AssetsView &view, int index) {
-        return view.filterBar()->findChildren<views::FilterMenuButton *>().value(index);
-    };
     const struct {
         const char *why;
         std::function<void(views::AssetsView &)> choose;
         QStringList firstRows;
     } cases[] = {
-        {"a station", [&](views::AssetsView &view) { viewstest::chooseFromMenu(filter(view, 2), QStringLiteral("Jita")); },
+        {"a station", [](views::AssetsView &view) { viewstest::chooseFromMenu(filter(view, 2), QStringLiteral("Jita")); },
          {QStringLiteral("Jita"), QStringLiteral("Item 0000")}},
         {"the order",
-         [&](views::AssetsView &view) {
+         [](views::AssetsView &view) {
              viewstest::chooseFromMenu(filter(view, 1), records::label(records::AssetStationSortMode::ByValue));
          },
          {QStringLiteral("Jita"), QStringLiteral("Item 0000")}},
