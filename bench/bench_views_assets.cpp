@@ -1,13 +1,15 @@
 // The asset browser's derived lists at heavy sizes: a full rebuild and a search over
 // 100,000 items of one character, and the trees of a 250,000-item corporation; and the
 // corporation assets screen itself at 100,000 items, driven offscreen: its first
-// render, opening and closing one container, and saving its snapshot.
+// render, opening and closing one container, and saving its snapshot; and the
+// character's asset screen at 10,000 items: what one choice costs its thread.
 //   build/release/bench/bench_views_assets
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QTimer>
 #include <QDir>
+#include <QLineEdit>
 #include <QListView>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -21,7 +23,9 @@
 #include "records/SnapshotRecords.h"
 #include "storage/SnapshotStore.h"
 #include "views/assets/AssetBrowserModel.h"
+#include "views/assets/AssetsView.h"
 #include "views/corporation/CorpAssetsView.h"
+#include "views/kit/ScreenParts.h"
 
 namespace {
 
@@ -264,6 +268,82 @@ void BM_CorpAssetsToggle(benchmark::State &bench)
     bench.counters["rows"] = model->rowCount();
 }
 BENCHMARK(BM_CorpAssetsToggle)->Arg(100'000)->Unit(benchmark::kMillisecond);
+
+// One choice on a shown character asset screen and its undoing, until the rows are in
+// place and painted: a station (0), the order (1), a search (2), a holder opened (3).
+// Reports the longest stretch the screen's thread was busy.
+void BM_AssetsViewChoice(benchmark::State &bench)
+{
+    const Generated g = generate(static_cast<int>(bench.range(0)));
+    app::AppEnvironment environment;
+    environment.clock = std::make_shared<platform::ManualClock>(QDateTime(QDate(2026, 12, 11), QTime(12, 0), Qt::UTC));
+    environment.keychain = std::make_unique<platform::MemoryKeychain>();
+    environment.openUrl = [](const QUrl &) { return false; };
+    environment.keychainService = QStringLiteral("bench.quillmere.assets");
+    app::AppState state(std::move(environment));
+    records::EVECharacter pilot;
+    pilot.id = 2'112'000'001;
+    pilot.name = QStringLiteral("Bench Pilot");
+    state.characters.set({pilot});
+    state.assetMarketPrices.set(g.prices);
+    state.assets.set({{pilot.id, g.assets}});
+    views::AssetsView view(state);
+    view.resize(1000, 700);
+    view.setCharacter(pilot);
+    view.show();
+    const auto settle = [&view] {
+        QCoreApplication::processEvents();
+        while (view.isBuilding())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        QCoreApplication::processEvents();
+    };
+    settle();
+    qint64 holder = 0;
+    for (const auto &a : g.assets)
+        if (a.customName && !a.parentItemID) {
+            holder = a.id;
+            break;
+        }
+    const auto choose = [&](bool on) {
+        switch (bench.range(1)) {
+        case 0:
+            view.chooseStation(on ? std::optional(QStringLiteral("Station 7")) : std::nullopt);
+            break;
+        case 1:
+            view.chooseSortMode(on ? records::AssetStationSortMode::ByValue : records::AssetStationSortMode::Alphabetical);
+            break;
+        case 2:
+            view.searchRow()->field()->setText(on ? QStringLiteral("trit") : QString());
+            break;
+        default:
+            view.toggleExpanded(holder);
+        }
+    };
+    benchsupport::Stalls stalls;
+    bool on = true;
+    for (auto _ : bench) {
+        benchsupport::StallApplication::instance()->setSinks(&stalls);
+        QTimer::singleShot(0, &view, [&] { choose(on); });
+        settle();
+        // A search waits for the typing to pause.
+        if (bench.range(1) == 2 && on)
+            while (view.model().searchResults().empty())
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        settle();
+        QTimer::singleShot(0, &view, [&view] { view.repaint(); });
+        QCoreApplication::processEvents();
+        benchsupport::StallApplication::instance()->setSinks(nullptr);
+        on = !on;
+    }
+    bench.counters["longest_stall_ms"] = stalls.longest;
+    bench.counters["rows"] = view.list()->model()->rowCount();
+}
+BENCHMARK(BM_AssetsViewChoice)
+    ->Args({10'000, 0})
+    ->Args({10'000, 1})
+    ->Args({10'000, 2})
+    ->Args({10'000, 3})
+    ->Unit(benchmark::kMillisecond);
 
 // What saving the corporation's asset snapshot costs the caller's thread (the store
 // may finish the write elsewhere); the payload is built by the loader before.

@@ -10,7 +10,6 @@
 #include <QListView>
 #include <QMenu>
 #include <QPointer>
-#include <QScrollBar>
 #include <QStackedWidget>
 #include <QSet>
 #include <QTimer>
@@ -43,17 +42,22 @@ constexpr int SearchDelayMs = 80;
 } // namespace
 
 // The rows of the list: location headers with their visible tree rows, the search
-// results, or one message. Each row holds pointers into the browser model and what it
-// shows, worked out when the list is filled (the picture excepted, which arrives
-// later), so a refill changes only the rows that show something else.
+// results, or one message. Each row holds what it shows, worked out when the list is
+// filled (the picture excepted, which arrives later and is looked up by type), and
+// nothing of the browser model: the model changes before the rows are replaced, and
+// the list (or a screen reader) may read the rows still shown while they are.
 struct AssetListRow
 {
     enum class Kind { Header, Tree, Result, Message };
     Kind kind = Kind::Message;
-    const records::AssetLocationGroup *group = nullptr;
-    const records::FlatAssetRowData *flat = nullptr;
-    const records::EVEAsset *asset = nullptr;
-    QString message;
+    // The location, the item's name or the message.
+    QString text;
+    // The item of a tree row or result, and what its picture is looked up by.
+    qint64 itemID = 0;
+    qint64 typeID = 0;
+    std::optional<bool> isBlueprintCopy;
+    // A tree row whose item holds others: a click opens or closes it.
+    bool opens = false;
     PaintedRow shown;
 };
 
@@ -69,31 +73,10 @@ struct ListRows
     std::vector<RowKey> keys;
 };
 
-PaintedRow shownRow(const AssetListRow &e, const AssetBrowserModel &model, const QHash<qint64, double> &prices)
+AssetListRow itemRow(AssetListRow::Kind kind, const records::EVEAsset &asset, bool opens, PaintedRow shown)
 {
-    using Kind = AssetListRow::Kind;
-    switch (e.kind) {
-    case Kind::Header: {
-        const auto total = model.locationTotals().constFind(e.group->location);
-        return locationHeaderRow(e.group->location, e.group->region,
-                                 total == model.locationTotals().cend() ? std::nullopt : std::optional<double>(*total));
-    }
-    case Kind::Tree: {
-        const records::AssetNode &node = *e.flat->node;
-        const std::optional<bool> open =
-            node.children ? std::optional<bool>(model.expanded().contains(node.asset.id)) : std::nullopt;
-        return assetTreeRow(node, e.flat->depth, open, prices);
-    }
-    case Kind::Result: {
-        const auto parent = e.asset->parentItemID ? model.assetByID().constFind(*e.asset->parentItemID)
-                                                  : model.assetByID().cend();
-        return flatAssetRow(*e.asset, parent == model.assetByID().cend() ? std::nullopt : std::optional(*parent),
-                            prices);
-    }
-    case Kind::Message:
-        return messageRow(e.message);
-    }
-    return {};
+    return {kind, asset.customName.value_or(asset.typeName), asset.id, asset.typeID, asset.isBlueprintCopy, opens,
+            std::move(shown)};
 }
 
 // `ownerID` is the character whose assets these are: another one's replace the rows.
@@ -101,28 +84,41 @@ ListRows listRows(const AssetBrowserModel &model, const QHash<qint64, double> &p
 {
     using Kind = AssetListRow::Kind;
     ListRows out;
-    const auto add = [&](AssetListRow entry, qint64 id) {
-        entry.shown = shownRow(entry, model, prices);
-        out.keys.push_back({static_cast<qint64>(entry.kind), ownerID, id});
-        out.rows.push_back(std::move(entry));
+    const auto add = [&](AssetListRow row, qint64 id) {
+        out.keys.push_back({static_cast<qint64>(row.kind), ownerID, id});
+        out.rows.push_back(std::move(row));
     };
+    const auto message = [&](const QString &text) { add({Kind::Message, text, 0, 0, std::nullopt, false, messageRow(text)}, 0); };
     if (!model.search.isEmpty()) {
         if (model.searchResults().empty())
-            add({Kind::Message, nullptr, nullptr, nullptr,
-                 QStringLiteral("No items match \"") + model.search + QLatin1Char('"'), {}},
-                0);
-        for (const records::EVEAsset &asset : model.searchResults())
-            add({Kind::Result, nullptr, nullptr, &asset, {}, {}}, asset.id);
-    } else {
-        if (model.groupedTopLevel().empty())
-            add({Kind::Message, nullptr, nullptr, nullptr, QStringLiteral("No items match the current filters"), {}}, 0);
-        for (const records::AssetLocationGroup &group : model.groupedTopLevel()) {
-            add({Kind::Header, &group, nullptr, nullptr, {}, {}}, static_cast<qint64>(qHash(group.location)));
-            const auto rows = model.flattenedRows().constFind(group.location);
-            if (rows == model.flattenedRows().cend())
-                continue;
-            for (const records::FlatAssetRowData &row : *rows)
-                add({Kind::Tree, &group, &row, nullptr, {}, {}}, row.node->asset.id);
+            message(QStringLiteral("No items match \"") + model.search + QLatin1Char('"'));
+        for (const records::EVEAsset &asset : model.searchResults()) {
+            const auto parent = asset.parentItemID ? model.assetByID().constFind(*asset.parentItemID)
+                                                   : model.assetByID().cend();
+            add(itemRow(Kind::Result, asset, false,
+                        flatAssetRow(asset, parent == model.assetByID().cend() ? std::nullopt : std::optional(*parent),
+                                     prices)),
+                asset.id);
+        }
+        return out;
+    }
+    if (model.groupedTopLevel().empty())
+        message(QStringLiteral("No items match the current filters"));
+    for (const records::AssetLocationGroup &group : model.groupedTopLevel()) {
+        const auto total = model.locationTotals().constFind(group.location);
+        add({Kind::Header, group.location, 0, 0, std::nullopt, false,
+             locationHeaderRow(group.location, group.region,
+                               total == model.locationTotals().cend() ? std::nullopt : std::optional<double>(*total))},
+            static_cast<qint64>(qHash(group.location)));
+        const auto rows = model.flattenedRows().constFind(group.location);
+        if (rows == model.flattenedRows().cend())
+            continue;
+        for (const records::FlatAssetRowData &row : *rows) {
+            const records::AssetNode &node = *row.node;
+            const std::optional<bool> open =
+                node.children ? std::optional<bool>(model.expanded().contains(node.asset.id)) : std::nullopt;
+            add(itemRow(Kind::Tree, node.asset, open.has_value(), assetTreeRow(node, row.depth, open, prices)),
+                node.asset.id);
         }
     }
     return out;
@@ -150,8 +146,8 @@ void prefetch(app::AppState &state, const IconRequests &icons)
         state.typeIconCache().prefetch(icons);
 }
 
-// Everything a showing derives from one list, built on a worker: the rows point into
-// the model, which goes with them.
+// Everything a showing derives from one list, built on a worker: the model with the
+// rows made from it.
 struct Built
 {
     FreedOnScreenWorker<AssetBrowserModel> model;
@@ -212,38 +208,25 @@ public:
     {
         if (role != Qt::DisplayRole || !index.isValid())
             return {};
-        const Entry &e = entry(index.row());
-        switch (e.kind) {
-        case Kind::Header:
-            return e.group->location;
-        case Kind::Tree:
-            return e.flat->node->asset.customName.value_or(e.flat->node->asset.typeName);
-        case Kind::Result:
-            return e.asset->customName.value_or(e.asset->typeName);
-        case Kind::Message:
-            return e.message;
-        }
-        return {};
+        return entry(index.row()).text;
     }
 
     [[nodiscard]] PaintedRow paintedRow(const QModelIndex &index) const
     {
         const Entry &e = entry(index.row());
         PaintedRow row = e.shown;
-        if (e.kind == Kind::Tree)
-            row.picture = picture(e.flat->node->asset);
-        else if (e.kind == Kind::Result)
-            row.picture = picture(*e.asset);
+        if (e.kind == Kind::Tree || e.kind == Kind::Result)
+            row.picture = picture(e);
         return row;
     }
 
 private:
-    [[nodiscard]] QImage picture(const records::EVEAsset &asset) const
+    [[nodiscard]] QImage picture(const Entry &e) const
     {
         const auto &blueprints = m_state.sde().tables().blueprintTypeIDs();
-        const auto variant = typeIconVariant(asset.typeID, asset.isBlueprintCopy,
+        const auto variant = typeIconVariant(e.typeID, e.isBlueprintCopy,
                                              [&blueprints](qint64 typeID) { return blueprints.contains(typeID); });
-        return m_state.typeIconCache().image(asset.typeID, variant);
+        return m_state.typeIconCache().image(e.typeID, variant);
     }
 
     app::AppState &m_state;
@@ -274,7 +257,14 @@ AssetsView::AssetsView(app::AppState &state, bool useCompactFilters, QWidget *pa
     , m_rows(new AssetRowsModel(state, this))
     , m_searchDelay(new QTimer(this))
     , m_rebuild(this, [this] { rebuildAndPrefetchIcons(); })
-    , m_regroup(this, [this] { regroup(); })
+    , m_regroup(this,
+                [this] {
+                    // Asked for before the view was hidden: derived when it is next shown.
+                    if (isVisible())
+                        regroup();
+                    else
+                        m_stale = true;
+                })
     , m_copy(std::make_unique<SlicedCopy<records::EVEAsset>>(this))
 {
     setObjectName(QStringLiteral("assetsView"));
@@ -316,7 +306,7 @@ AssetsView::AssetsView(app::AppState &state, bool useCompactFilters, QWidget *pa
 
     m_searchDelay->setSingleShot(true);
     m_searchDelay->setInterval(SearchDelayMs);
-    connect(m_searchDelay, &QTimer::timeout, this, [this] { changeModel([this] { m_model->performSearch(sources()); }); });
+    connect(m_searchDelay, &QTimer::timeout, this, [this] { applyChoices([this] { m_model->performSearch(sources()); }); });
     connect(m_search, &SearchRow::textChanged, this, &AssetsView::searchEdited);
 
     // Every replacement of the shown character's list re-derives, not only a change of
@@ -324,14 +314,12 @@ AssetsView::AssetsView(app::AppState &state, bool useCompactFilters, QWidget *pa
     m_pricesListener = common::ChangeListener(state.assetMarketPrices, [this] {
         // A build under way priced its rows before this change.
         ++m_inputChanges;
-        // What the size check reads is not for whatever renders now.
-        const common::ObservationScope unobserved;
         if (!isVisible())
             m_stale = true;
-        else if (m_state.assets.of(m_character.id).size() < WorkerBuildRecords)
-            m_regroup.request();
-        else
+        else if (isLongList())
             m_rebuild.request();
+        else
+            m_regroup.request();
     });
     m_pageObserver = std::make_unique<common::Observer>([this] { renderPage(); });
     // Pictures arrive later; a change of the cache's pictures repaints the rows.
@@ -363,11 +351,11 @@ void AssetsView::setCharacter(const records::EVECharacter &character)
             else
                 m_stale = true;
         });
-        // The rows point into the model: they go first, and a build for the last
-        // character lands nowhere.
+        // Never the last character's rows, and a build for that character lands nowhere.
         ++m_build;
         m_copy->cancel();
         m_building = false;
+        m_parked.reset();
         m_rows->clear();
         m_model = makeFreedOnScreenWorker<AssetBrowserModel>();
         m_search->field()->clear();
@@ -389,10 +377,25 @@ void AssetsView::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     if (m_character.id == 0)
         return;
-    // What changed while the view was hidden is derived once, now.
+    // What changed while the view was hidden is derived once, now; a build that ended
+    // meanwhile is put in place unless something changed since.
     if (m_stale)
         rebuildAndPrefetchIcons();
+    else if (m_parked)
+        land(std::exchange(m_parked, nullptr), m_parkedChanges);
     runUnobserved(this, [this] { return loadOnAppear(); });
+}
+
+void AssetsView::hideEvent(QHideEvent *event)
+{
+    // A copy under way stops, and the next showing starts it again; a build already on
+    // a worker ends there and its result waits for that showing.
+    if (m_copy->isCopying()) {
+        m_copy->cancel();
+        m_building = false;
+        m_stale = true;
+    }
+    QWidget::hideEvent(event);
 }
 
 QCoro::Task<> AssetsView::loadOnAppear()
@@ -419,7 +422,13 @@ QCoro::Task<> AssetsView::loadOnAppear()
 
 void AssetsView::rebuildAndPrefetchIcons()
 {
+    // Asked for before the view was hidden: done when it is next shown.
+    if (!isVisible()) {
+        m_stale = true;
+        return;
+    }
     m_stale = false;
+    m_parked.reset();
     const qint64 owner = m_character.id;
     const std::size_t count = m_state.assets.of(owner).size();
     const quint64 build = ++m_build;
@@ -457,22 +466,29 @@ void AssetsView::buildOnWorker(quint64 build, std::vector<records::EVEAsset> ass
         if (build != m_build)
             return;
         m_building = false;
-        // A choice or the prices changed while it was built: built again from what
-        // holds now.
-        if (changes != m_inputChanges) {
-            rebuildAndPrefetchIcons();
+        if (!isVisible()) {
+            m_parked = watcher->result();
+            m_parkedChanges = changes;
             return;
         }
-        install(std::move(*watcher->result()));
+        land(watcher->result(), changes);
     });
     watcher->setFuture(QtConcurrent::run(&screenWorkers(), [input = std::move(input)] { return assetsview::build(input); }));
+}
+
+void AssetsView::land(std::shared_ptr<assetsview::Built> built, quint64 changes)
+{
+    // A choice or the prices changed while it was built: built again from what holds now.
+    if (changes != m_inputChanges)
+        rebuildAndPrefetchIcons();
+    else
+        install(std::move(*built));
 }
 
 void AssetsView::install(assetsview::Built built)
 {
     ++m_rebuilds;
-    // The rows point into the model they were made from: the old one goes after them.
-    const FreedOnScreenWorker<AssetBrowserModel> previous = std::exchange(m_model, std::move(built.model));
+    m_model = std::move(built.model);
     keepingTopRow(m_list, [&] { m_rows->show(std::move(built.rows)); });
     assetsview::prefetch(m_state, built.icons);
     renderFilterBar();
@@ -480,9 +496,24 @@ void AssetsView::install(assetsview::Built built)
 
 void AssetsView::regroup()
 {
-    ++m_inputChanges;
-    changeModel([this] { m_model->regroup(sources()); });
+    applyChoices([this] { m_model->regroup(sources()); });
     renderFilterBar();
+}
+
+bool AssetsView::isLongList() const
+{
+    // What the size check reads is not for whatever renders now.
+    const common::ObservationScope unobserved;
+    return m_state.assets.of(m_character.id).size() >= WorkerBuildRecords;
+}
+
+void AssetsView::applyChoices(const std::function<void()> &change)
+{
+    ++m_inputChanges;
+    if (isLongList())
+        rebuildAndPrefetchIcons();
+    else
+        changeModel(change);
 }
 
 void AssetsView::chooseRegion(std::optional<QString> region)
@@ -513,9 +544,7 @@ void AssetsView::chooseContainer(qint64 containerID)
 void AssetsView::toggleExpanded(qint64 itemID)
 {
     ++m_inputChanges;
-    const int position = m_list->verticalScrollBar()->value();
     changeModel([this, itemID] { m_model->toggleExpanded(itemID); });
-    m_list->verticalScrollBar()->setValue(position);
 }
 
 void AssetsView::searchEdited(const QString &text)
@@ -526,7 +555,7 @@ void AssetsView::searchEdited(const QString &text)
     m_filterDivider->setVisible(text.isEmpty());
     m_filterBar->setVisible(text.isEmpty());
     if (text.isEmpty()) {
-        changeModel([this] { m_model->performSearch(sources()); });
+        applyChoices([this] { m_model->performSearch(sources()); });
         return;
     }
     m_searchDelay->start();
@@ -537,8 +566,8 @@ void AssetsView::rowClicked(const QModelIndex &index)
     if (!index.isValid())
         return;
     const AssetRowsModel::Entry &e = m_rows->entry(index.row());
-    if (e.kind == AssetRowsModel::Kind::Tree && e.flat->node->children)
-        toggleExpanded(e.flat->node->asset.id);
+    if (e.kind == AssetRowsModel::Kind::Tree && e.opens)
+        toggleExpanded(e.itemID);
 }
 
 void AssetsView::renderPage()
@@ -554,8 +583,8 @@ void AssetsView::renderList()
     changeModel([] {});
 }
 
-// The rows point into the model: the place on screen is read while they are still
-// whole, before the model changes under them, and the rows are made anew right after.
+// The row at the top is read before the model changes; the rows, which hold nothing of
+// the model, are made anew from it right after and put in place of those shown.
 void AssetsView::changeModel(const std::function<void()> &change)
 {
     keepingTopRow(m_list, [&] {

@@ -39,7 +39,9 @@ class SearchRow;
 // trees or the flat search results. Everything shown comes from AssetBrowserModel;
 // this widget lays it out and feeds it. The derived lists are rebuilt whenever
 // AppState replaces the character's assets (not only when their number changes) and
-// regrouped when the prices are replaced.
+// regrouped when the prices are replaced. A long list is copied and derived on a
+// worker for a change of its items, its prices or the choices alike (opening a holder
+// is done at once). Hidden, the view does no work: the next showing catches up once.
 class AssetsView final : public QWidget
 {
     Q_OBJECT
@@ -74,14 +76,22 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     [[nodiscard]] AssetSources sources() const;
     QCoro::Task<> loadOnAppear();
     void rebuildAndPrefetchIcons();
     void buildOnWorker(quint64 build, std::vector<records::EVEAsset> assets);
+    // Puts a worker's result in place, or builds again when a choice or the prices
+    // changed since it started (`changes`).
+    void land(std::shared_ptr<assetsview::Built> built, quint64 changes);
     void install(assetsview::Built built);
     void regroup();
+    [[nodiscard]] bool isLongList() const;
+    // Puts a change of the choices in place: a long list is derived again on a worker,
+    // as when its items change, and the rows shown stay until then; a short one here.
+    void applyChoices(const std::function<void()> &change);
     void searchEdited(const QString &text);
     void renderPage();
     void renderFilterBar();
@@ -121,6 +131,9 @@ private:
     quint64 m_inputChanges = 0;
     quint64 m_build = 0;
     bool m_building = false;
+    // A worker's result that came while the view was hidden, for its next showing.
+    std::shared_ptr<assetsview::Built> m_parked;
+    quint64 m_parkedChanges = 0;
     std::unique_ptr<SlicedCopy<records::EVEAsset>> m_copy;
     std::unique_ptr<common::Observer> m_pageObserver;
     std::unique_ptr<common::Observer> m_iconObserver;

@@ -122,9 +122,17 @@ void CorpAssetsView::setCorporation(const records::EVECorporation &corporation)
     const bool changed = !m_corporation || m_corporation->id != corporation.id;
     m_corporation = corporation;
     if (changed) {
-        // Never another corporation's items, not even while this one's are built.
+        // Never another corporation's items or figures, not even while this one's are
+        // built; a build of the last one's lands nowhere.
+        ++m_build;
+        m_copy->cancel();
+        m_building = false;
+        m_parked.reset();
         m_model->setLines({}, nullptr);
         m_data.reset();
+        m_bar->setEnabled(false);
+        if (m_summary)
+            m_summary->clear();
         m_observer->renderNow();
     }
     // Shown again for the same corporation: a load that failed before is tried again.
@@ -134,7 +142,24 @@ void CorpAssetsView::setCorporation(const records::EVECorporation &corporation)
 void CorpAssetsView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    // A build that ended while the tab was hidden is put in place, unless the showing
+    // built again (the observer renders before this) because something changed since.
+    if (const std::shared_ptr<corpassetsview::Built> parked = std::exchange(m_parked, nullptr))
+        install(parked->data, parked.get());
     loadIfNeeded();
+}
+
+void CorpAssetsView::hideEvent(QHideEvent *event)
+{
+    // A copy under way stops, and the next showing renders again; a build already on a
+    // worker ends there and waits for that showing.
+    if (m_copy->isCopying()) {
+        m_copy->cancel();
+        m_building = false;
+        ++m_build;
+        m_observer->markStale();
+    }
+    QWidget::hideEvent(event);
 }
 
 void CorpAssetsView::loadIfNeeded()
@@ -194,6 +219,7 @@ void CorpAssetsView::refresh()
         hangarNames = m_state.corpHangarDivisionNames.of(id);
     QHash<qint64, double> prices = m_state.assetMarketPrices.get();
     const quint64 build = ++m_build;
+    m_parked.reset();
     if (stored.size() < WorkerBuildRecords) {
         m_copy->cancel();
         m_building = false;
@@ -226,7 +252,10 @@ void CorpAssetsView::buildOnWorker(quint64 build, std::vector<records::EVEAsset>
             return;
         m_building = false;
         const std::shared_ptr<corpassetsview::Built> built = watcher->result();
-        install(built->data, built.get());
+        if (!isVisible())
+            m_parked = built;
+        else
+            install(built->data, built.get());
     });
     // The tree's lines of a hundred thousand items are made there as well.
     const bool treeShown = m_search->field()->text().isEmpty();

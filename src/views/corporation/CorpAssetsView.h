@@ -78,6 +78,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     void refresh();
@@ -110,6 +111,8 @@ private:
     int m_dataBuilds = 0;
     quint64 m_build = 0;
     bool m_building = false;
+    // A worker's build that ended while the tab was hidden, for its next showing.
+    std::shared_ptr<corpassetsview::Built> m_parked;
     std::shared_ptr<const CorpAssetViewData> m_data;
     std::unique_ptr<SlicedCopy<records::EVEAsset>> m_copy;
     // The last search and its results: a search that extends it looks only at those.

@@ -5,13 +5,18 @@
 #include <QLabel>
 #include <QSignalSpy>
 #include <QListView>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QToolButton>
 
 #include "views/assets/AssetRows.h"
 #include "views/kit/EmptyStatePanel.h"
 #include "views/kit/HeldScreenWorkers.h"
+#include "views/kit/MenuChoice.h"
+#include "views/kit/PaintedRow.h"
 #include "views/kit/ScreenParts.h"
+#include "views/kit/ScreenWorkers.h"
+#include "views/kit/SlicedCopy.h"
 #include "views/wallet/DataScreenFixture.h"
 
 using screentest::DataScreenTest;
@@ -32,6 +37,16 @@ records::EVEAsset item(qint64 id, const char *type, const char *location, std::o
     return a;
 }
 
+// The pilot's asset screen of `size`, shown.
+std::unique_ptr<views::AssetsView> shownAssets(app::AppState &state, const records::EVECharacter &pilot, QSize size)
+{
+    auto view = std::make_unique<views::AssetsView>(state);
+    view->setCharacter(pilot);
+    view->resize(size);
+    view->show();
+    return view;
+}
+
 QStringList shownRows(const QListView &list)
 {
     QStringList rows;
@@ -44,10 +59,8 @@ QStringList shownRows(const QListView &list)
 
 TEST_F(DataScreenTest, AssetsFollowEveryReplacementOfTheList)
 {
-    views::AssetsView view(*state);
-    view.setCharacter(pilot);
-    view.resize(1000, 700);
-    view.show();
+    const auto screen = shownAssets(*state, pilot, {1000, 700});
+    views::AssetsView &view = *screen;
     settle();
     EXPECT_EQ(view.content()->currentIndex(), 1) << "No Assets";
 
@@ -72,10 +85,8 @@ TEST_F(DataScreenTest, AssetsDeriveOnlyWhatChangedWhileHidden)
 {
     state->assets.set({{pilot.id, {item(1, "Raven", "Jita")}}});
     state->assetMarketPrices.set({{1, 10.0}});
-    views::AssetsView view(*state);
-    view.setCharacter(pilot);
-    view.resize(1000, 700);
-    view.show();
+    const auto screen = shownAssets(*state, pilot, {1000, 700});
+    views::AssetsView &view = *screen;
     settle();
     ASSERT_EQ(shownRows(*view.list()), (QStringList{QStringLiteral("Jita"), QStringLiteral("Raven")}));
     const int shown = view.rebuilds();
@@ -99,10 +110,8 @@ TEST_F(DataScreenTest, AssetsDeriveOnlyWhatChangedWhileHidden)
 TEST_F(DataScreenTest, AssetsSearchHidesTheFilterBarAndDebounces)
 {
     state->assets.set({{pilot.id, {item(1, "Raven", "Jita"), item(2, "Tritanium", "Jita", 1)}}});
-    views::AssetsView view(*state);
-    view.setCharacter(pilot);
-    view.resize(1000, 700);
-    view.show();
+    const auto screen = shownAssets(*state, pilot, {1000, 700});
+    views::AssetsView &view = *screen;
     settle();
     ASSERT_TRUE(view.filterBar()->isVisible());
 
@@ -127,10 +136,8 @@ TEST_F(DataScreenTest, AssetsSearchHidesTheFilterBarAndDebounces)
 TEST_F(DataScreenTest, AssetsFilterBarNarrowShowsSymbolsOnly)
 {
     state->assets.set({{pilot.id, {item(1, "Raven", "Jita")}}});
-    views::AssetsView view(*state);
-    view.setCharacter(pilot);
-    view.resize(700, 600);
-    view.show();
+    const auto screen = shownAssets(*state, pilot, {700, 600});
+    views::AssetsView &view = *screen;
     settle();
     const auto menus = view.filterBar()->findChildren<views::FilterMenuButton *>();
     ASSERT_EQ(menus.size(), 4);
@@ -146,10 +153,8 @@ TEST_F(DataScreenTest, AssetsFilterBarNarrowShowsSymbolsOnly)
 TEST_F(DataScreenTest, AssetCountsSayItemForExactlyOne)
 {
     state->assets.set({{pilot.id, {item(1, "Raven", "Jita"), item(2, "Tritanium", "Jita", 1)}}});
-    views::AssetsView view(*state);
-    view.setCharacter(pilot);
-    view.resize(1000, 700);
-    view.show();
+    const auto screen = shownAssets(*state, pilot, {1000, 700});
+    views::AssetsView &view = *screen;
     settle();
     auto *count = view.findChild<QLabel *>(QStringLiteral("assetCount"));
     ASSERT_TRUE(count);
@@ -199,10 +204,8 @@ TEST_F(DataScreenTest, LongAssetListsAreDerivedOnAWorkerAndKeepTheUsersPlace)
 {
     std::vector<records::EVEAsset> assets = longList(views::AssetsView::WorkerBuildRecords);
     state->assets.set({{pilot.id, assets}});
-    views::AssetsView view(*state);
-    view.setCharacter(pilot);
-    view.resize(1000, 500);
-    view.show();
+    const auto screen = shownAssets(*state, pilot, {1000, 500});
+    views::AssetsView &view = *screen;
     QListView &list = *view.list();
     ASSERT_TRUE(eventually([&] { return !view.isBuilding() && rowNamed(list, QStringLiteral("Item 0150 Box")) >= 0; }));
     view.toggleExpanded(20);
@@ -240,10 +243,8 @@ TEST_F(DataScreenTest, LongAssetListsAreDerivedOnAWorkerAndKeepTheUsersPlace)
 TEST_F(DataScreenTest, LongAssetListsWaitWhileHidden)
 {
     state->assets.set({{pilot.id, longList(views::AssetsView::WorkerBuildRecords)}});
-    views::AssetsView view(*state);
-    view.setCharacter(pilot);
-    view.resize(1000, 500);
-    view.show();
+    const auto screen = shownAssets(*state, pilot, {1000, 500});
+    views::AssetsView &view = *screen;
     ASSERT_TRUE(eventually([&] { return !view.isBuilding() && view.rebuilds() == 1; }));
 
     view.hide();
@@ -257,4 +258,240 @@ TEST_F(DataScreenTest, LongAssetListsWaitWhileHidden)
     view.show();
     ASSERT_TRUE(eventually([&] { return !view.isBuilding() && view.rebuilds() == 2; }));
     EXPECT_GE(rowNamed(*view.list(), QStringLiteral("Aardvark")), 0);
+}
+
+namespace {
+
+void clickRow(QListView &list, const QString &text)
+{
+    const QModelIndex index = list.model()->index(rowNamed(list, text), 0);
+    ASSERT_TRUE(index.isValid()) << text.toStdString();
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualRect(index).center());
+}
+
+// The filter menus: region, order, station, container.
+views::FilterMenuButton *filter(const views::AssetsView &view, int index)
+{
+    return view.filterBar()->findChildren<views::FilterMenuButton *>().value(index);
+}
+
+// What each row shows as the list paints it: its first line.
+QStringList paintedRows(const QListView &list)
+{
+    const auto *delegate = qobject_cast<const views::PaintedRowDelegate *>(list.itemDelegate());
+    QStringList rows;
+    for (int i = 0; i < list.model()->rowCount(); ++i) {
+        const views::PaintedRow row = delegate->rowAt(list.model()->index(i, 0));
+        rows << (row.lines.empty() || row.lines.front().parts.empty() ? QString() : row.lines.front().parts.front().text);
+    }
+    return rows;
+}
+
+} // namespace
+
+// A clicked row is the list's current row. A choice that takes it away moves the
+// current row while the rows are replaced, after the browser's lists changed: whatever
+// reads the rows meanwhile (the list measuring them, a screen reader) finds each row
+// not gone yet as it was, and then the list paints the rows of the choice.
+TEST_F(DataScreenTest, AssetChoicesThatTakeTheClickedRowAwayShowTheirRows)
+{
+    const auto at = [this](qint64 id, const char *type, const char *location, const char *region,
+                           std::optional<qint64> parent = {}) {
+        records::EVEAsset a = item(id, type, location, parent);
+        a.regionName = QString::fromLatin1(region);
+        return a;
+    };
+    state->assets.set({{pilot.id,
+                        {at(3, "Apocalypse", "Amarr", "Domain"), at(4, "Punisher", "Amarr", "Domain"),
+                         at(1, "Raven", "Dodixie", "Sinq Laison"), at(2, "Tritanium", "Dodixie", "Sinq Laison", 1),
+                         at(5, "Drake", "Jita", "The Forge"), at(6, "Tengu", "Jita", "The Forge")}}});
+    state->assetMarketPrices.set({{1, 100.0}, {5, 10.0}, {3, 1.0}});
+    const QStringList dodixie{QStringLiteral("Dodixie"), QStringLiteral("Raven"), QStringLiteral("Tritanium")};
+    const struct {
+        const char *why;
+        const char *clicked;
+        std::function<void(views::AssetsView &)> choose;
+        QStringList shown;
+    } cases[] = {
+        {"another region", "Apocalypse",
+         [](views::AssetsView &view) { viewstest::chooseFromMenu(filter(view, 0), QStringLiteral("Sinq Laison")); }, dodixie},
+        {"another station", "Punisher",
+         [](views::AssetsView &view) { viewstest::chooseFromMenu(filter(view, 2), QStringLiteral("Dodixie")); }, dodixie},
+        {"another order", "Tritanium",
+         [](views::AssetsView &view) { viewstest::chooseFromMenu(filter(view, 1), records::label(records::AssetStationSortMode::ByValue)); },
+         dodixie + QStringList{QStringLiteral("Jita"), QStringLiteral("Drake"), QStringLiteral("Tengu"),
+                               QStringLiteral("Amarr"), QStringLiteral("Apocalypse"), QStringLiteral("Punisher")}},
+        {"its holder closed", "Tritanium", [](views::AssetsView &view) { clickRow(*view.list(), QStringLiteral("Raven")); },
+         {QStringLiteral("Amarr"), QStringLiteral("Apocalypse"), QStringLiteral("Punisher"), QStringLiteral("Dodixie"),
+          QStringLiteral("Raven"), QStringLiteral("Jita"), QStringLiteral("Drake"), QStringLiteral("Tengu")}},
+        {"a search", "Apocalypse",
+         [](views::AssetsView &view) {
+             view.searchRow()->field()->setText(QStringLiteral("ng"));
+             ASSERT_TRUE(QTest::qWaitFor([&] { return view.model().searchResults().size() == 1; }, 2000));
+         },
+         {QStringLiteral("Tengu")}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        const auto screen = shownAssets(*state, pilot, {1000, 700});
+        views::AssetsView &view = *screen;
+        settle();
+        QListView &list = *view.list();
+        clickRow(list, QStringLiteral("Raven"));
+        ASSERT_EQ(shownRows(list).value(rowNamed(list, QStringLiteral("Raven")) + 1), QStringLiteral("Tritanium"));
+        clickRow(list, QString::fromLatin1(c.clicked));
+        ASSERT_EQ(list.currentIndex().data().toString(), QString::fromLatin1(c.clicked));
+
+        const QStringList before = shownRows(list);
+        std::vector<QStringList> readMeanwhile;
+        const auto connection = QObject::connect(list.model(), &QAbstractItemModel::rowsAboutToBeRemoved, &list, [&] {
+            readMeanwhile.push_back(shownRows(list));
+            readMeanwhile.push_back(paintedRows(list));
+        });
+        c.choose(view);
+        QObject::disconnect(connection);
+        for (const QStringList &read : readMeanwhile) {
+            // Rows of the list before, in their order.
+            qsizetype from = 0;
+            for (const QString &name : read) {
+                from = before.indexOf(name, from);
+                ASSERT_GE(from, 0) << read.join(QLatin1Char('|')).toStdString();
+                ++from;
+            }
+        }
+        (void)view.grab();
+        settle();
+        EXPECT_EQ(shownRows(list), c.shown);
+        EXPECT_EQ(paintedRows(list), c.shown);
+    }
+}
+
+// Opening or closing a holder, above the place shown, below it or at the top, leaves
+// the row at the top where it was.
+TEST_F(DataScreenTest, OpeningAHolderKeepsTheRowAtTheTop)
+{
+    std::vector<records::EVEAsset> assets = longList(200);
+    assets.push_back(item(40, "Item 0050 Chest", "Jita"));
+    for (qint64 i = 41; i < 60; ++i)
+        assets.push_back(item(i, "Ore", "Jita", 40));
+    state->assets.set({{pilot.id, assets}});
+    const struct {
+        const char *why;
+        const char *holder;
+        const char *top;
+        bool click;
+    } cases[] = {
+        {"above the place shown", "Item 0050 Chest", "Item 0140", false},
+        {"below the top", "Item 0150 Box", "Item 0140", true},
+        {"at the top", "Item 0150 Box", "Item 0150 Box", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        const auto screen = shownAssets(*state, pilot, {1000, 400});
+        views::AssetsView &view = *screen;
+        settle();
+        QListView &list = *view.list();
+        const QString top = QString::fromLatin1(c.top);
+        list.scrollTo(list.model()->index(rowNamed(list, top), 0), QAbstractItemView::PositionAtTop);
+        list.verticalScrollBar()->setValue(list.verticalScrollBar()->value() + 3);
+        settle();
+        ASSERT_EQ(list.indexAt(QPoint(1, 1)).data().toString(), top);
+        const int offset = list.visualRect(list.indexAt(QPoint(1, 1))).top();
+        const QString holder = QString::fromLatin1(c.holder);
+        const qint64 holderID = holder == QStringLiteral("Item 0050 Chest") ? 40 : 20;
+        for (int i = 0; i < 2; ++i) {
+            if (c.click)
+                clickRow(list, holder);
+            else
+                view.toggleExpanded(holderID);
+            settle();
+            EXPECT_EQ(shownRows(list).value(rowNamed(list, holder) + 1) == QStringLiteral("Ore"), i == 0);
+            EXPECT_EQ(list.indexAt(QPoint(1, 1)).data().toString().toStdString(), top.toStdString());
+            EXPECT_EQ(list.visualRect(list.indexAt(QPoint(1, 1))).top(), offset);
+        }
+    }
+}
+
+// Hidden while a long list is copied or built, the view stops the copy and keeps a
+// build's result: nothing is put in place while hidden, and the next showing catches
+// up once, with the result that waited when nothing changed since.
+TEST_F(DataScreenTest, LongAssetListsStopTheirWorkWhenHidden)
+{
+    const struct {
+        const char *why;
+        std::size_t count;
+        bool holdWorkers;
+    } cases[] = {
+        {"while the list is copied", views::SlicedCopy<records::EVEAsset>::RecordsPerSlice + 10, false},
+        {"while the list is built on a worker", views::AssetsView::WorkerBuildRecords, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        state->assets.set({{pilot.id, longList(views::AssetsView::WorkerBuildRecords)}});
+        state->assetMarketPrices.set({{1000, 1.0}});
+        const auto screen = shownAssets(*state, pilot, {1000, 500});
+        views::AssetsView &view = *screen;
+        ASSERT_TRUE(eventually([&] { return !view.isBuilding() && view.rebuilds() == 1; }));
+        view.hide();
+        std::vector<records::EVEAsset> more = longList(c.count);
+        more.push_back(item(1, "Aardvark", "Jita"));
+        state->assets.set({{pilot.id, more}});
+        settle();
+        ASSERT_TRUE(viewstest::showAndHideAtOnce(view, c.holdWorkers));
+        settle();
+        EXPECT_FALSE(view.isBuilding()) << "hidden: no work";
+        EXPECT_EQ(view.rebuilds(), 1) << "hidden: nothing put in place";
+        EXPECT_EQ(rowNamed(*view.list(), QStringLiteral("Aardvark")), -1);
+
+        view.show();
+        if (c.holdWorkers) {
+            EXPECT_EQ(view.rebuilds(), 2) << "the result that waited is put in place as the view shows";
+        }
+        ASSERT_TRUE(eventually([&] { return !view.isBuilding() && view.rebuilds() >= 2; }));
+        settle();
+        EXPECT_EQ(view.rebuilds(), 2) << "shown: once";
+        EXPECT_GE(rowNamed(*view.list(), QStringLiteral("Aardvark")), 0);
+    }
+}
+
+// A choice on a long list is derived on a worker, as a change of its items is: the
+// rows shown stay until the new ones are in place, and then show the choice.
+TEST_F(DataScreenTest, ChoicesOnLongAssetListsAreDerivedOnAWorker)
+{
+    std::vector<records::EVEAsset> assets = longList(views::AssetsView::WorkerBuildRecords);
+    assets.push_back(item(1, "Aardvark", "Amarr"));
+    state->assets.set({{pilot.id, assets}});
+    state->assetMarketPrices.set({{1, 1.0}, {1000, 1e9}});
+    const struct {
+        const char *why;
+        std::function<void(views::AssetsView &)> choose;
+        QStringList firstRows;
+    } cases[] = {
+        {"a station", [](views::AssetsView &view) { viewstest::chooseFromMenu(filter(view, 2), QStringLiteral("Jita")); },
+         {QStringLiteral("Jita"), QStringLiteral("Item 0000")}},
+        {"the order",
+         [](views::AssetsView &view) {
+             viewstest::chooseFromMenu(filter(view, 1), records::label(records::AssetStationSortMode::ByValue));
+         },
+         {QStringLiteral("Jita"), QStringLiteral("Item 0000")}},
+        {"a search", [](views::AssetsView &view) { view.searchRow()->field()->setText(QStringLiteral("aardv")); },
+         {QStringLiteral("Aardvark")}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        const auto screen = shownAssets(*state, pilot, {1000, 500});
+        views::AssetsView &view = *screen;
+        ASSERT_TRUE(eventually([&] { return !view.isBuilding() && view.rebuilds() == 1; }));
+        const QStringList before = shownRows(*view.list());
+        ASSERT_EQ(before.mid(0, 3), (QStringList{QStringLiteral("Amarr"), QStringLiteral("Aardvark"), QStringLiteral("Jita")}));
+        {
+            viewstest::HeldScreenWorkers workers;
+            c.choose(view);
+            ASSERT_TRUE(eventually([&] { return view.isBuilding(); }));
+            settle();
+            EXPECT_EQ(shownRows(*view.list()), before) << "the rows shown stay until the new ones are in place";
+        }
+        ASSERT_TRUE(eventually([&] { return !view.isBuilding() && view.rebuilds() == 2; }));
+        EXPECT_EQ(shownRows(*view.list()).mid(0, int(c.firstRows.size())), c.firstRows);
+    }
 }

@@ -25,6 +25,7 @@
 #include "platform/MemoryKeychain.h"
 #include "support/FakeServer.h"
 #include "views/kit/HeldScreenWorkers.h"
+#include "views/kit/MenuChoice.h"
 #include "views/kit/ScreenWorkers.h"
 #include "views/kit/SlicedCopy.h"
 #include "views/corporation/CorpAssetsView.h"
@@ -72,15 +73,7 @@ QStringList menuTexts(QToolButton *button)
     return texts;
 }
 
-void choose(QToolButton *button, const QString &text)
-{
-    for (QAction *action : button->menu()->actions())
-        if (action->text() == text) {
-            action->trigger();
-            return;
-        }
-    ADD_FAILURE() << "no menu item " << text.toStdString();
-}
+using viewstest::chooseFromMenu;
 
 class CorpViewsTest : public ::testing::Test
 {
@@ -175,7 +168,7 @@ TEST_F(CorpViewsTest, WalletShowsTheChosenDivisionAndLoadsPerCorporation)
     EXPECT_FALSE(view.balanceIsNegative());
     EXPECT_EQ(view.emptyListText(), QStringLiteral("No journal entries found."));
     EXPECT_EQ(menuTexts(view.divisionMenu()), (QStringList{QStringLiteral("Master Wallet - 1,234.50 ISK"), QStringLiteral("Ops - -3.00 ISK")}));
-    choose(view.divisionMenu(), QStringLiteral("Ops - -3.00 ISK"));
+    chooseFromMenu(view.divisionMenu(), QStringLiteral("Ops - -3.00 ISK"));
     EXPECT_TRUE(view.balanceIsNegative());
     view.setMode(views::CorpWalletView::Mode::Transactions);
     EXPECT_EQ(view.emptyListText(), QStringLiteral("No transactions found."));
@@ -202,7 +195,7 @@ TEST_F(CorpViewsTest, ContractsFilterCountAndOpenOnDoubleClick)
     EXPECT_EQ(menuTexts(view.typeMenu()), (QStringList{QStringLiteral("All Types"), QStringLiteral("Courier"), QStringLiteral("Item Exchange")}));
     EXPECT_EQ(menuTexts(view.assigneeMenu()), (QStringList{QStringLiteral("All Assignees"), QStringLiteral("Cid")}));
     EXPECT_EQ(view.countText(), QStringLiteral("3 of 3"));
-    choose(view.typeMenu(), QStringLiteral("Courier"));
+    chooseFromMenu(view.typeMenu(), QStringLiteral("Courier"));
     EXPECT_EQ(view.countText(), QStringLiteral("2 of 3"));
     view.searchRow()->field()->setText(QStringLiteral("nobody"));
     EXPECT_EQ(view.list()->model()->rowCount(), 0);
@@ -232,7 +225,7 @@ TEST_F(CorpViewsTest, IndustryAndOrdersCountWhatPasses)
     industry.setCorporation(corp);
     EXPECT_EQ(menuTexts(industry.activityMenu()),
               (QStringList{QStringLiteral("All Activities"), QStringLiteral("Manufacturing"), QStringLiteral("Invention")}));
-    choose(industry.activityMenu(), QStringLiteral("Invention"));
+    chooseFromMenu(industry.activityMenu(), QStringLiteral("Invention"));
     EXPECT_EQ(industry.countText(), QStringLiteral("1 of 2"));
     ASSERT_EQ(industry.rows()->rowCount(), 1);
     EXPECT_EQ(industry.rows()->item(0).job.activityID, 8);
@@ -304,7 +297,7 @@ TEST_F(CorpViewsTest, AssetsSearchReplacesTheTreeAndRegionsResetTheStation)
     EXPECT_TRUE(view.summaryText().endsWith(QStringLiteral(" · 1 item"))) << view.summaryText().toStdString();
     EXPECT_FALSE(view.containerMenu()->isVisibleTo(&view));
     view.filters.station = QStringLiteral("Jita");
-    choose(view.regionMenu(), QStringLiteral("The Forge"));
+    chooseFromMenu(view.regionMenu(), QStringLiteral("The Forge"));
     EXPECT_EQ(view.filters.station, QStringLiteral("All"));
 
     view.searchRow()->field()->setText(QStringLiteral("trit"));
@@ -389,18 +382,18 @@ TEST_F(CorpViewsTest, CompactFiltersAreChipsWithoutCounts)
     EXPECT_EQ(orders.sides(), nullptr);
 
     // A chip lights up while its filter narrows, titled with the choice.
-    choose(contracts.typeMenu(), QStringLiteral("Courier"));
+    chooseFromMenu(contracts.typeMenu(), QStringLiteral("Courier"));
     const auto *type = qobject_cast<views::FilterChip *>(contracts.typeMenu());
     ASSERT_TRUE(type);
     EXPECT_TRUE(type->isActive());
     EXPECT_EQ(type->title(), QStringLiteral("Courier"));
     EXPECT_EQ(contracts.list()->model()->rowCount(), 1);
-    choose(orders.sideChip(), QStringLiteral("Buy"));
+    chooseFromMenu(orders.sideChip(), QStringLiteral("Buy"));
     EXPECT_TRUE(qobject_cast<views::FilterChip *>(orders.sideChip())->isActive());
     EXPECT_EQ(orders.list()->model()->rowCount(), 0);
-    choose(industry.activityMenu(), QStringLiteral("Manufacturing"));
+    chooseFromMenu(industry.activityMenu(), QStringLiteral("Manufacturing"));
     EXPECT_TRUE(qobject_cast<views::FilterChip *>(industry.activityMenu())->isActive());
-    choose(assets.sortMenu(), QStringLiteral("Most Value"));
+    chooseFromMenu(assets.sortMenu(), QStringLiteral("Most Value"));
     EXPECT_FALSE(qobject_cast<views::FilterChip *>(assets.sortMenu())->isActive()) << "the sort is never highlighted";
 }
 
@@ -481,6 +474,26 @@ bool eventually(const std::function<bool()> &condition)
     while (!condition() && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     return condition();
+}
+
+// `count` items named `prefix` and their number, with ids from `firstID` on.
+std::vector<records::EVEAsset> hangarItems(std::size_t count, const QString &prefix, qint64 firstID = 100)
+{
+    std::vector<records::EVEAsset> assets;
+    for (std::size_t i = 0; i < count; ++i)
+        assets.push_back(hangarItem(firstID + qint64(i), prefix + QStringLiteral(" %1").arg(i, 5, 10, QLatin1Char('0'))));
+    return assets;
+}
+
+// Shows `view` with `corp`, whose list holds the box of largeHangar(), until that list is built.
+::testing::AssertionResult shownAndBuilt(views::CorpAssetsView &view, const records::EVECorporation &corp)
+{
+    view.resize(500, 400);
+    view.show();
+    view.setCorporation(corp);
+    if (eventually([&] { return !view.isBuilding() && rowOf(view.list()->model(), QStringLiteral("Item 0150 Box")) >= 0; }))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the hangar was never shown";
 }
 
 // A hangar just long enough to be built on a worker, "Item 0000" on, with a box of ore.
@@ -607,12 +620,7 @@ TEST_F(CorpViewsTest, AssetListChangedWhileItIsCopiedShowsTheLatestList)
     const records::EVECorporation corp = corporation(5, {"Director"});
     state->corporations.set({corp});
     const std::size_t slice = views::SlicedCopy<records::EVEAsset>::RecordsPerSlice;
-    const auto items = [](std::size_t count, const QString &prefix) {
-        std::vector<records::EVEAsset> assets;
-        for (std::size_t i = 0; i < count; ++i)
-            assets.push_back(hangarItem(qint64(100 + i), prefix + QStringLiteral(" %1").arg(i, 5, 10, QLatin1Char('0'))));
-        return assets;
-    };
+    const auto items = [](std::size_t count, const QString &prefix) { return hangarItems(count, prefix); };
     const std::vector<records::EVEAsset> first = items(2 * slice + 10, QStringLiteral("Old"));
     const struct {
         const char *why;
@@ -669,11 +677,8 @@ TEST_F(CorpViewsTest, LargeAssetListBuildsFollowWhatTheUserChangedMeanwhile)
         SCOPED_TRACE(c.why);
         state->corpAssets.set({{5, assets}});
         views::CorpAssetsView view(*state);
-        view.resize(500, 400);
-        view.show();
-        view.setCorporation(corp);
+        ASSERT_TRUE(shownAndBuilt(view, corp));
         const QAbstractItemModel *model = view.list()->model();
-        ASSERT_TRUE(eventually([&] { return !view.isBuilding() && rowOf(model, QStringLiteral("Item 0150 Box")) >= 0; }));
         {
             viewstest::HeldScreenWorkers workers;
             std::vector<records::EVEAsset> more = assets;
@@ -694,6 +699,100 @@ TEST_F(CorpViewsTest, LargeAssetListBuildsFollowWhatTheUserChangedMeanwhile)
         if (c.boxOpen) {
             EXPECT_EQ(rowText(model, rowOf(model, QStringLiteral("Item 0150 Box")) + 1) == QStringLiteral("Ore"), *c.boxOpen);
         }
+    }
+}
+
+// Another corporation chosen while the last one's large list is built, with the tab
+// hidden: that build lands nowhere, and the tab shows none of the last corporation's
+// items or figures, also while the new one's list is built once it is shown.
+TEST_F(CorpViewsTest, AnotherCorporationNeverShowsTheLastOnesBuild)
+{
+    const records::EVECorporation first = corporation(5, {"Director"});
+    const records::EVECorporation second = corporation(6, {"Director"});
+    state->corporations.set({first, second});
+    std::vector<records::EVEAsset> assets = largeHangar();
+    const std::vector<records::EVEAsset> others =
+        hangarItems(views::CorpAssetsView::WorkerBuildRecords, QStringLiteral("Other"), 5000);
+    state->corpAssets.set({{5, assets}, {6, others}});
+    views::CorpAssetsView view(*state);
+    ASSERT_TRUE(shownAndBuilt(view, first));
+    const QAbstractItemModel *model = view.list()->model();
+    const QString firstSummary = view.summaryText();
+    const auto showsFirst = [&] {
+        return rowOf(model, QStringLiteral("Item 0150 Box")) >= 0 || rowOf(model, QStringLiteral("Aardvark")) >= 0 ||
+               view.summaryText() == firstSummary;
+    };
+
+    {
+        viewstest::HeldScreenWorkers workers;
+        assets.push_back(hangarItem(1, QStringLiteral("Aardvark")));
+        state->corpAssets.set({{5, assets}, {6, others}});
+        ASSERT_TRUE(eventually([&] { return view.isBuilding(); }));
+        view.hide();
+        view.setCorporation(second);
+    }
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_FALSE(showsFirst()) << "hidden";
+
+    {
+        viewstest::HeldScreenWorkers workers;
+        view.show();
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        EXPECT_FALSE(showsFirst()) << "shown, while the new list is built";
+    }
+    ASSERT_TRUE(eventually([&] { return !view.isBuilding() && rowOf(model, QStringLiteral("Other 00000")) >= 0; }));
+    EXPECT_FALSE(showsFirst());
+    EXPECT_TRUE(view.summaryText().endsWith(QStringLiteral("%L1 items").arg(others.size()))) << view.summaryText().toStdString();
+}
+
+// Hidden while a large list is copied or built, the tab stops the copy and keeps a
+// build's result: nothing is put in place while hidden, and the next showing catches
+// up once, with the result that waited when nothing changed since.
+TEST_F(CorpViewsTest, LargeAssetListsStopTheirWorkWhenHidden)
+{
+    const records::EVECorporation corp = corporation(5, {"Director"});
+    state->corporations.set({corp});
+    state->assetMarketPrices.set({{34, 1.0}});
+    const struct {
+        const char *why;
+        std::size_t extra;
+        bool holdWorkers;
+    } cases[] = {
+        {"while the list is copied", views::SlicedCopy<records::EVEAsset>::RecordsPerSlice, false},
+        {"while the list is built on a worker", 0, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        state->corpAssets.set({{5, largeHangar()}});
+        views::CorpAssetsView view(*state);
+        ASSERT_TRUE(shownAndBuilt(view, corp));
+        const QAbstractItemModel *model = view.list()->model();
+        const int builds = view.dataBuilds();
+        view.hide();
+        std::vector<records::EVEAsset> more = largeHangar();
+        const std::vector<records::EVEAsset> extra = hangarItems(c.extra, QStringLiteral("More"), 10000);
+        more.insert(more.end(), extra.begin(), extra.end());
+        more.push_back(hangarItem(1, QStringLiteral("Aardvark")));
+        state->corpAssets.set({{5, more}});
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(viewstest::showAndHideAtOnce(view, c.holdWorkers));
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        EXPECT_FALSE(view.isBuilding()) << "hidden: no work";
+        EXPECT_EQ(view.dataBuilds(), builds) << "hidden: nothing put in place";
+        EXPECT_EQ(rowOf(model, QStringLiteral("Aardvark")), -1);
+
+        view.show();
+        if (c.holdWorkers) {
+            EXPECT_EQ(view.dataBuilds(), builds + 1) << "the result that waited is put in place as the tab shows";
+        }
+        ASSERT_TRUE(eventually([&] { return !view.isBuilding() && view.dataBuilds() > builds; }));
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        EXPECT_EQ(view.dataBuilds(), builds + 1) << "shown: once";
+        EXPECT_EQ(rowText(model, 2), QStringLiteral("Aardvark"));
     }
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include <QSemaphore>
 #include <QThreadPool>
 
@@ -43,5 +45,24 @@ private:
     QSemaphore m_started;
     QSemaphore m_release;
 };
+
+// Shows `screen` and hides it again before the event loop turns, with every screen
+// worker held meanwhile when `holdWorkers` (so a build the showing starts waits), then
+// lets the workers finish. True when the showing started a build (`isBuilding`).
+template <typename Screen>
+bool showAndHideAtOnce(Screen &screen, bool holdWorkers)
+{
+    bool building = false;
+    {
+        std::optional<HeldScreenWorkers> workers;
+        if (holdWorkers)
+            workers.emplace();
+        screen.show();
+        building = screen.isBuilding();
+        screen.hide();
+    }
+    views::screenWorkers().waitForDone();
+    return building;
+}
 
 } // namespace viewstest
