@@ -147,9 +147,6 @@ public:
     // True while writes handed over are still running or waiting: a read now would
     // wait for them first.
     [[nodiscard]] bool writing() const;
-    // Finishes once every write handed over so far has: a coroutine awaits it before
-    // reading, so that its read does not hold up the main thread behind them.
-    [[nodiscard]] QFuture<void> writesDone();
     // Runs `task` on the writer's thread after everything handed over before it, for a
     // caller that awaits the outcome rather than hold up the main thread (a read of
     // what it just wrote). `task` may use the store's readers and database(), and
