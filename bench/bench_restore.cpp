@@ -362,8 +362,8 @@ std::size_t readStoredRows(app::AppState &state)
         rows += store.walletTransactions(character.id, 50, 0, {}).value().size();
         rows += store.contracts(character.id).value().size();
         rows += store.miningLedger(character.id).value().size();
-        rows += storage::PersistentStore::decodeKillmails(store.killmailPayloads(character.id)).size();
-        rows += store.killmailStubs(character.id).size();
+        rows += storage::PersistentStore::decodeKillmails(store.killmailPayloads(character.id).value()).size();
+        rows += store.killmailStubs(character.id).value().size();
     }
     return rows;
 }

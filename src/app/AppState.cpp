@@ -106,13 +106,22 @@ AppState::AppState(AppEnvironment environment, QObject *parent)
 
 AppState::~AppState()
 {
-    // Replies still in flight resume coroutines that touch this object; stop them
-    // while every member is still alive.
+    // A load awaiting a reply resumes when the reply ends, and must find every member
+    // alive: so every reply is ended here, before any member goes, and no new request
+    // goes out after it. The mode is left first, so what resumes stores, reports and
+    // starts nothing. What resumes later, from a worker or the database's writer, finds
+    // the state gone.
+    ++m_modeEpoch;
     m_browser->cancelAll();
+    m_rejoinCancel.cancel();
     for (const common::CancelToken &token : pendingPromotions.get())
         token.cancel();
     for (const common::CancelToken &token : std::as_const(m_zkillScans))
         token.cancel();
+    m_esi->close();
+    m_ssoService->close();
+    m_fuzzwork->close();
+    common::abortReplies(m_zkill->network());
 }
 
 QDateTime AppState::now() const

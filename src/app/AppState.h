@@ -326,8 +326,8 @@ public:
 
     // --- killmails: build and merge, the killboard scan and the stub promotion
     // The character's stored killmails, decoded off the main thread with their type
-    // names refreshed from the current static data.
-    QCoro::Task<std::vector<records::EVEKillmail>> loadStoredKillmails(ID characterID);
+    // names refreshed from the current static data; nothing when the read failed.
+    QCoro::Task<std::optional<std::vector<records::EVEKillmail>>> loadStoredKillmails(ID characterID);
     // Replaces killmails of the same IDs, adds the rest, newest kill first; an empty
     // list changes nothing.
     void mergeKillmails(std::vector<records::EVEKillmail> fresh, ID characterID);

@@ -1,5 +1,7 @@
 #include "app/AppState.h"
 
+#include <QPointer>
+
 #include "app/ErrorText.h"
 #include "common/AwaitAll.h"
 #include "esi/ESIService.h"
@@ -20,8 +22,11 @@ QCoro::Task<> AppState::addCharacter()
     // stays up until the last of them ends.
     ++m_runningSignIns;
     isAddingCharacter.set(true);
+    const QPointer<AppState> alive(this);
     auto signingIn = signInCharacter(false);
     (void)co_await std::move(signingIn);
+    if (!alive)
+        co_return;
     if (--m_runningSignIns == 0)
         isAddingCharacter.set(false);
 }

@@ -10,6 +10,7 @@
 #include "esi/ESIService.h"
 #include "platform/Clock.h"
 #include "platform/Settings.h"
+#include "sync/LoaderFrame.h"
 
 namespace app {
 
@@ -126,11 +127,11 @@ QCoro::Task<> AppState::refreshCharacter(records::EVECharacter character)
 
 QCoro::Task<> AppState::refreshOneOfBatch(records::EVECharacter character)
 {
-    const quint64 generation = ownerGeneration(character.id);
+    const OwnerRun run{this, character.id, ownerGeneration(character.id), {}};
     auto publicInfo = refreshCharacterInfo(character);
     co_await std::move(publicInfo);
     // Removed meanwhile: its loads would only raise flags for a character that is gone.
-    if (!isOwnerCurrent(character.id, generation))
+    if (!run.isCurrent())
         co_return;
     auto refreshing = refreshCharacter(std::move(character));
     co_await std::move(refreshing);
@@ -138,7 +139,10 @@ QCoro::Task<> AppState::refreshOneOfBatch(records::EVECharacter character)
 
 QCoro::Task<> AppState::refreshInBatches(std::vector<records::EVECharacter> list)
 {
+    const ModeRun run(*this);
     for (std::size_t start = 0; start < list.size(); start += BatchSize) {
+        if (!run.isCurrent())
+            co_return;
         std::vector<QCoro::Task<>> batch;
         for (std::size_t i = start; i < std::min(start + BatchSize, list.size()); ++i)
             batch.push_back(refreshOneOfBatch(list[i]));
@@ -157,24 +161,33 @@ QCoro::Task<> AppState::refreshEverything()
     if (m_esi->throttle().blockInForce())
         co_return;
     m_settings->setValue(LastAutoRefreshKey, static_cast<double>(now().toMSecsSinceEpoch()) / 1000.0);
-    const quint64 epoch = modeEpoch();
+    const ModeRun run(*this);
     // Joins a price load already running, so the wealth record below waits for prices.
     QCoro::Task<> prices = ensureMarketPrices();
     auto batches = refreshInBatches(characters.get());
     co_await std::move(batches);
-    if (!isModeCurrent(epoch)) {
-        // Demo mode switched meanwhile: no corporations or wealth from this run.
+    if (!run.isCurrent()) {
+        // Demo mode switched meanwhile (or the state is closing): no corporations or
+        // wealth from this run.
         co_await std::move(prices);
         co_return;
     }
     auto discovering = discoverCorporations();
     co_await std::move(discovering);
+    if (!run.isCurrent()) {
+        co_await std::move(prices);
+        co_return;
+    }
     const std::vector<records::EVECorporation> corps = corporations.get();
     for (const records::EVECorporation &corporation : corps) {
+        if (!run.isCurrent())
+            break;
         auto refreshing = refreshCorporationData(corporation);
         co_await std::move(refreshing);
     }
     co_await std::move(prices);
+    if (!run.isCurrent())
+        co_return;
     auto recording = recordWealthSnapshot();
     co_await std::move(recording);
 }
@@ -209,30 +222,39 @@ QCoro::Task<> AppState::refreshChosen(std::vector<records::EVECharacter> selecte
     // Asked again just as the wait ended: this run is the one that waited.
     settleHeldRefreshes();
     m_settings->setValue(LastAutoRefreshKey, static_cast<double>(now().toMSecsSinceEpoch()) / 1000.0);
-    const quint64 epoch = modeEpoch();
+    const ModeRun run(*this);
     // Joins a price load already running, so the wealth record below waits for prices.
     QCoro::Task<> prices = ensureMarketPrices();
     auto batches = refreshInBatches(selected);
     co_await std::move(batches);
-    if (!isModeCurrent(epoch)) {
-        // Demo mode switched meanwhile: no corporations or wealth from this run.
+    if (!run.isCurrent()) {
+        // Demo mode switched meanwhile (or the state is closing): no corporations or
+        // wealth from this run.
         co_await std::move(prices);
         co_return;
     }
     auto discovering = discoverCorporations();
     co_await std::move(discovering);
+    if (!run.isCurrent()) {
+        co_await std::move(prices);
+        co_return;
+    }
     IDSet directors;
     for (const records::EVECharacter &character : selected)
         directors.insert(character.id);
     const std::vector<records::EVECorporation> corps = corporations.get();
     for (const records::EVECorporation &corporation : corps)
-        if (directors.contains(corporation.directorCharacterID)) {
+        if (run.isCurrent() && directors.contains(corporation.directorCharacterID)) {
             auto refreshing = refreshCorporationData(corporation);
             co_await std::move(refreshing);
         }
     co_await std::move(prices);
+    if (!run.isCurrent())
+        co_return;
     auto recording = recordWealthSnapshot();
     co_await std::move(recording);
+    if (!run.state)
+        co_return;
 
     // The API asked to wait while this ran, and loads of these characters were refused:
     // they run again when the wait ends. Once only, so a limit that every run
@@ -356,15 +378,17 @@ QCoro::Task<> AppState::sendRefresh(records::EVECharacter character, QString wha
 {
     if (manual)
         recordManualRefresh(character);
-    const quint64 generation = ownerGeneration(character.id);
+    const OwnerRun run{this, character.id, ownerGeneration(character.id), {}};
     const quint64 refusals = m_waitRefusals.value(character.id);
     auto loading = load(*this, character);
     co_await std::move(loading);
+    if (rerun || !run.isCurrent())
+        co_return;
     // The API asked to wait while this ran and refused a load of the character: the
     // refresh runs again when the wait ends. Once only, so a limit that every run
     // exhausts again cannot keep the application refreshing.
     const auto until = m_esi->throttle().blockInForce();
-    if (rerun || !until || m_waitRefusals.value(character.id) == refusals || !isOwnerCurrent(character.id, generation))
+    if (!until || m_waitRefusals.value(character.id) == refusals)
         co_return;
     holdLoad({character.id, std::move(what), manual, std::move(load), true}, *until);
 }

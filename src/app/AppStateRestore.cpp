@@ -42,11 +42,12 @@ void putOrRemove(common::Observed<QHash<qint64, Value>, Test> &property, qint64 
 
 // A character's stored asset rows, when there are any.
 template<typename Property>
-bool putStoredAssets(Property &property, ID id, std::vector<records::EVEAsset> stored, Present present)
+bool putStoredAssets(Property &property, ID id, std::optional<std::vector<records::EVEAsset>> stored, Present present)
 {
-    if (stored.empty())
+    // A failed read is no list at all, and an empty one restores nothing either.
+    if (!stored || stored->empty())
         return false;
-    putEntry(property, id, std::move(stored), present);
+    putEntry(property, id, std::move(*stored), present);
     return true;
 }
 
@@ -97,7 +98,7 @@ QCoro::Task<bool> AppState::loadSnapshotsInSteps()
         // the writes handed over before.
         auto reading = storage::readBehindWrites(*this, *m_persistentStore,
                                                  [id](const storage::PersistentStore &store) { return store.assets(id); });
-        std::optional<std::vector<records::EVEAsset>> stored = co_await std::move(reading);
+        std::optional<std::optional<std::vector<records::EVEAsset>>> stored = co_await std::move(reading);
         if (!stored || !isModeCurrent(epoch))
             co_return false;
         if (isOwnerCurrent(id, generations.value(id)))

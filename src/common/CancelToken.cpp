@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <coroutine>
 
+#include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTimer>
 
@@ -37,6 +38,17 @@ void CancelToken::throwIfCancelled() const
 {
     if (m_state->m_cancelled)
         throw Cancelled();
+}
+
+void abortReplies(QNetworkAccessManager &network)
+{
+    const auto found = network.findChildren<QNetworkReply *>(Qt::FindDirectChildrenOnly);
+    std::vector<QPointer<QNetworkReply>> replies(found.cbegin(), found.cend());
+    for (const auto &reply : replies) {
+        // Checked on each turn: an earlier abort's continuation may delete a later reply.
+        if (reply && reply->isRunning())
+            reply->abort();
+    }
 }
 
 void CancelToken::abortOnCancel(QNetworkReply *reply) const

@@ -12,6 +12,7 @@
 
 #include <QCoro/QCoroTask>
 
+class QNetworkAccessManager;
 class QNetworkReply;
 
 namespace common {
@@ -86,5 +87,10 @@ private:
 // Sleeps like QCoro::sleepFor(), but throws Cancelled as soon as `token` is
 // cancelled (in the event-loop turn after cancel()), or at once if it already is.
 QCoro::Task<> sleepFor(std::chrono::milliseconds duration, CancelToken token);
+
+// Aborts every reply of `network` still running. Each finishes inside this call, so
+// whatever awaits it resumes now, while the owner of `network` still lives; a reply
+// destroyed with its manager never finishes, and its awaiter would never resume.
+void abortReplies(QNetworkAccessManager &network);
 
 } // namespace common

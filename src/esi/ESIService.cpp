@@ -12,6 +12,7 @@
 
 #include <QCoro/QCoroNetworkReply>
 
+#include "common/CancelToken.h"
 #include "common/StrictJson.h"
 #include "common/StrictNumber.h"
 #include "esi/ESIError.h"
@@ -100,10 +101,13 @@ ESIService::ESIService(const platform::Clock &clock, QObject *parent)
 
 ESIService::~ESIService()
 {
-    // Awaiting coroutines resume with a transport error, which touches nothing of ours.
-    const auto replies = m_inFlight;
-    for (QNetworkReply *reply : replies)
-        reply->abort();
+    close();
+}
+
+void ESIService::close()
+{
+    m_closed = true;
+    common::abortReplies(m_network);
 }
 
 QNetworkRequest ESIService::networkRequest(const ESIRequest &request) const
@@ -193,6 +197,8 @@ QCoro::Task<ESIResponse> ESIService::perform(ESIRequest request)
 
 QCoro::Task<ESIResponse> ESIService::send(ESIRequest request)
 {
+    if (m_closed)
+        throw common::Cancelled();
     m_throttle.checkBlocked();
 
     const QNetworkRequest networkRequest = this->networkRequest(request);
@@ -205,9 +211,7 @@ QCoro::Task<ESIResponse> ESIService::send(ESIRequest request)
     } else {
         reply.reset(m_network.get(networkRequest));
     }
-    m_inFlight.insert(reply.get());
     co_await reply.get();
-    m_inFlight.remove(reply.get());
     if (request.cacheOnly && !reply->attribute(QNetworkRequest::SourceIsFromCacheAttribute).toBool())
         co_return ESIResponse{}; // not in the cache, and nothing went to the server
 

@@ -109,6 +109,11 @@ public:
     ESIService(QUrl baseUrl, const platform::Clock &clock, QObject *parent = nullptr);
     ~ESIService() override;
 
+    // For the owner's teardown: ends every request in flight, each failing with a
+    // transport error before this returns, so what awaits it resumes while the owner
+    // still lives; later requests fail at once with common::Cancelled.
+    void close();
+
     [[nodiscard]] const QUrl &baseUrl() const { return m_baseUrl; }
     [[nodiscard]] ESIThrottle &throttle() { return m_throttle; }
     [[nodiscard]] QNetworkAccessManager &network() { return m_network; }
@@ -275,7 +280,7 @@ private:
     ESIThrottle m_throttle;
     QNetworkAccessManager m_network;
     MemoryNetworkCache *m_cache;
-    QSet<QNetworkReply *> m_inFlight;
+    bool m_closed = false;
     QHash<QString, QList<std::weak_ptr<const BearerRenewal>>> m_lentBearers;
 };
 

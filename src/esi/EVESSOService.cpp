@@ -11,6 +11,7 @@
 #include <qcoronetwork.h>
 #include <qcorosignal.h>
 
+#include "common/CancelToken.h"
 #include "esi/JwtClaims.h"
 #include "esi/Pkce.h"
 #include "esi/SSOError.h"
@@ -161,6 +162,12 @@ EVESSOService::EVESSOService(platform::BrowserSignIn &browser, const platform::C
 }
 
 EVESSOService::~EVESSOService() = default;
+
+void EVESSOService::close()
+{
+    m_closed = true;
+    common::abortReplies(m_network);
+}
 
 QString EVESSOService::scopeText(bool includeCorpScopes)
 {
@@ -316,6 +323,8 @@ QCoro::Task<EVEToken> EVESSOService::refresh(EVEToken token)
 
 QCoro::Task<TokenResponse> EVESSOService::requestToken(QUrl url, QByteArray body)
 {
+    if (m_closed)
+        throw common::Cancelled();
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
     request.setTransferTimeout(TokenRequestTimeoutMs);

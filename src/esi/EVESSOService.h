@@ -53,6 +53,11 @@ public:
     EVESSOService(platform::BrowserSignIn &browser, const platform::Clock &clock, QObject *parent = nullptr);
     ~EVESSOService() override;
 
+    // For the owner's teardown: ends the token requests in flight, each failing before
+    // this returns, so what awaits them resumes while the owner still lives; later
+    // requests fail at once with common::Cancelled.
+    void close();
+
     // Throws SSOError (userCancelled when the user cancels or the wait times out),
     // SSONetworkError, or common::json::JsonError for an unreadable token reply.
     [[nodiscard]] QCoro::Task<EVEToken> authenticate(bool includeCorpScopes);
@@ -88,6 +93,7 @@ private:
     const platform::Clock &m_clock;
     QNetworkAccessManager m_network;
     QHash<qint64, std::shared_ptr<Flight>> m_refreshes;
+    bool m_closed = false;
 };
 
 } // namespace esi

@@ -3,11 +3,13 @@
 #include <QDir>
 #include <QFile>
 #include <QNetworkReply>
+#include <QPointer>
 #include <QScopedPointer>
 #include <QUuid>
 
 #include <QCoro/QCoroNetworkReply>
 
+#include "common/CancelToken.h"
 #include "esi/ESIError.h"
 #include "esi/ESIService.h"
 #include "platform/AppPaths.h"
@@ -63,6 +65,12 @@ FuzzworkService::FuzzworkService(QObject *parent)
 
 FuzzworkService::~FuzzworkService() = default;
 
+void FuzzworkService::close()
+{
+    m_closed = true;
+    common::abortReplies(m_network);
+}
+
 QString FuzzworkService::databasePath() const
 {
     return m_db.path();
@@ -78,6 +86,8 @@ QNetworkRequest FuzzworkService::request() const
 
 QCoro::Task<> FuzzworkService::refreshIfNeeded()
 {
+    if (m_closed)
+        co_return;
     // A caller that arrives while an update runs waits for it: returning at once
     // would let it read the database while the import has it closed.
     if (m_update.isRunning(0)) {
@@ -94,7 +104,10 @@ QCoro::Task<> FuzzworkService::refreshIfNeeded()
 QCoro::Task<> FuzzworkService::runCheck()
 {
     QScopedPointer<QNetworkReply, QScopedPointerDeleteLater> reply(m_network.head(request()));
-    co_await qCoro(reply.get()).waitForFinished();
+    // Awaited on the reply itself, which resumes at once when it is aborted: a wait on
+    // its finished() signal would resume only on a later turn, and never if the
+    // reply is destroyed with the service meanwhile.
+    co_await reply.get();
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid()) {
         if (reply->error() != QNetworkReply::NoError)
@@ -116,6 +129,8 @@ QCoro::Task<> FuzzworkService::runCheck()
 
 QCoro::Task<> FuzzworkService::downloadAndImport(std::optional<HeadResponse> headResponse)
 {
+    if (m_closed)
+        co_return;
     // Two checks that overlap (the valuation and the mining prices) share one update.
     auto updating = m_update.run(0, [this, headResponse] { return runUpdate(headResponse); });
     co_await std::move(updating);
@@ -169,6 +184,8 @@ QCoro::Task<> FuzzworkService::runUpdate(std::optional<HeadResponse> headRespons
     m_progress.set(0.7);
     m_statusMessage.set(QStringLiteral("Importing market data…"));
     m_db.close();
+    // The import runs on, and ends, after this service may have been destroyed.
+    const QPointer<FuzzworkService> self(this);
     try {
         auto importing = runInBackground([dump] { importDump(dump, importRegions()); });
         co_await std::move(importing);
@@ -176,6 +193,8 @@ QCoro::Task<> FuzzworkService::runUpdate(std::optional<HeadResponse> headRespons
         failure = std::current_exception();
     }
     QFile::remove(gzipPath);
+    if (!self)
+        co_return;
     m_db.open();
     if (failure) {
         m_error.set(failureText(failure));

@@ -43,6 +43,11 @@ public:
     explicit FuzzworkService(QObject *parent = nullptr);
     ~FuzzworkService() override;
 
+    // For the owner's teardown: ends the requests in flight, so what awaits them
+    // resumes before this returns, while the owner still lives; later checks and
+    // updates do nothing.
+    void close();
+
     // The update check; starts an update when the published file has changed. A
     // call while a check or an update runs waits for that one instead.
     QCoro::Task<> refreshIfNeeded();
@@ -71,6 +76,7 @@ private:
     PriceDatabase m_db;
     common::SingleFlight<int, void> m_check;
     common::SingleFlight<int, void> m_update;
+    bool m_closed = false;
 
     common::Observed<bool> m_isUpdating{false};
     common::Observed<double> m_progress{0.0};

@@ -192,11 +192,6 @@ void PersistentStore::queue(std::function<void()> task)
     (void)m_writer->push(std::move(task));
 }
 
-QFuture<void> PersistentStore::writesDone()
-{
-    return m_writer->push([] {});
-}
-
 void PersistentStore::open(const QString &folder)
 {
     // Without an application folder there is nowhere to keep the file: run without a

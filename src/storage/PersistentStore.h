@@ -48,9 +48,10 @@ struct WealthRecord
 //
 // Never throws and never reports a failure to the user: a failed read yields an
 // empty result, except for the lists a load shows in place of what is on screen
-// (journal, transactions, contracts, mining ledger), which yield nothing, so that a
-// failure is not taken for an empty table. Writers run each batch in one transaction and report whether every
-// row of it was stored; on any failure that leaves the batch incomplete the
+// (journal, transactions, assets, contracts, killmails and their stubs, mining
+// ledger), which yield nothing, so that a failure is not taken for an empty table.
+// Writers run each batch in one transaction and report whether every row of it was
+// stored; on any failure that leaves the batch incomplete the
 // transaction is rolled back, so nothing is half-written.
 //
 // Writes run on one worker thread, in the order they were made, so a large list does
@@ -146,9 +147,6 @@ public:
     // True while writes handed over are still running or waiting: a read now would
     // wait for them first.
     [[nodiscard]] bool writing() const;
-    // Finishes once every write handed over so far has: a coroutine awaits it before
-    // reading, so that its read does not hold up the main thread behind them.
-    [[nodiscard]] QFuture<void> writesDone();
     // Runs `task` on the writer's thread after everything handed over before it, for a
     // caller that awaits the outcome rather than hold up the main thread (a read of
     // what it just wrote). `task` may use the store's readers and database(), and
@@ -183,7 +181,7 @@ public:
     QFuture<bool> replaceAssets(std::vector<records::EVEAsset> assets, qint64 characterID);
     // Forgets a removed character's assets; its history tables are kept on purpose.
     QFuture<bool> deleteAssets(qint64 characterID);
-    [[nodiscard]] std::vector<records::EVEAsset> assets(qint64 characterID) const;
+    [[nodiscard]] std::optional<std::vector<records::EVEAsset>> assets(qint64 characterID) const;
     // A stored contract takes only the new status, acceptor and completion date.
     QFuture<bool> upsertContracts(std::vector<ContractRecord> contracts, qint64 characterID);
     [[nodiscard]] std::optional<std::vector<records::EVEContract>> contracts(qint64 characterID) const;
@@ -199,12 +197,12 @@ public:
     // that is not stored keeps its stub, the only trace of it). True only when every
     // killmail of the list was stored.
     QFuture<bool> saveKillmails(std::vector<records::EVEKillmail> killmails, qint64 characterID);
-    [[nodiscard]] std::vector<QByteArray> killmailPayloads(qint64 characterID) const;
+    [[nodiscard]] std::optional<std::vector<QByteArray>> killmailPayloads(qint64 characterID) const;
     // Payloads that do not decode are left out; the rest keep their order.
     [[nodiscard]] static std::vector<records::EVEKillmail> decodeKillmails(const std::vector<QByteArray> &payloads);
     // Insert-or-ignore: a stored stub keeps its hash, loss flag and value.
     QFuture<bool> insertKillmailStubs(std::vector<records::EVEKillmailStub> stubs, qint64 characterID);
-    [[nodiscard]] std::vector<records::EVEKillmailStub> killmailStubs(qint64 characterID) const;
+    [[nodiscard]] std::optional<std::vector<records::EVEKillmailStub>> killmailStubs(qint64 characterID) const;
 
     // A stored day, system and type takes the new quantity (replaced, not added).
     QFuture<bool> upsertMiningLedger(std::vector<MiningRecord> rows, qint64 characterID);

@@ -35,21 +35,23 @@ QFuture<bool> PersistentStore::saveKillmails(std::vector<records::EVEKillmail> k
     });
 }
 
-std::vector<QByteArray> PersistentStore::killmailPayloads(qint64 characterID) const
+std::optional<std::vector<QByteArray>> PersistentStore::killmailPayloads(qint64 characterID) const
 {
-    std::vector<QByteArray> out;
     waitForWrites();
     if (!m_db)
-        return out;
+        return std::nullopt;
     auto s = m_db->prepare("SELECT payload FROM killmails WHERE character_id = ? ORDER BY kill_time DESC");
     if (!s)
-        return out;
+        return std::nullopt;
     s->bind(1, characterID);
-    while (s->step() == SqliteStatement::Step::Row) {
-        QByteArray payload = s->blob(0);
+    std::vector<QByteArray> out;
+    const bool read = s->forEachRow([&](const SqliteStatement &row) {
+        QByteArray payload = row.blob(0);
         if (!payload.isEmpty())
             out.push_back(std::move(payload));
-    }
+    });
+    if (!read)
+        return std::nullopt;
     return out;
 }
 
@@ -84,19 +86,22 @@ QFuture<bool> PersistentStore::insertKillmailStubs(std::vector<records::EVEKillm
     });
 }
 
-std::vector<records::EVEKillmailStub> PersistentStore::killmailStubs(qint64 characterID) const
+std::optional<std::vector<records::EVEKillmailStub>> PersistentStore::killmailStubs(qint64 characterID) const
 {
-    std::vector<records::EVEKillmailStub> out;
     waitForWrites();
     if (!m_db)
-        return out;
+        return std::nullopt;
     auto s = m_db->prepare("SELECT killmail_id, hash, is_loss, value FROM killmail_stubs WHERE character_id = ? "
                            "ORDER BY killmail_id DESC");
     if (!s)
-        return out;
+        return std::nullopt;
     s->bind(1, characterID);
-    while (s->step() == SqliteStatement::Step::Row)
-        out.push_back({s->int64(0), s->text(1), s->int64(2) != 0, s->optionalReal(3)});
+    std::vector<records::EVEKillmailStub> out;
+    const bool read = s->forEachRow([&](const SqliteStatement &row) {
+        out.push_back({row.int64(0), row.text(1), row.int64(2) != 0, row.optionalReal(3)});
+    });
+    if (!read)
+        return std::nullopt;
     return out;
 }
 

@@ -193,35 +193,37 @@ QFuture<bool> PersistentStore::replaceAssets(std::vector<records::EVEAsset> asse
     });
 }
 
-std::vector<records::EVEAsset> PersistentStore::assets(qint64 characterID) const
+std::optional<std::vector<records::EVEAsset>> PersistentStore::assets(qint64 characterID) const
 {
-    std::vector<records::EVEAsset> out;
     waitForWrites();
     if (!m_db)
-        return out;
+        return std::nullopt;
     auto s = m_db->prepare("SELECT item_id, type_id, type_name, quantity, location_name, region_name, "
                            "location_flag, location_type, is_singleton, is_blueprint_copy, parent_item_id, "
                            "custom_name FROM assets WHERE character_id = ? ORDER BY type_name ASC");
     if (!s)
-        return out;
+        return std::nullopt;
     s->bind(1, characterID);
-    while (s->step() == SqliteStatement::Step::Row) {
+    std::vector<records::EVEAsset> out;
+    const bool read = s->forEachRow([&](const SqliteStatement &row) {
         records::EVEAsset a;
-        a.id = s->int64(0);
-        a.typeID = s->int64(1);
-        a.typeName = s->text(2);
-        a.quantity = s->int64(3);
-        a.locationName = s->text(4);
-        a.regionName = s->text(5);
-        a.locationFlag = s->text(6);
-        a.locationType = s->text(7);
-        a.isSingleton = s->int64(8) != 0;
-        if (const auto copy = s->optionalInt64(9))
+        a.id = row.int64(0);
+        a.typeID = row.int64(1);
+        a.typeName = row.text(2);
+        a.quantity = row.int64(3);
+        a.locationName = row.text(4);
+        a.regionName = row.text(5);
+        a.locationFlag = row.text(6);
+        a.locationType = row.text(7);
+        a.isSingleton = row.int64(8) != 0;
+        if (const auto copy = row.optionalInt64(9))
             a.isBlueprintCopy = *copy != 0;
-        a.parentItemID = s->optionalInt64(10);
-        a.customName = s->optionalText(11);
+        a.parentItemID = row.optionalInt64(10);
+        a.customName = row.optionalText(11);
         out.push_back(std::move(a));
-    }
+    });
+    if (!read)
+        return std::nullopt;
     return out;
 }
 

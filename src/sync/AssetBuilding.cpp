@@ -3,7 +3,10 @@
 #include <memory>
 #include <optional>
 
+#include <QPointer>
+
 #include "app/AppState.h"
+#include "common/CancelToken.h"
 #include "common/OnWorker.h"
 #include "staticdata/SDEService.h"
 #include "sync/PlaceNaming.h"
@@ -172,10 +175,14 @@ QCoro::Task<std::vector<records::EVEAsset>> buildAssetRecords(AppState *state, s
                                                              QHash<qint64, QString> customNames, QString token,
                                                              std::vector<records::EVEAsset> earlier)
 {
+    // The workers can finish after the state is gone; the load then ends here.
+    const QPointer<AppState> alive(state);
     auto planning = common::onWorker([raw = std::move(raw), earlier = std::move(earlier)]() mutable {
         return asset_building::planAssets(std::move(raw), earlier);
     });
     asset_building::AssetPlan plan = co_await std::move(planning);
+    if (!alive)
+        throw common::Cancelled();
     auto naming = namePlaces(state, plan.query, std::move(token));
     PlaceNames places = co_await std::move(naming);
 
@@ -187,7 +194,10 @@ QCoro::Task<std::vector<records::EVEAsset>> buildAssetRecords(AppState *state, s
                                         names = std::move(names)] {
         return asset_building::assembleAssets(*plan, places, customNames, names);
     });
-    co_return co_await std::move(assembling);
+    std::vector<records::EVEAsset> built = co_await std::move(assembling);
+    if (!alive)
+        throw common::Cancelled();
+    co_return built;
 }
 
 } // namespace app

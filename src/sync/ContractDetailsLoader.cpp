@@ -65,7 +65,7 @@ QCoro::Task<> loadContractDetail(AppState &state, LoadTarget target, ID contract
                           : LoadBody([self, target, contractID](LoadContext context) {
                                 return fetchContractBids(self, target, contractID, std::move(context));
                             });
-    auto loading = runLoad(state, target, keyMark(items ? state.loadingContractItems : state.loadingContractBids, contractID),
+    auto loading = runLoad(state, target, keyMark(state, items ? state.loadingContractItems : state.loadingContractBids, contractID),
                            std::move(body), std::move(options));
     (void)co_await std::move(loading);
 }

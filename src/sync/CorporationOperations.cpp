@@ -22,8 +22,11 @@ QCoro::Task<> AppState::discoverCorporations()
 {
     if (isDemoMode.get())
         co_return;
+    const ModeRun run(*this);
     const std::vector<records::EVECharacter> list = characters.get();
     for (const records::EVECharacter &character : list) {
+        if (!run.isCurrent())
+            co_return;
         const std::optional<esi::EVEToken> token = m_store->load(character.id);
         if (!token || !hasRolesScope(token->scopes))
             continue;
@@ -111,8 +114,7 @@ QCoro::Task<> AppState::refreshCorporationData(records::EVECorporation corporati
 {
     if (isDemoMode.get())
         co_return;
-    const ID id = corporation.id;
-    refreshingCorpInfo.insert(id);
+    const MarkRaised busy(keyMark(*this, refreshingCorpInfo, corporation.id));
     std::vector<QCoro::Task<>> loads;
     loads.push_back(loadCorpWallet(corporation));
     loads.push_back(loadCorpAssets(corporation));
@@ -121,13 +123,13 @@ QCoro::Task<> AppState::refreshCorporationData(records::EVECorporation corporati
     loads.push_back(loadCorpIndustry(corporation));
     auto loading = common::awaitAll(std::move(loads));
     co_await std::move(loading);
-    refreshingCorpInfo.remove(id);
 }
 
 QCoro::Task<> AppState::refreshCorporation(records::EVECorporation corporation)
 {
     if (isDemoMode.get())
         co_return;
+    const ModeRun run(*this);
     const ID director = corporation.directorCharacterID;
     const auto &list = characters.get();
     const auto listed = std::find_if(list.cbegin(), list.cend(), [director](const records::EVECharacter &c) { return c.id == director; });
@@ -135,6 +137,8 @@ QCoro::Task<> AppState::refreshCorporation(records::EVECorporation corporation)
         if (const std::optional<esi::EVEToken> token = m_store->load(director)) {
             auto refreshing = refreshCorporationRecord(*listed, *token);
             (void)co_await std::move(refreshing);
+            if (!run.isCurrent())
+                co_return;
         }
     }
     records::EVECorporation current = corporation;
@@ -169,13 +173,18 @@ QCoro::Task<> AppState::addCorporation()
     // The sample list takes no real corporation; register after leaving demo mode.
     if (isDemoMode.get())
         co_return;
-    isAddingCorp.set(true);
+    const MarkRaised adding(globalMark(*this, isAddingCorp));
+    const QPointer<AppState> alive(this);
     auto signingIn = signInCharacter(true);
     const std::optional<records::EVECharacter> fetched = co_await std::move(signingIn);
+    if (!alive)
+        co_return;
     const std::optional<esi::EVEToken> token = fetched ? m_store->load(fetched->id) : std::nullopt;
     if (token) {
         auto refreshing = refreshCorporationRecord(*fetched, *token);
         const std::exception_ptr failure = (co_await std::move(refreshing)).error;
+        if (!alive)
+            co_return;
         if (failure) {
             showAlert(describeError(failure).plain);
         } else {
@@ -195,7 +204,6 @@ QCoro::Task<> AppState::addCorporation()
             }
         }
     }
-    isAddingCorp.set(false);
 }
 
 QString AppState::corpDivisionKey(ID corporationID, qint64 division)

@@ -116,7 +116,7 @@ QCoro::Task<> loadDivision(AppState &state, records::EVECorporation corporation,
     LoaderOptions options;
     options.reportsErrors = false;
     auto running = runLoad(state, LoadTarget::corporation(corporation),
-                           keyMark(loading, AppState::corpDivisionKey(corporation.id, division)), std::move(body),
+                           keyMark(state, loading, AppState::corpDivisionKey(corporation.id, division)), std::move(body),
                            std::move(options));
     (void)co_await std::move(running);
 }

@@ -1,7 +1,12 @@
 #include "app/AppState.h"
 
+#include <QFuture>
+
+#include <QCoro/QCoroFuture>
+
 #include "common/Dates.h"
 #include "storage/ReadBehindWrites.h"
+#include "sync/KillmailBuilding.h"
 #include "sync/LoaderFrame.h"
 #include "sync/ZKillService.h"
 
@@ -103,13 +108,19 @@ QCoro::Task<> AppState::runZKillboardScan(records::EVECharacter character)
                 lossIDs.insert(entry.killmail_id);
             known.unite(lossIDs);
         }
-        m_persistentStore->insertKillmailStubs(stubsOf(entries, losses, losses ? QSet<qint64>() : lossIDs), id);
-        auto readingStubs = storage::readBehindWrites(
-            *this, *m_persistentStore, [id](const storage::PersistentStore &store) { return store.killmailStubs(id); });
-        std::optional<std::vector<records::EVEKillmailStub>> stubs = co_await std::move(readingStubs);
-        if (!stubs || !run.isCurrent())
+        QFuture<bool> storing = m_persistentStore->insertKillmailStubs(stubsOf(entries, losses, losses ? QSet<qint64>() : lossIDs), id);
+        const bool stored = co_await storing;
+        if (!run.isCurrent())
             co_return;
-        killmailStubs.setAt(id, std::move(*stubs));
+        auto showing = syncing::showStoredStubs(*this, id, generation);
+        if (!co_await std::move(showing) || !run.isCurrent())
+            co_return;
+        // Marked as scanned, the character is never scanned again: stubs that were not
+        // stored would be lost for good.
+        if (!stored) {
+            isZKillScanning.setAt(id, false);
+            co_return;
+        }
     }
 
     (void)m_persistentStore->queued<bool>([store = m_persistentStore.get(), id, at = now()] {

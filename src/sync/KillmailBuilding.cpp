@@ -298,14 +298,23 @@ QCoro::Task<bool> storeBuiltKillmails(app::AppState &state, std::vector<records:
     const bool saved = co_await saving;
     if (!guard)
         co_return saved;
-    auto readingStubs = storage::readBehindWrites(state, state.persistentStore(), [characterID](const storage::PersistentStore &store) {
+    auto showing = showStoredStubs(state, characterID, generation);
+    (void)co_await std::move(showing);
+    co_return saved;
+}
+
+QCoro::Task<bool> showStoredStubs(app::AppState &state, qint64 characterID, quint64 generation)
+{
+    auto reading = storage::readBehindWrites(state, state.persistentStore(), [characterID](const storage::PersistentStore &store) {
         return store.killmailStubs(characterID);
     });
-    std::optional<std::vector<records::EVEKillmailStub>> stubs = co_await std::move(readingStubs);
-    // A character removed while the write ran keeps no stub list in memory.
-    if (stubs && state.isOwnerCurrent(characterID, generation))
-        state.killmailStubs.setAt(characterID, std::move(*stubs));
-    co_return saved;
+    std::optional<std::optional<std::vector<records::EVEKillmailStub>>> stubs = co_await std::move(reading);
+    if (!stubs)
+        co_return false;
+    // A character removed meanwhile keeps no stub list in memory.
+    if (*stubs && state.isOwnerCurrent(characterID, generation))
+        state.killmailStubs.setAt(characterID, std::move(**stubs));
+    co_return true;
 }
 
 } // namespace syncing

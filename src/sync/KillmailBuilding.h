@@ -109,4 +109,9 @@ QCoro::Task<std::vector<records::EVEKillmail>> nameAndBuild(app::AppState &state
 // whether every killmail was stored.
 QCoro::Task<bool> storeBuiltKillmails(app::AppState &state, std::vector<records::EVEKillmail> built, qint64 characterID);
 
+// Reads the character's stubs on the database's writer, behind the writes before it,
+// and shows them while the character is still the one of `generation`. A failed read
+// leaves the shown stubs as they are. False when the state is gone meanwhile.
+QCoro::Task<bool> showStoredStubs(app::AppState &state, qint64 characterID, quint64 generation);
+
 } // namespace syncing

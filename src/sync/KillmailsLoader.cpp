@@ -79,17 +79,17 @@ QCoro::Task<RecentKillmails> listRecentKillmails(QPointer<AppState> state, esi::
 
 } // namespace killmail_loading
 
-QCoro::Task<std::vector<records::EVEKillmail>> AppState::loadStoredKillmails(ID characterID)
+QCoro::Task<std::optional<std::vector<records::EVEKillmail>>> AppState::loadStoredKillmails(ID characterID)
 {
     syncing::TypeTable typeInfo = m_sde->tables().typeInfo();
     auto reading = storage::readBehindWrites(*this, *m_persistentStore, [characterID](const storage::PersistentStore &store) {
         return store.killmailPayloads(characterID);
     });
-    std::optional<std::vector<QByteArray>> payloads = co_await std::move(reading);
+    std::optional<std::optional<std::vector<QByteArray>>> payloads = co_await std::move(reading);
     // The caller checks the state again, after the decode.
-    if (!payloads)
-        co_return std::vector<records::EVEKillmail>();
-    auto decoding = common::onWorker([payloads = std::move(*payloads), typeInfo = std::move(typeInfo)] {
+    if (!payloads || !*payloads)
+        co_return std::nullopt;
+    auto decoding = common::onWorker([payloads = std::move(**payloads), typeInfo = std::move(typeInfo)] {
         std::vector<records::EVEKillmail> list = storage::PersistentStore::decodeKillmails(payloads);
         syncing::refreshTypeNames(list, typeInfo);
         return list;
@@ -118,17 +118,20 @@ QCoro::Task<> AppState::loadKillmails(records::EVECharacter character)
 
     if (!killmails.contains(id)) {
         auto reading = loadStoredKillmails(id);
-        std::vector<records::EVEKillmail> stored = co_await std::move(reading);
+        std::optional<std::vector<records::EVEKillmail>> stored = co_await std::move(reading);
         if (!self || !isOwnerCurrent(id, generation))
             co_return;
         // A single promotion may have merged killmails in while the decode ran; they
-        // are newer than their stored copies.
-        killmails.mutateAt(id, [&stored](std::vector<records::EVEKillmail> &held) {
-            held = syncing::mergeKillmailLists(std::move(stored), std::move(held));
-        });
+        // are newer than their stored copies. A failed read puts no list in place of
+        // the stored one, so the next load reads it again.
+        if (stored)
+            killmails.mutateAt(id, [&stored](std::vector<records::EVEKillmail> &held) {
+                held = syncing::mergeKillmailLists(std::move(*stored), std::move(held));
+            });
     }
 
-    killmailStubs.setAt(id, m_persistentStore->killmailStubs(id));
+    if (auto stubs = m_persistentStore->killmailStubs(id))
+        killmailStubs.setAt(id, std::move(*stubs));
     bool fullRefetch = false;
     if (syncing::hasFallbackNames(killmails.of(id)) && !m_sde->tables().typeInfo().isEmpty()
         && !repairedKillmailChars.contains(id)) {
@@ -188,7 +191,8 @@ QCoro::Task<> AppState::loadKillmails(records::EVECharacter character)
     }
     if (!missed.empty()) {
         m_persistentStore->insertKillmailStubs(missed, id);
-        killmailStubs.setAt(id, m_persistentStore->killmailStubs(id));
+        if (auto stubs = m_persistentStore->killmailStubs(id))
+            killmailStubs.setAt(id, std::move(*stubs));
     }
 
     if (!fetched.empty()) {

@@ -60,12 +60,20 @@ MarkRaised::~MarkRaised()
         m_mark.lower();
 }
 
-LoadMark globalMark(common::Observed<bool> &flag)
+std::function<void()> whileAlive(AppState &state, std::function<void()> lower)
+{
+    return [alive = QPointer<AppState>(&state), lower = std::move(lower)] {
+        if (alive)
+            lower();
+    };
+}
+
+LoadMark globalMark(AppState &state, common::Observed<bool> &flag)
 {
     LoadMark mark;
     mark.isRaised = [&flag] { return flag.get(); };
     mark.raise = [&flag] { flag.set(true); };
-    mark.lower = [&flag] { flag.set(false); };
+    mark.lower = whileAlive(state, [&flag] { flag.set(false); });
     return mark;
 }
 
@@ -74,11 +82,10 @@ LoadMark flagMark(AppState &state, common::Observed<Flags> &flag, ID ownerID)
     LoadMark mark;
     mark.isRaised = [&flag, ownerID] { return flag.flag(ownerID); };
     mark.raise = [&flag, ownerID] { flag.setAt(ownerID, true); };
-    // The flag belongs to the state, so it is touched only while the state lives.
-    mark.lower = [self = QPointer<AppState>(&state), &flag, ownerID, generation = state.ownerGeneration(ownerID)] {
-        if (self && self->isOwnerCurrent(ownerID, generation))
+    mark.lower = whileAlive(state, [&state, &flag, ownerID, generation = state.ownerGeneration(ownerID)] {
+        if (state.isOwnerCurrent(ownerID, generation))
             flag.setAt(ownerID, false);
-    };
+    });
     return mark;
 }
 
@@ -115,15 +122,10 @@ QCoro::Task<LoadOutcome> runLoad(AppState &state, LoadTarget target, LoadMark ma
     if (state.isDemoMode.get() || (mark.isRaised && mark.isRaised()))
         co_return LoadOutcome{};
     // A read on the database's writer can finish after the state is gone (its store
-    // drains the queue while it is destroyed): from then on nothing of it, the mark
-    // included, may be touched.
+    // drains the queue while it is destroyed): from then on nothing of it may be
+    // touched (the marks see to their own lowering).
     const QPointer<AppState> alive(&state);
-    if (mark.lower)
-        mark.lower = [alive, lower = std::move(mark.lower)] {
-            if (alive)
-                lower();
-        };
-    const MarkRaised raised(mark);
+    const MarkRaised raised(std::move(mark));
     const ID signer = target.characterID;
     const quint64 generation = state.ownerGeneration(target.ownerID);
     const quint64 signerGeneration = state.ownerGeneration(signer);

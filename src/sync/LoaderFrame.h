@@ -91,7 +91,8 @@ struct LoadMark
 {
     std::function<bool()> isRaised;
     std::function<void()> raise;
-    // Called once on every way out after `raise`.
+    // Called once on every way out after `raise`, which may be after the state is
+    // gone: made with whileAlive().
     std::function<void()> lower;
 };
 
@@ -111,6 +112,23 @@ struct OwnerRun
     }
 };
 
+// Whether a load of the whole application (not of one owner) may still store what it
+// got after a wait: the state lives and is in the mode the load began in. The state
+// leaves its mode as it starts closing, so a load resumed by its teardown stops too.
+struct ModeRun
+{
+    explicit ModeRun(AppState &state)
+        : state(&state)
+        , epoch(state.modeEpoch())
+    {
+    }
+
+    QPointer<AppState> state;
+    quint64 epoch = 0;
+
+    [[nodiscard]] bool isCurrent() const { return state && state->isModeCurrent(epoch); }
+};
+
 // Raises a mark for as long as it lives, so every way out lowers it.
 class MarkRaised final
 {
@@ -124,8 +142,13 @@ private:
     LoadMark m_mark;
 };
 
+// Every mark belongs to the state, and a load can end after the state is gone (a
+// read on the database's writer or a worker finishes later): a mark's lowering then
+// touches nothing. This wraps `lower` so.
+[[nodiscard]] std::function<void()> whileAlive(AppState &state, std::function<void()> lower);
+
 // A loading flag of the whole application (not of one owner).
-[[nodiscard]] LoadMark globalMark(common::Observed<bool> &flag);
+[[nodiscard]] LoadMark globalMark(AppState &state, common::Observed<bool> &flag);
 
 // The owner's entry of a loading flag. When the owner was removed meanwhile, the flag
 // is left alone on the way out: the removal dropped the entry, and a load of the owner
@@ -134,12 +157,12 @@ private:
 
 // A key in a loading set, removed on every way out.
 template<typename Key, common::ChangeTest Test>
-[[nodiscard]] LoadMark keyMark(common::Observed<QSet<Key>, Test> &set, Key key)
+[[nodiscard]] LoadMark keyMark(AppState &state, common::Observed<QSet<Key>, Test> &set, Key key)
 {
     LoadMark mark;
     mark.isRaised = [&set, key] { return set.contains(key); };
     mark.raise = [&set, key] { set.insert(key); };
-    mark.lower = [&set, key] { set.remove(key); };
+    mark.lower = whileAlive(state, [&set, key] { set.remove(key); });
     return mark;
 }
 

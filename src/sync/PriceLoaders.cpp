@@ -87,33 +87,33 @@ QCoro::Task<> AppState::ensureMarketPrices()
 
 QCoro::Task<> AppState::runMarketPriceLoad()
 {
-    const MarkRaised raised(globalMark(isLoadingAssetPrices));
-    const quint64 epoch = modeEpoch();
-    bool loaded = true;
+    const MarkRaised raised(globalMark(*this, isLoadingAssetPrices));
+    const ModeRun run(*this);
     if (staticdata::currentPriceSource(*m_settings) == staticdata::PriceSource::Fuzzwork) {
         auto refreshing = m_fuzzwork->refreshIfNeeded();
         co_await std::move(refreshing);
-        if (!isModeCurrent(epoch))
+        if (!run.isCurrent())
             co_return;
         Prices prices = m_fuzzwork->latestForgeSplitPrices();
         if (!prices.isEmpty())
             rawMarketPrices.set(std::move(prices));
     } else {
+        Prices prices;
         try {
             auto fetching = m_esi->fetchMarketPrices();
-            Prices prices = co_await std::move(fetching);
-            if (!isModeCurrent(epoch))
-                co_return;
-            // An empty answer would value every asset at 0 and write that into the
-            // wealth history; keep the prices we have, as the aggregate path does.
-            if (!prices.isEmpty())
-                rawMarketPrices.set(std::move(prices));
+            prices = co_await std::move(fetching);
         } catch (...) {
-            loaded = false;
+            // Silent: a price that cannot be had is simply missing.
+            co_return;
         }
+        if (!run.isCurrent())
+            co_return;
+        // An empty answer would value every asset at 0 and write that into the
+        // wealth history; keep the prices we have, as the aggregate path does.
+        if (!prices.isEmpty())
+            rawMarketPrices.set(std::move(prices));
     }
-    if (loaded)
-        applyCustomCapitalPrices();
+    applyCustomCapitalPrices();
 }
 
 void AppState::applyCustomCapitalPrices()
@@ -150,8 +150,8 @@ QCoro::Task<> AppState::loadMiningPrices(QSet<ID> typeIDs)
             missing.append(id);
     if (missing.isEmpty() || isLoadingMiningPrices.get())
         co_return;
-    const MarkRaised raised(globalMark(isLoadingMiningPrices));
-    const quint64 epoch = modeEpoch();
+    const MarkRaised raised(globalMark(*this, isLoadingMiningPrices));
+    const ModeRun run(*this);
 
     // Types that reprocess into something are valued through their materials.
     QHash<ID, QList<staticdata::TypeMaterial>> refined;
@@ -176,6 +176,8 @@ QCoro::Task<> AppState::loadMiningPrices(QSet<ID> typeIDs)
     if (staticdata::currentPriceSource(*m_settings) == staticdata::PriceSource::Fuzzwork) {
         auto refreshing = m_fuzzwork->refreshIfNeeded();
         co_await std::move(refreshing);
+        if (!run.isCurrent())
+            co_return;
         const Prices aggregate = m_fuzzwork->latestForgeSplitPrices();
         for (const ID id : std::as_const(query))
             if (const double price = aggregate.value(id, 0); price > 0)
@@ -187,13 +189,13 @@ QCoro::Task<> AppState::loadMiningPrices(QSet<ID> typeIDs)
             children.push_back(midPrice(m_esi.get(), id));
         auto collecting = common::awaitAll(std::move(children));
         const auto collected = co_await std::move(collecting);
+        if (!run.isCurrent())
+            co_return;
         for (const auto &found : collected)
             if (found)
                 unit.insert(found->first, found->second);
     }
 
-    if (!isModeCurrent(epoch))
-        co_return;
     // From here to the end nothing suspends. The sums run in double: a material
     // quantity times a price can leave the range of any integer type.
     const auto &portions = m_sde->tables().typePortions();

@@ -377,7 +377,7 @@ TEST_F(AppStateTest, RemovingACharacterDropsItsDataAndTheCorporationsItDirects)
     EXPECT_FALSE(state->characterErrors.get().contains(1));
     EXPECT_FALSE(state->revokedCharacterIDs.get().contains(1));
     EXPECT_FALSE(state->lastManualRefresh.get().contains(1));
-    EXPECT_TRUE(state->persistentStore().assets(1).empty());
+    EXPECT_TRUE(state->persistentStore().assets(1).value().empty());
     EXPECT_FALSE(QFile::exists(files.fileName(QStringLiteral("character"), 1)));
     EXPECT_FALSE(QFile::exists(files.fileName(QStringLiteral("corpWallet"), 500)));
     ASSERT_EQ(state->corporations.get().size(), 1u);

@@ -56,7 +56,7 @@ TEST_F(PersistentStoreHistory, KillmailsRoundTripNewestFirstAndASecondSaveReplac
     ASSERT_TRUE(store().saveKillmails({again}, 7).result());
     ASSERT_TRUE(store().saveKillmails({killmail(1, at("2025-03-01T10:00:00Z"), true)}, 8).result());
 
-    const auto mine = PersistentStore::decodeKillmails(store().killmailPayloads(7));
+    const auto mine = PersistentStore::decodeKillmails(store().killmailPayloads(7).value());
     ASSERT_EQ(mine.size(), 2u);
     EXPECT_EQ(mine[0].id, 2);
     EXPECT_EQ(mine[1].estimatedValueISK, 99);
@@ -93,7 +93,8 @@ TEST_F(PersistentStoreHistory, SavingAKillmailDropsItsStubAndOnlyThat)
 {
     const auto stubIDs = [this](qint64 characterID) {
         std::vector<qint64> ids;
-        for (const auto &stub : store().killmailStubs(characterID))
+        const auto stubs = store().killmailStubs(characterID).value();
+        for (const auto &stub : stubs)
             ids.push_back(stub.killmailID);
         return ids;
     };
@@ -126,7 +127,7 @@ TEST_F(PersistentStoreHistory, UndecodableOrEmptyPayloadsAreSkipped)
     ASSERT_TRUE(store().saveKillmails({killmail(1, at("2025-03-01T00:00:00Z"), false)}, 7).result());
     exec("INSERT INTO killmails VALUES (2, 7, '2025-03-02T00:00:00Z', 0, x'');"
          "INSERT INTO killmails VALUES (3, 7, '2025-03-03T00:00:00Z', 0, CAST('{not json' AS BLOB));");
-    const QByteArray good = store().killmailPayloads(7).back();
+    const QByteArray good = store().killmailPayloads(7).value().back();
     QByteArray fractional = good;
     fractional.replace("2025-03-01T00:00:00Z", "2025-03-01T00:00:00.250Z");
     QByteArray withoutKey = good;
@@ -134,7 +135,7 @@ TEST_F(PersistentStoreHistory, UndecodableOrEmptyPayloadsAreSkipped)
     QByteArray noValue = good;
     noValue.replace("\"estimatedValueISK\"", "\"ignoredKey\"");
 
-    EXPECT_EQ(store().killmailPayloads(7).size(), 2u) << "the empty payload is skipped";
+    EXPECT_EQ(store().killmailPayloads(7).value().size(), 2u) << "the empty payload is skipped";
     const auto decoded = PersistentStore::decodeKillmails({fractional, good, withoutKey, QByteArray("[]"), noValue});
     ASSERT_EQ(decoded.size(), 2u);
     EXPECT_EQ(decoded[0].estimatedValueISK, 1.25e7);
@@ -148,7 +149,7 @@ TEST_F(PersistentStoreHistory, StubsAreInsertedOnceAndReadHighestFirst)
                                              {9, QStringLiteral("h9"), false, 1.5e6}},
                                             7).result());
     ASSERT_TRUE(store().insertKillmailStubs({{5, QStringLiteral("new"), false, 42.0}}, 7).result());
-    const auto stubs = store().killmailStubs(7);
+    const auto stubs = store().killmailStubs(7).value();
     ASSERT_EQ(stubs.size(), 2u);
     EXPECT_EQ(stubs[0].killmailID, 9);
     EXPECT_EQ(stubs[0].value, 1.5e6);

@@ -215,7 +215,7 @@ TEST_F(PersistentStoreFaults, ReplaceAssetsKeepsOldRowsWhenARowFailsForAnyReason
     exec("CREATE TRIGGER broken BEFORE INSERT ON assets WHEN NEW.item_id = 13 BEGIN SELECT json('{'); END;");
 
     EXPECT_FALSE(store().replaceAssets({asset(12, "Mexallon"), asset(13, "Isogen"), asset(14, "Nocxium")}, 7).result());
-    const auto kept = store().assets(7);
+    const auto kept = store().assets(7).value();
     ASSERT_EQ(kept.size(), 2u);
     EXPECT_EQ(kept[0].id, 2);
     EXPECT_EQ(kept[1].id, 1);
@@ -231,7 +231,7 @@ TEST_F(PersistentStoreFaults, AConstraintFailureSkipsOnlyThatRow)
     EXPECT_EQ(count("SELECT COUNT(*) FROM wallet_journal"), 2);
 
     EXPECT_FALSE(store().replaceAssets({asset(1, "Tritanium"), asset(1, "Duplicate"), asset(2, "Pyerite")}, 7).result());
-    const auto assets = store().assets(7);
+    const auto assets = store().assets(7).value();
     ASSERT_EQ(assets.size(), 2u);
     EXPECT_EQ(assets[1].typeName, QStringLiteral("Tritanium")) << "the first of two equal item IDs stays";
 }
@@ -256,7 +256,7 @@ TEST_F(PersistentStoreWriter, ReadsSeeEveryWriteMadeBeforeThemInOrder)
 {
     (void)store().replaceAssets(manyAssets(1, 20000, "Tritanium"), 7);
     (void)store().replaceAssets(manyAssets(100000, 3, "Pyerite"), 7);
-    const auto assets = store().assets(7);
+    const auto assets = store().assets(7).value();
     ASSERT_EQ(assets.size(), 3u) << "the later replace of one list wins";
     EXPECT_EQ(assets.front().id, 100000);
 
@@ -273,15 +273,15 @@ TEST_F(PersistentStoreWriter, AFailedWriteIsReportedToWhoeverAwaitsIt)
     QFuture<bool> fine = store().replaceAssets(manyAssets(20, 2, "Tritanium"), 8);
     EXPECT_FALSE(failing.result());
     EXPECT_TRUE(fine.result()) << "a failure stops nothing queued behind it";
-    EXPECT_TRUE(store().assets(7).empty());
-    EXPECT_EQ(store().assets(8).size(), 2u);
+    EXPECT_TRUE(store().assets(7).value().empty());
+    EXPECT_EQ(store().assets(8).value().size(), 2u);
 }
 
 TEST_F(PersistentStoreWriter, ADeleteAfterAPendingReplaceLeavesNothing)
 {
     (void)store().replaceAssets(manyAssets(1, 20000, "Tritanium"), 7);
     (void)store().deleteAssets(7);
-    EXPECT_TRUE(store().assets(7).empty());
+    EXPECT_TRUE(store().assets(7).value().empty());
 }
 
 TEST_F(PersistentStoreWriter, ClosingTheStoreFinishesItsPendingWrites)
@@ -298,8 +298,8 @@ TEST_F(PersistentStoreWriter, AQueuedReadRunsAfterTheWritesBeforeItAndBeforeTheO
 {
     PersistentStore &s = store();
     (void)s.replaceAssets(manyAssets(1, 20000, "Tritanium"), 7);
-    QFuture<std::size_t> between = s.queued<std::size_t>([&s] { return s.assets(7).size(); });
+    QFuture<std::size_t> between = s.queued<std::size_t>([&s] { return s.assets(7).value().size(); });
     (void)s.deleteAssets(7);
     EXPECT_EQ(between.result(), 20000u);
-    EXPECT_TRUE(s.assets(7).empty());
+    EXPECT_TRUE(s.assets(7).value().empty());
 }

@@ -190,7 +190,7 @@ TEST_F(PersistentStoreWallet, AssetsAreReplacedWholeAndReadByTypeName)
 
     ASSERT_TRUE(store().replaceAssets({ship, original, ore}, 7).result());
     ASSERT_TRUE(store().replaceAssets({ore}, 8).result());
-    const auto rows = store().assets(7);
+    const auto rows = store().assets(7).value();
     EXPECT_EQ(ids(rows), (std::vector<qint64>{3, 1, 2}));
     EXPECT_EQ(rows[0].isBlueprintCopy, std::nullopt);
     EXPECT_EQ(rows[0].parentItemID, std::nullopt);
@@ -203,8 +203,8 @@ TEST_F(PersistentStoreWallet, AssetsAreReplacedWholeAndReadByTypeName)
     EXPECT_EQ(rows[2].regionName, QStringLiteral("Domain"));
 
     EXPECT_TRUE(store().replaceAssets({}, 7).result());
-    EXPECT_TRUE(store().assets(7).empty()) << "an empty list leaves no assets";
-    EXPECT_EQ(store().assets(8).size(), 1u) << "other characters keep theirs";
+    EXPECT_TRUE(store().assets(7).value().empty()) << "an empty list leaves no assets";
+    EXPECT_EQ(store().assets(8).value().size(), 1u) << "other characters keep theirs";
 }
 
 TEST_F(PersistentStoreWallet, ContractUpsertTouchesOnlyStatusAcceptorAndCompletion)

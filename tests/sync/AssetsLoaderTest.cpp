@@ -157,7 +157,7 @@ TEST_F(SyncTest, AssetsAreNamedByWhereTheyUltimatelyLie)
         << "singleton ships, containers and corpses only";
     EXPECT_TRUE(server.requestsTo(QStringLiteral("/latest/universe/stations/60003760/")).empty())
         << "a station the static data knows is not looked up";
-    EXPECT_EQ(app.persistentStore().assets(CharacterID).size(), 9u) << "the database keeps one row per item ID";
+    EXPECT_EQ(app.persistentStore().assets(CharacterID).value().size(), 9u) << "the database keeps one row per item ID";
     EXPECT_FALSE(app.isLoadingAssets.get().value(CharacterID, true));
 }
 
@@ -174,7 +174,7 @@ TEST_F(SyncTest, AssetsSurviveAFailedNameRequestAndAnEmptyListClearsThem)
     ASSERT_EQ(stored.size(), 1u);
     EXPECT_FALSE(stored[0].customName);
     EXPECT_FALSE(app.characterFailureCounts.get().value(CharacterID)) << "a successful load clears the error state";
-    EXPECT_EQ(app.persistentStore().assets(CharacterID).size(), 1u);
+    EXPECT_EQ(app.persistentStore().assets(CharacterID).value().size(), 1u);
 
     // A failed fetch keeps the list and the rows and counts against the character.
     server.clearRoutes();
@@ -182,7 +182,7 @@ TEST_F(SyncTest, AssetsSurviveAFailedNameRequestAndAnEmptyListClearsThem)
     server.get(AssetsPath, FakeResponse::error(502));
     run(app.loadAssets(character()));
     EXPECT_EQ(app.assets.get().value(CharacterID).size(), 1u);
-    EXPECT_EQ(app.persistentStore().assets(CharacterID).size(), 1u);
+    EXPECT_EQ(app.persistentStore().assets(CharacterID).value().size(), 1u);
     EXPECT_EQ(app.characterFailureCounts.get().value(CharacterID), 1);
 
     server.clearRoutes();
@@ -190,6 +190,6 @@ TEST_F(SyncTest, AssetsSurviveAFailedNameRequestAndAnEmptyListClearsThem)
     run(app.loadAssets(character()));
     ASSERT_TRUE(app.assets.get().contains(CharacterID));
     EXPECT_TRUE(app.assets.get().value(CharacterID).empty());
-    EXPECT_TRUE(app.persistentStore().assets(CharacterID).empty());
+    EXPECT_TRUE(app.persistentStore().assets(CharacterID).value().empty());
     EXPECT_TRUE(server.requestsTo(NamesPath).empty()) << "no candidate, no name request";
 }

@@ -105,7 +105,7 @@ protected:
         return statement->int64(0);
     }
 
-    [[nodiscard]] std::vector<qint64> storedStubIDs() const { return stubIDs(state->persistentStore().killmailStubs(CharacterID)); }
+    [[nodiscard]] std::vector<qint64> storedStubIDs() const { return stubIDs(state->persistentStore().killmailStubs(CharacterID).value()); }
 };
 
 
@@ -203,7 +203,7 @@ TEST_F(KillmailSyncTest, KillmailsBuiltDuringARunningPriceLoadWaitForItsPrices)
         const auto found = std::find_if(shown.begin(), shown.end(), [&c](const records::EVEKillmail &k) { return k.id == c.killmailID; });
         ASSERT_NE(found, shown.end());
         EXPECT_DOUBLE_EQ(found->estimatedValueISK, 1000 + 10 * 5.0);
-        const auto stored = storage::PersistentStore::decodeKillmails(state->persistentStore().killmailPayloads(CharacterID));
+        const auto stored = storage::PersistentStore::decodeKillmails(state->persistentStore().killmailPayloads(CharacterID).value());
         const auto kept = std::find_if(stored.begin(), stored.end(), [&c](const records::EVEKillmail &k) { return k.id == c.killmailID; });
         ASSERT_NE(kept, stored.end());
         EXPECT_DOUBLE_EQ(kept->estimatedValueISK, 1000 + 10 * 5.0);
@@ -254,7 +254,7 @@ TEST_F(KillmailSyncTest, TheKillboardIsScannedOncePerCharacter)
 
     esitest::run(state->scanZKillboardIfNeeded(me));
     ASSERT_TRUE(waitUntil([this] { return state->pendingPromotions.get().isEmpty(); }));
-    const auto stubs = state->persistentStore().killmailStubs(CharacterID);
+    const auto stubs = state->persistentStore().killmailStubs(CharacterID).value();
     ASSERT_EQ(stubIDs(stubs), (std::vector<qint64>{3, 2, 1}));
     EXPECT_FALSE(stubs[0].isLoss);
     EXPECT_TRUE(stubs[1].isLoss); // a loss that is also a final blow stays one loss
@@ -343,7 +343,7 @@ TEST_F(KillmailSyncTest, RemovingTheCharacterStopsTheKillboardPaging)
 
     EXPECT_EQ(server.requestCount(), 1);
     EXPECT_TRUE(server.requestsTo(lossPage(2)).empty());
-    EXPECT_TRUE(state->persistentStore().killmailStubs(CharacterID).empty());
+    EXPECT_TRUE(state->persistentStore().killmailStubs(CharacterID).value().empty());
     EXPECT_FALSE(state->killmailStubs.get().contains(CharacterID));
     EXPECT_FALSE(state->isZKillScanning.get().contains(CharacterID));
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM zkill_scan_state"), 0);
@@ -373,7 +373,7 @@ TEST_F(KillmailSyncTest, PromotionWorksInBatchesAndReportsProgress)
             server.get(detailPath(id), fails ? FakeResponse::error(500) : FakeResponse::json(killmailJson(id, false)));
         }
         state->persistentStore().insertKillmailStubs(stubs, CharacterID);
-        state->killmailStubs.set({{CharacterID, state->persistentStore().killmailStubs(CharacterID)}});
+        state->killmailStubs.set({{CharacterID, state->persistentStore().killmailStubs(CharacterID).value()}});
 
         std::vector<std::pair<qint64, qint64>> seen;
         const common::ChangeListener listener(state->historicalPromotionProgress, [&] {
@@ -405,7 +405,7 @@ TEST_F(KillmailSyncTest, RemovingTheCharacterDuringAPauseEndsThePromotionAndStor
         server.get(detailPath(id), FakeResponse::json(killmailJson(id)));
     }
     state->persistentStore().insertKillmailStubs(stubs, CharacterID);
-    state->killmailStubs.set({{CharacterID, state->persistentStore().killmailStubs(CharacterID)}});
+    state->killmailStubs.set({{CharacterID, state->persistentStore().killmailStubs(CharacterID).value()}});
     state->startStubPromotion(me);
     ASSERT_TRUE(waitUntil([this] { return state->historicalPromotionProgress.get().value(CharacterID).done == 33; }));
 
@@ -467,7 +467,7 @@ TEST_F(KillmailSyncTest, APromotedBatchDropsTheStubsOfWhatItStoredAndKeepsTheRes
         stubs.push_back(stub(id));
     serveDetails({1, 2, 3});
     state->persistentStore().insertKillmailStubs(stubs, CharacterID);
-    state->killmailStubs.set({{CharacterID, state->persistentStore().killmailStubs(CharacterID)}});
+    state->killmailStubs.set({{CharacterID, state->persistentStore().killmailStubs(CharacterID).value()}});
     // The store refuses one killmail of the batch; the others go in.
     ASSERT_TRUE(state->persistentStore().database()->exec(
         "CREATE TRIGGER refuse BEFORE INSERT ON killmails WHEN NEW.killmail_id = 2 BEGIN SELECT RAISE(ABORT, 'no'); END;"));
@@ -526,6 +526,53 @@ TEST_F(KillmailSyncTest, AnEndingOldPromotionLeavesANewerRunOfTheCharacterAlone)
 
     ASSERT_TRUE(waitUntil([this] { return state->pendingPromotions.get().isEmpty(); }));
     EXPECT_EQ(killmailIDs(state->killmails.get().value(CharacterID)), std::vector<qint64>{2});
+}
+
+// A read of the stored stubs or killmails that fails (here: the table is gone) is not
+// an empty list: what is shown stays, and nothing empty stands in for what is stored.
+// A scan whose stubs could not be stored is not marked done.
+TEST_F(KillmailSyncTest, AFailedReadOfTheStoredKillmailsOrStubsKeepsWhatIsShown)
+{
+    const QString losses = QStringLiteral("/api/losses/characterID/%1/page/1/").arg(CharacterID);
+    const QString finals = QStringLiteral("/api/characterID/%1/finalblow-only/page/1/").arg(CharacterID);
+    const struct {
+        const char *why;
+        const char *table;
+        bool killmailsShown;
+        std::function<QCoro::Task<>(AppState &, const records::EVECharacter &)> load;
+    } cases[] = {
+        {"the killboard scan reads the stubs back", "killmail_stubs", true,
+         [](AppState &app, const records::EVECharacter &who) { return app.runZKillboardScan(who); }},
+        {"the killmail load shows the stored stubs", "killmail_stubs", true,
+         [](AppState &app, const records::EVECharacter &who) { return app.loadKillmails(who); }},
+        {"the killmail load reads the stored killmails", "killmails", false,
+         [](AppState &app, const records::EVECharacter &who) { return app.loadKillmails(who); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        AppState &app = start();
+        app.assetMarketPrices.set({{587, 1000.0}});
+        server.clearRoutes();
+        server.post(QStringLiteral("/latest/universe/names/"), FakeResponse::json("[]"));
+        serveRecent({});
+        server.get(losses, FakeResponse::json(QStringLiteral(R"([{"killmail_id":8,"zkb":{"hash":"%1"}}])").arg(hashOf(8)).toUtf8()));
+        server.get(finals, FakeResponse::json("[]"));
+        server.get(detailPath(8), FakeResponse::error(404));
+        if (c.killmailsShown)
+            app.killmails.setAt(CharacterID, std::vector<records::EVEKillmail>());
+        app.persistentStore().insertKillmailStubs({stub(5)}, CharacterID);
+        app.killmailStubs.setAt(CharacterID, std::vector<records::EVEKillmailStub>{stub(5)});
+        ASSERT_TRUE(app.persistentStore().database()->exec(std::string("DROP TABLE ") + c.table));
+
+        esitest::run(c.load(app, me));
+        ASSERT_TRUE(waitUntil([&app] { return app.pendingPromotions.get().isEmpty(); }));
+        EXPECT_EQ(stubIDs(app.killmailStubs.get().value(CharacterID)), std::vector<qint64>{5});
+        EXPECT_EQ(app.killmails.get().contains(CharacterID), c.killmailsShown)
+            << "an empty list read from a failure would count as the stored killmails";
+        EXPECT_FALSE(app.characterErrors.get().contains(CharacterID));
+        EXPECT_EQ(scalar("SELECT COUNT(*) FROM zkill_scan_state"), 0) << "stubs that were not stored are looked for again";
+        EXPECT_FALSE(app.isZKillScanning.get().value(CharacterID));
+    }
 }
 
 } // namespace

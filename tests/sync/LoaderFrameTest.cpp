@@ -265,7 +265,7 @@ TEST_F(LoaderFrameTest, AReadBackSeesItsLoadsRowsAndShowsNothingOnceTheCharacter
             };
             result.readBack = [&shown, gate](const storage::PersistentStore &store) -> LoadResult::ShowStep {
                 gate->acquire();
-                const std::size_t rows = store.assets(CharacterID).size();
+                const std::size_t rows = store.assets(CharacterID).value().size();
                 return [&shown, rows] { shown = rows; };
             };
             co_return result;

@@ -166,7 +166,7 @@ TEST_F(SyncTest, ACharacterRemovedDuringALoadGetsNothingBack)
         {"assets", characterPath(QStringLiteral("/assets/")),
          R"([{"item_id":1,"type_id":34,"location_id":60003760,"location_type":"station","location_flag":"Hangar","quantity":1,"is_singleton":false}])",
          [this] { return state->loadAssets(character()); },
-         [this] { return state->assets.get().contains(CharacterID) || !state->persistentStore().assets(CharacterID).empty(); }},
+         [this] { return state->assets.get().contains(CharacterID) || !state->persistentStore().assets(CharacterID).value().empty(); }},
         {"contracts", characterPath(QStringLiteral("/contracts/")),
          R"([{"contract_id":1,"type":"courier","status":"outstanding","issuer_id":5,"assignee_id":0,"acceptor_id":0,"date_issued":"2026-04-01T10:00:00Z","date_expired":"2026-04-15T10:00:00Z","availability":"personal","for_corporation":false}])",
          [this] { return state->loadContracts(character()); },

@@ -259,4 +259,47 @@ TEST_F(SyncTest, TheAggregateSourceServesBothLoads)
     EXPECT_TRUE(server.requestsTo(OrdersPath).empty());
 }
 
+// Quitting while a price load waits for its answers: the state's services end the
+// requests as they go, and the load must give up without touching what is left of
+// the state, on either price source.
+TEST_F(SyncTest, APriceLoadWaitingWhenTheStateIsDestroyedEndsQuietly)
+{
+    const QString AggregatePath = QStringLiteral("/aggregatecsv.csv.gz");
+    const struct {
+        const char *why;
+        bool aggregate;
+        QString path;
+        std::function<QCoro::Task<>(app::AppState &)> load;
+    } cases[] = {
+        {"mining prices from the API's orders", false, OrdersPath,
+         [](app::AppState &app) { return app.loadMiningPrices({1230, 34}); }},
+        {"mining prices from the aggregate", true, AggregatePath,
+         [](app::AppState &app) { return app.loadMiningPrices({1230, 34}); }},
+        {"market prices from the API", false, PricesPath, [](app::AppState &app) { return app.loadMarketPrices(); }},
+        {"market prices from the aggregate", true, AggregatePath,
+         [](app::AppState &app) { return app.loadMarketPrices(); }},
+        {"a caller joining the market-price load", false, PricesPath,
+         [](app::AppState &app) { return app.ensureMarketPrices(); }},
+    };
+    bool first = true;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        QSettings(QStringLiteral("Quillmere"), QStringLiteral("Quillmere"))
+            .setValue(QStringLiteral("priceSource"), c.aggregate ? QStringLiteral("fuzzwork") : QStringLiteral("esi"));
+        app::AppState &app = start();
+        if (std::exchange(first, false))
+            loadStaticData(OreRows);
+        else
+            ASSERT_TRUE(app.sde().loadDatabase());
+        server.clearRoutes();
+        server.clearLog();
+        // Held until the server stops: the answer never comes while the state lives.
+        server.route("GET", c.path, FakeResponse::json("[]").withDelay(10min));
+        QCoro::Task<> loading = c.load(app);
+        ASSERT_TRUE(server.waitForRequests(1, c.path));
+        state.reset();
+        EXPECT_TRUE(synctest::waitUntil([&loading] { return loading.isReady(); }));
+    }
+}
+
 } // namespace price_loads_test

@@ -210,7 +210,7 @@ void expectStoredRows(const app::AppState &state, const FakeUniverse &universe, 
     EXPECT_EQ(idsOf(store.walletJournal(id, 100000, 0).value(), [](const auto &e) { return e.id; }), idsOf(universe.journal(index), "id"));
     EXPECT_EQ(idsOf(store.walletTransactions(id, 100000, 0, {}).value(), [](const auto &t) { return t.id; }),
               idsOf(universe.transactions(index), "transaction_id"));
-    EXPECT_EQ(idsOf(store.assets(id), [](const auto &a) { return a.id; }), idsOf(universe.assets(index), "item_id"));
+    EXPECT_EQ(idsOf(store.assets(id).value(), [](const auto &a) { return a.id; }), idsOf(universe.assets(index), "item_id"));
     // A contract the character issued for its corporation is not the character's.
     EXPECT_EQ(idsOf(store.contracts(id).value(), [](const auto &c) { return c.id; }),
               idsOf(universe.contracts(index), "contract_id", [&](const json &c) {
@@ -222,9 +222,9 @@ void expectStoredRows(const app::AppState &state, const FakeUniverse &universe, 
     // did, is stored in full by now, and no reference to one is left.
     IDs everyKillmail = idsOf(universe.killboardLosses(index), "killmail_id");
     everyKillmail.merge(idsOf(universe.killboardFinalBlows(index), "killmail_id"));
-    const auto stored = storage::PersistentStore::decodeKillmails(store.killmailPayloads(id));
+    const auto stored = storage::PersistentStore::decodeKillmails(store.killmailPayloads(id).value());
     EXPECT_EQ(idsOf(stored, [](const auto &k) { return k.id; }), everyKillmail);
-    EXPECT_TRUE(store.killmailStubs(id).empty());
+    EXPECT_TRUE(store.killmailStubs(id).value().empty());
     for (const records::EVEKillmail &killmail : stored) {
         const json raw = universe.killmail(killmail.id);
         EXPECT_EQ(killmail.isLoss, raw["victim"].value("character_id", qint64(0)) == id) << killmail.id;
@@ -259,7 +259,7 @@ TEST_F(RefreshEndToEnd, TwoCharactersRefreshIntoEveryMapSnapshotAndTableAndComeB
             EXPECT_EQ(idsOf(state->contracts.get().value(id), [](const auto &c) { return c.id; }),
                       idsOf(state->persistentStore().contracts(id).value(), [](const auto &c) { return c.id; }));
             IDs killmails = idsOf(state->killmails.get().value(id), [](const auto &k) { return k.id; });
-            EXPECT_EQ(killmails, idsOf(storage::PersistentStore::decodeKillmails(state->persistentStore().killmailPayloads(id)),
+            EXPECT_EQ(killmails, idsOf(storage::PersistentStore::decodeKillmails(state->persistentStore().killmailPayloads(id).value()),
                                        [](const auto &k) { return k.id; }));
             EXPECT_TRUE(state->killmailStubs.get().value(id).empty());
 
@@ -302,7 +302,7 @@ TEST_F(RefreshEndToEnd, ASecondRefreshFetchesOnlyWhatIsNew)
     refreshAll(*state);
     const int index = 1;
     const qint64 id = universe.characterID(index);
-    const qint64 killmailsBefore = state->persistentStore().killmailPayloads(id).size();
+    const qint64 killmailsBefore = state->persistentStore().killmailPayloads(id).value().size();
 
     universe.grow(index, 4, 1, 2);
     server.clearLog();
@@ -319,7 +319,7 @@ TEST_F(RefreshEndToEnd, ASecondRefreshFetchesOnlyWhatIsNew)
     EXPECT_EQ(state->persistentStore().walletTransactions(id, 100000, 0, {}).value().size(), std::size_t(universe.transactionCount(index)));
     // Killmails: only the two new details are fetched; the killboard is not scanned again.
     EXPECT_EQ(requestsUnder(QStringLiteral("/latest/killmails/")), 2);
-    EXPECT_EQ(qint64(state->persistentStore().killmailPayloads(id).size()), killmailsBefore + 2);
+    EXPECT_EQ(qint64(state->persistentStore().killmailPayloads(id).value().size()), killmailsBefore + 2);
     EXPECT_EQ(requestsUnder(QStringLiteral("/api/")), 0);
     expectCharacterLoaded(*state, universe, index);
     expectStoredRows(*state, universe, index);
