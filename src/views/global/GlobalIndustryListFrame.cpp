@@ -16,6 +16,7 @@
 #include "views/global/GlobalIndustryData.h"
 #include "views/global/GlobalOwners.h"
 #include "views/industry/ListScreen.h"
+#include "views/kit/FilterControls.h"
 #include "views/kit/CardView.h"
 #include "views/kit/EmptyStatePanel.h"
 #include "views/kit/PlainText.h"
@@ -144,6 +145,7 @@ std::function<void()> GlobalIndustryListFrame::afterMenu(std::function<void()> c
 
 void GlobalIndustryListFrame::render()
 {
+    ++m_renders;
     const std::vector<records::EVECharacter> list = owners();
     const bool loading = std::any_of(list.begin(), list.end(), [this](const records::EVECharacter &owner) {
         return m_config.loading(m_state, owner.id);
@@ -152,11 +154,20 @@ void GlobalIndustryListFrame::render()
 
     m_ownerMenu->setTitle(ownerFilterLabel(list, m_ownerFilter));
     QMenu *menu = m_ownerMenu->menu();
-    menu->clear();
-    menu->addAction(QStringLiteral("All Characters"), this, afterMenu([this] { chooseOwner(0); }));
-    menu->addSeparator();
-    for (const records::EVECharacter &owner : list)
-        menu->addAction(views::plainMenuText(owner.name), this, afterMenu([this, id = owner.id] { chooseOwner(id); }));
+    QStringList names;
+    QVariantList ids;
+    for (const records::EVECharacter &owner : list) {
+        names.append(owner.name);
+        ids.append(owner.id);
+    }
+    if (!views::offersAlready(menu, {names, ids})) {
+        menu->clear();
+        menu->addAction(QStringLiteral("All Characters"), this, afterMenu([this] { chooseOwner(0); }));
+        menu->addSeparator();
+        for (const records::EVECharacter &owner : list)
+            menu->addAction(views::plainMenuText(owner.name), this,
+                            afterMenu([this, id = owner.id] { chooseOwner(id); }));
+    }
 
     const Shown shown = renderContent(list);
     m_counts->setText(views::countsText(shown.shown, shown.total));

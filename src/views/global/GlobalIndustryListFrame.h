@@ -75,6 +75,8 @@ public:
     [[nodiscard]] views::EmptyStatePanel *shownPlaceholder() const;
     [[nodiscard]] const QDateTime &now() const { return m_now; }
     [[nodiscard]] qint64 ownerFilter() const { return m_ownerFilter; }
+    // How often the tab worked out what it shows, so a test can tell a hidden tab waits.
+    [[nodiscard]] int renders() const { return m_renders; }
     // The rows, painted as they come into view.
     [[nodiscard]] QListView *list() const { return m_list; }
     // Moves the clock as the timer would.
@@ -118,6 +120,7 @@ private:
     app::AppState &m_state;
     Config m_config;
     qint64 m_ownerFilter = 0;
+    int m_renders = 0;
     QDateTime m_now;
     views::SearchRow *m_search;
     views::BusySpinner *m_spinner;

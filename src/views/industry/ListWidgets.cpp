@@ -18,6 +18,7 @@
 #include "app/AppState.h"
 #include "common/Observation.h"
 #include "views/industry/ListScreen.h"
+#include "views/kit/FilterControls.h"
 #include "views/kit/CardView.h"
 #include "views/kit/FilterBar.h"
 #include "views/kit/Icons.h"
@@ -212,6 +213,12 @@ void RoundedPanel::paintEvent(QPaintEvent *)
 void fillFilterMenu(QMenu *menu, const QString &allText, const std::function<void()> &chooseAll,
                     const std::vector<FilterOption> &options)
 {
+    // The texts tell the choices apart.
+    QStringList texts{allText};
+    for (const FilterOption &option : options)
+        texts.append(option.text);
+    if (offersAlready(menu, {texts}))
+        return;
     menu->clear();
     menu->addAction(allText, menu, chooseAll);
     if (!options.empty())

@@ -22,6 +22,14 @@ namespace {
 constexpr const char *OfferedChoices = "quillmereOfferedChoices";
 } // namespace
 
+bool offersAlready(QMenu *menu, const QVariantList &offered)
+{
+    if (menu->property(OfferedChoices).toList() == offered)
+        return true;
+    menu->setProperty(OfferedChoices, offered);
+    return false;
+}
+
 void setFilterChoices(QToolButton *control, const QString &title, bool active, const QStringList &titles,
                       const QStringList &values, const std::function<void(const QString &)> &choose,
                       bool dividerAfterFirst)
@@ -34,13 +42,9 @@ void setFilterChoices(QToolButton *control, const QString &title, bool active, c
     } else {
         control->setText(plainMenuText(title));
     }
-    // Most renders offer the same choices again: the menu keeps its items, so one the
-    // user holds open stays as it is.
     QMenu *menu = control->menu();
-    const QVariantList offered{titles, values, dividerAfterFirst};
-    if (menu->property(OfferedChoices).toList() == offered)
+    if (offersAlready(menu, {titles, values, dividerAfterFirst}))
         return;
-    menu->setProperty(OfferedChoices, offered);
     // The pressed item may be the one that asked for this: free the old ones later.
     for (QAction *old : menu->actions()) {
         menu->removeAction(old);

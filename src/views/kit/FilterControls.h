@@ -3,6 +3,7 @@
 #include <functional>
 
 #include <QStringList>
+#include <QVariant>
 #include <QWidget>
 
 #include "views/kit/ScreenParts.h"
@@ -12,12 +13,19 @@ class QButtonGroup;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QToolButton;
 
 // The plain controls above filtered lists: the search row and a segmented picker.
 namespace views {
 
 class FilterChipBar;
+
+// Whether `menu` already offers the choices that `offered` describes (their titles,
+// and whatever else tells one choice from another); if not, it is marked as offering
+// them, and the caller fills it anew. Most renders offer the same choices again: a
+// menu the user holds open then keeps its items.
+[[nodiscard]] bool offersAlready(QMenu *menu, const QVariantList &offered);
 
 // Shows a filter's state on its control, a FilterChip of the compact bar or a
 // FilterMenuButton of the full one: the title (and, on a chip, the highlight while

@@ -3,7 +3,6 @@
 #include <functional>
 #include <memory>
 
-#include <QActionEvent>
 #include <QLabel>
 #include <QListView>
 #include <QMenu>
@@ -211,28 +210,6 @@ TEST_F(GlobalIndustryTabTest, AHiddenTabWaitsAndRowsFollowTheDataInPlace)
     EXPECT_EQ(tab.counts()->text(), "60 of 60");
 }
 
-
-namespace {
-
-// Counts the tab's renders: each one fills the owner menu afresh, "All Characters" first.
-class RenderCount final : public QObject
-{
-public:
-    explicit RenderCount(QMenu *menu) { menu->installEventFilter(this); }
-    int count = 0;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::ActionAdded
-            && static_cast<QActionEvent *>(event)->action()->text() == QStringLiteral("All Characters"))
-            ++count;
-        return false;
-    }
-};
-
-} // namespace
-
 TEST_F(GlobalIndustryTabTest, AHiddenTabDoesNoWorkAndCatchesUpOnceWhenShown)
 {
     records::EVEPlanetaryColony colony;
@@ -271,31 +248,60 @@ TEST_F(GlobalIndustryTabTest, AHiddenTabDoesNoWorkAndCatchesUpOnceWhenShown)
         // Both owners hold their lists, so showing starts no load.
         c.write(*state, 1);
         const std::unique_ptr<global::GlobalIndustryListFrame> tab = c.make(*state);
-        const RenderCount renders(tab->ownerMenu()->menu());
         tab->resize(900, 600);
         tab->show();
         settle();
         ASSERT_EQ(c.rows(*tab), 1u);
-        EXPECT_EQ(renders.count, 1) << "the first showing renders once";
+        EXPECT_EQ(tab->renders(), 1) << "the first showing renders once";
 
         tab->hide();
         for (int n = 2; n <= 4; ++n) {
             c.write(*state, n);
             settle();
         }
-        EXPECT_EQ(renders.count, 1) << "hidden: nothing recomputed";
+        EXPECT_EQ(tab->renders(), 1) << "hidden: nothing recomputed";
         EXPECT_EQ(c.rows(*tab), 1u);
 
         tab->show();
         settle();
-        EXPECT_EQ(renders.count, 2) << "shown: caught up once";
+        EXPECT_EQ(tab->renders(), 2) << "shown: caught up once";
         EXPECT_EQ(c.rows(*tab), 4u);
 
         tab->hide();
         tab->show();
         settle();
-        EXPECT_EQ(renders.count, 2) << "nothing changed while it was away";
+        EXPECT_EQ(tab->renders(), 2) << "nothing changed while it was away";
     }
+}
+
+// A change that offers the same owners and activities leaves both menus alone: one the
+// user holds open keeps its items; a new activity replaces them.
+TEST_F(GlobalIndustryTabTest, OpenMenusKeepTheirItemsThroughAChange)
+{
+    state->industryJobs.set({{pilot.id, {job(1, 1, Now.addSecs(3600), "Drake Blueprint")}},
+                             {second.id, {job(3, 8, Now.addSecs(7200), "Hulk Blueprint")}}});
+    global::GlobalIndustryTab tab(*state);
+    tab.resize(1000, 600);
+    tab.show();
+    settle();
+    for (QMenu *menu : {tab.ownerMenu()->menu(), tab.secondMenu()->menu()}) {
+        menu->popup(tab.mapToGlobal(QPoint(0, 0)));
+        const QList<QAction *> items = menu->actions();
+        ASSERT_FALSE(items.isEmpty());
+        state->industryJobs.mutateAt(second.id, [](std::vector<records::EVEIndustryJob> &jobs) {
+            jobs.front().blueprintTypeName = QStringLiteral("Hulk Blueprint II");
+        });
+        settle();
+        EXPECT_TRUE(menu->isVisible());
+        EXPECT_EQ(menu->actions(), items);
+        menu->hide();
+    }
+    const int activities = static_cast<int>(tab.secondMenu()->menu()->actions().size());
+    state->industryJobs.mutateAt(second.id, [](std::vector<records::EVEIndustryJob> &jobs) {
+        jobs.push_back(job(4, 9, Now.addSecs(60), "Fulleride Reaction Formula"));
+    });
+    settle();
+    EXPECT_EQ(tab.secondMenu()->menu()->actions().size(), activities + 1) << "a new activity is offered";
 }
 
 } // namespace global_industry_tab_test
