@@ -1,3 +1,5 @@
+#include <future>
+
 #include <QFile>
 
 #include "records/SnapshotRecords.h"
@@ -418,13 +420,20 @@ TEST_F(CorporationLoadersTest, ATokenTheServerCallsExpiredIsRenewedAndTheRequest
 
 TEST_F(CorporationLoadersTest, ACorporationRemovedAndRegisteredAgainRejectsItsOldLoad)
 {
-    using namespace std::chrono_literals;
     auto stale = suspendedWalletLoad();
 
     state->removeCharacter(character());
     state->store().save(tokenFor(CharacterID));
     state->characters.set({character()});
-    server.get(corpPath(QStringLiteral("/wallets/")), FakeResponse::json(R"([{"division":1,"balance":2}])").withDelay(1500ms));
+    // The new registration's answer waits until the old load has ended, however long
+    // that takes on a busy machine.
+    std::promise<void> oldLoadEnded;
+    std::shared_future<void> answerNow = oldLoadEnded.get_future().share();
+    const QString wallets = corpPath(QStringLiteral("/wallets/"));
+    server.route("GET", wallets, [answerNow](const auto &) {
+        answerNow.wait();
+        return FakeResponse::json(R"([{"division":1,"balance":2}])");
+    });
     auto fresh = state->loadCorpWallet(registerCorporation(roles({"Director"})));
 
     run(std::move(stale));
@@ -432,6 +441,7 @@ TEST_F(CorporationLoadersTest, ACorporationRemovedAndRegisteredAgainRejectsItsOl
     EXPECT_FALSE(snapshotExists(QStringLiteral("corpWallet"), CorpID));
     EXPECT_TRUE(state->isLoadingCorpWallet.get().value(CorpID, false)) << "the new load's flag stays up";
 
+    oldLoadEnded.set_value();
     run(std::move(fresh));
     ASSERT_EQ(state->corpWalletDivisions.get().value(CorpID).size(), 1u);
     EXPECT_EQ(state->corpWalletDivisions.get().value(CorpID).front().balance, 2);
