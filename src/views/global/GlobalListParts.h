@@ -152,7 +152,6 @@ public:
         return m_entries;
     }
 
-    [[nodiscard]] const QHash<qint64, Value> &entries() const { return m_entries; }
     void clear()
     {
         m_entries.clear();

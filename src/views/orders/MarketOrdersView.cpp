@@ -183,6 +183,9 @@ QCoro::Task<> MarketOrdersView::runStartUp(records::EVECharacter character, quin
 
 void MarketOrdersView::fillStateMenu(QMenu *menu, const QStringList &options)
 {
+    // Filled anew only for new options: an item's own press must not delete it.
+    if (offersAlready(menu, {options}))
+        return;
     menu->clear();
     for (const QString &option : options)
         connect(menu->addAction(plainMenuText(stateTitle(option))), &QAction::triggered, this,
@@ -220,12 +223,8 @@ void MarketOrdersView::render()
     m_sideChip->setActive(m_side != OrderSide::All);
     m_stateChip->setTitle(stateTitle(m_stateFilter));
     m_stateChip->setActive(m_stateFilter != AllStates);
-    // Rebuilt only when the options change: an item's own press must not delete it.
-    if (options != m_menuOptions) {
-        m_menuOptions = options;
-        fillStateMenu(m_stateButton->menu(), options);
-        fillStateMenu(m_stateChip->chipMenu(), options);
-    }
+    fillStateMenu(m_stateButton->menu(), options);
+    fillStateMenu(m_stateChip->chipMenu(), options);
 }
 
 } // namespace views::orders

@@ -88,7 +88,6 @@ private:
     OrderSide m_side = OrderSide::All;
     QString m_stateFilter = AllStates;
     QString m_query;
-    QStringList m_menuOptions;
     bool m_compact;
     quint64 m_startUpGeneration = 0;
 

@@ -40,6 +40,17 @@ protected:
         ASSERT_TRUE(eventually([&] { return keys(tab) == std::vector<QString>{"Amarr", "Jita"}; }));
     }
 
+    // The pilot's Tritanium in Jita (The Forge) and Bob's Pyerite in Amarr (Domain),
+    // shown by `tab`.
+    void showTwoRegions(global::GlobalAssetsTab &tab)
+    {
+        holdAssets({{.id = 1, .typeID = Tritanium, .typeName = "Tritanium", .location = "Jita", .region = "The Forge"}},
+                   {{.id = 2, .typeID = Pyerite, .typeName = "Pyerite", .location = "Amarr", .region = "Domain"}});
+        tab.resize(1000, 600);
+        tab.show();
+        ASSERT_TRUE(eventually([&] { return keys(tab).size() == 2; }));
+    }
+
     // Bob's first item moves to `location`.
     void moveBobsItemTo(const char *location)
     {
@@ -317,12 +328,8 @@ TEST_F(GlobalAssetsTabTest, SearchRunsAfterTheLastKeystrokeAndClearsAtOnce)
 
 TEST_F(GlobalAssetsTabTest, MenusTheirTitlesAndLabels)
 {
-    holdAssets({{.id = 1, .typeID = Tritanium, .typeName = "Tritanium", .location = "Jita", .region = "The Forge"}},
-               {{.id = 2, .typeID = Pyerite, .typeName = "Pyerite", .location = "Amarr", .region = "Domain"}});
     global::GlobalAssetsTab tab(*state);
-    tab.resize(1000, 600);
-    tab.show();
-    ASSERT_TRUE(eventually([&] { return keys(tab).size() == 2; }));
+    ASSERT_NO_FATAL_FAILURE(showTwoRegions(tab));
 
     const auto buttonTexts = [&tab] {
         QStringList texts;
@@ -365,12 +372,8 @@ TEST_F(GlobalAssetsTabTest, MenusTheirTitlesAndLabels)
 // holds open keeps its items.
 TEST_F(GlobalAssetsTabTest, AnOpenMenuKeepsItsItemsThroughAChange)
 {
-    holdAssets({{.id = 1, .typeID = Tritanium, .typeName = "Tritanium", .location = "Jita", .region = "The Forge"}},
-               {{.id = 2, .typeID = Pyerite, .typeName = "Pyerite", .location = "Amarr", .region = "Domain"}});
     global::GlobalAssetsTab tab(*state);
-    tab.resize(1000, 600);
-    tab.show();
-    ASSERT_TRUE(eventually([&] { return keys(tab).size() == 2; }));
+    ASSERT_NO_FATAL_FAILURE(showTwoRegions(tab));
     settle();
     QToolButton *regions = tab.filterBar()->findChildren<QToolButton *>().at(1);
     ASSERT_EQ(regions->text(), "All Regions");
