@@ -13,6 +13,23 @@ using TestApplication = QCoreApplication;
 
 #include <gtest/gtest.h>
 
+#ifdef QUILLMERE_SANITIZE
+// The sanitized test build stops at the first report, and its leak check knows only
+// the third-party leaks named in the checked-in suppression file.
+extern "C" const char *__asan_default_options()
+{
+    return "halt_on_error=1:detect_leaks=1:detect_stack_use_after_return=0:strict_init_order=1";
+}
+extern "C" const char *__ubsan_default_options()
+{
+    return "halt_on_error=1:print_stacktrace=1";
+}
+extern "C" const char *__lsan_default_options()
+{
+    return "suppressions=" QUILLMERE_LSAN_SUPPRESSIONS ":print_suppressions=0";
+}
+#endif
+
 // Every test executable runs against throw-away settings and data folders, so no
 // test can read or damage the user's real Quillmere files, and no window opens.
 int main(int argc, char **argv)
