@@ -3,7 +3,6 @@
 #include <QBuffer>
 #include <QEventLoop>
 #include <QImage>
-#include <QTimer>
 
 #include "common/Observation.h"
 #include "platform/Hosts.h"
@@ -58,11 +57,10 @@ void useImageHost(const QUrl &baseUrl)
     platform::Settings().setValue(platform::hostSettingKey(platform::Host::Images), baseUrl.toString());
 }
 
-bool waitUntilIdle(const storage::TypeIconCache &cache, std::chrono::milliseconds deadline)
+bool waitUntilIdle(const storage::TypeIconCache &cache)
 {
     QEventLoop loop;
     bool idle = false;
-    QTimer::singleShot(deadline, &loop, &QEventLoop::quit);
     const common::Observer observer([&] {
         idle = cache.inFlight().isEmpty();
         if (idle)

@@ -34,10 +34,9 @@ void serveTypeImage(FakeServer &server, qint64 typeID, const QString &variant, F
 // Points the image host setting at the server (or at any base address).
 void useImageHost(const QUrl &baseUrl);
 
-// Runs the event loop until no load of the cache is running or the deadline passes;
-// true when none is. A view whose picture just arrived has re-rendered by then: its
-// re-run was queued when the load ended, before this wait noticed.
-[[nodiscard]] bool waitUntilIdle(const storage::TypeIconCache &cache,
-                                 std::chrono::milliseconds deadline = std::chrono::seconds(10));
+// Runs the event loop until no load of the cache is running, with no deadline of its
+// own (see waitUntil); always true. A view whose picture just arrived has re-rendered
+// by then: its re-run was queued when the load ended, before this wait noticed.
+bool waitUntilIdle(const storage::TypeIconCache &cache);
 
 } // namespace testsupport

@@ -6,12 +6,12 @@
 #include <stdexcept>
 #include <string>
 
-#include <QEventLoop>
 #include <QLocale>
-#include <QTimer>
 #include <QUrlQuery>
 
 #include <httplib.h>
+
+#include "support/WaitUntil.h"
 
 namespace testsupport {
 
@@ -85,6 +85,39 @@ QByteArray noRouteBody(const RecordedRequest &request)
 
 } // namespace
 
+struct AnswerHold::State
+{
+    mutable std::mutex mutex;
+    std::condition_variable released;
+    bool isReleased = false;
+};
+
+AnswerHold::AnswerHold()
+    : m_state(std::make_shared<State>())
+{
+}
+
+void AnswerHold::release() const
+{
+    {
+        std::lock_guard lock(m_state->mutex);
+        m_state->isReleased = true;
+    }
+    m_state->released.notify_all();
+}
+
+bool AnswerHold::isReleased() const
+{
+    std::lock_guard lock(m_state->mutex);
+    return m_state->isReleased;
+}
+
+void AnswerHold::wait() const
+{
+    std::unique_lock lock(m_state->mutex);
+    m_state->released.wait(lock, [this] { return m_state->isReleased; });
+}
+
 FakeResponse FakeResponse::json(QByteArray body, int status)
 {
     FakeResponse response;
@@ -114,16 +147,27 @@ FakeResponse &FakeResponse::withDelay(std::chrono::milliseconds wait)
     return *this;
 }
 
+FakeResponse &FakeResponse::heldBy(AnswerHold gate)
+{
+    hold = std::move(gate);
+    return *this;
+}
+
 FakeResponse &FakeResponse::withoutContentLength()
 {
     announceLength = false;
     return *this;
 }
 
-FakeResponse &FakeResponse::inPieces(qsizetype bytes, std::chrono::milliseconds pause)
+FakeResponse &FakeResponse::inPieces(qsizetype bytes)
 {
     pieceBytes = bytes;
-    pieceDelay = pause;
+    return *this;
+}
+
+FakeResponse &FakeResponse::restHeldBy(AnswerHold gate)
+{
+    restHold = std::move(gate);
     return *this;
 }
 
@@ -264,11 +308,16 @@ FakeServer::FakeServer(int port, QObject *parent)
 
 FakeServer::~FakeServer()
 {
+    std::vector<AnswerHold> held;
     {
         std::lock_guard lock(m_mutex);
         m_stopping = true;
+        held.swap(m_holdsWaitedOn);
     }
     m_stopped.notify_all();
+    // Stopping waits for every server thread, including those waiting on a hold.
+    for (const AnswerHold &hold : held)
+        hold.release();
     m_server->stop();
     m_thread.join();
 }
@@ -386,24 +435,9 @@ qsizetype FakeServer::countRequests(const QString &path) const
                          [&](const RecordedRequest &r) { return path.isEmpty() || r.path == path; });
 }
 
-bool FakeServer::waitForRequests(qsizetype count, const QString &path, std::chrono::milliseconds deadline)
+bool FakeServer::waitForRequests(qsizetype count, const QString &path)
 {
-    if (countRequests(path) >= count)
-        return true;
-    QEventLoop loop;
-    QTimer timer;
-    timer.setSingleShot(true);
-    connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
-    // Queued from the server thread, so the check runs here after the entry is in the log.
-    connect(this, &FakeServer::requestLogged, &loop, [&] {
-        if (countRequests(path) >= count)
-            loop.quit();
-    });
-    timer.start(deadline);
-    // A request logged between the first check and the connection sent no signal we saw.
-    if (countRequests(path) < count)
-        loop.exec();
-    return countRequests(path) >= count;
+    return waitUntil([&] { return countRequests(path) >= count; });
 }
 
 void FakeServer::serve(const httplib::Request &request, httplib::Response &response)
@@ -416,6 +450,8 @@ void FakeServer::serve(const httplib::Request &request, httplib::Response &respo
     Q_EMIT requestLogged();
 
     const FakeResponse answered = answer(recorded);
+    if (answered.hold)
+        waitForRelease(*answered.hold);
     if (answered.delay.count() > 0)
         waitFor(answered.delay);
     response.status = answered.status;
@@ -431,15 +467,15 @@ void FakeServer::serve(const httplib::Request &request, httplib::Response &respo
     }
     auto body = std::make_shared<const std::string>(answered.body.toStdString());
     const std::size_t piece = answered.pieceBytes > 0 ? std::size_t(answered.pieceBytes) : body->size();
-    const auto pause = answered.pieceDelay;
+    const auto rest = answered.restHold;
     const std::string contentType = answered.header("Content-Type").toStdString();
-    // Writes the piece at `offset`; the pause comes before every piece but the first.
+    // Writes the piece at `offset`; every piece but the first waits for the rest's hold.
     // Only a provider without a length ends the body with done(); with a length,
     // httplib stops by itself and offers no done().
     const bool chunked = !answered.announceLength;
-    auto writePiece = [this, body, piece, pause, chunked](std::size_t offset, httplib::DataSink &sink) {
-        if (offset > 0 && pause.count() > 0)
-            waitFor(pause);
+    auto writePiece = [this, body, piece, rest, chunked](std::size_t offset, httplib::DataSink &sink) {
+        if (offset > 0 && rest)
+            waitForRelease(*rest);
         const std::size_t length = std::min(std::max<std::size_t>(piece, 1), body->size() - offset);
         if (length > 0 && !sink.write(body->data() + offset, length))
             return false;
@@ -498,6 +534,17 @@ void FakeServer::setGate(Gate gate)
 {
     std::lock_guard lock(m_mutex);
     m_gate = std::move(gate);
+}
+
+void FakeServer::waitForRelease(const AnswerHold &hold)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_stopping)
+            return;
+        m_holdsWaitedOn.push_back(hold);
+    }
+    hold.wait();
 }
 
 void FakeServer::waitFor(std::chrono::milliseconds delay)

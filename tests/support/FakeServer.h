@@ -27,6 +27,27 @@ namespace testsupport {
 using QueryItems = QList<std::pair<QString, QString>>;
 using HeaderList = QList<std::pair<QByteArray, QByteArray>>;
 
+// Keeps answers back until the test releases them, so that a test orders two answers,
+// or keeps a request in flight, by events instead of by delays. An answer that carries
+// a hold (FakeResponse::heldBy) is logged when its request arrives and sent once the
+// hold is released, however long that takes; stopping the server releases the holds
+// its requests wait on. Copies share one state; release() may come from any thread.
+class AnswerHold final
+{
+public:
+    AnswerHold();
+
+    // Sends every answer held now and lets later ones through at once.
+    void release() const;
+    [[nodiscard]] bool isReleased() const;
+    // Blocks the calling thread (a server thread) until released.
+    void wait() const;
+
+private:
+    struct State;
+    std::shared_ptr<State> m_state;
+};
+
 // One answer of the fake services. Header values are raw text, so a test can send
 // values a client must refuse ("1.0", "abc") as easily as good ones.
 struct FakeResponse
@@ -35,14 +56,20 @@ struct FakeResponse
     HeaderList headers;
     QByteArray body;
     // Waited on the server thread before answering; cut short when the server stops.
+    // It mimics latency in the manual universe program; tests order answers with
+    // holds, never with delays, so that no verdict depends on the machine's speed.
     std::chrono::milliseconds delay{0};
     // False sends the body with chunked transfer encoding and no Content-Length, as
     // servers that do not announce a download's size do.
     bool announceLength = true;
-    // When above 0 the body goes out in pieces of this many bytes with `pieceDelay`
-    // between them, so a client sees its download progress in several steps.
+    // When above 0 the body goes out in pieces of this many bytes, so a client sees
+    // its download progress in steps.
     qsizetype pieceBytes = 0;
-    std::chrono::milliseconds pieceDelay{0};
+    // Answered only once this is released (see AnswerHold).
+    std::optional<AnswerHold> hold;
+    // The first piece goes out with the answer; the others wait for this, so a test
+    // sees a download under way for as long as it needs to.
+    std::optional<AnswerHold> restHold;
 
     [[nodiscard]] static FakeResponse json(QByteArray body, int status = 200);
     [[nodiscard]] static FakeResponse error(int status, QByteArray body = {});
@@ -50,8 +77,10 @@ struct FakeResponse
     // Replaces an earlier header of the same name (compared without case).
     FakeResponse &withHeader(const QByteArray &name, QByteArray value);
     FakeResponse &withDelay(std::chrono::milliseconds wait);
+    FakeResponse &heldBy(AnswerHold gate);
     FakeResponse &withoutContentLength();
-    FakeResponse &inPieces(qsizetype bytes, std::chrono::milliseconds pause);
+    FakeResponse &inPieces(qsizetype bytes);
+    FakeResponse &restHeldBy(AnswerHold gate);
 
     FakeResponse &withErrorLimitRemain(QByteArray text);
     FakeResponse &withErrorLimitRemain(qint64 value);
@@ -151,10 +180,10 @@ public:
     void clearLog();
 
     // Runs the event loop until `count` requests to `path` (any path when empty) are
-    // logged or the deadline passes; true when they are. For requests whose replies
-    // are not awaited, such as one held by a delay.
-    [[nodiscard]] bool waitForRequests(qsizetype count, const QString &path = {},
-                                       std::chrono::milliseconds deadline = std::chrono::seconds(10));
+    // logged, with no deadline of its own (see waitUntil); always true, for
+    // ASSERT_TRUE call sites. For requests whose answers are not awaited, such as
+    // ones held by an AnswerHold.
+    bool waitForRequests(qsizetype count, const QString &path = {});
 
 Q_SIGNALS:
     // Emitted from a server thread each time a request is logged.
@@ -179,6 +208,7 @@ private:
     void serve(const httplib::Request &request, httplib::Response &response);
     [[nodiscard]] FakeResponse answer(const RecordedRequest &request);
     void waitFor(std::chrono::milliseconds delay);
+    void waitForRelease(const AnswerHold &hold);
     [[nodiscard]] qsizetype countRequests(const QString &path) const;
 
     std::unique_ptr<httplib::Server> m_server;
@@ -191,6 +221,7 @@ private:
     Gate m_gate;
     std::vector<RecordedRequest> m_log;
     bool m_stopping = false;
+    std::vector<AnswerHold> m_holdsWaitedOn;
     std::condition_variable m_stopped;
 };
 

@@ -56,9 +56,6 @@ QCoro::Task<Answer> send(QNetworkAccessManager *network, QByteArray method, QUrl
 class FakeServerTest : public ::testing::Test
 {
 protected:
-    // A server that stopped answering fails the test instead of hanging it.
-    FakeServerTest() { m_network.setTransferTimeout(10000); }
-
     Answer fetch(const QByteArray &method, const QString &pathAndQuery, const QByteArray &body = {},
                  const testsupport::HeaderList &headers = {})
     {
@@ -218,19 +215,43 @@ TEST_F(FakeServerTest, FailsExactlyTheChosenRequest)
     EXPECT_EQ(m_server.requestCount(), qsizetype(std::size(sequence)) + 1);
 }
 
-TEST_F(FakeServerTest, DelayedAnswerHoldsNoOtherRequest)
+TEST_F(FakeServerTest, AHeldAnswerWaitsForItsReleaseAndHoldsNoOtherRequest)
 {
-    // Far longer than the test: the server cuts the wait short when it stops.
-    m_server.get(QStringLiteral("/slow/"), FakeResponse::json("[]").withDelay(10min));
-    m_server.get(QStringLiteral("/fast/"), FakeResponse::json("[]"));
+    testsupport::AnswerHold hold;
+    m_server.get(QStringLiteral("/held/"), FakeResponse::json("[1]").heldBy(hold));
+    m_server.get(QStringLiteral("/free/"), FakeResponse::json("[]"));
 
-    QScopedPointer<QNetworkReply> slow(m_network.get(QNetworkRequest(m_server.url(QStringLiteral("/slow/")))));
-    ASSERT_TRUE(m_server.waitForRequests(1, QStringLiteral("/slow/")));
-
-    EXPECT_EQ(fetch("GET", QStringLiteral("/fast/")).status, 200);
+    auto held = send(&m_network, "GET", m_server.url(QStringLiteral("/held/")), {}, {});
+    ASSERT_TRUE(m_server.waitForRequests(1, QStringLiteral("/held/")));
+    EXPECT_EQ(fetch("GET", QStringLiteral("/free/")).status, 200);
     EXPECT_EQ(m_server.requestCount(), 2);
-    EXPECT_FALSE(slow->isFinished()) << "the delayed answer is still pending";
-    slow->abort();
+    EXPECT_FALSE(held.isReady()) << "the held answer is still pending";
+
+    hold.release();
+    const Answer answer = QCoro::waitFor(std::move(held));
+    EXPECT_EQ(answer.status, 200);
+    EXPECT_EQ(answer.body, "[1]");
+    EXPECT_EQ(fetch("GET", QStringLiteral("/held/")).body, "[1]") << "a released hold lets later answers through";
+}
+
+// The manual universe program delays answers to mimic latency; a test must still end.
+TEST(FakeServerHold, StoppingTheServerReleasesWhatItHoldsAndCutsDelaysShort)
+{
+    testsupport::AnswerHold never;
+    QNetworkAccessManager network;
+    QScopedPointer<QNetworkReply> held;
+    QScopedPointer<QNetworkReply> late;
+    {
+        FakeServer server;
+        server.get(QStringLiteral("/held/"), FakeResponse::json("[]").heldBy(never));
+        server.get(QStringLiteral("/late/"), FakeResponse::json("[]").withDelay(10min));
+        held.reset(network.get(QNetworkRequest(server.url(QStringLiteral("/held/")))));
+        late.reset(network.get(QNetworkRequest(server.url(QStringLiteral("/late/")))));
+        ASSERT_TRUE(server.waitForRequests(2));
+    }
+    EXPECT_TRUE(never.isReleased()) << "the server's threads were let go, so it could stop";
+    held->abort();
+    late->abort();
 }
 
 TEST(FakeServerRouteFolder, ServesTheFixtureFolder)

@@ -1,11 +1,7 @@
 #pragma once
 
 #include <atomic>
-#include <chrono>
 #include <future>
-#include <thread>
-
-#include <functional>
 
 #include <QFuture>
 #include <QTimer>
@@ -17,19 +13,18 @@ class PersistentStore;
 namespace testsupport {
 
 // Holds the database's writer thread from now until release(), so that a test can
-// tell whether the main thread waits for the writes queued behind it. A main thread
-// that does wait would hang: after `bound` a watchdog lets the writer go, and
-// openedByWatchdog() says so. Released and joined at the latest when destroyed.
+// tell whether the main thread waits for the writes queued behind it: a main thread
+// that does wait hangs there, and the test runner's timeout fails the test. Released
+// at the latest when destroyed.
 class HeldWriter final
 {
 public:
-    explicit HeldWriter(storage::PersistentStore &store, std::chrono::seconds bound = std::chrono::seconds(20));
+    explicit HeldWriter(storage::PersistentStore &store);
     ~HeldWriter();
     HeldWriter(const HeldWriter &) = delete;
     HeldWriter &operator=(const HeldWriter &) = delete;
 
     void release();
-    [[nodiscard]] bool openedByWatchdog() const { return m_byWatchdog; }
     [[nodiscard]] bool isReleased() const { return m_released; }
     // Finished once the writer has gone past the hold.
     [[nodiscard]] const QFuture<bool> &hold() const { return m_hold; }
@@ -38,13 +33,8 @@ private:
     std::promise<void> m_gate;
     std::shared_future<void> m_opened;
     std::atomic<bool> m_released = false;
-    std::atomic<bool> m_byWatchdog = false;
     QFuture<bool> m_hold;
-    std::thread m_watchdog;
 };
-
-// Turns the event loop until `done` holds, for up to 30 seconds; returns `done()`.
-bool runEventsUntil(const std::function<bool()> &done);
 
 // Counts the turns of the event loop while it lives: a main thread held behind the
 // writer stops counting.
