@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/WaitUntil.h"
+
 namespace {
 
 QCoro::Task<> waitThenRecord(common::AsyncEvent &event, std::vector<int> &order, int id)
@@ -30,6 +32,6 @@ TEST(AsyncEvent, WakesWaitersInOrderAfterSetReturns)
     auto late = waitThenRecord(event, order, 3);
     EXPECT_EQ(order, std::vector<int>{3}) << "waiting on a set event does not suspend";
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return first.isReady() && second.isReady(); }, 10000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return first.isReady() && second.isReady(); }));
     EXPECT_EQ(order, (std::vector<int>{3, 1, 2}));
 }

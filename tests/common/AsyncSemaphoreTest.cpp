@@ -1,18 +1,15 @@
 #include "common/AsyncSemaphore.h"
 
 #include <algorithm>
-#include <chrono>
 #include <memory>
 #include <stdexcept>
 #include <vector>
 
-#include <QCoro/QCoroTimer>
-
 #include <gtest/gtest.h>
 
 #include "common/AwaitAll.h"
+#include "support/NextTurn.h"
 
-using namespace std::chrono_literals;
 
 namespace {
 
@@ -28,7 +25,7 @@ QCoro::Task<> fetch(common::AsyncSemaphore &semaphore, Load &load, int index)
 {
     const auto permit = co_await semaphore.permit();
     load.mostAtOnce = std::max(load.mostAtOnce, ++load.running);
-    co_await QCoro::sleepFor(2ms);
+    co_await testsupport::nextTurn();
     --load.running;
     ++load.finished;
     if (index % 3 == 2)

@@ -1,31 +1,30 @@
 #include "common/AwaitAll.h"
 
-#include <chrono>
 #include <optional>
 #include <stdexcept>
 #include <string>
 
-#include <QCoro/QCoroTimer>
-
 #include <gtest/gtest.h>
 
-using namespace std::chrono_literals;
+#include "support/NextTurn.h"
 
 namespace {
 
-// One simulated child: how long its work takes (none: it never suspends) and
-// whether it ends in a value or an error.
+// One simulated child: how many turns of the event loop its work takes after the one
+// it suspends for (none: it never suspends), and whether it ends in a value or an
+// error. Children with more turns end later.
 struct Child
 {
-    std::optional<std::chrono::milliseconds> work;
+    std::optional<int> turns;
     int value;
     const char *error = nullptr;
 };
 
 QCoro::Task<int> runChild(Child child, int *finished)
 {
-    if (child.work)
-        co_await QCoro::sleepFor(*child.work);
+    if (child.turns)
+        for (int turn = 0; turn <= *child.turns; ++turn)
+            co_await testsupport::nextTurn();
     ++*finished;
     if (child.error)
         throw std::runtime_error(child.error);
@@ -55,9 +54,10 @@ QCoro::Task<Outcome> awaitChildren(std::vector<Child> children)
     co_return outcome;
 }
 
-QCoro::Task<> runVoidChild(std::chrono::milliseconds work, const char *error, int *finished)
+QCoro::Task<> runVoidChild(int turns, const char *error, int *finished)
 {
-    co_await QCoro::sleepFor(work);
+    for (int turn = 0; turn <= turns; ++turn)
+        co_await testsupport::nextTurn();
     ++*finished;
     if (error)
         throw std::runtime_error(error);
@@ -86,12 +86,12 @@ TEST(AwaitAll, CollectsEveryChildBeforeFinishing)
         std::string error;
     } cases[] = {
         {"results keep input order, not completion order",
-         {{30ms, 1}, {0ms, 2}, {10ms, 3}}, {1, 2, 3}, {}},
+         {{3, 1}, {0, 2}, {1, 3}}, {1, 2, 3}, {}},
         {"children that never suspend", {{std::nullopt, 7}, {std::nullopt, 8}}, {7, 8}, {}},
         {"an empty list yields an empty result", {}, {}, {}},
-        {"a failure waits for a slower sibling", {{0ms, 0, "broken"}, {40ms, 5}}, {}, "broken"},
+        {"a failure waits for a slower sibling", {{0, 0, "broken"}, {4, 5}}, {}, "broken"},
         {"the first failure in input order wins although it failed last",
-         {{30ms, 0, "first"}, {0ms, 0, "second"}, {std::nullopt, 0, "third"}}, {}, "first"},
+         {{3, 0, "first"}, {0, 0, "second"}, {std::nullopt, 0, "third"}}, {}, "first"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.why);
@@ -106,10 +106,10 @@ TEST(AwaitAll, VoidChildrenRethrowFirstFailureAfterAllFinished)
 {
     int finished = 0;
     std::vector<QCoro::Task<>> tasks;
-    tasks.push_back(runVoidChild(20ms, nullptr, &finished));
-    tasks.push_back(runVoidChild(10ms, "first", &finished));
-    tasks.push_back(runVoidChild(0ms, "second", &finished));
-    tasks.push_back(runVoidChild(40ms, nullptr, &finished));
+    tasks.push_back(runVoidChild(2, nullptr, &finished));
+    tasks.push_back(runVoidChild(1, "first", &finished));
+    tasks.push_back(runVoidChild(0, "second", &finished));
+    tasks.push_back(runVoidChild(4, nullptr, &finished));
 
     EXPECT_EQ(QCoro::waitFor(errorOf(common::awaitAll(std::move(tasks)))), "first");
     EXPECT_EQ(finished, 4);
@@ -117,27 +117,24 @@ TEST(AwaitAll, VoidChildrenRethrowFirstFailureAfterAllFinished)
 
 TEST(AwaitEach, CollectsMixedChildrenInStartOrderAndReportsTheFirstFailureInThatOrder)
 {
-    const auto later = [](int ms, auto value) -> QCoro::Task<decltype(value)> {
-        QTimer timer;
-        timer.setSingleShot(true);
-        timer.start(ms);
-        co_await timer;
+    // Each ends after this many turns of the event loop.
+    const auto later = [](int turns, auto value) -> QCoro::Task<decltype(value)> {
+        for (int turn = 0; turn < turns; ++turn)
+            co_await testsupport::nextTurn();
         co_return value;
     };
-    const auto failing = [](int ms, const char *text) -> QCoro::Task<int> {
-        QTimer timer;
-        timer.setSingleShot(true);
-        timer.start(ms);
-        co_await timer;
+    const auto failing = [](int turns, const char *text) -> QCoro::Task<int> {
+        for (int turn = 0; turn < turns; ++turn)
+            co_await testsupport::nextTurn();
         throw std::runtime_error(text);
     };
-    const auto collected = QCoro::waitFor(common::awaitEach(later(20, 1), later(1, QStringLiteral("two"))));
+    const auto collected = QCoro::waitFor(common::awaitEach(later(3, 1), later(1, QStringLiteral("two"))));
     EXPECT_EQ(std::get<0>(collected), 1);
     EXPECT_EQ(std::get<1>(collected), QStringLiteral("two"));
 
     const auto firstReported = [&]() -> QCoro::Task<std::string> {
         try {
-            auto all = common::awaitEach(failing(30, "first started"), failing(1, "first failed"), later(5, 3));
+            auto all = common::awaitEach(failing(4, "first started"), failing(1, "first failed"), later(2, 3));
             co_await std::move(all);
         } catch (const std::runtime_error &error) {
             co_return error.what();

@@ -15,11 +15,12 @@
 
 #include <gtest/gtest.h>
 
+#include "support/WaitUntil.h"
+
 using namespace std::chrono_literals;
 
 namespace {
 
-constexpr int Deadline = 10000; // ms; only reached when the behaviour under test is broken
 
 // Accepts connections and never answers, so a request to it stays in flight.
 class SilentServer final
@@ -83,7 +84,7 @@ TEST(CancelToken, NotifiesOnceAfterCancelReturns)
     int after = 0;
     token.onCancelled(&context, [&after] { ++after; });
 
-    EXPECT_TRUE(QTest::qWaitFor([&] { return before > 0 && after > 0; }, Deadline));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return before > 0 && after > 0; }));
     QCoreApplication::processEvents();
     EXPECT_EQ(before, 1);
     EXPECT_EQ(after, 1) << "registering after the fact still notifies";
@@ -98,7 +99,7 @@ TEST(CancelToken, AbortsRegisteredReplyInFlight)
     QObject::connect(&silent.server(), &QTcpServer::newConnection, &silent.server(), [token] { token.cancel(); });
 
     auto request = fetch(network, silent.url(), token);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return request.isReady(); }, Deadline));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return request.isReady(); }));
     EXPECT_TRUE(token.isCancelled());
     EXPECT_EQ(QCoro::waitFor(request), QNetworkReply::OperationCanceledError);
 }
@@ -151,7 +152,7 @@ TEST(CancelToken, SleepEndsEarlyWhenCancelled)
             token.cancel();
             EXPECT_FALSE(sleep.isReady()) << "the sleeper resumes in a later turn, not inside cancel()";
         }
-        ASSERT_TRUE(QTest::qWaitFor([&] { return sleep.isReady(); }, Deadline));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return sleep.isReady(); }));
         EXPECT_EQ(QCoro::waitFor(sleep), c.outcome);
     }
 }

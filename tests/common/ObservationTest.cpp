@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/WaitUntil.h"
+
 using common::ChangeTest;
 using common::Observed;
 
@@ -233,12 +235,12 @@ TEST_F(Observation, ObserverReRendersOncePerTurn)
     state.errorMessage.set(QStringLiteral("Boom"));
     state.showError.set(true);
     EXPECT_EQ(renders, 1) << "re-renders wait for the event loop";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return renders >= 2; }, 5000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return renders >= 2; }));
     finishTurn();
     EXPECT_EQ(renders, 2) << "two writes in one turn give one re-render";
 
     state.showError.set(false);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return renders >= 3; }, 5000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return renders >= 3; }));
     EXPECT_EQ(renders, 3) << "a write in a later turn re-renders again";
 }
 
@@ -257,7 +259,7 @@ TEST_F(Observation, ObserverReRendersOnlyForWhatItRead)
     EXPECT_EQ(renders, 1);
 
     state.showError.set(true);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return renders >= 2; }, 5000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return renders >= 2; }));
 }
 
 TEST_F(Observation, ObserverStopsListeningToWhatItNoLongerReads)
@@ -273,14 +275,14 @@ TEST_F(Observation, ObserverStopsListeningToWhatItNoLongerReads)
 
     readPrices = false;
     state.rawMarketPrices.set({{34, 1.0}});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return renders >= 2; }, 5000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return renders >= 2; }));
 
     state.rawMarketPrices.set({{34, 2.0}});
     finishTurn();
     EXPECT_EQ(renders, 2) << "the last render did not read the prices";
 
     state.showError.set(true);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return renders >= 3; }, 5000)) << "what it still reads is kept";
+    ASSERT_TRUE(testsupport::waitUntil([&] { return renders >= 3; })) << "what it still reads is kept";
 }
 
 TEST_F(Observation, DestroyedObserverDropsItsQueuedReRender)
@@ -511,7 +513,7 @@ TEST_F(Observation, ObserverOfOneKeyIgnoresTheOthers)
     EXPECT_EQ(renders, 1) << "another key's entry and flag changed";
 
     s.loading.setAt(1, false);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return renders >= 2; }, 5000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return renders >= 2; }));
 }
 
 TEST_F(Observation, DestroyedKeyedStateLeavesObserversSafe)

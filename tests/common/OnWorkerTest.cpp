@@ -1,7 +1,6 @@
 #include "common/OnWorker.h"
 
 #include <atomic>
-#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <utility>
@@ -11,7 +10,6 @@
 #include <QtConcurrent/QtConcurrentRun>
 #include <QThread>
 #include <QThreadPool>
-#include <QTimer>
 
 #include <QCoro/QCoroTask>
 
@@ -61,10 +59,8 @@ TEST(OnWorker, RunsWhileQtsGlobalPoolIsBusy)
             ++holding;
             gate.wait();
         }));
-    // Should the work queue behind the held jobs after all, this lets them go so the
-    // test ends (and fails) instead of hanging.
-    QTimer::singleShot(std::chrono::seconds(5), [&gate] { gate.open(); });
-
+    // Should the work queue behind the held jobs after all, it never runs, and the test
+    // runner's timeout fails the test.
     const std::vector<int> input{1, 2, 3};
     const auto result = QCoro::waitFor(common::onWorker([input, &gate] {
         std::vector<int> doubled;

@@ -1,19 +1,17 @@
 #include "common/SingleFlight.h"
 
-#include <chrono>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include <QCoro/QCoroTimer>
 #include <QString>
 
 #include <gtest/gtest.h>
 
 #include "common/AwaitAll.h"
+#include "support/NextTurn.h"
 
-using namespace std::chrono_literals;
 
 namespace {
 
@@ -49,7 +47,7 @@ TEST(SingleFlight, ConcurrentCallersShareOneRunPerKey)
     // The captures live in the lambda, which run() must keep alive while the work is suspended.
     const Flights::Work work = [&starts]() -> QCoro::Task<int> {
         const int run = ++starts;
-        co_await QCoro::sleepFor(10ms);
+        co_await testsupport::nextTurn();
         co_return run;
     };
 
@@ -74,7 +72,7 @@ TEST(SingleFlight, FailureReachesEveryCallerAndFreesTheKey)
     int starts = 0;
     const Flights::Work work = [&starts]() -> QCoro::Task<int> {
         const int run = ++starts;
-        co_await QCoro::sleepFor(5ms);
+        co_await testsupport::nextTurn();
         if (run == 1)
             throw std::runtime_error("token refresh failed");
         co_return 99;
@@ -116,7 +114,7 @@ TEST(SingleFlight, CallersKeepTheirResultWhenTheSingleFlightIsDestroyed)
 {
     auto flights = std::make_unique<Flights>();
     const Flights::Work work = []() -> QCoro::Task<int> {
-        co_await QCoro::sleepFor(5ms);
+        co_await testsupport::nextTurn();
         co_return 5;
     };
     std::vector<QCoro::Task<int>> calls;
@@ -132,7 +130,7 @@ TEST(SingleFlight, VoidWorkIsSharedToo)
     int starts = 0;
     const std::function<QCoro::Task<>()> work = [&starts]() -> QCoro::Task<> {
         ++starts;
-        co_await QCoro::sleepFor(5ms);
+        co_await testsupport::nextTurn();
     };
     std::vector<QCoro::Task<>> calls;
     for (int i = 0; i < 3; ++i)

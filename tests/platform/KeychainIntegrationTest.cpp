@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "esi/TokenStore.h"
+#include "support/WaitUntil.h"
 
 // glib names struct members "signals", which Qt defines as a macro.
 #pragma push_macro("signals")
@@ -68,19 +69,21 @@ bool ensureSecretService(QString &why)
     daemon.setProcessEnvironment(environment);
     daemon.start(QStringLiteral("gnome-keyring-daemon"),
                  {QStringLiteral("--unlock"), QStringLiteral("--components=secrets")});
-    if (!daemon.waitForStarted(10000)) {
+    // No time limits: on a busy machine a start takes what it takes, and one that never
+    // ends is ended by the test runner's timeout.
+    if (!daemon.waitForStarted(-1)) {
         why = QStringLiteral("gnome-keyring-daemon cannot be started");
         return false;
     }
     daemon.write("throwaway-test-password");
     daemon.closeWriteChannel();
-    daemon.waitForFinished(10000); // it forks into the background and the parent exits
-    if (!QTest::qWaitFor([] { return sessionBusHasOwner("org.freedesktop.secrets"); }, 10000)) {
-        why = QStringLiteral("gnome-keyring-daemon did not take the Secret Service name: ")
-            + QString::fromLocal8Bit(daemon.readAllStandardError());
+    // It forks into the background, and the parent exits once the daemon runs.
+    daemon.waitForFinished(-1);
+    if (daemon.exitStatus() != QProcess::NormalExit || daemon.exitCode() != 0) {
+        why = QStringLiteral("gnome-keyring-daemon failed: ") + QString::fromLocal8Bit(daemon.readAllStandardError());
         return false;
     }
-    return true;
+    return testsupport::waitUntil([] { return sessionBusHasOwner("org.freedesktop.secrets"); });
 }
 
 esi::EVEToken tokenFor(qint64 id)
