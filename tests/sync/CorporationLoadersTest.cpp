@@ -1,5 +1,3 @@
-#include <future>
-
 #include <QFile>
 
 #include "records/SnapshotRecords.h"
@@ -80,16 +78,18 @@ protected:
     [[nodiscard]] bool asked(const QString &path) const { return !server.requestsTo(path).empty(); }
 
     // A wallet load of a corporation directed by CharacterID, returned once its request
-    // has arrived; the answer, already chosen, is held on the network for a while.
+    // has arrived; the answer, already chosen, waits for `walletAnswer`.
     QCoro::Task<> suspendedWalletLoad()
     {
         serveCorporation();
         const QString wallets = corpPath(QStringLiteral("/wallets/"));
-        server.get(wallets, FakeResponse::json(R"([{"division":1,"balance":1}])").withDelay(std::chrono::milliseconds(300)));
+        server.get(wallets, FakeResponse::json(R"([{"division":1,"balance":1}])").heldBy(walletAnswer));
         auto loading = state->loadCorpWallet(registerCorporation(roles({"Director"})));
         EXPECT_TRUE(server.waitForRequests(1, wallets));
         return loading;
     }
+
+    testsupport::AnswerHold walletAnswer;
 };
 
 
@@ -184,13 +184,15 @@ TEST_F(CorporationLoadersTest, AFailedLoadKeepsTheDataAndCountsAgainstTheDirecto
 TEST_F(CorporationLoadersTest, ALoadEndingAfterTheDirectorWasRemovedStoresNothing)
 {
     serveCorporation();
-    server.get(corpPath(QStringLiteral("/wallets/")), FakeResponse::json(R"([{"division":1,"balance":1}])").withDelay(std::chrono::milliseconds(300)));
-    server.get(corpPath(QStringLiteral("/wallets/1/transactions/")), FakeResponse::json("[]").withDelay(std::chrono::milliseconds(300)));
+    const testsupport::AnswerHold answers;
+    server.get(corpPath(QStringLiteral("/wallets/")), FakeResponse::json(R"([{"division":1,"balance":1}])").heldBy(answers));
+    server.get(corpPath(QStringLiteral("/wallets/1/transactions/")), FakeResponse::json("[]").heldBy(answers));
     const records::EVECorporation corp = registerCorporation(roles({"Director"}));
     auto wallet = state->loadCorpWallet(corp);
     auto transactions = state->loadCorpWalletTransactions(corp, 1);
     ASSERT_TRUE(server.waitForRequests(2));
     state->removeCharacter(character());
+    answers.release();
     run(std::move(wallet));
     run(std::move(transactions));
     EXPECT_FALSE(state->corpWalletDivisions.get().contains(CorpID));
@@ -425,23 +427,18 @@ TEST_F(CorporationLoadersTest, ACorporationRemovedAndRegisteredAgainRejectsItsOl
     state->removeCharacter(character());
     state->store().save(tokenFor(CharacterID));
     state->characters.set({character()});
-    // The new registration's answer waits until the old load has ended, however long
-    // that takes on a busy machine.
-    std::promise<void> oldLoadEnded;
-    std::shared_future<void> answerNow = oldLoadEnded.get_future().share();
-    const QString wallets = corpPath(QStringLiteral("/wallets/"));
-    server.route("GET", wallets, [answerNow](const auto &) {
-        answerNow.wait();
-        return FakeResponse::json(R"([{"division":1,"balance":2}])");
-    });
+    // The new registration's answer waits until the old load has ended.
+    const testsupport::AnswerHold freshAnswer;
+    server.get(corpPath(QStringLiteral("/wallets/")), FakeResponse::json(R"([{"division":1,"balance":2}])").heldBy(freshAnswer));
     auto fresh = state->loadCorpWallet(registerCorporation(roles({"Director"})));
 
+    walletAnswer.release();
     run(std::move(stale));
     EXPECT_FALSE(state->corpWalletDivisions.get().contains(CorpID)) << "the old load's result is not the new registration's";
     EXPECT_FALSE(snapshotExists(QStringLiteral("corpWallet"), CorpID));
     EXPECT_TRUE(state->isLoadingCorpWallet.get().value(CorpID, false)) << "the new load's flag stays up";
 
-    oldLoadEnded.set_value();
+    freshAnswer.release();
     run(std::move(fresh));
     ASSERT_EQ(state->corpWalletDivisions.get().value(CorpID).size(), 1u);
     EXPECT_EQ(state->corpWalletDivisions.get().value(CorpID).front().balance, 2);
@@ -454,6 +451,7 @@ TEST_F(CorporationLoadersTest, DemoModeEnteredDuringACorporationLoadKeepsItsResu
     state->setDemoMode(true);
     // The sample corporation may share the ID: its divisions must stay the sample's.
     const auto sample = state->corpWalletDivisions.get().value(CorpID);
+    walletAnswer.release();
     run(std::move(loading));
     EXPECT_EQ(state->corpWalletDivisions.get().value(CorpID), sample);
     EXPECT_FALSE(snapshotExists(QStringLiteral("corpWallet"), CorpID));

@@ -259,13 +259,15 @@ TEST_F(CorporationOperationsTest, ARecordRefreshEndingInDemoModeLeavesTheSampleL
     ASSERT_FALSE(refreshRecord());
     const std::optional<nlohmann::json> registered = state->snapshots().load(QStringLiteral("corporations"));
     ASSERT_TRUE(registered);
-    server.get(RolesPath, FakeResponse::json(R"({"roles":["Director"]})").withDelay(300ms));
+    const testsupport::AnswerHold rolesAnswer;
+    server.get(RolesPath, FakeResponse::json(R"({"roles":["Director"]})").heldBy(rolesAnswer));
     server.clearLog();
     auto refreshing = state->refreshCorporationRecord(character(), *state->store().load(CharacterID));
     ASSERT_TRUE(server.waitForRequests(1, RolesPath));
 
     state->setDemoMode(true);
     const nlohmann::json sample = records::recordsToJson(state->corporations.get());
+    rolesAnswer.release();
     QCoro::waitFor(std::move(refreshing));
 
     EXPECT_EQ(records::recordsToJson(state->corporations.get()), sample) << "no real record in the sample list";
@@ -277,11 +279,13 @@ TEST_F(CorporationOperationsTest, ARecordRefreshEndingAfterItsCharacterWasRemove
     using namespace std::chrono_literals;
     startSigned();
     state->characters.set({character()});
-    server.get(RolesPath, FakeResponse::json(R"({"roles":["Director"]})").withDelay(300ms));
+    const testsupport::AnswerHold rolesAnswer;
+    server.get(RolesPath, FakeResponse::json(R"({"roles":["Director"]})").heldBy(rolesAnswer));
     auto refreshing = state->refreshCorporationRecord(character(), *state->store().load(CharacterID));
     ASSERT_TRUE(server.waitForRequests(1, RolesPath));
 
     state->removeCharacter(character());
+    rolesAnswer.release();
     QCoro::waitFor(std::move(refreshing));
 
     EXPECT_TRUE(state->corporations.get().empty()) << "no corporation directed by a removed character";

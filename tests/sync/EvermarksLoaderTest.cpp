@@ -2,6 +2,7 @@
 
 #include "storage/PersistentStore.h"
 #include "support/HeldWriter.h"
+#include "support/WaitUntil.h"
 #include "sync/SyncFixture.h"
 
 // Named, so that these names cannot meet another test file's in one unity batch.
@@ -109,14 +110,13 @@ TEST_F(EvermarksLoaderTest, TheDailyGoalsAreCountedWithoutTheMainThreadWaitingFo
     AppState &app = start();
     storePayouts({{"2026-05-03T12:00:00Z", "daily_goal_payouts"}, {"2026-05-03T15:00:00Z", "daily_goal_payouts"}});
 
-    // Should the main thread wait for the held writer, the checks below fail.
+    // Should the main thread wait for the held writer, the test hangs below.
     testsupport::HeldWriter writer(app.persistentStore());
     const testsupport::LoopTurns turns;
     auto loading = app.loadEvermarks(character());
-    EXPECT_TRUE(testsupport::runEventsUntil([&] { return app.evermarks.get().contains(CharacterID); }));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return app.evermarks.get().contains(CharacterID); }));
     const int seen = turns.count();
-    EXPECT_TRUE(testsupport::runEventsUntil([&] { return turns.count() >= seen + 5; }));
-    EXPECT_FALSE(writer.isReleased()) << "the main thread waited for the database";
+    EXPECT_TRUE(testsupport::waitUntil([&] { return turns.count() >= seen + 5; }));
     EXPECT_FALSE(app.dailyGoalProgress.get().contains(CharacterID)) << "counted before the queued writes";
     writer.release();
     run(std::move(loading));
@@ -182,13 +182,15 @@ TEST_F(EvermarksLoaderTest, DailyGoalsFollowTheJournalStoredAfterThePoints)
                        .arg(QLatin1String(when))
                        .toUtf8();
     journal.back() = ']';
+    const testsupport::AnswerHold journalAnswer;
     server.get(QStringLiteral("/characters/%1/wallet/journal").arg(CharacterID),
-               FakeResponse::json(journal).withDelay(std::chrono::milliseconds(200)));
+               FakeResponse::json(journal).heldBy(journalAnswer));
     AppState &app = start();
 
     auto journalLoad = app.loadWalletJournal(character());
     run(app.loadEvermarks(character()));
     EXPECT_EQ(app.dailyGoalProgress.get().value(CharacterID).completed, 0) << "the payouts are not stored yet";
+    journalAnswer.release();
     run(std::move(journalLoad));
 
     EXPECT_EQ(app.dailyGoalProgress.get().value(CharacterID).completed, 3);

@@ -253,10 +253,12 @@ TEST_F(InfoLoaderTest, AnyFailingSummaryCallStoresNeitherFatigueNorSummary)
 TEST_F(InfoLoaderTest, RemovedCharacterGetsNeitherFatigueNorSummaryNorSnapshot)
 {
     serveInfo(QStringLiteral(R"({"solar_system_id":30000001})"), 587);
-    server.get(route("clones/"), FakeResponse::json(R"({"jump_clones":[]})").withDelay(std::chrono::milliseconds(100)));
+    const testsupport::AnswerHold clones;
+    server.get(route("clones/"), FakeResponse::json(R"({"jump_clones":[]})").heldBy(clones));
     start();
     auto loading = state->loadInfo(character());
     state->removeCharacter(character());
+    clones.release();
     run(std::move(loading));
     EXPECT_FALSE(state->charInfo.get().contains(CharacterID));
     EXPECT_FALSE(state->charFatigue.get().contains(CharacterID));

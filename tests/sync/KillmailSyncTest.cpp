@@ -188,14 +188,17 @@ TEST_F(KillmailSyncTest, KillmailsBuiltDuringARunningPriceLoadWaitForItsPrices)
         SCOPED_TRACE(c.why);
         state->assetMarketPrices.set({});
         state->rawMarketPrices.set({});
+        // The prices answer only once the build has started, so it meets a running load.
+        const testsupport::AnswerHold prices;
         server.get(QStringLiteral("/latest/markets/prices/"),
                    FakeResponse::json(R"([{"type_id":587,"adjusted_price":1000},{"type_id":34,"adjusted_price":5}])")
-                       .withDelay(std::chrono::milliseconds(200)));
+                       .heldBy(prices));
         serveRecent({c.killmailID});
         serveDetails({c.killmailID});
 
         auto pricing = state->loadMarketPrices();
         auto building = c.build(*state, me);
+        prices.release();
         esitest::run(std::move(building));
         esitest::run(std::move(pricing));
 
@@ -325,13 +328,18 @@ TEST_F(KillmailSyncTest, KillboardFailuresAreDroppedWithoutTouchingTheCharacters
 TEST_F(KillmailSyncTest, RemovingTheCharacterStopsTheKillboardPaging)
 {
     const auto lossPage = [](int n) { return QStringLiteral("/api/losses/characterID/%1/page/%2/").arg(CharacterID).arg(n); };
-    // Three full pages and an empty one: a scan left alone asks for all four.
+    // Three full pages and an empty one: a scan left alone asks for all four. The
+    // first page answers once the character is gone.
+    const testsupport::AnswerHold firstPage;
     for (int n = 1; n <= 3; ++n) {
         QByteArray body = "[";
         for (qint64 id = n * 1000; id < (n + 1) * 1000; ++id)
             body += QStringLiteral(R"({"killmail_id":%1,"zkb":{"hash":"%2"}},)").arg(id).arg(hashOf(id)).toUtf8();
         body.back() = ']';
-        server.get(lossPage(n), FakeResponse::json(body).withDelay(std::chrono::milliseconds(n == 1 ? 300 : 0)));
+        FakeResponse page = FakeResponse::json(body);
+        if (n == 1)
+            page.heldBy(firstPage);
+        server.get(lossPage(n), page);
     }
     server.get(lossPage(4), FakeResponse::json("[]"));
     server.clearLog();
@@ -339,6 +347,7 @@ TEST_F(KillmailSyncTest, RemovingTheCharacterStopsTheKillboardPaging)
     auto scanning = esitest::capturedVoid(state->scanZKillboardIfNeeded(me));
     ASSERT_TRUE(server.waitForRequests(1, lossPage(1)));
     state->removeCharacter(me);
+    firstPage.release();
     EXPECT_FALSE(QCoro::waitFor(std::move(scanning)).error);
 
     EXPECT_EQ(server.requestCount(), 1);
@@ -482,12 +491,14 @@ TEST_F(KillmailSyncTest, APromotedBatchDropsTheStubsOfWhatItStoredAndKeepsTheRes
 TEST_F(KillmailSyncTest, ACharacterRemovedDuringALoadGetsNothingBack)
 {
     const QString recent = QStringLiteral("/latest/characters/%1/killmails/recent/").arg(CharacterID);
+    const testsupport::AnswerHold recentAnswer;
     server.get(recent, FakeResponse::json(QStringLiteral(R"([{"killmail_id":3,"killmail_hash":"%1"}])").arg(hashOf(3)).toUtf8())
-                           .withDelay(std::chrono::milliseconds(300)));
+                           .heldBy(recentAnswer));
     server.get(detailPath(3), FakeResponse::error(500));
     auto loading = esitest::capturedVoid(state->loadKillmails(me));
     ASSERT_TRUE(server.waitForRequests(1, recent));
     state->removeCharacter(me);
+    recentAnswer.release();
     EXPECT_FALSE(QCoro::waitFor(std::move(loading)).error);
 
     EXPECT_TRUE(server.requestsTo(detailPath(3)).empty());
@@ -502,8 +513,12 @@ TEST_F(KillmailSyncTest, ACharacterRemovedDuringALoadGetsNothingBack)
 TEST_F(KillmailSyncTest, AnEndingOldPromotionLeavesANewerRunOfTheCharacterAlone)
 {
     const QString names = QStringLiteral("/latest/universe/names/");
-    server.get(detailPath(1), FakeResponse::json(killmailJson(1)).withDelay(std::chrono::milliseconds(100)));
-    server.get(detailPath(2), FakeResponse::json(killmailJson(2)).withDelay(std::chrono::milliseconds(2000)));
+    // The old run's killmail answers once the new run has started, the new run's once
+    // the old run has ended.
+    const testsupport::AnswerHold oldDetail;
+    const testsupport::AnswerHold newDetail;
+    server.get(detailPath(1), FakeResponse::json(killmailJson(1)).heldBy(oldDetail));
+    server.get(detailPath(2), FakeResponse::json(killmailJson(2)).heldBy(newDetail));
     state->killmailStubs.set({{CharacterID, {stub(1)}}});
     state->startStubPromotion(me);
     ASSERT_TRUE(server.waitForRequests(1, detailPath(1)));
@@ -516,6 +531,7 @@ TEST_F(KillmailSyncTest, AnEndingOldPromotionLeavesANewerRunOfTheCharacterAlone)
     const common::CancelToken newer = state->pendingPromotions.get().value(CharacterID);
 
     // The old run gets its killmail, stores nothing and ends.
+    oldDetail.release();
     ASSERT_TRUE(waitUntil([&] { return !server.requestsTo(names).empty(); }));
     for (int turn = 0; turn < 20; ++turn)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
@@ -524,6 +540,7 @@ TEST_F(KillmailSyncTest, AnEndingOldPromotionLeavesANewerRunOfTheCharacterAlone)
     EXPECT_TRUE(state->historicalPromotionProgress.get().contains(CharacterID));
     EXPECT_FALSE(state->killmails.get().contains(CharacterID));
 
+    newDetail.release();
     ASSERT_TRUE(waitUntil([this] { return state->pendingPromotions.get().isEmpty(); }));
     EXPECT_EQ(killmailIDs(state->killmails.get().value(CharacterID)), std::vector<qint64>{2});
 }

@@ -19,11 +19,14 @@ namespace {
 class LoaderFrameTest : public synctest::SyncTest
 {
 protected:
-    void serveSkills(std::chrono::milliseconds queueDelay = 0ms)
+    // The queue's answer waits for `queueHold` when one is given.
+    void serveSkills(std::optional<testsupport::AnswerHold> queueHold = std::nullopt)
     {
         server.get(route("skills/"), FakeResponse::json(R"({"skills":[{"skill_id":3300,"skillpoints_in_skill":500,)"
                                                         R"("trained_skill_level":1,"active_skill_level":1}],"total_sp":500})"));
-        server.get(route("skillqueue/"), FakeResponse::json("[]").withDelay(queueDelay));
+        FakeResponse queue = FakeResponse::json("[]");
+        queue.hold = std::move(queueHold);
+        server.get(route("skillqueue/"), queue);
         server.get(route("attributes/"), FakeResponse::json(R"({"charisma":17,"intelligence":21,"memory":21,)"
                                                             R"("perception":17,"willpower":17})"));
         server.get(route("implants/"), FakeResponse::json("[10211]"));
@@ -101,10 +104,11 @@ TEST_F(LoaderFrameTest, QuietExitsSendNothingAndKeepTheErrorState)
 
 TEST_F(LoaderFrameTest, FailingChildStoresNothingAndReportsTheFirstErrorInStartOrder)
 {
-    // Attributes fail at once, the queue fails later: the queue comes first in the
-    // awaiting order, so its error is the one reported.
+    // Attributes fail at once, the queue fails once every request is out: the queue
+    // comes first in the awaiting order, so its error is the one reported.
+    const testsupport::AnswerHold queueAnswer;
     serveSkills();
-    server.get(route("skillqueue/"), FakeResponse::error(502, "queue down").withDelay(150ms));
+    server.get(route("skillqueue/"), FakeResponse::error(502, "queue down").heldBy(queueAnswer));
     server.get(route("attributes/"), FakeResponse::error(503, "attributes down"));
     AppState &app = start();
     records::EVESkillsData previous;
@@ -112,7 +116,10 @@ TEST_F(LoaderFrameTest, FailingChildStoresNothingAndReportsTheFirstErrorInStartO
     app.skillsData.mutate([&](auto &map) { map.insert(CharacterID, previous); });
     primeErrorText();
 
-    run(app.loadSkills(character()));
+    auto loading = app.loadSkills(character());
+    ASSERT_TRUE(server.waitForRequests(4));
+    queueAnswer.release();
+    run(std::move(loading));
 
     EXPECT_EQ(app.characterFailureCounts.get().value(CharacterID), 4);
     EXPECT_TRUE(app.characterErrors.get().value(CharacterID).contains(QStringLiteral("queue down")));
@@ -137,12 +144,14 @@ TEST_F(LoaderFrameTest, SuccessAfterFailuresResetsTheErrorState)
 
 TEST_F(LoaderFrameTest, RemovedCharacterStoresNothing)
 {
-    serveSkills(100ms);
+    const testsupport::AnswerHold queueAnswer;
+    serveSkills(queueAnswer);
     AppState &app = start();
     auto loading = app.loadSkills(character());
     ASSERT_EQ(flag(), true);
     app.removeCharacter(character());
 
+    queueAnswer.release();
     run(std::move(loading));
 
     EXPECT_FALSE(app.skillsData.get().contains(CharacterID));
@@ -155,18 +164,23 @@ TEST_F(LoaderFrameTest, RemovedCharacterStoresNothing)
 
 TEST_F(LoaderFrameTest, RemovedCharacterLeavesTheFlagOfItsNewLoadAlone)
 {
-    serveSkills(300ms);
+    const testsupport::AnswerHold staleQueue;
+    serveSkills(staleQueue);
     AppState &app = start();
     auto stale = app.loadSkills(character());
-    // Every stale request has its answer chosen before the slower route below exists.
+    // Every stale request has its answer chosen before the route below exists.
     ASSERT_TRUE(server.waitForRequests(4));
     app.removeCharacter(character());
-    // Added again: a new load raises the flag while the stale one is still waiting.
+    // Added again: a new load raises the flag while the stale one is still waiting,
+    // and its queue answers only after the stale load has ended.
     app.store().save(tokenFor(CharacterID));
-    server.get(route("skillqueue/"), FakeResponse::json("[]").withDelay(1500ms));
+    const testsupport::AnswerHold freshQueue;
+    server.get(route("skillqueue/"), FakeResponse::json("[]").heldBy(freshQueue));
     auto fresh = app.loadSkills(character());
+    staleQueue.release();
     run(std::move(stale));
     EXPECT_EQ(flag(), true);
+    freshQueue.release();
     run(std::move(fresh));
     EXPECT_EQ(flag(), false);
     EXPECT_TRUE(app.skillsData.get().contains(CharacterID));

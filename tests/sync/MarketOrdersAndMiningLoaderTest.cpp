@@ -185,10 +185,12 @@ TEST_F(SyncTest, ACharacterRemovedDuringALoadGetsNothingBack)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.why);
         server.clearLog();
-        server.get(c.path, FakeResponse::json(c.body).withDelay(200ms));
+        const testsupport::AnswerHold answer;
+        server.get(c.path, FakeResponse::json(c.body).heldBy(answer));
         auto loading = c.load();
         ASSERT_TRUE(server.waitForRequests(1, c.path));
         state->removeCharacter(character());
+        answer.release();
         run(std::move(loading));
         EXPECT_FALSE(c.kept());
         EXPECT_FALSE(state->characterFailureCounts.get().contains(CharacterID));

@@ -115,12 +115,14 @@ TEST_F(SyncTest, MiningPricesSkipWhatIsPricedAndDropASecondLoad)
     EXPECT_EQ(server.requestCount(), 0);
     EXPECT_FALSE(storedPrices(app.snapshots())) << "and no snapshot is written";
 
-    // A load held up by a slow answer drops a second one, even for other types.
-    server.get(OrdersPath, FakeResponse::json("[]").withDelay(200ms));
+    // A load held up by a pending answer drops a second one, even for other types.
+    const testsupport::AnswerHold orders;
+    server.get(OrdersPath, FakeResponse::json("[]").heldBy(orders));
     auto first = app.loadMiningPrices({36});
     auto second = app.loadMiningPrices({35});
     EXPECT_TRUE(second.isReady());
     EXPECT_TRUE(app.isLoadingMiningPrices.get());
+    orders.release();
     run(std::move(first));
     EXPECT_EQ(orderRequests(server, 35, "buy"), 0);
     EXPECT_EQ(orderRequests(server, 36, "buy"), 1);
@@ -208,7 +210,8 @@ TEST_F(SyncTest, AFailedOrEmptyPriceAnswerKeepsThePreviousPrices)
 TEST_F(SyncTest, CallersThatNeedPricesJoinTheRunningLoad)
 {
     app::AppState &app = start();
-    server.get(PricesPath, FakeResponse::json(R"([{"type_id":34,"adjusted_price":5}])").withDelay(300ms));
+    const testsupport::AnswerHold prices;
+    server.get(PricesPath, FakeResponse::json(R"([{"type_id":34,"adjusted_price":5}])").heldBy(prices));
 
     auto first = app.loadMarketPrices();
     auto dropped = app.loadMarketPrices();
@@ -217,7 +220,9 @@ TEST_F(SyncTest, CallersThatNeedPricesJoinTheRunningLoad)
 
     // Valuing a killmail needs the prices: it waits for the running load instead of
     // valuing at 0.
-    run(app.ensureMarketPrices());
+    auto joining = app.ensureMarketPrices();
+    prices.release();
+    run(std::move(joining));
     EXPECT_EQ(app.assetMarketPrices.get().value(34), 5.0);
     EXPECT_EQ(server.requestsTo(PricesPath).size(), 1u);
     run(std::move(first));
@@ -294,7 +299,7 @@ TEST_F(SyncTest, APriceLoadWaitingWhenTheStateIsDestroyedEndsQuietly)
         server.clearRoutes();
         server.clearLog();
         // Held until the server stops: the answer never comes while the state lives.
-        server.route("GET", c.path, FakeResponse::json("[]").withDelay(10min));
+        server.route("GET", c.path, FakeResponse::json("[]").heldBy(testsupport::AnswerHold()));
         QCoro::Task<> loading = c.load(app);
         ASSERT_TRUE(server.waitForRequests(1, c.path));
         state.reset();

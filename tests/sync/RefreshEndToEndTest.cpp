@@ -22,6 +22,7 @@
 #include "storage/SnapshotStore.h"
 #include "support/FakeServer.h"
 #include "support/FakeUniverse.h"
+#include "support/WaitUntil.h"
 
 // Named, so that these names cannot meet another test file's in one unity batch.
 namespace refresh_end_to_end_test {
@@ -54,25 +55,7 @@ IDs idsOf(const Records &records, Key key)
     return ids;
 }
 
-// Runs the event loop until `done` holds or the deadline passes; true when it holds.
-bool waitUntil(const std::function<bool()> &done, std::chrono::milliseconds deadline = std::chrono::seconds(60))
-{
-    if (done())
-        return true;
-    QEventLoop loop;
-    QTimer poll;
-    QTimer limit;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (done())
-            loop.quit();
-    });
-    QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
-    poll.start(5);
-    limit.setSingleShot(true);
-    limit.start(deadline);
-    loop.exec();
-    return done();
-}
+using testsupport::waitUntil;
 
 // Two characters of a small generated universe, refreshed through the application
 // against the fake services, then restored by a second application instance.

@@ -5,7 +5,6 @@
 #include <string_view>
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -33,6 +32,7 @@
 #include "support/FakeServer.h"
 #include "support/StaticDataGenerator.h"
 #include "sync/ZKillService.h"
+#include "support/WaitUntil.h"
 
 namespace synctest {
 
@@ -45,16 +45,7 @@ inline QString characterPath(const QString &rest)
     return QStringLiteral("/latest/characters/") + QString::number(CharacterID) + rest;
 }
 
-inline bool waitUntil(const std::function<bool()> &condition)
-{
-    QDeadlineTimer deadline(10000);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
+using testsupport::waitUntil;
 
 // An application state whose API, sign-in, price and killboard hosts are the fake
 // services, in a fresh application folder, started by start() with CharacterID

@@ -203,10 +203,12 @@ TEST_F(WalletLoadersTest, LoadMoreDuringASyncIsReplacedByTheSyncsFirstPage)
     AppState &app = start();
     run(app.loadWalletJournal(character()));
 
-    server.pagedGet(JournalPath, QList<FakeResponse>{FakeResponse::json(journalPage(1201, 2)).withDelay(100ms)});
+    const testsupport::AnswerHold firstPage;
+    server.pagedGet(JournalPath, QList<FakeResponse>{FakeResponse::json(journalPage(1201, 2)).heldBy(firstPage)});
     auto syncing = app.loadWalletJournal(character());
     run(app.loadMoreWalletJournal(character()));
     EXPECT_EQ(shownJournal(), 100u);
+    firstPage.release();
     run(std::move(syncing));
     EXPECT_EQ(shownJournal(), 50u);
     EXPECT_EQ(app.walletJournal.get().value(CharacterID).front().id, 1201);
@@ -342,12 +344,14 @@ TEST_F(WalletLoadersTest, ALoadWhoseStoredReadOutlivesTheStateEndsQuietly)
 
 TEST_F(WalletLoadersTest, RemovedCharacterWritesNoRows)
 {
-    server.pagedGet(JournalPath, QList<FakeResponse>{FakeResponse::json(journalPage(100, 10)).withDelay(100ms)});
+    const testsupport::AnswerHold journalAnswer;
+    server.pagedGet(JournalPath, QList<FakeResponse>{FakeResponse::json(journalPage(100, 10)).heldBy(journalAnswer)});
     server.route("GET", TransactionsPath, transactionBatches(descending(10, 1), 20));
     AppState &app = start();
     auto journal = app.loadWalletJournal(character());
     auto transactions = app.loadWalletTransactions(character());
     app.removeCharacter(character());
+    journalAnswer.release();
     run(std::move(journal));
     run(std::move(transactions));
 

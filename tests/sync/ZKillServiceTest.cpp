@@ -188,7 +188,8 @@ TEST_F(ZKillServiceTest, EndlessListsAndHugeBodiesAreFailures)
 
 TEST_F(ZKillServiceTest, ACancelledFetchAsksForNoFurtherPage)
 {
-    server.get(lossPage(1), FakeResponse::json(page(1, 1000)).withDelay(std::chrono::milliseconds(300)));
+    const testsupport::AnswerHold firstPage;
+    server.get(lossPage(1), FakeResponse::json(page(1, 1000)).heldBy(firstPage));
     server.get(lossPage(2), FakeResponse::json("[]"));
 
     const common::CancelToken early;
@@ -201,6 +202,7 @@ TEST_F(ZKillServiceTest, ACancelledFetchAsksForNoFurtherPage)
     auto fetching = esitest::captured(zkill.fetchLosses(42, {}, midway));
     ASSERT_TRUE(server.waitForRequests(1, lossPage(1)));
     midway.cancel();
+    firstPage.release();
     const auto [entries, error] = QCoro::waitFor(std::move(fetching));
     EXPECT_FALSE(entries);
     ASSERT_TRUE(error);
