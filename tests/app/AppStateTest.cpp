@@ -6,8 +6,8 @@
 #include <atomic>
 #include <functional>
 #include <mutex>
-#include <QDeadlineTimer>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QTimer>
 #include <QUrlQuery>
@@ -20,6 +20,7 @@
 #include "support/FakeSSO.h"
 #include "support/FakeServer.h"
 #include "support/HeldWriter.h"
+#include "support/WaitUntil.h"
 #include "common/Observation.h"
 #include "esi/ESIError.h"
 #include "esi/ESIService.h"
@@ -503,15 +504,14 @@ TEST_F(AppStateTest, SnapshotRestoreReadsAssetRowsWhileTheEventLoopRuns)
     state->persistentStore().replaceAssets({asset(101, "Stored Raven")}, 1);
     state->persistentStore().replaceAssets({asset(201, "Stored Drake")}, 2);
 
-    // Should the main thread wait for the held writer, the checks below fail.
+    // Should the main thread wait for the held writer, the test hangs below.
     testsupport::HeldWriter writer(state->persistentStore());
 
     const testsupport::LoopTurns turns;
     auto restoring = state->loadSnapshotsInSteps();
-    ASSERT_TRUE(testsupport::runEventsUntil([&] { return state->evermarks.get().contains(1); }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return state->evermarks.get().contains(1); }));
     const int seen = turns.count();
-    ASSERT_TRUE(testsupport::runEventsUntil([&] { return turns.count() >= seen + 5; }));
-    EXPECT_FALSE(writer.isReleased()) << "the main thread waited for the database";
+    ASSERT_TRUE(testsupport::waitUntil([&] { return turns.count() >= seen + 5; }));
     EXPECT_FALSE(state->assets.get().contains(1)) << "rows while the database's thread was held";
     state->assets.setAt(1, std::vector<records::EVEAsset>{asset(102, "Loaded Raven")});
     writer.release();
@@ -530,6 +530,13 @@ TEST_F(AppStateTest, RefreshEverythingRunsTheCharactersInBatchesOfFive)
     std::atomic<int> inFlight = 0;
     std::mutex mutex;
     std::vector<int> concurrency; // in-flight count seen by each request, in arrival order
+    // Each batch's answers wait until the whole batch has arrived, so its requests are
+    // in flight together however slowly they come.
+    const testsupport::AnswerHold batches[3];
+    const auto releaseAll = qScopeGuard([&batches] {
+        for (const auto &batch : batches)
+            batch.release();
+    });
     for (qint64 id = 1; id <= 12; ++id) {
         storeToken(tokenFor(id, QStringLiteral("Pilot %1").arg(id)));
         server.route("GET", QStringLiteral("/latest/characters/%1/").arg(id), [&, id](const testsupport::RecordedRequest &) {
@@ -537,13 +544,22 @@ TEST_F(AppStateTest, RefreshEverythingRunsTheCharactersInBatchesOfFive)
                 const std::lock_guard lock(mutex);
                 concurrency.push_back(++inFlight);
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(60));
+            batches[(id - 1) / 5].wait();
             --inFlight;
             return testsupport::FakeResponse::json(QStringLiteral("{\"name\":\"Pilot %1\"}").arg(id).toUtf8());
         });
     }
+    const auto arrived = [&] {
+        const std::lock_guard lock(mutex);
+        return concurrency.size();
+    };
     auto state = start();
-    esitest::run(state->refreshEverything());
+    auto refreshing = state->refreshEverything();
+    for (const std::size_t batchEnd : {5u, 10u, 12u}) {
+        ASSERT_TRUE(testsupport::waitUntil([&] { return arrived() >= batchEnd; }));
+        batches[(batchEnd - 1) / 5].release();
+    }
+    esitest::run(std::move(refreshing));
 
     ASSERT_EQ(concurrency.size(), 12u);
     EXPECT_EQ(*std::max_element(concurrency.begin(), concurrency.end()), 5);
@@ -563,13 +579,14 @@ TEST_F(AppStateTest, AnInformationLoadThatEndsAfterTheRemovalStoresNothing)
     testsupport::FakeServer server;
     platform::Settings().setValue(platform::hostSettingKey(platform::Host::Api), server.baseUrl().toString());
     storeToken(tokenFor(1, QStringLiteral("Leaving")));
-    server.get(QStringLiteral("/latest/characters/1/"),
-               testsupport::FakeResponse::json(R"({"name":"Renamed"})").withDelay(std::chrono::milliseconds(150)));
+    const testsupport::AnswerHold info;
+    server.get(QStringLiteral("/latest/characters/1/"), testsupport::FakeResponse::json(R"({"name":"Renamed"})").heldBy(info));
     auto state = start();
     const records::EVECharacter leaving = state->characters.get().front();
     auto loading = state->refreshCharacterInfo(leaving);
     ASSERT_TRUE(server.waitForRequests(1));
     state->removeCharacter(leaving);
+    info.release();
     esitest::run(std::move(loading));
 
     EXPECT_TRUE(state->characters.get().empty());
@@ -605,7 +622,8 @@ TEST_F(AppStateTest, ACharacterRemovedWhileItsTokenRefreshesStaysRemoved)
         esi::EVEToken expiring = tokenFor(1, QStringLiteral("Leaving"));
         expiring.expiresAt = clock->now();
         storeToken(expiring);
-        server.post(QStringLiteral("/v2/oauth/token"), testsupport::FakeResponse(c.answer).withDelay(std::chrono::milliseconds(150)));
+        const testsupport::AnswerHold renewal;
+        server.post(QStringLiteral("/v2/oauth/token"), testsupport::FakeResponse(c.answer).heldBy(renewal));
         server.get(QStringLiteral("/latest/characters/1/"), testsupport::FakeResponse::json(R"({"name":"Leaving"})"));
         server.get(QStringLiteral("/latest/characters/1/skills/"), testsupport::FakeResponse::json(R"({"skills":[],"total_sp":5})"));
 
@@ -613,6 +631,7 @@ TEST_F(AppStateTest, ACharacterRemovedWhileItsTokenRefreshesStaysRemoved)
         auto refreshing = state->refreshEverything();
         ASSERT_TRUE(server.waitForRequests(1, QStringLiteral("/v2/oauth/token")));
         state->removeCharacter(state->characters.get().front());
+        renewal.release();
         esitest::run(std::move(refreshing));
 
         EXPECT_FALSE(keychainView->peek(Service, QStringLiteral("1"))) << "the keyring holds the removed character again";

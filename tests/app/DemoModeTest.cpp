@@ -1,6 +1,5 @@
 #include "app/AppState.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -23,6 +22,7 @@
 #include "staticdata/SDEService.h"
 #include "support/FakeServer.h"
 #include "support/StaticDataGenerator.h"
+#include "support/WaitUntil.h"
 
 // Named, so that these names cannot meet another test file's in one unity batch.
 namespace demo_mode_test {
@@ -185,10 +185,8 @@ TEST_F(DemoModeTest, LeavingDemoModeStillLooksForANewerStaticDataBuild)
     ASSERT_TRUE(state->sde().isReady());
 
     state->setDemoMode(false);
-    QDeadlineTimer deadline(std::chrono::seconds(20));
-    while (!state->sde().needsDownloadConfirmation() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    ASSERT_TRUE(state->sde().needsDownloadConfirmation()) << "the newer build is offered";
+    // The newer build is offered.
+    ASSERT_TRUE(testsupport::waitUntil([&] { return state->sde().needsDownloadConfirmation(); }));
     EXPECT_TRUE(state->sde().isReady());
     state->sde().declineDownload();
     QCoreApplication::processEvents();
@@ -309,11 +307,12 @@ TEST_F(DemoModeTest, NothingOnDiskChangesBetweenEnteringAndLeaving)
 TEST_F(DemoModeTest, APriceLoadEndingInDemoModeKeepsTheSamplePricesAndWritesNothing)
 {
     start();
-    testsupport::FakeResponse slow = testsupport::FakeResponse::json(R"([{"type_id":34,"average_price":9.5,"adjusted_price":9.5}])");
-    slow.delay = std::chrono::milliseconds(300);
-    server.route("GET", QStringLiteral("/latest/markets/prices/"), slow);
+    const testsupport::AnswerHold prices;
+    server.route("GET", QStringLiteral("/latest/markets/prices/"),
+                 testsupport::FakeResponse::json(R"([{"type_id":34,"average_price":9.5,"adjusted_price":9.5}])").heldBy(prices));
     auto loading = state->loadMarketPrices();
     state->setDemoMode(true);
+    prices.release();
     QCoro::waitFor(std::move(loading));
     EXPECT_EQ(state->assetMarketPrices.get(), demo::demoPrices());
     EXPECT_TRUE(state->rawMarketPrices.get().isEmpty());

@@ -466,7 +466,8 @@ TEST(ESIServiceLifetime, DestroyingTheServiceEndsItsRequests)
     testsupport::FakeServer server;
     platform::ManualClock clock(start);
     auto service = std::make_unique<ESIService>(server.baseUrl(), clock);
-    server.get(QStringLiteral("/slow/"), FakeResponse::json("[]").withDelay(std::chrono::seconds(30)));
+    // Never released while the service lives: the request stays in flight.
+    server.get(QStringLiteral("/slow/"), FakeResponse::json("[]").heldBy(testsupport::AnswerHold()));
     auto task = service->perform(ESIRequest::get(QStringLiteral("/slow/")));
     ASSERT_TRUE(server.waitForRequests(1));
     service.reset();

@@ -100,8 +100,9 @@ TEST_F(SSOServiceTest, SignsInThroughTheBrowserWithAVerifiedCodeChallengeAndKeep
 
 TEST_F(SSOServiceTest, AnExpiringTokenIsRefreshedOnceForConcurrentCallers)
 {
+    const testsupport::AnswerHold renewal;
     server.post(QStringLiteral("/v2/oauth/token"),
-                FakeResponse::json(tokenReply(5, QStringLiteral("Pilot"), QStringLiteral("rotated"))).withDelay(std::chrono::milliseconds(50)));
+                FakeResponse::json(tokenReply(5, QStringLiteral("Pilot"), QStringLiteral("rotated"))).heldBy(renewal));
     platform::BrowserSignIn signIn([](const QUrl &) { return false; });
     esi::EVESSOService sso(signIn, clock);
 
@@ -113,6 +114,7 @@ TEST_F(SSOServiceTest, AnExpiringTokenIsRefreshedOnceForConcurrentCallers)
     expiring.expiresAt = clock.now().addSecs(30);
     auto first = sso.validToken(expiring);
     auto second = sso.validToken(expiring);
+    renewal.release();
     const esi::EVEToken one = esitest::run(std::move(first));
     const esi::EVEToken two = esitest::run(std::move(second));
     EXPECT_EQ(server.requestCount(), 1);

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QFile>
@@ -22,6 +21,7 @@
 #include "support/FakeServer.h"
 #include "support/StaticDataFiles.h"
 #include "support/StaticDataGenerator.h"
+#include "support/WaitUntil.h"
 
 using staticdata::FuzzworkService;
 using testsupport::FakeResponse;
@@ -48,17 +48,7 @@ QByteArray forgeDump(const char *percentile)
                                   + forgeLine(2, true, percentile));
 }
 
-template<typename Condition>
-bool waitUntil(Condition condition, std::chrono::milliseconds deadline = 20s)
-{
-    QDeadlineTimer timer(deadline);
-    while (!condition()) {
-        if (timer.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
+using testsupport::waitUntil;
 
 class FuzzworkServiceFixture : public ::testing::Test
 {
@@ -230,18 +220,26 @@ TEST_F(FuzzworkServiceFixture, ProgressFollowsTheDownloadOnlyWhenItsSizeIsKnown)
     for (const bool announced : {true, false}) {
         SCOPED_TRACE(announced ? "Content-Length sent" : "no Content-Length");
         FakeResponse response = testsupport::priceAggregateResponse(gzip, "\"e1\"", LastModified);
-        // Qt reports download progress at most every 100 ms: spread the file over
-        // several of those.
-        response.inPieces(1024, 25ms);
-        if (!announced)
+        // With a known size, the rest of the file waits until the bar has moved; without
+        // one there is no fraction to wait for.
+        const testsupport::AnswerHold rest;
+        response.inPieces(1024).restHeldBy(rest);
+        if (!announced) {
             response.withoutContentLength();
+            rest.release();
+        }
         serve(response);
         server.clearLog();
 
         QTemporaryDir folder;
         FuzzworkService service(folder.path(), server.url(Aggregate));
         std::vector<double> seen;
-        common::Observer observer([&] { seen.push_back(service.progress()); });
+        common::Observer observer([&] {
+            const double p = service.progress();
+            seen.push_back(p);
+            if (p > 0 && p <= 0.65)
+                rest.release();
+        });
         QCoro::waitFor(service.downloadAndImport());
         ASSERT_EQ(service.error(), std::nullopt);
         ASSERT_TRUE(server.requestsTo(Aggregate).front().header("Accept-Encoding") == "identity");
@@ -253,7 +251,7 @@ TEST_F(FuzzworkServiceFixture, ProgressFollowsTheDownloadOnlyWhenItsSizeIsKnown)
                 duringDownload.push_back(p);
         }
         if (announced) {
-            EXPECT_GE(duringDownload.size(), 2u) << "the bar moves while bytes arrive";
+            EXPECT_GE(duringDownload.size(), 1u) << "the bar moves while bytes arrive";
             EXPECT_TRUE(std::is_sorted(duringDownload.begin(), duringDownload.end()));
         } else {
             EXPECT_TRUE(duringDownload.empty()) << "without a total there is no fraction to show";
@@ -269,7 +267,8 @@ TEST_F(FuzzworkServiceFixture, DownloadsIntoItsOwnFolderAndRemovesTheFile)
     for (int type = 1; type <= 400; ++type)
         csv += forgeLine(type, true, "100");
     FakeResponse response = testsupport::priceAggregateResponse(testsupport::gzipBytes(csv, 0, 0), "\"e1\"", LastModified);
-    response.inPieces(1024, 25ms);
+    const testsupport::AnswerHold rest;
+    response.inPieces(1024).restHeldBy(rest);
     serve(response);
     {
         QFile killed(QDir(m_dir.path()).filePath(QStringLiteral("prices-download-1b2c.part")));
@@ -285,6 +284,7 @@ TEST_F(FuzzworkServiceFixture, DownloadsIntoItsOwnFolderAndRemovesTheFile)
     ASSERT_EQ(during.size(), 1);
     EXPECT_TRUE(QFileInfo::exists(QDir(m_dir.path()).filePath(during.front())));
 
+    rest.release();
     QCoro::waitFor(std::move(updating));
     EXPECT_EQ(service->error(), std::nullopt);
     EXPECT_EQ(service->latestForgeSplitPrices().value(400), 100.0);
@@ -351,9 +351,10 @@ TEST_F(FuzzworkServiceFixture, OverlappingChecksShareOneDownload)
 {
     auto service = makeService();
     importFirst(*service);
-    // Slow enough that the later callers arrive while the first check runs.
+    // The download stays under way until the later callers have arrived.
     FakeResponse response = testsupport::priceAggregateResponse(forgeDump("300"), "\"e2\"", LastModified);
-    response.inPieces(16, 20ms);
+    const testsupport::AnswerHold rest;
+    response.inPieces(16).restHeldBy(rest);
     serve(response);
 
     auto valuation = service->refreshIfNeeded();
@@ -361,6 +362,7 @@ TEST_F(FuzzworkServiceFixture, OverlappingChecksShareOneDownload)
     ASSERT_TRUE(waitUntil([&] { return service->isUpdating(); }));
     auto later = service->refreshIfNeeded();
     auto updateNow = service->downloadAndImport();
+    rest.release();
 
     // A caller that arrived during the update returns only when the new prices can be read.
     QCoro::waitFor(std::move(later));

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -20,6 +19,7 @@
 #include "support/FakeServer.h"
 #include "support/StaticDataFiles.h"
 #include "support/StaticDataGenerator.h"
+#include "support/WaitUntil.h"
 
 // Named, so that these names cannot meet another test file's in one unity batch.
 namespace sde_service_test {
@@ -55,18 +55,7 @@ QByteArray zipBytes(const std::vector<testsupport::ZipEntry> &entries)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// Runs the event loop until `condition` holds or the deadline passes.
-template<typename Condition>
-bool waitUntil(Condition condition, std::chrono::milliseconds deadline = std::chrono::seconds(20))
-{
-    QDeadlineTimer timer(deadline);
-    while (!condition()) {
-        if (timer.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
+using testsupport::waitUntil;
 
 class SDEServiceFixture : public ::testing::Test
 {
@@ -316,17 +305,25 @@ TEST_F(SDEServiceFixture, DownloadProgressOnlyWhenTheArchiveSizeIsKnown)
     for (const bool announced : {true, false}) {
         SCOPED_TRACE(announced ? "Content-Length sent" : "no Content-Length");
         FakeResponse archive{200, {{"Content-Type", "application/zip"}}, tinyArchive(), {}};
-        // Qt reports download progress at most every 100 ms: spread the archive over
-        // several of those.
-        archive.inPieces(std::max<qsizetype>(256, tinyArchive().size() / 12), 30ms);
-        if (!announced)
+        // With a known size, the rest of the archive waits until the bar has moved;
+        // without one there is no fraction to wait for.
+        const testsupport::AnswerHold rest;
+        archive.inPieces(std::max<qsizetype>(256, tinyArchive().size() / 12)).restHeldBy(rest);
+        if (!announced) {
             archive.withoutContentLength();
+            rest.release();
+        }
         server.get(Archive, archive);
 
         QTemporaryDir folder;
         SDEService service(folder.path(), server.baseUrl());
         std::vector<double> seen;
-        common::Observer observer([&] { seen.push_back(service.progress()); });
+        common::Observer observer([&] {
+            const double p = service.progress();
+            seen.push_back(p);
+            if (p > 0 && p <= 0.65)
+                rest.release();
+        });
         QCoro::waitFor(service.redownload());
         ASSERT_TRUE(service.isReady());
 

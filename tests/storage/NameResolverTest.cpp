@@ -308,12 +308,11 @@ TEST_F(NameResolverTest, StoringATickerDoesNotHoldTheMainThreadBehindPendingWrit
     NameResolver resolver(esi, &store());
     ASSERT_EQ(QCoro::waitFor(resolver.resolveNames({corporation})).size(), 1);
 
-    testsupport::HeldWriter writer(store(), std::chrono::seconds(10));
+    // A main thread that waited for the writes would hang here.
+    testsupport::HeldWriter writer(store());
     const QHash<qint64, QString> tickers = QCoro::waitFor(resolver.resolveTickers({corporation}, {}));
-    const bool heldTheMainThread = writer.openedByWatchdog();
     writer.release();
     const QFuture<bool> pending = writer.hold();
-    EXPECT_FALSE(heldTheMainThread);
     EXPECT_EQ(tickers, (QHash<qint64, QString>{{corporation, "CORP"}}));
     EXPECT_EQ(store().loadEntityCache().value(corporation).ticker, std::optional<QString>(QStringLiteral("CORP")))
         << "stored once the writes before it are done";

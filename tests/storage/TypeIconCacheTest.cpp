@@ -277,7 +277,8 @@ TEST_F(TypeIconCacheTest, DamagedFileIsFetchedAgainAndReplaced)
 
 TEST_F(TypeIconCacheTest, DestroyingTheCacheDuringARequestIsSafe)
 {
-    serveTypeImage(server, Tritanium, Icon, pngResponse(Qt::red).withDelay(std::chrono::seconds(30)));
+    // Never released while the cache lives: the request stays in flight.
+    serveTypeImage(server, Tritanium, Icon, pngResponse(Qt::red).heldBy(testsupport::AnswerHold()));
     auto cache = std::make_unique<TypeIconCache>(folder.path());
     (void)cache->image(Tritanium, Variant::Icon);
     ASSERT_TRUE(server.waitForRequests(1, typeImagePath(Tritanium, Icon)));
