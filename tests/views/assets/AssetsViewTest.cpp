@@ -1,7 +1,6 @@
 #include "views/assets/AssetsView.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QListView>
@@ -18,6 +17,7 @@
 #include "views/kit/ScreenWorkers.h"
 #include "views/kit/SlicedCopy.h"
 #include "views/wallet/DataScreenFixture.h"
+#include "support/WaitUntil.h"
 
 using screentest::DataScreenTest;
 
@@ -119,13 +119,12 @@ TEST_F(DataScreenTest, AssetsSearchHidesTheFilterBarAndDebounces)
         view.searchRow()->field()->setText(QString::fromLatin1(text));
     EXPECT_FALSE(view.filterBar()->isVisible());
     EXPECT_TRUE(view.model().searchResults().empty()) << "no search before the pause";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view.model().searchResults().size() == 1; }, 2000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return view.model().searchResults().size() == 1; }));
     EXPECT_EQ(shownRows(*view.list()), QStringList{QStringLiteral("Tritanium")});
 
     view.searchRow()->field()->setText(QStringLiteral("<b>zzz</b>"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shownRows(*view.list()).size() == 1 &&
-                                             shownRows(*view.list())[0].startsWith(QLatin1String("No items")); },
-                                2000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return shownRows(*view.list()).size() == 1 &&
+                                             shownRows(*view.list())[0].startsWith(QLatin1String("No items")); }));
     EXPECT_EQ(shownRows(*view.list())[0], QStringLiteral("No items match \"<b>zzz</b>\""));
 
     view.searchRow()->clearButton()->click();
@@ -171,10 +170,7 @@ namespace {
 
 bool eventually(const std::function<bool()> &condition)
 {
-    QDeadlineTimer deadline(20000);
-    while (!condition() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return condition();
+    return testsupport::waitUntil(condition);
 }
 
 int rowNamed(const QListView &list, const QString &text)
@@ -327,7 +323,7 @@ TEST_F(DataScreenTest, AssetChoicesThatTakeTheClickedRowAwayShowTheirRows)
         {"a search", "Apocalypse",
          [](views::AssetsView &view) {
              view.searchRow()->field()->setText(QStringLiteral("ng"));
-             ASSERT_TRUE(QTest::qWaitFor([&] { return view.model().searchResults().size() == 1; }, 2000));
+             ASSERT_TRUE(testsupport::waitUntil([&] { return view.model().searchResults().size() == 1; }));
          },
          {QStringLiteral("Tengu")}},
     };

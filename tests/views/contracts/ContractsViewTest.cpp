@@ -13,6 +13,7 @@
 #include "views/kit/PaintedRow.h"
 #include "views/kit/ScreenParts.h"
 #include "views/wallet/DataScreenFixture.h"
+#include "support/WaitUntil.h"
 
 using screentest::DataScreenTest;
 
@@ -92,8 +93,8 @@ TEST_F(DataScreenTest, ContractSheetLoadsItemsAgainAfterAFailedLoad)
         views::ContractDetailSheet sheet(*state, exchange, views::ContractSource{pilot}, loaders);
         sheet.show();
         // Without a sign-in the loader gives up: no entry, and the mark is gone again.
-        ASSERT_TRUE(QTest::qWaitFor([&] { return labelTexts(*sheet.itemsSection()).contains(
-                                              QStringLiteral("Items unavailable.")); }, 2000));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return labelTexts(*sheet.itemsSection()).contains(
+                                              QStringLiteral("Items unavailable.")); }));
         EXPECT_TRUE(state->loadingContractItems.get().isEmpty());
         EXPECT_EQ(itemLoads, opening) << "each opening asks again";
         EXPECT_EQ(sheet.bidsSection(), nullptr);

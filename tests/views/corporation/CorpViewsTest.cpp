@@ -9,7 +9,6 @@
 #include <QMenu>
 #include <QItemSelectionModel>
 #include <QSettings>
-#include <QDeadlineTimer>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTimer>
@@ -35,6 +34,7 @@
 #include "views/contracts/ContractDetailSheet.h"
 #include "views/kit/FilterBar.h"
 #include "views/kit/FilterControls.h"
+#include "support/WaitUntil.h"
 
 // Named, so that these names cannot meet another test file's in one unity batch.
 namespace corp_views_test {
@@ -467,13 +467,9 @@ int rowOf(const QAbstractItemModel *model, const QString &text)
     return -1;
 }
 
-// Runs the event loop until `condition` holds, or for at most half a minute.
 bool eventually(const std::function<bool()> &condition)
 {
-    QDeadlineTimer deadline(30000);
-    while (!condition() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return condition();
+    return testsupport::waitUntil(condition);
 }
 
 // `count` items named `prefix` and their number, with ids from `firstID` on.

@@ -19,16 +19,16 @@ class GlobalMiningLoads : public synctest::StartedSyncTest
 TEST_F(GlobalMiningLoads, ATabDestroyedWhileItsLedgersLoadIsLeftAlone)
 {
     platform::Settings().setValue(platform::hostSettingKey(platform::Host::Images), server.baseUrl().toString());
-    auto ledger = testsupport::FakeResponse::json(
-        R"([{"date":"2026-05-10","quantity":250,"solar_system_id":30000142,"type_id":1230}])");
-    ledger.delay = 300ms;
-    server.get(route(QStringLiteral("mining/")), ledger);
     state->characters.set({me});
 
     for (const bool destroyed : {true, false}) {
         SCOPED_TRACE(destroyed ? "destroyed while loading" : "still shown");
         state->miningLedger.set({});
         state->miningMarketPrices.set({});
+        const testsupport::AnswerHold ledger;
+        server.get(route(QStringLiteral("mining/")),
+                   testsupport::FakeResponse::json(R"([{"date":"2026-05-10","quantity":250,"solar_system_id":30000142,"type_id":1230}])")
+                       .heldBy(ledger));
         int priceLoads = 0;
         const common::ChangeListener listener(state->isLoadingMiningPrices, [&] { ++priceLoads; });
         auto tab = std::make_unique<global::GlobalMiningTab>(*state);
@@ -36,6 +36,7 @@ TEST_F(GlobalMiningLoads, ATabDestroyedWhileItsLedgersLoadIsLeftAlone)
         ASSERT_TRUE(synctest::waitUntil([this] { return state->isLoadingMining.get().value(me.id, false); }));
         if (destroyed)
             tab.reset();
+        ledger.release();
         ASSERT_TRUE(synctest::waitUntil([this] { return !state->isLoadingMining.get().value(me.id, false); }));
         ASSERT_TRUE(synctest::waitUntil([this] { return !state->isLoadingMiningPrices.get(); }));
         EXPECT_EQ(state->miningLedger.get().value(me.id).size(), 1u) << "the ledger is stored either way";

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
+#include <functional>
+
 #include <QMenu>
 
 #include "views/global/GlobalAssetsFixture.h"
 #include "views/industry/ListScreenFixture.h"
+#include "support/WaitUntil.h"
 
 namespace globaltest {
 
@@ -36,18 +38,8 @@ protected:
         state->setIncludedGlobalCorpIDs({corp.id});
     }
 
-    // Lets the event loop run until `condition` holds, or five seconds passed.
-    template<typename Condition>
-    static bool eventually(Condition condition)
-    {
-        const QDeadlineTimer deadline(5000);
-        while (!condition()) {
-            if (deadline.hasExpired())
-                return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
-        }
-        return true;
-    }
+    // Lets the event loop run until `condition` holds.
+    static bool eventually(const std::function<bool()> &condition) { return testsupport::waitUntil(condition); }
 
     // A menu's entries, "-" for a divider.
     static QStringList menuTexts(QMenu *menu)

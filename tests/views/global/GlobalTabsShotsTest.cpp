@@ -31,11 +31,17 @@ using shots::pump;
 class GlobalTabsShots : public screentest::DataScreenTest
 {
 protected:
+    // Portraits and prices come from the fake services, never from the internet. The
+    // state reads the API host when it is made, so they are set before.
+    void configure() override
+    {
+        for (const auto host : {platform::Host::Api, platform::Host::Images, platform::Host::Prices})
+            platform::Settings().setValue(platform::hostSettingKey(host), server.baseUrl().toString());
+    }
+
     void SetUp() override
     {
         DataScreenTest::SetUp();
-        for (const auto host : {platform::Host::Api, platform::Host::Images, platform::Host::Prices})
-            platform::Settings().setValue(platform::hostSettingKey(host), server.baseUrl().toString());
         const QColor colours[] = {QColor(200, 120, 90), QColor(90, 140, 200), QColor(120, 180, 110)};
         const char *names[] = {"Aria Solenne", "Brin Okoro", "Cato <b>Vex</b> & Co"};
         std::vector<records::EVECharacter> characters;

@@ -35,6 +35,7 @@
 #include "views/mining/MiningSummaryView.h"
 #include "views/mining/OreBarChart.h"
 #include "views/orders/MarketOrderRow.h"
+#include "support/WaitUntil.h"
 
 using namespace global;
 
@@ -43,12 +44,17 @@ namespace {
 class GlobalTabs : public screentest::DataScreenTest
 {
 protected:
+    // Portraits and prices come from the fake services, never from the internet. The
+    // state reads the API host when it is made, so they are set before.
+    void configure() override
+    {
+        for (const auto host : {platform::Host::Api, platform::Host::Images, platform::Host::Prices})
+            platform::Settings().setValue(platform::hostSettingKey(host), server.baseUrl().toString());
+    }
+
     void SetUp() override
     {
         DataScreenTest::SetUp();
-        // Portraits and prices come from the fake services, never from the internet.
-        for (const auto host : {platform::Host::Api, platform::Host::Images, platform::Host::Prices})
-            platform::Settings().setValue(platform::hostSettingKey(host), server.baseUrl().toString());
         second.id = 2112000002;
         second.name = QStringLiteral("Brin Okoro");
         corporation.id = 98000001;
@@ -58,8 +64,8 @@ protected:
 
     void TearDown() override
     {
-        // A shown mining tab asks for prices; they land before the state goes.
-        EXPECT_TRUE(QTest::qWaitFor([this] { return !state->isLoadingMiningPrices.peek(); }, 20000));
+        // A shown mining tab asks the fake services for prices; they land before the state goes.
+        EXPECT_TRUE(testsupport::waitUntil([this] { return !state->isLoadingMiningPrices.peek(); }));
         DataScreenTest::TearDown();
     }
 
@@ -727,6 +733,10 @@ TEST_F(GlobalTabs, MiningSummaryFollowsOneLedgerChangeSummingThatLedgerOnly)
     EXPECT_EQ(units(), QStringLiteral("225"));
     EXPECT_EQ(tab.summaryFoldsOf(second.id), 3) << "and catches up once";
     EXPECT_EQ(tab.summaryFoldsOf(pilot.id), 1);
+
+    ASSERT_TRUE(testsupport::waitUntil([this] { return !state->isLoadingMiningPrices.peek(); }));
+    EXPECT_FALSE(server.requestsTo(QStringLiteral("/latest/markets/10000002/orders/")).empty())
+        << "the shown summary asked the fake services for its prices, not the game's servers";
 }
 
 TEST_F(GlobalTabs, AHiddenTabDoesNoWorkAndCatchesUpOnceWhenShown)

@@ -14,18 +14,18 @@ class GlobalWealthLoading : public synctest::StartedSyncTest
 {
 protected:
     // Shows a wealth tab, whose showing loads the character's information (its wallet
-    // answering slowly) and then the missing prices; the tab is destroyed first when
+    // answering once the tab is shown, or destroyed) and then the missing prices; the tab is destroyed first when
     // asked. True when the price load was started.
     bool pricesAskedAfterShowing(bool destroyTab)
     {
-        FakeResponse slow = FakeResponse::json("1234.5");
-        slow.delay = std::chrono::milliseconds(300);
-        server.get(synctest::characterPath(QStringLiteral("/wallet/")), slow);
+        const testsupport::AnswerHold wallet;
+        server.get(synctest::characterPath(QStringLiteral("/wallet/")), FakeResponse::json("1234.5").heldBy(wallet));
         auto tab = std::make_unique<global::GlobalWealthTab>(*state);
         tab->show();
         EXPECT_TRUE(server.waitForRequests(1, synctest::characterPath(QStringLiteral("/wallet/"))));
         if (destroyTab)
             tab.reset();
+        wallet.release();
         EXPECT_TRUE(synctest::waitUntil([this] {
             return !state->isLoadingInfo.get().value(CharacterID) && !state->isLoadingAssets.get().value(CharacterID);
         }));

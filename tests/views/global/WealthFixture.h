@@ -4,7 +4,6 @@
 #include <memory>
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QLocale>
 #include <QSettings>
@@ -15,6 +14,7 @@
 #include "platform/AppPaths.h"
 #include "platform/Clock.h"
 #include "platform/MemoryKeychain.h"
+#include "support/WaitUntil.h"
 
 namespace wealthtest {
 
@@ -43,17 +43,7 @@ inline records::EVECorporation corporation(qint64 id, const char *name)
     return c;
 }
 
-// Runs the event loop until `condition` holds, for at most ten seconds.
-inline bool waitUntil(const std::function<bool()> &condition)
-{
-    QDeadlineTimer deadline(10000);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
+using testsupport::waitUntil;
 
 inline void settle()
 {

@@ -62,8 +62,9 @@ protected:
         server.post(QStringLiteral("/latest/universe/names/"), FakeResponse::json("[]"));
     }
 
-    // The API's body of killmail `id`, a kill of the character, answered after `delay`.
-    void serveKillmail(qint64 id, std::chrono::milliseconds delay)
+    // The API's body of killmail `id`, a kill of the character, answered once `hold`
+    // is released when one is given.
+    void serveKillmail(qint64 id, std::optional<testsupport::AnswerHold> hold = std::nullopt)
     {
         FakeResponse response = FakeResponse::json(
             QStringLiteral(R"({"killmail_id":%1,"killmail_time":"2026-04-01T00:00:00Z","solar_system_id":30000142,
@@ -72,7 +73,7 @@ protected:
                 .arg(id)
                 .arg(synctest::CharacterID)
                 .toUtf8());
-        response.delay = delay;
+        response.hold = std::move(hold);
         server.get(detailPath(id), response);
     }
 
@@ -139,9 +140,8 @@ TEST_F(CombatViewTest, OneStubResolvesAtATimeAndAFailureLeavesItListed)
 {
     state->killmails.set({{Me, {killmail(5, false)}}});
     state->killmailStubs.set({{Me, {stub(20), stub(21)}}});
-    FakeResponse slow = FakeResponse::error(404);
-    slow.delay = std::chrono::milliseconds(300);
-    server.get(detailPath(20), slow);
+    const testsupport::AnswerHold first;
+    server.get(detailPath(20), FakeResponse::error(404).heldBy(first));
     server.get(detailPath(21), FakeResponse::error(404));
 
     CombatView view(*state);
@@ -152,6 +152,7 @@ TEST_F(CombatViewTest, OneStubResolvesAtATimeAndAFailureLeavesItListed)
     view.activate(rowOf(view, 21));
     EXPECT_EQ(view.promotingID(), 20) << "dropped, not queued";
 
+    first.release();
     ASSERT_TRUE(synctest::waitUntil([&] { return !view.promotingID(); }));
     EXPECT_EQ(view.sheet(), nullptr);
     EXPECT_TRUE(rowOf(view, 20).isValid()) << "the stub stays";
@@ -164,7 +165,7 @@ TEST_F(CombatViewTest, OneStubResolvesAtATimeAndAFailureLeavesItListed)
 
 TEST_F(CombatViewTest, AResolvedStubOpensItsSheet)
 {
-    serveKillmail(20, std::chrono::milliseconds(0));
+    serveKillmail(20);
     state->killmailStubs.set({{Me, {stub(20)}}});
     CombatView view(*state);
     view.setCharacter(me);
@@ -180,13 +181,15 @@ TEST_F(CombatViewTest, AResolvedStubOpensItsSheet)
 
 TEST_F(CombatViewTest, AViewClosedDuringAResolutionIsNotWrittenTo)
 {
-    serveKillmail(20, std::chrono::milliseconds(200));
+    const testsupport::AnswerHold detail;
+    serveKillmail(20, detail);
     state->killmailStubs.set({{Me, {stub(20)}}});
     auto view = std::make_unique<CombatView>(*state);
     view->setCharacter(me);
     view->activate(rowOf(*view, 20));
     ASSERT_TRUE(server.waitForRequests(1, detailPath(20)));
     view.reset();
+    detail.release();
     // The resolution itself runs to its end; only the view's part is skipped.
     EXPECT_TRUE(synctest::waitUntil([&] { return !state->killmails.get().value(Me).empty(); }));
 }

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "common/Observed.h"
+#include "support/WaitUntil.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ TEST(ScreenObserver, AHiddenScreenWaitsAndCatchesUpOnceWhenShown)
     EXPECT_EQ(s.renders, 1);
 
     s.values.setAt(1, 5);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return s.renders == 2; }, 5000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return s.renders == 2; }));
     EXPECT_EQ(s.shown, 5);
 
     s.page->hide();

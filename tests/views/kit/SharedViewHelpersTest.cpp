@@ -9,7 +9,6 @@
 #include <QFile>
 #include <QMap>
 #include <QRegularExpression>
-#include <QElapsedTimer>
 #include <QIcon>
 #include <QLabel>
 #include <QPalette>
@@ -28,6 +27,7 @@
 #include "views/kit/Icons.h"
 #include "views/kit/ImageLoader.h"
 #include "views/kit/Style.h"
+#include "support/WaitUntil.h"
 
 using namespace testsupport;
 using views::ImageLoader;
@@ -63,11 +63,7 @@ QColor over(QColor top, QColor bottom)
 
 bool waitFor(ImageLoader &loader, const QUrl &url)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (loader.state(url) == ImageLoader::State::Loading && clock.elapsed() < 10000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return loader.state(url) != ImageLoader::State::Loading;
+    return testsupport::waitUntil([&] { return loader.state(url) != ImageLoader::State::Loading; });
 }
 
 } // namespace

@@ -1,6 +1,5 @@
 #include "views/kit/TypeIconView.h"
 
-#include <QDeadlineTimer>
 #include <QPainter>
 #include <QSet>
 #include <QTemporaryDir>
@@ -10,6 +9,7 @@
 #include "common/Observed.h"
 #include "support/FakeImages.h"
 #include "support/FakeServer.h"
+#include "support/WaitUntil.h"
 
 using storage::TypeIconCache;
 using Variant = storage::TypeIconCache::Variant;
@@ -105,10 +105,7 @@ TEST_F(TypeIconViewTest, SwitchesToTheBlueprintPictureWhenTheBlueprintSetArrives
     ASSERT_TRUE(server.waitForRequests(1, typeImagePath(RifterBlueprint, QStringLiteral("bp"))));
     ASSERT_TRUE(waitUntilIdle(cache));
     // The view takes the new picture on a later turn of the event loop.
-    QDeadlineTimer deadline(5000);
-    while (centreOf(view) != QColor(Qt::blue) && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    EXPECT_EQ(centreOf(view), QColor(Qt::blue));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return centreOf(view) == QColor(Qt::blue); }));
 }
 
 } // namespace

@@ -4,7 +4,6 @@
 
 #include <QAction>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QListView>
 #include <QLocale>
@@ -44,6 +43,7 @@
 #include "views/shell/SidebarModel.h"
 #include "support/InertStartupServices.h"
 #include "views/shell/StartupSequence.h"
+#include "support/WaitUntil.h"
 
 // Named, so that these names cannot meet another test file's in one unity batch.
 namespace content_view_test {
@@ -79,15 +79,7 @@ void settle()
         QCoreApplication::processEvents();
 }
 
-template<typename Condition>
-bool waitUntil(Condition condition)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition() && clock.elapsed() < 10000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return condition();
-}
+using testsupport::waitUntil;
 
 class ContentViewTest : public ::testing::Test
 {

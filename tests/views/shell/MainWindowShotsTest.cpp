@@ -75,7 +75,7 @@ TEST(MainWindowShots, DISABLED_Save)
     server.get(QString::fromLatin1(staticdata::SDEService::ManifestPath),
                testsupport::FakeResponse::json("{\"_key\":\"sde\"}\n" + testsupport::sdeManifest(100)));
     server.get(QString::fromLatin1(staticdata::SDEService::ArchivePath),
-               testsupport::FakeResponse::error(503).withDelay(std::chrono::milliseconds(2500)));
+               testsupport::FakeResponse::error(503).heldBy(testsupport::AnswerHold()));
     platform::Settings().setValue(platform::hostSettingKey(platform::Host::StaticData), server.baseUrl().toString());
 
     AppEnvironment environment;

@@ -6,7 +6,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -27,6 +26,7 @@
 #include "views/shell/WindowManager.h"
 #include "support/FakeServer.h"
 #include "support/StaticDataGenerator.h"
+#include "support/WaitUntil.h"
 
 // Named, so that these names cannot meet another test file's in one unity batch.
 namespace sde_download_sheet_test {
@@ -49,17 +49,7 @@ QByteArray tinyArchive()
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-template<typename Condition>
-bool waitUntil(Condition condition, std::chrono::milliseconds deadline = 20s)
-{
-    QDeadlineTimer timer(deadline);
-    while (!condition()) {
-        if (timer.hasExpired())
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
+using testsupport::waitUntil;
 
 // Takes the application's quit requests once every filter installed after it has
 // seen them, so that the test's own event loops keep running.
@@ -90,12 +80,13 @@ protected:
     QLabel *label(const char *name) { return sheet.findChild<QLabel *>(QLatin1String(name)); }
     QProgressBar *bar(const char *name) { return sheet.findChild<QProgressBar *>(QLatin1String(name)); }
 
-    // A download that runs for a while, started behind the shown sheet.
+    // A download under way, started behind the shown sheet: all of the archive but its
+    // first piece waits for `rest`.
     QCoro::Task<> startSlowDownload()
     {
         const QByteArray archive = tinyArchive();
         EXPECT_FALSE(archive.isEmpty());
-        server.get(Archive, FakeResponse{200, {{"Content-Type", "application/zip"}}, archive, {}}.inPieces(256, 50ms));
+        server.get(Archive, FakeResponse{200, {{"Content-Type", "application/zip"}}, archive, {}}.inPieces(256).restHeldBy(rest));
         sheet.show();
         auto running = service.redownload();
         EXPECT_TRUE(waitUntil([&] { return service.progress() > 0 && !leftFiles().isEmpty(); }));
@@ -108,6 +99,7 @@ protected:
 
     QuitCatcher quitCatcher; // first, so the sheet's filter sees a quit before it
     testsupport::FakeServer server;
+    testsupport::AnswerHold rest;
     QTemporaryDir folder;
     SDEService service{folder.path(), server.baseUrl()};
     views::SDEDownloadSheet sheet{service};
@@ -145,9 +137,10 @@ TEST_F(SDEDownloadSheetTest, FollowsTheDownloadCannotBeDismissedAndClosesAtTheEn
 {
     const QByteArray archive = tinyArchive();
     ASSERT_FALSE(archive.isEmpty());
-    // Slow enough to look at the sheet while the bytes arrive.
-    server.get(Archive, FakeResponse{200, {{"Content-Type", "application/zip"}}, archive, {}}.inPieces(
-                            std::max<qsizetype>(512, archive.size() / 40), 15ms));
+    // The rest of the archive waits while the test looks at the sheet.
+    server.get(Archive, FakeResponse{200, {{"Content-Type", "application/zip"}}, archive, {}}
+                            .inPieces(std::max<qsizetype>(512, archive.size() / 40))
+                            .restHeldBy(rest));
 
     sheet.show();
     EXPECT_EQ(sheet.width(), 400);
@@ -176,6 +169,7 @@ TEST_F(SDEDownloadSheetTest, FollowsTheDownloadCannotBeDismissedAndClosesAtTheEn
     sheet.close();
     EXPECT_TRUE(sheet.isVisible()) << "neither does closing the window";
 
+    rest.release();
     QCoro::waitFor(std::move(running));
     EXPECT_TRUE(service.isReady());
     ASSERT_TRUE(waitUntil([&] { return !sheet.isVisible(); })) << "the sheet closes when the work ends";
@@ -239,7 +233,7 @@ TEST_F(SDEDownloadSheetTest, CtrlQOnTheSheetQuitsAndEndsTheDownload)
     app::AppState state(std::move(environment));
     views::WindowManager windows(state);
     windows.openMainWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(windows.mainWindow()));
+    ASSERT_TRUE(waitUntil([&] { return windows.mainWindow()->isActiveWindow(); }));
 
     auto running = startSlowDownload();
     sheet.hide();

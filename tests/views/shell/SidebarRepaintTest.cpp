@@ -17,6 +17,7 @@
 #include "views/kit/PlainText.h"
 #include "views/shell/SidebarListView.h"
 #include "views/shell/SidebarModel.h"
+#include "support/WaitUntil.h"
 
 namespace sidebar_repaint_test {
 
@@ -71,7 +72,7 @@ TEST_F(SidebarRepaintTest, OneCharactersLoadingFlagRepaintsItsRowOnly)
     settle();
     // The portraits come in first; each repaints its own row.
     views::ImageLoader &images = views::ImageLoader::of(*state);
-    ASSERT_TRUE(QTest::qWaitFor([&] {
+    ASSERT_TRUE(testsupport::waitUntil([&] {
         settle();
         for (const auto &character : state->characters.get())
             if (images.state(character.portraitURL()) == views::ImageLoader::State::Loading)

@@ -29,6 +29,7 @@ protected:
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         QSettings(QStringLiteral("Quillmere"), QStringLiteral("Quillmere")).clear();
         QDir(platform::appDataDir()).removeRecursively();
+        configure();
         clock = std::make_shared<platform::ManualClock>(Now);
         app::AppEnvironment environment;
         environment.clock = clock;
@@ -45,6 +46,10 @@ protected:
         state.reset();
         QLocale::setDefault(QLocale::system());
     }
+
+    // Settings the state reads once, when it is made (its service hosts, say), written
+    // after the settings of the last test were cleared.
+    virtual void configure() {}
 
     static void settle()
     {
