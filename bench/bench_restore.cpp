@@ -378,11 +378,24 @@ void countRestored(benchmark::State &state, const app::AppState &app)
     state.counters["peak_MiB"] = double(peakResidentKiB()) / 1024.0;
 }
 
+// The first start in a process pays once for what later ones reuse (the files' pages
+// in the system's cache, one-time set-up in Qt and SQLite). Each figure runs one start
+// untimed first, so that it measures a restore, whichever benchmark runs first.
+void warmUp()
+{
+    auto app = startApplication();
+    benchmark::DoNotOptimize(app->loadSnapshots());
+}
+
 void BM_RestoreSnapshots(benchmark::State &state)
 {
+    warmUp();
     std::unique_ptr<app::AppState> last;
     for (auto _ : state) {
+        // Closing the previous start is not part of a restore.
+        state.PauseTiming();
         last.reset();
+        state.ResumeTiming();
         auto app = startApplication();
         benchmark::DoNotOptimize(app->loadSnapshots());
         last = std::move(app);
@@ -392,10 +405,13 @@ void BM_RestoreSnapshots(benchmark::State &state)
 
 void BM_RestoreSnapshotsAndStoredRows(benchmark::State &state)
 {
+    warmUp();
     std::unique_ptr<app::AppState> last;
     std::size_t rows = 0;
     for (auto _ : state) {
+        state.PauseTiming();
         last.reset();
+        state.ResumeTiming();
         auto app = startApplication();
         benchmark::DoNotOptimize(app->loadSnapshots());
         rows = readStoredRows(*app);

@@ -346,7 +346,9 @@ BENCHMARK(BM_AssetsViewChoice)
     ->Unit(benchmark::kMillisecond);
 
 // What saving the corporation's asset snapshot costs the caller's thread (the store
-// may finish the write elsewhere); the payload is built by the loader before.
+// may finish the write elsewhere); the payload is built by the loader before. Each
+// iteration also builds and writes 100,000 items untimed, so the iterations are set:
+// left to choose, Google Benchmark would run hundreds of them for a figure this short.
 void BM_CorpAssetSnapshotSave(benchmark::State &bench)
 {
     QTemporaryDir dir;
@@ -362,7 +364,7 @@ void BM_CorpAssetSnapshotSave(benchmark::State &bench)
         bench.ResumeTiming();
     }
 }
-BENCHMARK(BM_CorpAssetSnapshotSave)->Arg(100'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CorpAssetSnapshotSave)->Arg(100'000)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 } // namespace
 
