@@ -66,10 +66,10 @@ struct FakeResponse
     // its download progress in steps.
     qsizetype pieceBytes = 0;
     // Answered only once this is released (see AnswerHold).
-    std::optional<AnswerHold> hold;
+    std::optional<AnswerHold> hold{};
     // The first piece goes out with the answer; the others wait for this, so a test
     // sees a download under way for as long as it needs to.
-    std::optional<AnswerHold> restHold;
+    std::optional<AnswerHold> restHold{};
 
     [[nodiscard]] static FakeResponse json(QByteArray body, int status = 200);
     [[nodiscard]] static FakeResponse error(int status, QByteArray body = {});
