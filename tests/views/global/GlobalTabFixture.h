@@ -1,13 +1,13 @@
 #pragma once
 
-#include <QCoreApplication>
 #include <functional>
 
+#include <QCoreApplication>
 #include <QMenu>
 
+#include "support/WaitUntil.h"
 #include "views/global/GlobalAssetsFixture.h"
 #include "views/industry/ListScreenFixture.h"
-#include "support/WaitUntil.h"
 
 namespace globaltest {
 
