@@ -255,8 +255,7 @@ TEST(AssetTree, DeepChainsBuildWithoutRecursion)
             ASSERT_EQ(rows[i].node->asset.id, static_cast<qint64>(i) + 1);
             ASSERT_EQ(rows[i].depth, static_cast<int>(i));
         }
-        EXPECT_TRUE(rows.back().node->children) << "the last holder's contents are known and empty";
-        EXPECT_TRUE(rows.back().node->children->empty());
+        EXPECT_FALSE(rows.back().node->children) << "the innermost item holds nothing";
     }
 
     // Assigning over a deep tree, from a node inside it, leaves that subtree.
