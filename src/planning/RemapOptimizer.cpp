@@ -27,6 +27,8 @@ struct Stopped
 {
 };
 
+thread_local qint64 preparedCells = 0;
+
 // 0 to 4 for the IDs 164 (charisma) to 168 (willpower); -1 for any other ID, which
 // reads 0 whatever the mapping.
 int attributeIndex(qint64 id)
@@ -434,9 +436,19 @@ public:
         // Every range start..<end with start < end, row by row.
         const qint64 cells = m_n * (m_n + 1) / 2;
         if (cells <= DenseLimit) {
-            m_dense.assign(static_cast<std::size_t>(cells), RangeBest{-2, 0.0});
-            m_lower.assign(static_cast<std::size_t>(cells), 0.0);
-            m_floored.assign(static_cast<std::size_t>(cells), false);
+            // Up to a tenth of a gigabyte, filled one row (one end) at a time so that a
+            // stop asked before or meanwhile ends the call without the rest.
+            m_dense.reserve(static_cast<std::size_t>(cells));
+            m_lower.reserve(static_cast<std::size_t>(cells));
+            m_floored.reserve(static_cast<std::size_t>(cells));
+            for (qint64 end = 1; end <= m_n; ++end) {
+                stopIfAsked();
+                const auto row = static_cast<std::size_t>(end);
+                m_dense.insert(m_dense.end(), row, RangeBest{-2, 0.0});
+                m_lower.insert(m_lower.end(), row, 0.0);
+                m_floored.insert(m_floored.end(), row, false);
+                preparedCells += end;
+            }
         }
         // A single step trains one pair, at best at its fastest rate.
         for (std::size_t i = 0; i < spDeltas.size(); ++i) {
@@ -1414,6 +1426,11 @@ try {
     return result;
 } catch (const Stopped &) {
     return std::nullopt;
+}
+
+qint64 MultiSegmentRemapOptimizer::rangeCellsPrepared()
+{
+    return preparedCells;
 }
 
 } // namespace planning

@@ -100,6 +100,9 @@ public:
              const RankTable &skillRanks, const PrerequisiteTable &prerequisites, const AttributeSet &currentMapping,
              qint64 bonusRemapsAvailable, double bonusThresholdSeconds, double secondsUntilAnnualRemap,
              std::stop_token stop = {});
+    // The cells of range tables that optimisations on the calling thread have filled
+    // so far, for tests: a stop asked before a call leaves it unchanged.
+    [[nodiscard]] static qint64 rangeCellsPrepared();
 
     // Every step after the steps it depends on (the level below of its skill and the
     // steps that train its requirements), and among the steps free to go next those

@@ -121,6 +121,7 @@ EVEAsset EVEAsset::fromJson(const Json &json, const std::string &path)
     a.isBlueprintCopy = r.optionalBool("isBlueprintCopy");
     a.parentItemID = r.optionalInt("parentItemID");
     a.customName = r.optionalString("customName");
+    a.locationID = r.optionalInt("locationID");
     return a;
 }
 
@@ -139,6 +140,7 @@ Json toJson(const EVEAsset &a)
     putOptional(j, "isBlueprintCopy", a.isBlueprintCopy);
     putOptional(j, "parentItemID", a.parentItemID);
     putOptional(j, "customName", a.customName);
+    putOptional(j, "locationID", a.locationID);
     return j;
 }
 

@@ -27,6 +27,11 @@ struct EVEAsset
     std::optional<bool> isBlueprintCopy;
     std::optional<qint64> parentItemID;
     std::optional<QString> customName;
+    // The station or structure whose name `locationName` holds, so a later load can
+    // keep that name while the place's lookup fails for a passing reason. Absent when
+    // the item stands elsewhere (in space, in asset safety), when its place had no
+    // name, and in records stored before the ID was kept.
+    std::optional<qint64> locationID;
 
     // The flag as players know it: "Drone Bay", "High Slot"; unknown flags unchanged.
     [[nodiscard]] QString locationFlagDisplayName() const;

@@ -81,41 +81,147 @@ bool takesPlace(BuildState &state, QSet<qint64> &topLevel, qint64 id, qint64 hol
     return true;
 }
 
-void buildInto(std::vector<AssetNode> &out, const std::vector<EVEAsset> &assets, qint64 holder,
-               const AssetChildrenMap &map, BuildState &state)
+// One contents list being placed: the work of one level of the tree. The levels on
+// the stack stand for the holders on the current path, so a chain of any depth is
+// built without recursion (a server answer can nest items far deeper than the stack).
+struct Level
 {
-    const std::size_t list = ++state.lists;
+    const std::vector<EVEAsset> *input = nullptr; // the caller's list, at the top level only
+    std::vector<EVEAsset> contents;               // a holder's contents, in child order
+    qint64 holder = 0;
+    std::size_t list = 0;
+    std::size_t next = 0;
     QSet<qint64> topLevel;
-    out.reserve(assets.size());
-    for (const EVEAsset &asset : assets) {
-        if (!takesPlace(state, topLevel, asset.id, holder, list))
+    std::vector<AssetNode> nodes;
+
+    [[nodiscard]] const std::vector<EVEAsset> &assets() const { return input ? *input : contents; }
+};
+
+std::vector<AssetNode> buildTree(const std::vector<EVEAsset> &assets, const AssetChildrenMap &map)
+{
+    BuildState state;
+    std::vector<Level> levels;
+    levels.push_back({&assets, {}, 0, ++state.lists, 0, {}, {}});
+    levels.back().nodes.reserve(assets.size());
+    while (true) {
+        Level &level = levels.back();
+        if (level.next == level.assets().size()) {
+            if (levels.size() == 1)
+                return std::move(level.nodes);
+            std::vector<AssetNode> done = std::move(level.nodes);
+            state.path.remove(level.holder);
+            levels.pop_back();
+            levels.back().nodes.back().children = std::move(done);
             continue;
-        AssetNode node{asset, std::nullopt};
-        const auto entry = map.constFind(asset.id);
-        if (entry != map.cend() && !state.path.contains(asset.id)) {
-            std::vector<EVEAsset> contents = *entry;
-            sortAssetsByFlagOrder(contents);
-            state.path.insert(asset.id);
-            std::vector<AssetNode> children;
-            buildInto(children, contents, asset.id, map, state);
-            state.path.remove(asset.id);
-            node.children = std::move(children);
         }
-        out.push_back(std::move(node));
+        const EVEAsset &asset = level.assets()[level.next++];
+        if (!takesPlace(state, level.topLevel, asset.id, level.holder, level.list))
+            continue;
+        level.nodes.emplace_back(asset);
+        const auto entry = map.constFind(asset.id);
+        if (entry == map.cend() || state.path.contains(asset.id))
+            continue;
+        // The node just placed is filled when its level ends; `level` is not used past here.
+        Level inner{nullptr, *entry, asset.id, ++state.lists, 0, {}, {}};
+        sortAssetsByFlagOrder(inner.contents);
+        inner.nodes.reserve(inner.contents.size());
+        state.path.insert(asset.id);
+        levels.push_back(std::move(inner));
     }
 }
 
 void flattenInto(std::vector<FlatAssetRowData> &rows, const std::vector<AssetNode> &nodes,
                  const QSet<qint64> &expanded, int depth)
 {
-    for (const AssetNode &node : nodes) {
-        rows.push_back({&node, depth});
+    // Depth first without recursion, as the tree may be as deep as the list is long.
+    struct Pending
+    {
+        const std::vector<AssetNode> *nodes;
+        std::size_t next;
+        int depth;
+    };
+    std::vector<Pending> pending{{&nodes, 0, depth}};
+    while (!pending.empty()) {
+        Pending &top = pending.back();
+        if (top.next == top.nodes->size()) {
+            pending.pop_back();
+            continue;
+        }
+        const AssetNode &node = (*top.nodes)[top.next++];
+        const int at = top.depth;
+        rows.push_back({&node, at});
         if (node.children && expanded.contains(node.asset.id))
-            flattenInto(rows, *node.children, expanded, depth + 1);
+            pending.push_back({&*node.children, 0, at + 1});
     }
 }
 
 } // namespace
+
+AssetNode::AssetNode(EVEAsset item, std::optional<std::vector<AssetNode>> contents)
+    : asset(std::move(item))
+    , children(std::move(contents))
+{
+}
+
+AssetNode::AssetNode(const AssetNode &other)
+    : asset(other.asset)
+{
+    // Each level's copies are made without their contents first, then filled in turn.
+    std::vector<std::pair<const AssetNode *, AssetNode *>> pending{{&other, this}};
+    while (!pending.empty()) {
+        const auto [from, to] = pending.back();
+        pending.pop_back();
+        if (!from->children)
+            continue;
+        to->children.emplace();
+        to->children->reserve(from->children->size());
+        for (const AssetNode &child : *from->children)
+            to->children->emplace_back(child.asset);
+        // The copies' list is complete, so pointers into it stay valid.
+        for (std::size_t i = 0; i < from->children->size(); ++i)
+            pending.emplace_back(&(*from->children)[i], &(*to->children)[i]);
+    }
+}
+
+AssetNode::AssetNode(AssetNode &&other) noexcept = default;
+
+AssetNode &AssetNode::operator=(const AssetNode &other)
+{
+    if (this != &other)
+        *this = AssetNode(other);
+    return *this;
+}
+
+AssetNode &AssetNode::operator=(AssetNode &&other) noexcept
+{
+    if (this == &other)
+        return *this;
+    // `other` may lie inside this node's tree: take it before the old contents go.
+    AssetNode taken(std::move(other.asset), std::move(other.children));
+    other.children.reset();
+    std::swap(asset, taken.asset);
+    std::swap(children, taken.children);
+    return *this;
+}
+
+AssetNode::~AssetNode()
+{
+    // Contents are taken out level by level before they are destroyed, so no
+    // destructor below this one has anything left to descend into.
+    if (!children)
+        return;
+    std::vector<AssetNode> pending = std::move(*children);
+    children.reset();
+    while (!pending.empty()) {
+        std::optional<std::vector<AssetNode>> contents = std::move(pending.back().children);
+        pending.back().children.reset();
+        pending.pop_back();
+        if (!contents)
+            continue;
+        for (AssetNode &child : *contents)
+            pending.push_back(std::move(child));
+    }
+}
 
 QString rawValue(AssetStationSortMode mode)
 {
@@ -159,10 +265,7 @@ AssetChildrenMap assetChildrenMap(const std::vector<EVEAsset> &assets)
 
 std::vector<AssetNode> buildAssetNodes(const std::vector<EVEAsset> &assets, const AssetChildrenMap &childrenMap)
 {
-    std::vector<AssetNode> nodes;
-    BuildState state;
-    buildInto(nodes, assets, 0, childrenMap, state);
-    return nodes;
+    return buildTree(assets, childrenMap);
 }
 
 void sortAssetsByFlagOrder(std::vector<EVEAsset> &assets)

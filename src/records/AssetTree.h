@@ -14,8 +14,19 @@ namespace records {
 
 // An owned item with what is inside it. `children` absent means nothing is known to
 // be inside, and only a node with children present can be opened.
+//
+// A server answer can nest items tens of thousands deep, so copying and destroying a
+// node walk its tree without recursion.
 struct AssetNode
 {
+    AssetNode() = default;
+    explicit AssetNode(EVEAsset item, std::optional<std::vector<AssetNode>> contents = std::nullopt);
+    AssetNode(const AssetNode &other);
+    AssetNode(AssetNode &&other) noexcept;
+    AssetNode &operator=(const AssetNode &other);
+    AssetNode &operator=(AssetNode &&other) noexcept;
+    ~AssetNode();
+
     EVEAsset asset;
     std::optional<std::vector<AssetNode>> children;
 };

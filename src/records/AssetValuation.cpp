@@ -23,4 +23,22 @@ double assetValue(const std::vector<EVEAsset> &assets, const QHash<qint64, doubl
     return total;
 }
 
+const std::vector<CapitalHullClass> &capitalHullClasses()
+{
+    static const std::vector<CapitalHullClass> classes{
+        {QStringLiteral("Titans"),
+         {QStringLiteral("Avatar"), QStringLiteral("Erebus"), QStringLiteral("Ragnarok"), QStringLiteral("Leviathan"),
+          QStringLiteral("Komodo"), QStringLiteral("Molok"), QStringLiteral("Azariel"), QStringLiteral("Vanquisher")}},
+        {QStringLiteral("Supercarriers"),
+         {QStringLiteral("Aeon"), QStringLiteral("Nyx"), QStringLiteral("Hel"), QStringLiteral("Wyvern"),
+          QStringLiteral("Revenant"), QStringLiteral("Vendetta")}},
+    };
+    return classes;
+}
+
+QString capitalPriceKey(const QString &hullName)
+{
+    return QStringLiteral("customCapitalPrice_") + hullName;
+}
+
 } // namespace records

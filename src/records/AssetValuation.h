@@ -4,6 +4,8 @@
 #include <vector>
 
 #include <QHash>
+#include <QString>
+#include <QStringList>
 
 #include "records/AssetRecords.h"
 
@@ -17,5 +19,17 @@ namespace records {
 
 // One item under the same rule: none for a copy or a type without a positive price.
 [[nodiscard]] std::optional<double> itemValue(const EVEAsset &asset, const QHash<qint64, double> &prices);
+
+// The hulls whose market price the user can replace by hand (a handful change hands
+// a year, so the market's price says little), by class: titans, then supercarriers.
+// The settings list them and the valuation prices read them from this one list.
+struct CapitalHullClass
+{
+    QString title;
+    QStringList hulls;
+};
+[[nodiscard]] const std::vector<CapitalHullClass> &capitalHullClasses();
+// The setting that holds the user's price of a hull, in ISK; none, or 0 and less, for none.
+[[nodiscard]] QString capitalPriceKey(const QString &hullName);
 
 } // namespace records

@@ -179,19 +179,19 @@ std::vector<MiningDayGroup> groupEntriesByDay(const std::vector<EVEMiningEntry> 
     for (const EVEMiningEntry &entry : entries)
         days[starts.of(entry.date)].push_back(entry);
 
-    // A ledger names a handful of ore types over and over: each order key is made once.
+    // A ledger names a handful of ore types over and over: each order key is made once,
+    // all of them before any sort, so the comparator only reads the table (an insert
+    // while sorting could rehash it under the keys being compared).
     QHash<QString, QString> orderKeys;
-    const auto orderKeyOf = [&orderKeys](const QString &typeName) -> const QString & {
-        auto found = orderKeys.constFind(typeName);
-        if (found == orderKeys.cend())
-            found = orderKeys.insert(typeName, common::textOrderKey(typeName));
-        return *found;
-    };
+    for (const EVEMiningEntry &entry : entries) {
+        if (!orderKeys.contains(entry.typeName))
+            orderKeys.insert(entry.typeName, common::textOrderKey(entry.typeName));
+    }
     std::vector<MiningDayGroup> groups;
     groups.reserve(days.size());
     for (auto &[day, lines] : days) {
-        std::stable_sort(lines.begin(), lines.end(), [&orderKeyOf](const EVEMiningEntry &a, const EVEMiningEntry &b) {
-            return common::compareTextOrderKeys(orderKeyOf(a.typeName), orderKeyOf(b.typeName)) < 0;
+        std::stable_sort(lines.begin(), lines.end(), [&orderKeys](const EVEMiningEntry &a, const EVEMiningEntry &b) {
+            return common::compareTextOrderKeys(*orderKeys.constFind(a.typeName), *orderKeys.constFind(b.typeName)) < 0;
         });
         // The label is the day of the zone the groups were made in, whatever the system's.
         groups.push_back({day, abbreviatedDateText(day, locale, zone), std::move(lines)});

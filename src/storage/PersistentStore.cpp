@@ -120,6 +120,7 @@ CREATE TABLE IF NOT EXISTS assets (
     is_blueprint_copy INTEGER,
     parent_item_id INTEGER,
     custom_name TEXT,
+    location_id INTEGER,
     PRIMARY KEY (item_id, character_id)
 );
 CREATE INDEX IF NOT EXISTS idx_assets_char_type ON assets (character_id, type_name ASC);
@@ -209,6 +210,9 @@ void PersistentStore::open(const QString &folder)
         return;
     m_db->setBusyTimeout(BusyTimeoutMs);
     m_db->exec(Schema);
+    // Files made before the assets kept their place's ID gain the column, empty for
+    // their rows; in a newer file the column exists and the statement fails harmlessly.
+    m_db->exec("ALTER TABLE assets ADD COLUMN location_id INTEGER");
 }
 
 void PersistentStore::migrateDataVersion(platform::Settings &settings)

@@ -157,7 +157,8 @@ QFuture<bool> PersistentStore::replaceAssets(std::vector<records::EVEAsset> asse
         }
         auto insert = m_db->prepare("INSERT INTO assets (item_id, character_id, type_id, type_name, quantity, "
                                     "location_name, region_name, location_flag, location_type, is_singleton, "
-                                    "is_blueprint_copy, parent_item_id, custom_name) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)");
+                                    "is_blueprint_copy, parent_item_id, custom_name, location_id) "
+                                    "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
         if (!insert) {
             m_db->rollback();
             return false;
@@ -178,6 +179,7 @@ QFuture<bool> PersistentStore::replaceAssets(std::vector<records::EVEAsset> asse
             s.bind(11, a.isBlueprintCopy);
             s.bind(12, a.parentItemID);
             s.bind(13, a.customName);
+            s.bind(14, a.locationID);
             if (s.step() == SqliteStatement::Step::Error) {
                 if (!isConstraintFailure(s.lastResult())) {
                     s.reset();
@@ -200,7 +202,7 @@ std::optional<std::vector<records::EVEAsset>> PersistentStore::assets(qint64 cha
         return std::nullopt;
     auto s = m_db->prepare("SELECT item_id, type_id, type_name, quantity, location_name, region_name, "
                            "location_flag, location_type, is_singleton, is_blueprint_copy, parent_item_id, "
-                           "custom_name FROM assets WHERE character_id = ? ORDER BY type_name ASC");
+                           "custom_name, location_id FROM assets WHERE character_id = ? ORDER BY type_name ASC");
     if (!s)
         return std::nullopt;
     s->bind(1, characterID);
@@ -220,6 +222,7 @@ std::optional<std::vector<records::EVEAsset>> PersistentStore::assets(qint64 cha
             a.isBlueprintCopy = *copy != 0;
         a.parentItemID = row.optionalInt64(10);
         a.customName = row.optionalText(11);
+        a.locationID = row.optionalInt64(12);
         out.push_back(std::move(a));
     });
     if (!read)

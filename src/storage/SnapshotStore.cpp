@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFuture>
 #include <QHash>
+#include <QRegularExpression>
 
 #include "common/StrictJson.h"
 #include "platform/AppPaths.h"
@@ -35,6 +36,20 @@ void writeEnvelope(const nlohmann::json &payload, const QString &path)
     platform::writeFileAtomically(path, bytes);
 }
 
+// A file is replaced through a temporary beside it, named after the file with a dot
+// and six letters or digits; a kill between its creation and the rename leaves it
+// behind. Only names of that form around the store's own file names go.
+void removeInterruptedWrites(const QString &folder)
+{
+    static const QRegularExpression temporary(QStringLiteral("^[A-Za-z]+(-[0-9]+)?\\.json\\.[A-Za-z0-9]{6}$"));
+    QDir dir(folder);
+    const QStringList candidates = dir.entryList({QStringLiteral("*.json.*")}, QDir::Files | QDir::Hidden);
+    for (const QString &name : candidates) {
+        if (temporary.match(name).hasMatch())
+            dir.remove(name);
+    }
+}
+
 } // namespace
 
 struct SnapshotStore::Writes
@@ -53,8 +68,11 @@ SnapshotStore::SnapshotStore(QString folder)
     : m_folder(std::move(folder))
     , m_writes(std::make_unique<Writes>())
 {
-    if (!m_folder.isEmpty())
-        QDir().mkpath(m_folder);
+    if (m_folder.isEmpty())
+        return;
+    QDir().mkpath(m_folder);
+    // No write of this store has started yet, so any temporary here is a dead one.
+    removeInterruptedWrites(m_folder);
 }
 
 SnapshotStore::~SnapshotStore() = default;

@@ -1,5 +1,6 @@
 #include "sync/AssetBuilding.h"
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -29,6 +30,22 @@ bool canHaveCustomName(const esi::ESIAssetRaw &asset, const staticdata::SDETable
     const auto type = tables.typeInfo().constFind(asset.type_id);
     return type != tables.typeInfo().cend()
         && (type->group.contains(QLatin1String("Container")) || type->group == QLatin1String("Corpse"));
+}
+
+// The API's list with each item ID once, its first record kept: pages that overlap
+// while the list changes can deliver an item twice, and a repeat would count twice in
+// every value and could copy a holder's contents into each place it stands.
+std::vector<esi::ESIAssetRaw> withoutRepeats(std::vector<esi::ESIAssetRaw> raw)
+{
+    QSet<qint64> seen;
+    seen.reserve(static_cast<qsizetype>(raw.size()));
+    std::erase_if(raw, [&seen](const esi::ESIAssetRaw &asset) {
+        if (seen.contains(asset.item_id))
+            return true;
+        seen.insert(asset.item_id);
+        return false;
+    });
+    return raw;
 }
 
 } // namespace
@@ -68,7 +85,7 @@ QString regionOf(std::optional<qint64> systemID, const AssetTables &tables)
 AssetPlan planAssets(std::vector<esi::ESIAssetRaw> raw, const std::vector<records::EVEAsset> &earlier)
 {
     AssetPlan plan;
-    plan.raw = std::move(raw);
+    plan.raw = withoutRepeats(std::move(raw));
     const AssetsByID byID = assetsByItemID(plan.raw);
     plan.roots.reserve(plan.raw.size());
     plan.insideItem.reserve(plan.raw.size());
@@ -81,7 +98,7 @@ AssetPlan planAssets(std::vector<esi::ESIAssetRaw> raw, const std::vector<record
         plan.roots.push_back(std::move(root));
         plan.insideItem.push_back(asset.location_type == QLatin1String("item") && byID.contains(asset.location_id));
     }
-    plan.query.known = knownAssetPlaces(plan.raw, plan.roots, earlier);
+    plan.query.known = knownPlaces(earlier);
     return plan;
 }
 
@@ -105,6 +122,7 @@ std::vector<records::EVEAsset> assembleAssets(const AssetPlan &plan, const Place
             const bool isStation = root.type == QLatin1String("station");
             const PlaceTable &table = isStation ? places.stations : places.structures;
             if (const auto place = table.constFind(root.id); place != table.cend()) {
+                asset.locationID = root.id;
                 asset.locationName = place->name;
                 systemID = place->systemID;
                 knownRegion = place->regionName;
@@ -140,35 +158,10 @@ std::vector<records::EVEAsset> assembleAssets(const AssetPlan &plan, const Place
 QList<qint64> customNameCandidates(const std::vector<esi::ESIAssetRaw> &raw, const staticdata::SDETables &tables)
 {
     QList<qint64> candidates;
-    for (const esi::ESIAssetRaw &asset : raw)
+    for (const esi::ESIAssetRaw &asset : withoutRepeats(raw))
         if (canHaveCustomName(asset, tables))
             candidates.append(asset.item_id);
     return candidates;
-}
-
-PlaceTable knownAssetPlaces(const std::vector<esi::ESIAssetRaw> &raw, const std::vector<RootLocation> &roots,
-                             const std::vector<records::EVEAsset> &earlier)
-{
-    QHash<qint64, const records::EVEAsset *> earlierByID;
-    for (const records::EVEAsset &asset : earlier)
-        earlierByID.insert(asset.id, &asset);
-    PlaceTable known;
-    QSet<qint64> disputed;
-    for (std::size_t i = 0; i < raw.size(); ++i) {
-        const qint64 place = roots[i].id;
-        const auto before = earlierByID.constFind(raw[i].item_id);
-        if (before == earlierByID.cend() || disputed.contains(place))
-            continue;
-        const Place named{(*before)->locationName, std::nullopt, (*before)->regionName};
-        const auto held = known.constFind(place);
-        if (held == known.cend()) {
-            known.insert(place, named);
-        } else if (held->name != named.name || held->regionName != named.regionName) {
-            known.remove(place);
-            disputed.insert(place);
-        }
-    }
-    return known;
 }
 
 QCoro::Task<std::vector<records::EVEAsset>> buildAssetRecords(AppState *state, std::vector<esi::ESIAssetRaw> raw,

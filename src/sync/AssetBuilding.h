@@ -21,22 +21,17 @@ namespace app {
 class AppState;
 
 // The items the API may hold a name for: singleton ships, containers and corpses, in
-// list order.
+// list order, each once.
 [[nodiscard]] QList<qint64> customNameCandidates(const std::vector<esi::ESIAssetRaw> &raw,
                                                  const staticdata::SDETables &tables);
 
-// The assets as the application keeps them, in list order: each named from the static
-// data and placed where it (or its outermost holder) lies, with the station and
-// structure names looked up once for all. `token` reads the structures.
+// The assets as the application keeps them, in list order with each item ID once (its
+// first record): each named from the static data and placed where it (or its outermost
+// holder) lies, with the station and structure names looked up once for all. A place
+// whose lookup fails for a passing reason keeps the name `earlier` gave it. `token`
+// reads the structures.
 QCoro::Task<std::vector<records::EVEAsset>> buildAssetRecords(AppState *state, std::vector<esi::ESIAssetRaw> raw,
                                                              QHash<qint64, QString> customNames, QString token,
                                                              std::vector<records::EVEAsset> earlier);
-
-// What the owner's earlier assets called the places of `raw` (rooted at `roots`), for
-// the places whose lookup fails for a passing reason. The records keep no place ID, so
-// a place takes the name and region its items had before, and only while they agree:
-// an item moved in from elsewhere leaves the place to its lookup.
-[[nodiscard]] PlaceTable knownAssetPlaces(const std::vector<esi::ESIAssetRaw> &raw, const std::vector<RootLocation> &roots,
-                                          const std::vector<records::EVEAsset> &earlier);
 
 } // namespace app

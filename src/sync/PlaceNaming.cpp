@@ -94,6 +94,16 @@ PlaceTable knownPlaces(const std::vector<records::EVEContract> &contracts)
     return known;
 }
 
+PlaceTable knownPlaces(const std::vector<records::EVEAsset> &assets)
+{
+    PlaceTable known;
+    for (const records::EVEAsset &asset : assets) {
+        if (asset.locationID)
+            known.insert(*asset.locationID, Place{asset.locationName, std::nullopt, asset.regionName});
+    }
+    return known;
+}
+
 NameTable PlaceNames::stationNames() const
 {
     return namesOf(stations);

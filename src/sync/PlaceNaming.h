@@ -8,6 +8,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include "records/AssetRecords.h"
 #include "records/ContractRecords.h"
 #include "records/IndustryRecords.h"
 #include "records/MarketOrderRecords.h"
@@ -65,10 +66,12 @@ private:
 
 // What an owner's earlier records called their places, by place ID: an industry job's
 // by its facility (else its station), an order's by its location, a contract's by its
-// start and end.
+// start and end, an asset's by the station or structure it (or its outermost holder)
+// stands in, with its region.
 [[nodiscard]] PlaceTable knownPlaces(const std::vector<records::EVEIndustryJob> &jobs);
 [[nodiscard]] PlaceTable knownPlaces(const std::vector<records::EVEMarketOrder> &orders);
 [[nodiscard]] PlaceTable knownPlaces(const std::vector<records::EVEContract> &contracts);
+[[nodiscard]] PlaceTable knownPlaces(const std::vector<records::EVEAsset> &assets);
 
 struct PlaceNames
 {

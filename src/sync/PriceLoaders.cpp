@@ -1,10 +1,10 @@
 #include "app/AppState.h"
 
 #include <algorithm>
-#include <array>
 #include <optional>
 #include <utility>
 
+#include "records/AssetValuation.h"
 #include "records/SnapshotRecords.h"
 #include "common/AwaitAll.h"
 #include "esi/ESIService.h"
@@ -25,12 +25,6 @@ namespace {
 
 using Prices = QHash<ID, double>;
 
-// Titans, then supercarriers: the hulls the settings let the user price by hand.
-constexpr std::array<const char *, 14> CapitalHulls{
-    "Avatar", "Erebus", "Ragnarok", "Leviathan", "Komodo",   "Molok",    "Azariel",
-    "Vanquisher", "Aeon", "Nyx",   "Hel",       "Wyvern",    "Revenant", "Vendetta",
-};
-
 // Reprocessing yields this share of each material.
 constexpr double RefiningYield = 0.8736;
 
@@ -39,8 +33,9 @@ constexpr double RefiningYield = 0.8736;
 QHash<QString, ID> capitalHullTypeIDs(const QHash<qint64, staticdata::TypeInfo> &typeInfo)
 {
     QHash<QString, ID> wanted;
-    for (const char *hull : CapitalHulls)
-        wanted.insert(QString::fromLatin1(hull), 0);
+    for (const records::CapitalHullClass &hullClass : records::capitalHullClasses())
+        for (const QString &hull : hullClass.hulls)
+            wanted.insert(hull, 0);
     QHash<QString, ID> found;
     for (auto it = typeInfo.cbegin(); it != typeInfo.cend(); ++it) {
         if (!wanted.contains(it->name))
@@ -129,13 +124,14 @@ void AppState::deriveAssetMarketPrices()
 {
     Prices prices = rawMarketPrices.get();
     const QHash<QString, ID> hulls = capitalHullTypeIDs(m_sde->tables().typeInfo());
-    for (const char *hull : CapitalHulls) {
-        const QString name = QString::fromLatin1(hull);
-        const double custom = m_settings->real(QStringLiteral("customCapitalPrice_") + name, 0);
-        if (custom <= 0)
-            continue;
-        if (const auto typeID = hulls.constFind(name); typeID != hulls.cend())
-            prices.insert(*typeID, custom);
+    for (const records::CapitalHullClass &hullClass : records::capitalHullClasses()) {
+        for (const QString &name : hullClass.hulls) {
+            const double custom = m_settings->real(records::capitalPriceKey(name), 0);
+            if (custom <= 0)
+                continue;
+            if (const auto typeID = hulls.constFind(name); typeID != hulls.cend())
+                prices.insert(*typeID, custom);
+        }
     }
     assetMarketPrices.set(std::move(prices));
 }

@@ -713,13 +713,17 @@ TEST(RemapOptimizer, StopsWhenAsked)
     RandomPlan plan = randomPlan(random, 60);
     Settings s;
     s.bonusRemaps = 6;
+    const qint64 before = Optimizer::rangeCellsPrepared();
     ASSERT_TRUE(run(plan.steps, plan.tables, s));
+    const qint64 filled = Optimizer::rangeCellsPrepared() - before;
+    EXPECT_GT(filled, 0) << "a run prepares its range tables";
     std::stop_source stop;
     stop.request_stop();
     EXPECT_FALSE(Optimizer::optimize(plan.steps, plan.tables.trained, plan.tables.sp, s.bonus, plan.tables.attributes,
                                      plan.tables.ranks, plan.tables.prerequisites, s.current, s.bonusRemaps,
                                      s.threshold, s.annualIn, stop.get_token()))
         << "a run asked to stop proposes nothing";
+    EXPECT_EQ(Optimizer::rangeCellsPrepared() - before, filled) << "nor fills its tables first";
 }
 
 TEST(RemapOptimizer, MatchesTheExhaustiveReference)

@@ -231,3 +231,38 @@ TEST(AssetTree, RepeatedItemIDsKeepTheirFirstRecord)
     const std::vector<EVEAsset> hangar{item(1, "Box"), item(2, "Crate", "Unlocked", 1), item(3, "Ore", "Cargo", 2)};
     EXPECT_EQ(nodeCount(buildAssetNodes({hangar[0], hangar[1]}, assetChildrenMap(hangar))), 5u);
 }
+
+// A chain of items each inside the one before, far deeper than any stack holds frames
+// for: the tree builds, opens, copies and goes away without recursing per level.
+TEST(AssetTree, DeepChainsBuildWithoutRecursion)
+{
+    constexpr qint64 depth = 100'000;
+    std::vector<EVEAsset> chain{item(1, "Root")};
+    chain.reserve(depth);
+    for (qint64 id = 2; id <= depth; ++id)
+        chain.push_back(item(id, "Box", "Unlocked", id - 1));
+    const std::vector<EVEAsset> top{chain.front()};
+    QSet<qint64> expanded;
+    for (const EVEAsset &a : chain)
+        expanded.insert(a.id);
+
+    const std::vector<AssetNode> nodes = buildAssetNodes(top, assetChildrenMap(chain));
+    const std::vector<AssetNode> copy = nodes;
+    for (const auto *tree : {&nodes, &copy}) {
+        const std::vector<FlatAssetRowData> rows = flattenNodes(*tree, expanded);
+        ASSERT_EQ(rows.size(), static_cast<std::size_t>(depth));
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            ASSERT_EQ(rows[i].node->asset.id, static_cast<qint64>(i) + 1);
+            ASSERT_EQ(rows[i].depth, static_cast<int>(i));
+        }
+        EXPECT_FALSE(rows.back().node->children) << "the innermost item holds nothing";
+    }
+
+    // Assigning over a deep tree, from a node inside it, leaves that subtree.
+    std::vector<AssetNode> moved = nodes;
+    moved[0] = std::move((*moved[0].children)[0]);
+    EXPECT_EQ(moved[0].asset.id, 2);
+    EXPECT_EQ(flattenNodes(moved, expanded).size(), static_cast<std::size_t>(depth - 1));
+    moved[0] = copy[0];
+    EXPECT_EQ(flattenNodes(moved, expanded).size(), static_cast<std::size_t>(depth));
+}

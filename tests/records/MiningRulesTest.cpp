@@ -131,6 +131,31 @@ TEST(MiningLedger, GroupsByLocalDayNewestFirstSortedByName)
     EXPECT_EQ(local.size(), 2u);
 }
 
+// A year of mining names a few hundred ore types: far more than the order keys' table
+// holds at first, so it grows while the lines of one day are sorted.
+TEST(MiningLedger, ManyOreTypesGroupAndOrder)
+{
+    constexpr int types = 200;
+    std::vector<EVEMiningEntry> entries;
+    for (int i = 0; i < types; ++i) {
+        // Types interleaved out of order, each mined on two days.
+        const int type = (i * 37) % types;
+        const QByteArray name = QStringLiteral("Ore %1").arg(type, 3, 10, QLatin1Char('0')).toUtf8();
+        entries.push_back(entry(at(3, 4, 0), 1, type, name.constData(), 1));
+        entries.push_back(entry(at(3, 5, 0), 1, type, name.constData(), 1));
+    }
+    const auto groups = groupEntriesByDay(entries, UTC, English);
+    ASSERT_EQ(groups.size(), 2u);
+    for (const auto &group : groups) {
+        SCOPED_TRACE(group.label.toStdString());
+        ASSERT_EQ(group.entries.size(), static_cast<std::size_t>(types));
+        for (int type = 0; type < types; ++type) {
+            EXPECT_EQ(group.entries[type].typeID, type);
+            EXPECT_EQ(group.entries[type].typeName, QStringLiteral("Ore %1").arg(type, 3, 10, QLatin1Char('0')));
+        }
+    }
+}
+
 // The zone handed in decides the day and its label whatever zone the machine runs in:
 // each case differs from at least one other zone, so a label taken on the system's
 // calendar fails here under any TZ.

@@ -86,6 +86,35 @@ TEST_F(PersistentStoreFile, OlderFileIsMovedOnceAndKeepsItsRows)
     EXPECT_EQ(count("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table'"), 10);
 }
 
+TEST_F(PersistentStoreFile, AssetsOfAnOlderFileGainTheirPlaceColumn)
+{
+    {
+        // Assets stored before they kept their place's ID.
+        sqlite3 *db = nullptr;
+        ASSERT_EQ(sqlite3_open(dbPath().toUtf8().constData(), &db), SQLITE_OK);
+        sqlite3_exec(db,
+                     "CREATE TABLE assets (item_id INTEGER NOT NULL, character_id INTEGER NOT NULL, type_id INTEGER "
+                     "NOT NULL, type_name TEXT NOT NULL, quantity INTEGER NOT NULL, location_name TEXT NOT NULL, "
+                     "region_name TEXT NOT NULL, location_flag TEXT NOT NULL, location_type TEXT NOT NULL, "
+                     "is_singleton INTEGER NOT NULL, is_blueprint_copy INTEGER, parent_item_id INTEGER, "
+                     "custom_name TEXT, PRIMARY KEY (item_id, character_id));"
+                     "INSERT INTO assets VALUES (1, 7, 34, 'Tritanium', 5, 'L', 'R', 'Hangar', 'station', 0, NULL, "
+                     "NULL, NULL);",
+                     nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    }
+    const auto kept = store().assets(7).value();
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].locationName, QStringLiteral("L"));
+    EXPECT_EQ(kept[0].locationID, std::nullopt);
+
+    records::EVEAsset moved = kept[0];
+    moved.locationID = 60003760;
+    ASSERT_TRUE(store().replaceAssets({moved}, 7).result());
+    reopen();
+    EXPECT_EQ(store().assets(7).value().at(0).locationID, 60003760);
+}
+
 TEST_F(PersistentStoreFile, WithBothFilesTheOlderOneIsNeverTouched)
 {
     store();
@@ -129,7 +158,7 @@ TEST_F(PersistentStoreFile, DataVersionMigrationDropsKillmailDataOnce)
              "INSERT INTO killmail_stubs VALUES (4, 9, 'h', 0, NULL);"
              "INSERT INTO zkill_scan_state VALUES (9, '2025-01-01T00:00:00Z');"
              "INSERT OR REPLACE INTO assets VALUES (5, 9, 34, 'Tritanium', 1, 'L', 'R', 'Hangar', 'station', 0, "
-             "NULL, NULL, NULL);");
+             "NULL, NULL, NULL, NULL);");
         if (c.version)
             m_settings.setValue(key, *c.version);
         else

@@ -175,6 +175,7 @@ TEST_F(PersistentStoreWallet, AssetsAreReplacedWholeAndReadByTypeName)
     ship.locationType = QStringLiteral("station");
     ship.isSingleton = true;
     ship.customName = QStringLiteral("Rusty");
+    ship.locationID = 60008494;
     records::EVEAsset original = ship;
     original.id = 2;
     original.typeName = QStringLiteral("Rifter Blueprint");
@@ -187,6 +188,7 @@ TEST_F(PersistentStoreWallet, AssetsAreReplacedWholeAndReadByTypeName)
     ore.typeName = QStringLiteral("Plagioclase");
     ore.isSingleton = false;
     ore.customName.reset();
+    ore.locationID.reset();
 
     ASSERT_TRUE(store().replaceAssets({ship, original, ore}, 7).result());
     ASSERT_TRUE(store().replaceAssets({ore}, 8).result());
@@ -197,6 +199,8 @@ TEST_F(PersistentStoreWallet, AssetsAreReplacedWholeAndReadByTypeName)
     EXPECT_EQ(rows[0].customName, std::nullopt);
     EXPECT_TRUE(rows[1].isSingleton);
     EXPECT_EQ(rows[1].customName, QStringLiteral("Rusty"));
+    EXPECT_EQ(rows[1].locationID, 60008494);
+    EXPECT_EQ(rows[0].locationID, std::nullopt);
     EXPECT_EQ(rows[2].isBlueprintCopy, false) << "false is stored as 0, not as absent";
     EXPECT_EQ(rows[2].parentItemID, 1);
     EXPECT_EQ(rows[2].locationName, QStringLiteral("Amarr VIII"));

@@ -116,6 +116,36 @@ TEST(SnapshotStore, RemovesOnlyTheOwnersKinds)
     EXPECT_FALSE(QFile::exists(store.fileName(QStringLiteral("corpWallet"), 5)));
 }
 
+// A write cut short by a kill leaves its temporary beside the snapshot; the next
+// start clears those and nothing else.
+TEST(SnapshotStore, StartRemovesTemporariesOfInterruptedWrites)
+{
+    QTemporaryDir dir;
+    const struct {
+        const char *name;
+        bool kept;
+    } files[] = {
+        {"skills-90000001.json.aB3xYz", false},
+        {"corpAssets-98000001.json.Q7wErt", false},
+        {"prices.json.kLmNoP", false},
+        {"skills-90000001.json", true},
+        {"prices.json", true},
+        {"skills-90000001.json.bak", true},
+        {"skills-90000001.json.aB3xYz1", true},
+        {"skills-90000001.json.aB3-Yz", true},
+        {"my notes.json.aB3xYz", true},
+        {"skills-90000001.txt.aB3xYz", true},
+    };
+    for (const auto &file : files)
+        writeFile(dir.filePath(QString::fromLatin1(file.name)), "{}");
+    writeFile(dir.filePath(QStringLiteral("prices.json")), R"({"payload":[1],"version":1})");
+
+    const storage::SnapshotStore store(dir.path());
+    for (const auto &file : files)
+        EXPECT_EQ(QFile::exists(dir.filePath(QString::fromLatin1(file.name))), file.kept) << file.name;
+    EXPECT_EQ(store.load(QStringLiteral("prices")), nlohmann::json::array({1})) << "the snapshots themselves stay";
+}
+
 namespace {
 
 // A payload big enough to be written on the worker, told apart by its first element.

@@ -113,13 +113,15 @@ TEST_F(SyncTest, AssetsAreNamedByWhereTheyUltimatelyLie)
 
     ASSERT_TRUE(app.assets.get().contains(CharacterID));
     const std::vector<records::EVEAsset> &list = app.assets.get().value(CharacterID);
-    ASSERT_EQ(list.size(), 10u) << "a duplicate item ID stays in the list";
+    // Item 102 comes twice, first inside the container and then in a station: one
+    // record, the first, is kept, so no value counts it twice.
+    ASSERT_EQ(list.size(), 9u) << "a repeated item ID stands once";
     QStringList order;
     for (const records::EVEAsset &a : list)
         order.append(a.typeName + QLatin1Char(':') + QString::number(a.id));
     EXPECT_EQ(order.join(QLatin1Char(' ')).toStdString(),
               "Frozen Corpse:107 Large Secure Container:101 Rifter:100 Rifter:103 Tritanium:102 Tritanium:104 "
-              "Tritanium:105 Tritanium:106 Tritanium:108 Tritanium:102")
+              "Tritanium:105 Tritanium:106 Tritanium:108")
         << "stable by type name";
 
     const QString jita4 = QStringLiteral("Jita IV - Moon 4 - Caldari Navy Assembly Plant");
@@ -192,4 +194,66 @@ TEST_F(SyncTest, AssetsSurviveAFailedNameRequestAndAnEmptyListClearsThem)
     EXPECT_TRUE(app.assets.get().value(CharacterID).empty());
     EXPECT_TRUE(app.persistentStore().assets(CharacterID).value().empty());
     EXPECT_TRUE(server.requestsTo(NamesPath).empty()) << "no candidate, no name request";
+}
+
+// What the last load called a place stands for it while its lookup fails for a passing
+// reason, keyed by the place and not by the item: an item hauled elsewhere does not
+// take its old place's name along, and one newly arrived at a known place takes it.
+TEST_F(SyncTest, KnownPlaceNamesFollowThePlaceNotTheItem)
+{
+    app::AppState &app = start();
+    loadStaticData(AssetRows);
+    constexpr qint64 FortKept = 1000000000301;
+    constexpr qint64 Haul = 1000000000302;
+    constexpr qint64 Castle = 1000000000303;
+    const auto earlierAt = [](qint64 itemID, qint64 place, const char *name, const char *region) {
+        records::EVEAsset a;
+        a.id = itemID;
+        a.typeID = 34;
+        a.typeName = QStringLiteral("Tritanium");
+        a.quantity = 1;
+        a.locationName = QString::fromLatin1(name);
+        a.regionName = QString::fromLatin1(region);
+        a.locationFlag = QStringLiteral("Hangar");
+        a.locationType = QStringLiteral("item");
+        a.locationID = place;
+        return a;
+    };
+    app.assets.set({{CharacterID, {earlierAt(100, FortKept, "Fort Kept", "The Forge"),
+                                   earlierAt(101, Castle, "Castle", "Genesis")}}});
+    server.pagedGet(AssetsPath, QList<QByteArray>{jsonArray({assetJson(100, 34, Haul, "item", false),
+                                                             assetJson(101, 34, Castle, "item", false),
+                                                             assetJson(102, 34, Castle, "item", false)})});
+    server.post(NamesPath, FakeResponse::json("[]"));
+    server.get(QStringLiteral("/latest/universe/structures/%1/").arg(Haul), FakeResponse::error(502));
+    server.get(QStringLiteral("/latest/universe/structures/%1/").arg(Castle), FakeResponse::error(502));
+
+    run(app.loadAssets(character()));
+
+    QHash<qint64, records::EVEAsset> byID;
+    for (const records::EVEAsset &a : app.assets.get().value(CharacterID))
+        byID.insert(a.id, a);
+    ASSERT_EQ(byID.size(), 3);
+    const struct {
+        const char *why;
+        qint64 id;
+        QString location;
+        QString region;
+        std::optional<qint64> place;
+    } cases[] = {
+        {"hauled to a place whose lookup failed", 100, QStringLiteral("Unknown Structure"), QStringLiteral("Unknown Region"),
+         std::nullopt},
+        {"still at a known place", 101, QStringLiteral("Castle"), QStringLiteral("Genesis"), Castle},
+        {"newly arrived at a known place", 102, QStringLiteral("Castle"), QStringLiteral("Genesis"), Castle},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        EXPECT_EQ(byID[c.id].locationName, c.location);
+        EXPECT_EQ(byID[c.id].regionName, c.region);
+        EXPECT_EQ(byID[c.id].locationID, c.place);
+    }
+    const std::vector<records::EVEAsset> rows = app.persistentStore().assets(CharacterID).value();
+    ASSERT_EQ(rows.size(), 3u);
+    for (const records::EVEAsset &row : rows)
+        EXPECT_EQ(row.locationID, byID[row.id].locationID) << "the database keeps each place for the next load";
 }

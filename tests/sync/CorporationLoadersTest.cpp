@@ -526,6 +526,7 @@ TEST_F(CorporationLoadersTest, APassingStructureLookupFailureKeepsAKnownName)
             contract.startLocationName = known(place);
             contracts.push_back(contract);
             asset.id = place == Kept ? 1 : 2;
+            asset.locationID = place;
             asset.locationName = known(place);
             asset.regionName = QStringLiteral("The Forge");
             assets.push_back(asset);

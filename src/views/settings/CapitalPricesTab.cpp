@@ -11,6 +11,7 @@
 
 #include "app/AppState.h"
 #include "platform/Settings.h"
+#include "records/AssetValuation.h"
 #include "views/kit/PlainText.h"
 #include "views/kit/Style.h"
 #include "views/settings/SettingsChoices.h"
@@ -64,7 +65,7 @@ CapitalPriceRow::CapitalPriceRow(app::AppState &state, QString shipName, QWidget
 
 void CapitalPriceRow::load()
 {
-    const double stored = platform::Settings().real(capitalPriceKey(m_shipName), 0);
+    const double stored = platform::Settings().real(records::capitalPriceKey(m_shipName), 0);
     if (stored > 0)
         m_field->setText(capitalPriceText(stored, QLocale()));
 }
@@ -78,16 +79,16 @@ void CapitalPriceRow::commit()
     platform::Settings settings;
     switch (result.kind) {
     case CapitalPriceCommit::Kind::Store:
-        settings.setValue(capitalPriceKey(m_shipName), result.value);
+        settings.setValue(records::capitalPriceKey(m_shipName), result.value);
         break;
     case CapitalPriceCommit::Kind::Remove:
-        settings.remove(capitalPriceKey(m_shipName));
+        settings.remove(records::capitalPriceKey(m_shipName));
         break;
     case CapitalPriceCommit::Kind::Keep:
         break;
     }
     m_refused = result.kind == CapitalPriceCommit::Kind::Keep;
-    m_field->setText(capitalPriceText(settings.real(capitalPriceKey(m_shipName), 0), QLocale()));
+    m_field->setText(capitalPriceText(settings.real(records::capitalPriceKey(m_shipName), 0), QLocale()));
     m_field->setToolTip(m_refused ? QStringLiteral("“%1” is not a price in ISK; the price shown is kept. "
                                                    "Type the amount in digits, without letters or signs.")
                                         .arg(typed)
@@ -163,16 +164,16 @@ CapitalPricesTab::CapitalPricesTab(app::AppState &state, QWidget *parent)
     auto *list = new QVBoxLayout(content);
     list->setContentsMargins(0, 0, 0, 16);
     list->setSpacing(0);
-    for (const CapitalSection &section : capitalSections()) {
+    for (const records::CapitalHullClass &section : records::capitalHullClasses()) {
         QLabel *title = plainLabel(section.title.toUpper(), content);
         title->setContentsMargins(20, 14, 20, 4);
         style::apply(title, style::TextStyle::Caption, style::Level::Tertiary, QFont::DemiBold);
         list->addWidget(title);
-        for (int i = 0; i < section.ships.size(); ++i) {
-            auto *row = new CapitalPriceRow(state, section.ships.at(i), content);
+        for (int i = 0; i < section.hulls.size(); ++i) {
+            auto *row = new CapitalPriceRow(state, section.hulls.at(i), content);
             m_rows.push_back(row);
             list->addWidget(row);
-            if (i + 1 < section.ships.size())
+            if (i + 1 < section.hulls.size())
                 list->addWidget(divider(content, 20));
         }
     }

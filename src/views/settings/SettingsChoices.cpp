@@ -1,5 +1,6 @@
 #include "views/settings/SettingsChoices.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -41,52 +42,60 @@ QString fuzzworkUpdatingText(const QString &statusMessage)
     return statusMessage.isEmpty() ? QStringLiteral("Updating…") : statusMessage;
 }
 
-const std::vector<CapitalSection> &capitalSections()
-{
-    static const std::vector<CapitalSection> sections{
-        {QStringLiteral("Titans"),
-         {QStringLiteral("Avatar"), QStringLiteral("Erebus"), QStringLiteral("Ragnarok"), QStringLiteral("Leviathan"),
-          QStringLiteral("Komodo"), QStringLiteral("Molok"), QStringLiteral("Azariel"), QStringLiteral("Vanquisher")}},
-        {QStringLiteral("Supercarriers"),
-         {QStringLiteral("Aeon"), QStringLiteral("Nyx"), QStringLiteral("Hel"), QStringLiteral("Wyvern"),
-          QStringLiteral("Revenant"), QStringLiteral("Vendetta")}},
-    };
-    return sections;
-}
-
-QString capitalPriceKey(const QString &shipName)
-{
-    return QString::fromLatin1(CapitalPricePrefix) + shipName;
-}
-
 namespace {
 
-bool isBlank(const QString &text)
+bool isTypedSpace(char32_t c)
 {
-    for (const QChar c : text)
-        if (c.category() != QChar::Separator_Space && c != QLatin1Char('\t'))
-            return false;
-    return true;
+    return QChar::category(c) == QChar::Separator_Space || c == U'\t';
 }
 
-// Plain decimal with "." as the point: ASCII digits, at most one point, at least one
-// digit. strtod alone would also take exponents and hex, which cannot reach it here
-// but must not be relied on.
-std::optional<double> parsePlainDecimal(const QString &text)
+// The typed price as a plain decimal with "." as the point, or nothing when the text
+// holds anything but ASCII digits, the locale's group separators, spaces, one
+// decimal separator and a trailing "ISK". Every other symbol may change what the
+// digits mean ("1.5B", "-100", "1/2", "10^9", "2×10"): dropping it would store
+// another amount than the one typed, so such a text is refused whole.
+std::optional<QString> plainDecimal(const QString &text, const QLocale &locale)
 {
-    int points = 0;
-    int digits = 0;
-    for (const QChar c : text) {
-        if (c == QLatin1Char('.'))
-            ++points;
-        else if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
-            ++digits;
-        else
+    QString body = text;
+    while (!body.isEmpty() && isTypedSpace(body.back().unicode()))
+        body.chop(1);
+    if (body.endsWith(QStringLiteral("ISK"), Qt::CaseInsensitive))
+        body.chop(3);
+    const QString decimal = locale.decimalPoint();
+    const QString group = locale.groupSeparator() != decimal ? locale.groupSeparator() : QString();
+    QString plain;
+    bool point = false;
+    for (qsizetype at = 0; at < body.size();) {
+        const QStringView rest = QStringView(body).mid(at);
+        if (!decimal.isEmpty() && rest.startsWith(decimal)) {
+            if (point)
+                return std::nullopt;
+            point = true;
+            plain += QLatin1Char('.');
+            at += decimal.size();
+        } else if (!group.isEmpty() && rest.startsWith(group)) {
+            if (point)
+                return std::nullopt; // digits after the point are never grouped
+            at += group.size();
+        } else if (const QChar c = body.at(at); c >= QLatin1Char('0') && c <= QLatin1Char('9')) {
+            plain += c;
+            ++at;
+        } else if (isTypedSpace(c.unicode())) {
+            ++at;
+        } else {
             return std::nullopt;
+        }
     }
-    if (points > 1 || digits == 0)
+    return plain;
+}
+
+// A plain decimal with at least one digit; strtod is handed nothing else, so its
+// exponents and hex forms cannot apply.
+std::optional<double> parsePlainDecimal(const QString &plain)
+{
+    if (!std::any_of(plain.cbegin(), plain.cend(), [](QChar c) { return c != QLatin1Char('.'); }))
         return std::nullopt;
-    const QByteArray bytes = text.toLatin1();
+    const QByteArray bytes = plain.toLatin1();
     char *end = nullptr;
     const double value = std::strtod(bytes.constData(), &end);
     if (end != bytes.constData() + bytes.size())
@@ -94,42 +103,15 @@ std::optional<double> parsePlainDecimal(const QString &text)
     return value;
 }
 
-// A letter or a minus sign changes what the digits mean ("1.5B", "750M", "-100", "1e9"):
-// dropping it would store a different amount than the one typed, so such a text is
-// refused. The field's own unit, a trailing "ISK", is the one word allowed.
-bool changesTheAmount(const QString &text)
-{
-    QString digits = text.trimmed();
-    if (digits.endsWith(QStringLiteral("ISK"), Qt::CaseInsensitive))
-        digits.chop(3);
-    for (const char32_t c : digits.toUcs4())
-        if (QChar::isLetter(c) || QChar::category(c) == QChar::Punctuation_Dash || c == U'\u2212')
-            return true;
-    return false;
-}
-
 } // namespace
 
 CapitalPriceCommit capitalPriceCommit(const QString &text, const QLocale &locale)
 {
-    if (changesTheAmount(text))
-        return {};
-    QString localized = text;
-    const QString group = locale.groupSeparator();
-    const QString decimal = locale.decimalPoint();
-    if (!group.isEmpty() && group != decimal)
-        localized.remove(group);
-    if (!decimal.isEmpty() && decimal != QStringLiteral("."))
-        localized.replace(decimal, QStringLiteral("."));
-
-    QString kept;
-    for (const char32_t c : localized.toUcs4())
-        if (QChar::isNumber(c) || c == U'.')
-            kept += QString::fromUcs4(&c, 1);
-
-    if (const auto value = parsePlainDecimal(kept); value && std::isfinite(*value) && *value > 0)
-        return {CapitalPriceCommit::Kind::Store, *value};
-    if (isBlank(text))
+    if (const auto plain = plainDecimal(text, locale)) {
+        if (const auto value = parsePlainDecimal(*plain); value && std::isfinite(*value) && *value > 0)
+            return {CapitalPriceCommit::Kind::Store, *value};
+    }
+    if (std::all_of(text.cbegin(), text.cend(), [](QChar c) { return isTypedSpace(c.unicode()); }))
         return {CapitalPriceCommit::Kind::Remove, 0};
     return {};
 }

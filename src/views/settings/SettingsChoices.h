@@ -18,7 +18,6 @@ inline constexpr qint64 DefaultAutoRefreshMinutes = 60;
 inline constexpr const char *PriceSourceKey = "priceSource";
 inline constexpr const char *WarnNoTrainingCloneKey = "warnNoTrainingClone";
 inline constexpr const char *DemoModeKey = "demoMode";
-inline constexpr const char *CapitalPricePrefix = "customCapitalPrice_";
 
 // One choice of a picker: its title and the value stored for it.
 template<typename Value>
@@ -53,15 +52,6 @@ inline constexpr int GlobalStatsTabHeight = 420;
 // The service's step, or "Updating…" while it has none.
 [[nodiscard]] QString fuzzworkUpdatingText(const QString &statusMessage);
 
-// The fourteen hulls whose market prices can be replaced, titans first.
-struct CapitalSection
-{
-    QString title;
-    QStringList ships;
-};
-[[nodiscard]] const std::vector<CapitalSection> &capitalSections();
-[[nodiscard]] QString capitalPriceKey(const QString &shipName);
-
 // What committing a typed price does to the stored one.
 struct CapitalPriceCommit
 {
@@ -70,14 +60,12 @@ struct CapitalPriceCommit
     double value = 0; // for Store only
 };
 
-// A text with a letter (other than a trailing "ISK") or a minus sign is refused: it
-// keeps the stored price, since "1.5B" read as 1.5 would be a wrong price reported
-// as saved. Otherwise the text is read with the locale's own separators first
-// (identity in English: grouping commas are dropped anyway), so a price shown as
-// "750,55" in a German locale commits as 750.55 and not as 75055. Then every
-// character that is neither a number nor "." is dropped and the rest is read as a
-// plain decimal; a positive, finite result is stored. An empty or blank text removes
-// the price; anything else keeps it.
+// A typed price is stored when it holds only ASCII digits, the locale's group
+// separators (before the decimal one), spaces, at most one of the locale's decimal
+// separators and a trailing "ISK", and reads as a positive, finite amount: a price shown as "750,55" in a German
+// locale commits as 750.55 and not as 75055. Any other symbol keeps the stored price,
+// since "1.5B" read as 1.5 (or "1/2" as 12) would be a wrong price reported as saved.
+// An empty or blank text removes the price; anything else keeps it.
 [[nodiscard]] CapitalPriceCommit capitalPriceCommit(const QString &text, const QLocale &locale);
 // A stored price as the field shows it: grouped, at most two fraction digits; empty
 // for no price (0 or less).

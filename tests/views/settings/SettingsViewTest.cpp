@@ -105,6 +105,25 @@ TEST(CapitalPriceCommit, TypedTextsInAnEnglishLocale)
         {"   ", Kind::Remove, 0},
         {" \t\u00a0", Kind::Remove, 0},
         {"\n", Kind::Keep, 0},
+        // Only digits, grouping, spaces, one point and the unit: every other symbol
+        // would join digits it separates, or drop a sign.
+        {"1/2", Kind::Keep, 0},
+        {"10^9", Kind::Keep, 0},
+        {"2×10", Kind::Keep, 0},
+        {"10⁹", Kind::Keep, 0},
+        {"½", Kind::Keep, 0},
+        {"\u207B100", Kind::Keep, 0},
+        {"\u2796100", Kind::Keep, 0},
+        {"\u02D7100", Kind::Keep, 0},
+        {"+100", Kind::Keep, 0},
+        {"100%", Kind::Keep, 0},
+        {"1'000", Kind::Keep, 0},
+        {"ISK 100", Kind::Keep, 0},
+        {"100 ISK ISK", Kind::Keep, 0},
+        {"(100)", Kind::Keep, 0},
+        {"1,000.5 ISK ", Kind::Store, 1000.5},
+        {"1\u00a0000\t000", Kind::Store, 1e6},
+        {"1.500,5", Kind::Keep, 0},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.typed);
@@ -129,6 +148,12 @@ TEST(CapitalPriceCommit, ShownPricesCommitBackUnchangedInTheirLocale)
             EXPECT_EQ(again.kind, CapitalPriceCommit::Kind::Store) << price;
             EXPECT_DOUBLE_EQ(again.value, price) << locale.name().toStdString();
         }
+    // The locale's separators and no others: a German point groups, its comma is the
+    // decimal separator and may stand once.
+    EXPECT_DOUBLE_EQ(capitalPriceCommit(QStringLiteral("1.500.000,5"), german).value, 1500000.5);
+    EXPECT_EQ(capitalPriceCommit(QStringLiteral("1,5,5"), german).kind, CapitalPriceCommit::Kind::Keep);
+    EXPECT_EQ(capitalPriceCommit(QStringLiteral("1,500.5"), german).kind, CapitalPriceCommit::Kind::Keep);
+    EXPECT_EQ(capitalPriceCommit(QStringLiteral("1/2"), german).kind, CapitalPriceCommit::Kind::Keep);
     EXPECT_EQ(capitalPriceCommit(QString(400, QLatin1Char('9')), english).kind, CapitalPriceCommit::Kind::Keep)
         << "a number too large for a double is no price";
 }
