@@ -1,5 +1,6 @@
 #include "sync/LoaderFrame.h"
 
+#include <future>
 #include <memory>
 
 #include <QSemaphore>
@@ -211,6 +212,37 @@ TEST_F(LoaderFrameTest, RefusedRefreshMarksTheCharacterRevokedAndLaterLoadsStayS
     run(app.loadSkills(character()));
     EXPECT_EQ(server.requestCount(), 0);
     EXPECT_EQ(flag(), false);
+}
+
+// Two loads of one sign-in: the skills' requests went out before the loyalty points'
+// renewal was refused for good. The skills still succeed, but the character stays
+// revoked and says so, since every later load stops without a request.
+TEST_F(LoaderFrameTest, ASuccessKeepsTheRevocationAnotherLoadMetMeanwhile)
+{
+    serveSkills();
+    std::promise<void> queueAnswer;
+    const std::shared_future<void> answerQueue = queueAnswer.get_future().share();
+    server.route("GET", route("skillqueue/"), [answerQueue](const testsupport::RecordedRequest &) {
+        answerQueue.wait();
+        return FakeResponse::json("[]");
+    });
+    server.get(route("loyalty/points/"), FakeResponse::json(R"({"error":"token is expired","sso_status":401})", 403));
+    server.post(QStringLiteral("/v2/oauth/token"), FakeResponse::json(R"({"error":"invalid_grant"})", 400));
+    AppState &app = start();
+
+    auto skills = app.loadSkills(character());
+    ASSERT_TRUE(server.waitForRequests(1, route("skillqueue/")));
+    run(app.loadEvermarks(character()));
+    EXPECT_TRUE(app.revokedCharacterIDs.get().contains(CharacterID));
+    queueAnswer.set_value();
+    run(std::move(skills));
+
+    EXPECT_TRUE(app.skillsData.get().contains(CharacterID)) << "what was asked before the revocation is kept";
+    EXPECT_TRUE(app.revokedCharacterIDs.get().contains(CharacterID));
+    EXPECT_EQ(app.characterErrors.get().value(CharacterID), QStringLiteral("Re-authentication required"));
+    server.clearLog();
+    run(app.loadSkills(character()));
+    EXPECT_EQ(server.requestCount(), 0);
 }
 
 TEST_F(LoaderFrameTest, RunLoaderDropsErrorsItIsToldToAndStoresOnlyOnSuccess)
