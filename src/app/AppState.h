@@ -501,9 +501,10 @@ private:
     common::CancelToken m_rejoinCancel;
     int m_rejoinLoads = 0;
 
-    // The market-price load in flight, which ensureMarketPrices() joins.
+    // The market-price load in flight, which ensureMarketPrices() joins; keyed by the
+    // mode, as one of an earlier mode stores nothing.
     QCoro::Task<> runMarketPriceLoad();
-    common::SingleFlight<int, void> m_marketPriceLoad;
+    common::SingleFlight<quint64, void> m_marketPriceLoad;
     int m_runningSignIns = 0;
 };
 

@@ -72,8 +72,8 @@ MarkRaised::~MarkRaised()
 
 std::function<void()> whileAlive(AppState &state, std::function<void()> lower)
 {
-    return [alive = QPointer<AppState>(&state), lower = std::move(lower)] {
-        if (alive)
+    return [alive = QPointer<AppState>(&state), lower = std::move(lower), epoch = state.modeEpoch()] {
+        if (alive && alive->modeEpoch() == epoch)
             lower();
     };
 }

@@ -145,7 +145,10 @@ private:
 
 // Every mark belongs to the state, and a load can end after the state is gone (a
 // read on the database's writer or a worker finishes later): a mark's lowering then
-// touches nothing. This wraps `lower` so.
+// touches nothing. Nor once the mode has changed: the switch lowered every mark (a
+// load of the old mode stores nothing, and must not keep the new mode's loads from
+// running), and a load of the new mode may have raised it again since. This wraps
+// `lower` so; a mark is made just before it is raised.
 [[nodiscard]] std::function<void()> whileAlive(AppState &state, std::function<void()> lower);
 
 // A loading flag of the whole application (not of one owner).

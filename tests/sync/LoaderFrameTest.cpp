@@ -245,6 +245,47 @@ TEST_F(LoaderFrameTest, ASuccessKeepsTheRevocationAnotherLoadMetMeanwhile)
     EXPECT_EQ(server.requestCount(), 0);
 }
 
+// Demo mode entered and left while loads wait: they store nothing when they end, and
+// meanwhile they keep no load of the mode left to from running, neither a character's
+// loader nor the price load.
+TEST_F(LoaderFrameTest, LoadsOfAnEarlierModeKeepNoLoadOfTheNewOneFromRunning)
+{
+    serveSkills();
+    std::promise<void> release;
+    const std::shared_future<void> answerNow = release.get_future().share();
+    const auto held = [answerNow](QByteArray body) {
+        return [answerNow, body](const testsupport::RecordedRequest &) {
+            answerNow.wait();
+            return FakeResponse::json(body);
+        };
+    };
+    const QString queue = route("skillqueue/");
+    const QString prices = QStringLiteral("/latest/markets/prices/");
+    server.route("GET", queue, held("[]"));
+    server.route("GET", prices, held(R"([{"type_id":34,"average_price":9.5,"adjusted_price":9.5}])"));
+    AppState &app = start();
+    // With static data in place, leaving demo mode asks for nothing but the reloads.
+    loadStaticData();
+    auto skills = app.loadSkills(character());
+    auto pricing = app.loadMarketPrices();
+    ASSERT_TRUE(server.waitForRequests(1, queue));
+    ASSERT_TRUE(server.waitForRequests(1, prices));
+
+    app.setDemoMode(true);
+    app.setDemoMode(false);
+    // Leaving reloads everything: the new mode's loads go out beside the waiting ones.
+    EXPECT_TRUE(server.waitForRequests(2, queue));
+    EXPECT_TRUE(server.waitForRequests(2, prices));
+    release.set_value();
+    run(std::move(skills));
+    run(std::move(pricing));
+    ASSERT_TRUE(synctest::waitUntil([&] { return !app.isCharacterBusy(CharacterID) && !app.isLoadingAssetPrices.get(); }));
+
+    EXPECT_TRUE(app.skillsData.get().contains(CharacterID));
+    EXPECT_EQ(app.rawMarketPrices.get().value(34), 9.5);
+    EXPECT_EQ(flag(), false);
+}
+
 TEST_F(LoaderFrameTest, RunLoaderDropsErrorsItIsToldToAndStoresOnlyOnSuccess)
 {
     AppState &app = start();
