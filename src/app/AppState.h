@@ -206,6 +206,10 @@ public:
     Observed<std::optional<QDateTime>> refreshHeldUntil;
     // What waits (isRefreshAllHeld, isRefreshHeld).
     Observed<QSet<QString>> heldRefreshes;
+    // A "Refresh All" runs again once after the API's wait; when that run meets a wait
+    // again it ends unfinished rather than refresh for ever: the end of that wait, until
+    // the next "Refresh All" runs. Absent otherwise.
+    Observed<std::optional<QDateTime>> unfinishedRefreshWait;
     Observed<std::vector<records::EVECorporation>, Ids> corporations;
     Observed<bool> isAddingCorp{false};
     Observed<IDSet> refreshingCorpInfo;

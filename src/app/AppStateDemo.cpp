@@ -66,6 +66,7 @@ void AppState::setDemoMode(bool on)
         token.cancel();
     m_zkillScans.clear();
     lowerModeLoadMarks(*this);
+    unfinishedRefreshWait.set(std::nullopt);
 
     isDemoMode.set(on);
     m_settings->setValue(QStringLiteral("demoMode"), on);
