@@ -206,6 +206,10 @@ public:
     Observed<std::optional<QDateTime>> refreshHeldUntil;
     // What waits (isRefreshAllHeld, isRefreshHeld).
     Observed<QSet<QString>> heldRefreshes;
+    // A "Refresh All" runs again once after the API's wait; when that run meets a wait
+    // again it ends unfinished rather than refresh for ever: the end of that wait, until
+    // the next "Refresh All" runs. Absent otherwise.
+    Observed<std::optional<QDateTime>> unfinishedRefreshWait;
     Observed<std::vector<records::EVECorporation>, Ids> corporations;
     Observed<bool> isAddingCorp{false};
     Observed<IDSet> refreshingCorpInfo;
@@ -501,9 +505,10 @@ private:
     common::CancelToken m_rejoinCancel;
     int m_rejoinLoads = 0;
 
-    // The market-price load in flight, which ensureMarketPrices() joins.
+    // The market-price load in flight, which ensureMarketPrices() joins; keyed by the
+    // mode, as one of an earlier mode stores nothing.
     QCoro::Task<> runMarketPriceLoad();
-    common::SingleFlight<int, void> m_marketPriceLoad;
+    common::SingleFlight<quint64, void> m_marketPriceLoad;
     int m_runningSignIns = 0;
 };
 

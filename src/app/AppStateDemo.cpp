@@ -30,6 +30,28 @@ bool hasContractDetails(const records::EVEContract &contract)
     return contract.type == QStringLiteral("item_exchange") || contract.type == QStringLiteral("auction");
 }
 
+// Every mark that keeps a second load of a kind from starting while one runs. A load
+// of the old mode goes on to its end but stores nothing; its mark must not turn away
+// the loads of the new mode meanwhile (nor show them as loading), and it leaves the
+// mark alone when it ends (LoaderFrame's whileAlive).
+void lowerModeLoadMarks(AppState &state)
+{
+    for (common::Observed<Flags> *flags :
+         {&state.isLoadingInfo, &state.isLoadingSkills, &state.isLoadingWallet, &state.isLoadingTransactions,
+          &state.isLoadingAssets, &state.isLoadingContracts, &state.isLoadingMarketOrders, &state.isLoadingMining,
+          &state.isLoadingEvermarks, &state.isLoadingIndustry, &state.isLoadingPlanets, &state.isLoadingKillmails,
+          &state.isZKillScanning, &state.isLoadingCorpWallet, &state.isLoadingCorpAssets, &state.isLoadingCorpContracts,
+          &state.isLoadingCorpOrders, &state.isLoadingCorpIndustry})
+        empty(*flags);
+    for (common::Observed<IDSet> *keys : {&state.loadingContractItems, &state.loadingContractBids, &state.refreshingCorpInfo,
+                                          &state.refreshingCharacterInfo})
+        empty(*keys);
+    empty(state.loadingCorpJournal);
+    empty(state.loadingCorpTransactions);
+    for (common::Observed<bool> *flag : {&state.isLoadingAssetPrices, &state.isLoadingMiningPrices, &state.isAddingCorp})
+        flag->set(false);
+}
+
 } // namespace
 
 void AppState::setDemoMode(bool on)
@@ -39,6 +61,12 @@ void AppState::setDemoMode(bool on)
     // sample set, nor run twice after a quick off-on-off.
     m_rejoinCancel.cancel();
     m_rejoinCancel = common::CancelToken();
+    // A killboard scan writes what it finds as it goes: one of the old mode stops here.
+    for (const common::CancelToken &token : std::as_const(m_zkillScans))
+        token.cancel();
+    m_zkillScans.clear();
+    lowerModeLoadMarks(*this);
+    unfinishedRefreshWait.set(std::nullopt);
 
     isDemoMode.set(on);
     m_settings->setValue(QStringLiteral("demoMode"), on);

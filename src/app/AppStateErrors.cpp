@@ -12,7 +12,6 @@ namespace app {
 
 namespace {
 
-const QString RevocationMarker = QStringLiteral("invalid_grant");
 const QString RevokedText = QStringLiteral("Re-authentication required");
 
 } // namespace
@@ -27,7 +26,7 @@ void AppState::handleError(std::exception_ptr error, ID characterID)
         ++m_waitRefusals[characterID];
         return;
     }
-    if (text.diagnostic.contains(RevocationMarker)) {
+    if (text.revoked) {
         revokedCharacterIDs.insert(characterID);
         characterErrors.setAt(characterID, RevokedText);
         return;
@@ -41,6 +40,11 @@ void AppState::handleError(std::exception_ptr error, ID characterID)
 
 void AppState::clearError(ID characterID)
 {
+    // A load that succeeded with a request sent before another load of the character
+    // met the revocation: the sign-in stays refused, so every later load stops without
+    // a request, and the row must keep saying why.
+    if (revokedCharacterIDs.contains(characterID))
+        return;
     characterFailureCounts.setAt(characterID, qint64{0});
     characterErrors.eraseAt(characterID);
 }

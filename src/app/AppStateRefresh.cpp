@@ -221,6 +221,7 @@ QCoro::Task<> AppState::refreshChosen(std::vector<records::EVECharacter> selecte
     }
     // Asked again just as the wait ended: this run is the one that waited.
     settleHeldRefreshes();
+    unfinishedRefreshWait.set(std::nullopt);
     m_settings->setValue(LastAutoRefreshKey, static_cast<double>(now().toMSecsSinceEpoch()) / 1000.0);
     const ModeRun run(*this);
     // Joins a price load already running, so the wealth record below waits for prices.
@@ -258,13 +259,19 @@ QCoro::Task<> AppState::refreshChosen(std::vector<records::EVECharacter> selecte
 
     // The API asked to wait while this ran, and loads of these characters were refused:
     // they run again when the wait ends. Once only, so a limit that every run
-    // exhausts again cannot keep the application refreshing.
+    // exhausts again cannot keep the application refreshing; the rerun that met a wait
+    // again says until when, and that the refresh did not finish.
     std::vector<records::EVECharacter> refused;
     for (const records::EVECharacter &character : selected)
         if (m_refusedByWait.contains(character.id) && isOwnerCurrent(character.id, ownerGeneration(character.id)))
             refused.push_back(character);
-    if (!rerun && !refused.empty())
-        holdRefresh(refused, m_esi->throttle().blockInForce().value_or(now()), true);
+    if (refused.empty())
+        co_return;
+    const QDateTime waitEnd = m_esi->throttle().blockInForce().value_or(now());
+    if (rerun)
+        unfinishedRefreshWait.set(waitEnd);
+    else
+        holdRefresh(refused, waitEnd, true);
 }
 
 void AppState::holdRefresh(const std::vector<records::EVECharacter> &chosen, const QDateTime &until, bool rerun)

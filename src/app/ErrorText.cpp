@@ -11,6 +11,8 @@ namespace app {
 
 namespace {
 
+const QString RevocationMarker = QStringLiteral("invalid_grant");
+
 // "ESIError.http(status: 404, ...)" -> "http(status: 404, ...)"
 QString withoutTypeName(const QString &diagnostic)
 {
@@ -28,6 +30,7 @@ ErrorText fromDiagnostic(QString diagnostic, QString userMessage, std::optional<
     text.plain = withoutTypeName(text.shown);
     text.diagnostic = std::move(diagnostic);
     text.userMessage = std::move(userMessage);
+    text.revoked = text.diagnostic.contains(RevocationMarker);
     return text;
 }
 

@@ -20,6 +20,9 @@ struct ErrorText
     QString userMessage;
     bool rateLimited = false;   // refused by the request throttle: nothing to report
     bool userCancelled = false; // the user closed the sign-in: nothing to report
+    // The login host refused the sign-in for good ("invalid_grant"): only signing in
+    // again mends it.
+    bool revoked = false;
 };
 
 [[nodiscard]] ErrorText describeError(const std::exception_ptr &error);

@@ -30,7 +30,9 @@ QCoro::Task<LoadResult> fetchAssetList(AppState *state, LoadContext context)
         auto naming = state->esi().fetchAssetNames(id, candidates, context.accessToken);
         customNames = co_await std::move(naming);
     } catch (...) {
-        // Custom names are a nicety: the assets are stored without them.
+        // Custom names are a nicety: the assets are stored without them. A sign-in
+        // refused for good on the way is not dropped here: the frame fails the load
+        // with it.
     }
     auto building = buildAssetRecords(state, std::move(raw), std::move(customNames), context.accessToken,
                                       state->assets.of(id));

@@ -39,14 +39,12 @@ void markScanned(storage::PersistentStore &store, ID characterID, const QDateTim
     (void)statement->step();
 }
 
-std::vector<records::EVEKillmailStub> stubsOf(const std::vector<syncing::ZKillService::ZKillEntry> &entries, bool isLoss,
-                                     const QSet<qint64> &excluded = {})
+std::vector<records::EVEKillmailStub> stubsOf(const std::vector<syncing::ZKillService::ZKillEntry> &entries, bool isLoss)
 {
     std::vector<records::EVEKillmailStub> stubs;
     stubs.reserve(entries.size());
     for (const auto &entry : entries)
-        if (!excluded.contains(entry.killmail_id))
-            stubs.push_back(records::EVEKillmailStub{entry.killmail_id, entry.zkb.hash, isLoss, entry.zkb.totalValue});
+        stubs.push_back(records::EVEKillmailStub{entry.killmail_id, entry.zkb.hash, isLoss, entry.zkb.totalValue});
     return stubs;
 }
 
@@ -54,7 +52,9 @@ std::vector<records::EVEKillmailStub> stubsOf(const std::vector<syncing::ZKillSe
 
 QCoro::Task<> AppState::scanZKillboardIfNeeded(records::EVECharacter character)
 {
-    if (isDemoMode.get())
+    // A scan of the character is running already (its screen shown again meanwhile):
+    // a second one would ask every page again.
+    if (isDemoMode.get() || isZKillScanning.flag(character.id))
         co_return;
     auto reading = storage::readBehindWrites(*this, *m_persistentStore, [id = character.id](const storage::PersistentStore &store) {
         return isScanned(store, id);
@@ -69,12 +69,15 @@ QCoro::Task<> AppState::scanZKillboardIfNeeded(records::EVECharacter character)
 QCoro::Task<> AppState::runZKillboardScan(records::EVECharacter character)
 {
     const ID id = character.id;
+    // One scan per character at a time; its mark stays up until it ends.
+    if (isZKillScanning.flag(id))
+        co_return;
+    const MarkRaised scanning(flagMark(*this, isZKillScanning, id));
     const quint64 generation = ownerGeneration(id);
-    // Removing the character cancels this: the page on its way is dropped and no later
-    // one is asked for.
+    // Removing the character, or switching the mode, cancels this: the page on its way
+    // is dropped and no later one is asked for.
     const OwnerRun run{this, id, generation, m_zkillScans[id]};
 
-    isZKillScanning.setAt(id, true);
     QSet<qint64> known;
     for (const records::EVEKillmail &k : killmails.of(id))
         known.insert(k.id);
@@ -83,44 +86,33 @@ QCoro::Task<> AppState::runZKillboardScan(records::EVECharacter character)
 
     // Losses first: a killmail that is both a loss and a final blow is stored once, as
     // a loss.
-    QSet<qint64> lossIDs;
-    for (const bool losses : {true, false}) {
+    for (const auto list : {syncing::ZKillService::List::Losses, syncing::ZKillService::List::FinalBlows}) {
+        const bool losses = list == syncing::ZKillService::List::Losses;
         std::exception_ptr failure;
         std::vector<syncing::ZKillService::ZKillEntry> entries;
         try {
-            auto fetching = losses ? m_zkill->fetchLosses(id, known, run.cancel) : m_zkill->fetchFinalBlows(id, known, run.cancel);
+            auto fetching = m_zkill->fetchList(list, id, known, run.cancel);
             entries = co_await std::move(fetching);
         } catch (...) {
             failure = std::current_exception();
         }
         // A character removed meanwhile (or a state shutting down) keeps no stubs and no
-        // scan mark.
-        if (!run.isCurrent())
+        // scan mark. The killboard is not the game's API: its outages count nothing
+        // against the character and show nowhere; without the scan mark, the next start
+        // tries again.
+        if (!run.isCurrent() || failure)
             co_return;
-        // The killboard is not the game's API: its outages count nothing against the
-        // character and show nowhere. Without the scan mark, the next start tries again.
-        if (failure) {
-            isZKillScanning.setAt(id, false);
-            co_return;
-        }
-        if (losses) {
-            for (const auto &entry : entries)
-                lossIDs.insert(entry.killmail_id);
-            known.unite(lossIDs);
-        }
-        QFuture<bool> storing = m_persistentStore->insertKillmailStubs(stubsOf(entries, losses, losses ? QSet<qint64>() : lossIDs), id);
+        for (const auto &entry : entries)
+            known.insert(entry.killmail_id);
+        QFuture<bool> storing = m_persistentStore->insertKillmailStubs(stubsOf(entries, losses), id);
         const bool stored = co_await storing;
         if (!run.isCurrent())
             co_return;
         auto showing = syncing::showStoredStubs(*this, id, generation);
-        if (!co_await std::move(showing) || !run.isCurrent())
-            co_return;
         // Marked as scanned, the character is never scanned again: stubs that were not
         // stored would be lost for good.
-        if (!stored) {
-            isZKillScanning.setAt(id, false);
+        if (!co_await std::move(showing) || !run.isCurrent() || !stored)
             co_return;
-        }
     }
 
     (void)m_persistentStore->queued<bool>([store = m_persistentStore.get(), id, at = now()] {
@@ -128,7 +120,6 @@ QCoro::Task<> AppState::runZKillboardScan(records::EVECharacter character)
         return true;
     });
     startStubPromotion(character);
-    isZKillScanning.setAt(id, false);
 }
 
 } // namespace app

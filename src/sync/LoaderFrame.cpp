@@ -1,7 +1,10 @@
 #include "sync/LoaderFrame.h"
 
+#include <memory>
+
 #include <QPointer>
 
+#include "app/ErrorText.h"
 #include "common/CancelToken.h"
 #include "esi/ESIService.h"
 #include "esi/EVESSOService.h"
@@ -14,7 +17,7 @@ namespace app {
 namespace {
 
 QCoro::Task<QString> renewBearer(QPointer<AppState> state, ID characterID, quint64 generation, bool saveToken,
-                                 std::optional<QString> refused)
+                                 std::shared_ptr<std::exception_ptr> revocation, std::optional<QString> refused)
 {
     const std::optional<esi::EVEToken> stored = state ? state->store().load(characterID) : std::nullopt;
     if (!stored || !state->isOwnerCurrent(characterID, generation))
@@ -22,12 +25,19 @@ QCoro::Task<QString> renewBearer(QPointer<AppState> state, ID characterID, quint
     // Another request may have refreshed it since the refused one went out.
     auto renewing = refused && stored->accessToken == *refused ? state->ssoService().refresh(*stored)
                                                                 : state->ssoService().validToken(*stored);
-    const esi::EVEToken token = co_await std::move(renewing);
+    std::optional<esi::EVEToken> token;
+    try {
+        token = co_await std::move(renewing);
+    } catch (...) {
+        if (revocation && !*revocation && describeError(std::current_exception()).revoked)
+            *revocation = std::current_exception();
+        throw;
+    }
     if (!state || !state->isOwnerCurrent(characterID, generation))
         throw common::Cancelled();
     if (saveToken)
-        state->store().save(token);
-    co_return token.accessToken;
+        state->store().save(*token);
+    co_return token->accessToken;
 }
 
 // An owner removed while the requests ran keeps nothing and reports nothing; so does
@@ -62,8 +72,8 @@ MarkRaised::~MarkRaised()
 
 std::function<void()> whileAlive(AppState &state, std::function<void()> lower)
 {
-    return [alive = QPointer<AppState>(&state), lower = std::move(lower)] {
-        if (alive)
+    return [alive = QPointer<AppState>(&state), lower = std::move(lower), epoch = state.modeEpoch()] {
+        if (alive && alive->modeEpoch() == epoch)
             lower();
     };
 }
@@ -90,10 +100,12 @@ LoadMark flagMark(AppState &state, common::Observed<Flags> &flag, ID ownerID)
 }
 
 std::function<QCoro::Task<QString>(std::optional<QString>)> bearerRenewal(AppState &state, ID characterID, quint64 generation,
-                                                                          bool saveToken)
+                                                                          bool saveToken,
+                                                                          std::shared_ptr<std::exception_ptr> revocation)
 {
-    return [self = QPointer<AppState>(&state), characterID, generation, saveToken](std::optional<QString> refused) {
-        return renewBearer(self, characterID, generation, saveToken, std::move(refused));
+    return [self = QPointer<AppState>(&state), characterID, generation, saveToken,
+            revocation = std::move(revocation)](std::optional<QString> refused) {
+        return renewBearer(self, characterID, generation, saveToken, revocation, std::move(refused));
     };
 }
 
@@ -143,6 +155,7 @@ QCoro::Task<LoadOutcome> runLoad(AppState &state, LoadTarget target, LoadMark ma
 
     std::exception_ptr failure;
     LoadResult result;
+    const auto revocation = std::make_shared<std::exception_ptr>();
     try {
         auto validating = state.ssoService().validToken(*stored);
         const esi::EVEToken token = co_await std::move(validating);
@@ -152,13 +165,18 @@ QCoro::Task<LoadOutcome> runLoad(AppState &state, LoadTarget target, LoadMark ma
         // Held until the body ends: every request of the load, however long its walk
         // takes, goes out with a token that is valid then, and one the server calls
         // expired is renewed and sent again.
-        const auto lent = state.esi().lendBearer(token.accessToken,
-                                                 bearerRenewal(state, signer, signerGeneration, options.saveToken));
+        const auto lent = state.esi().lendBearer(
+            token.accessToken, bearerRenewal(state, signer, signerGeneration, options.saveToken, revocation));
         auto loading = body(LoadContext{target.ownerID, signer, token.accessToken, generation});
         result = co_await std::move(loading);
     } catch (...) {
         failure = std::current_exception();
     }
+    // A body may go on without a request it can spare (a name, a side figure), but not
+    // past a sign-in refused for good: the load ends as if its own renewal had failed,
+    // so the revocation shows now and not at the next start.
+    if (!failure && *revocation)
+        failure = *revocation;
     if (!alive || !stillStores(state, target, generation, signerGeneration, epoch))
         co_return LoadOutcome{};
     if (failure) {

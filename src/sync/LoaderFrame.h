@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include <QPointer>
@@ -144,7 +145,10 @@ private:
 
 // Every mark belongs to the state, and a load can end after the state is gone (a
 // read on the database's writer or a worker finishes later): a mark's lowering then
-// touches nothing. This wraps `lower` so.
+// touches nothing. Nor once the mode has changed: the switch lowered every mark (a
+// load of the old mode stores nothing, and must not keep the new mode's loads from
+// running), and a load of the new mode may have raised it again since. This wraps
+// `lower` so; a mark is made just before it is raised.
 [[nodiscard]] std::function<void()> whileAlive(AppState &state, std::function<void()> lower);
 
 // A loading flag of the whole application (not of one owner).
@@ -172,7 +176,9 @@ template<typename Key, common::ChangeTest Test>
 // (renewed when the server calls it expired), and stores the result only when the
 // owner was not removed (nor, for a corporation, dropped) meanwhile and the mode did
 // not change. A failure goes to the error policy under the signing character unless
-// the options say otherwise; the mark is lowered on every way out. Never throws.
+// the options say otherwise; a renewal refused for good fails the load even when the
+// body dropped the request that met it. The mark is lowered on every way out. Never
+// throws.
 QCoro::Task<LoadOutcome> runLoad(AppState &state, LoadTarget target, LoadMark mark, LoadBody body,
                                         LoaderOptions options = {});
 
@@ -188,8 +194,11 @@ QCoro::Task<> runCorpLoader(AppState &state, common::Observed<Flags> &flag, reco
 // What a load lends the API client for its token (ESIService::lendBearer): the
 // character's stored token, made valid again, or refreshed after the server refused
 // it, and saved (when `saveToken`) while the character is still there. A character
-// removed meanwhile ends the request with common::Cancelled.
-[[nodiscard]] std::function<QCoro::Task<QString>(std::optional<QString>)> bearerRenewal(AppState &state, ID characterID,
-                                                                                         quint64 generation, bool saveToken);
+// removed meanwhile ends the request with common::Cancelled. The first revocation it
+// meets is kept in `revocation` (when given), for a load whose body drops the failed
+// request.
+[[nodiscard]] std::function<QCoro::Task<QString>(std::optional<QString>)>
+bearerRenewal(AppState &state, ID characterID, quint64 generation, bool saveToken,
+              std::shared_ptr<std::exception_ptr> revocation = nullptr);
 
 } // namespace app

@@ -66,9 +66,9 @@ QCoro::Task<> AppState::loadMarketPrices()
 {
     // A load already running is not joined and not queued: the caller only wanted
     // fresh prices, and they are on their way.
-    if (isDemoMode.get() || isLoadingAssetPrices.get() || m_marketPriceLoad.isRunning(0))
+    if (isDemoMode.get() || isLoadingAssetPrices.get() || m_marketPriceLoad.isRunning(m_modeEpoch))
         co_return;
-    auto loading = m_marketPriceLoad.run(0, [this] { return runMarketPriceLoad(); });
+    auto loading = m_marketPriceLoad.run(m_modeEpoch, [this] { return runMarketPriceLoad(); });
     co_await std::move(loading);
 }
 
@@ -76,7 +76,7 @@ QCoro::Task<> AppState::ensureMarketPrices()
 {
     if (isDemoMode.get())
         co_return;
-    auto loading = m_marketPriceLoad.run(0, [this] { return runMarketPriceLoad(); });
+    auto loading = m_marketPriceLoad.run(m_modeEpoch, [this] { return runMarketPriceLoad(); });
     co_await std::move(loading);
 }
 

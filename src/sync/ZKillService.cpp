@@ -49,23 +49,6 @@ ZKillService::ZKillService(QUrl baseUrl, QObject *parent)
 
 ZKillService::~ZKillService() = default;
 
-QCoro::Task<std::vector<ZKillService::ZKillEntry>> ZKillService::fetchLosses(qint64 characterID, QSet<qint64> knownIDs,
-                                                                             common::CancelToken cancel)
-{
-    auto pending = fetchPages(QStringLiteral("/losses/characterID/%1/").arg(characterID), std::move(knownIDs),
-                              std::move(cancel));
-    co_return co_await std::move(pending);
-}
-
-QCoro::Task<std::vector<ZKillService::ZKillEntry>> ZKillService::fetchFinalBlows(qint64 characterID,
-                                                                                 QSet<qint64> knownIDs,
-                                                                                 common::CancelToken cancel)
-{
-    auto pending = fetchPages(QStringLiteral("/characterID/%1/finalblow-only/").arg(characterID), std::move(knownIDs),
-                              std::move(cancel));
-    co_return co_await std::move(pending);
-}
-
 std::vector<ZKillService::ZKillEntry> ZKillService::decodePage(const QByteArray &body, qsizetype *entryCount)
 {
     namespace json = common::json;
@@ -136,9 +119,11 @@ QCoro::Task<QByteArray> ZKillService::getPage(QUrl url, common::CancelToken canc
     co_return body;
 }
 
-QCoro::Task<std::vector<ZKillService::ZKillEntry>> ZKillService::fetchPages(QString path, QSet<qint64> knownIDs,
-                                                                            common::CancelToken cancel)
+QCoro::Task<std::vector<ZKillService::ZKillEntry>> ZKillService::fetchList(List list, qint64 characterID,
+                                                                           QSet<qint64> knownIDs, common::CancelToken cancel)
 {
+    const QString path = list == List::Losses ? QStringLiteral("/api/losses/characterID/%1/").arg(characterID)
+                                              : QStringLiteral("/api/characterID/%1/finalblow-only/").arg(characterID);
     std::vector<ZKillEntry> result;
     // The killboard repeats entries across pages when its list shifts between two
     // requests; each killmail is reported once.
@@ -148,7 +133,7 @@ QCoro::Task<std::vector<ZKillService::ZKillEntry>> ZKillService::fetchPages(QStr
         if (page > MaxPages)
             throw ZKillError("Killboard list longer than " + std::to_string(MaxPages) + " pages");
         QUrl url = m_baseUrl;
-        url.setPath(QStringLiteral("/api") + path + QStringLiteral("page/%1/").arg(page));
+        url.setPath(path + QStringLiteral("page/%1/").arg(page));
         auto fetching = getPage(url, cancel);
         const QByteArray body = co_await std::move(fetching);
         qsizetype count = 0;

@@ -74,15 +74,19 @@ public:
     // The pause between two pages; tests shorten it.
     void setPagePause(std::chrono::milliseconds pause) { m_pagePause = pause; }
 
-    // Entries whose IDs are not in `knownIDs`, in the killboard's order, each ID once.
-    // Cancelling `cancel` aborts the page in flight or ends the pause, asks for no
-    // further page and fails the fetch with common::Cancelled.
-    QCoro::Task<std::vector<ZKillEntry>> fetchLosses(qint64 characterID, QSet<qint64> knownIDs,
-                                                     common::CancelToken cancel = {});
-    QCoro::Task<std::vector<ZKillEntry>> fetchFinalBlows(qint64 characterID, QSet<qint64> knownIDs,
-                                                         common::CancelToken cancel = {});
-    // `path` lies below "/api" and ends with "/", e.g. "/losses/characterID/42/".
-    QCoro::Task<std::vector<ZKillEntry>> fetchPages(QString path, QSet<qint64> knownIDs, common::CancelToken cancel = {});
+    // The character's two lists on the killboard.
+    enum class List
+    {
+        Losses,
+        FinalBlows,
+    };
+
+    // Entries of the character's list whose IDs are not in `knownIDs`, in the
+    // killboard's order, each ID once. Cancelling `cancel` aborts the page in flight or
+    // ends the pause, asks for no further page and fails the fetch with
+    // common::Cancelled.
+    QCoro::Task<std::vector<ZKillEntry>> fetchList(List list, qint64 characterID, QSet<qint64> knownIDs,
+                                                   common::CancelToken cancel = {});
 
     // Decodes one page: a JSON array of entry objects. Throws common::json::JsonError
     // for anything else. Entries whose hash is not hexadecimal are left out: the hash

@@ -257,3 +257,27 @@ TEST_F(SyncTest, KnownPlaceNamesFollowThePlaceNotTheItem)
     for (const records::EVEAsset &row : rows)
         EXPECT_EQ(row.locationID, byID[row.id].locationID) << "the database keeps each place for the next load";
 }
+
+// The names are dropped when they fail, but not a sign-in the login host refused on the
+// way: the character shows it at once, and the load keeps what it had.
+TEST_F(SyncTest, ARevocationMetByTheNameRequestShowsAtOnce)
+{
+    app::AppState &app = start();
+    loadStaticData(AssetRows);
+    records::EVEAsset kept;
+    kept.id = 7;
+    app.assets.setAt(CharacterID, std::vector<records::EVEAsset>{kept});
+    server.pagedGet(AssetsPath, QList<QByteArray>{jsonArray({assetJson(100, 587, 60003760, "station", true)})});
+    // Refused although valid by our clock; the renewal is refused for good.
+    server.post(NamesPath, FakeResponse::json(R"({"error":"token is expired","sso_status":401})", 403));
+    server.post(QStringLiteral("/v2/oauth/token"), FakeResponse::json(R"({"error":"invalid_grant"})", 400));
+
+    run(app.loadAssets(character()));
+
+    ASSERT_EQ(server.requestsTo(QStringLiteral("/v2/oauth/token")).size(), 1u);
+    EXPECT_TRUE(app.revokedCharacterIDs.get().contains(CharacterID));
+    EXPECT_EQ(app.characterErrors.get().value(CharacterID), QStringLiteral("Re-authentication required"));
+    ASSERT_EQ(app.assets.get().value(CharacterID).size(), 1u);
+    EXPECT_EQ(app.assets.get().value(CharacterID).front().id, 7);
+    EXPECT_FALSE(app.isLoadingAssets.get().value(CharacterID, true));
+}

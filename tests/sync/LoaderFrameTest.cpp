@@ -1,5 +1,6 @@
 #include "sync/LoaderFrame.h"
 
+#include <future>
 #include <memory>
 
 #include <QSemaphore>
@@ -224,6 +225,78 @@ TEST_F(LoaderFrameTest, RefusedRefreshMarksTheCharacterRevokedAndLaterLoadsStayS
     server.clearLog();
     run(app.loadSkills(character()));
     EXPECT_EQ(server.requestCount(), 0);
+    EXPECT_EQ(flag(), false);
+}
+
+// Two loads of one sign-in: the skills' requests went out before the loyalty points'
+// renewal was refused for good. The skills still succeed, but the character stays
+// revoked and says so, since every later load stops without a request.
+TEST_F(LoaderFrameTest, ASuccessKeepsTheRevocationAnotherLoadMetMeanwhile)
+{
+    serveSkills();
+    std::promise<void> queueAnswer;
+    const std::shared_future<void> answerQueue = queueAnswer.get_future().share();
+    server.route("GET", route("skillqueue/"), [answerQueue](const testsupport::RecordedRequest &) {
+        answerQueue.wait();
+        return FakeResponse::json("[]");
+    });
+    server.get(route("loyalty/points/"), FakeResponse::json(R"({"error":"token is expired","sso_status":401})", 403));
+    server.post(QStringLiteral("/v2/oauth/token"), FakeResponse::json(R"({"error":"invalid_grant"})", 400));
+    AppState &app = start();
+
+    auto skills = app.loadSkills(character());
+    ASSERT_TRUE(server.waitForRequests(1, route("skillqueue/")));
+    run(app.loadEvermarks(character()));
+    EXPECT_TRUE(app.revokedCharacterIDs.get().contains(CharacterID));
+    queueAnswer.set_value();
+    run(std::move(skills));
+
+    EXPECT_TRUE(app.skillsData.get().contains(CharacterID)) << "what was asked before the revocation is kept";
+    EXPECT_TRUE(app.revokedCharacterIDs.get().contains(CharacterID));
+    EXPECT_EQ(app.characterErrors.get().value(CharacterID), QStringLiteral("Re-authentication required"));
+    server.clearLog();
+    run(app.loadSkills(character()));
+    EXPECT_EQ(server.requestCount(), 0);
+}
+
+// Demo mode entered and left while loads wait: they store nothing when they end, and
+// meanwhile they keep no load of the mode left to from running, neither a character's
+// loader nor the price load.
+TEST_F(LoaderFrameTest, LoadsOfAnEarlierModeKeepNoLoadOfTheNewOneFromRunning)
+{
+    serveSkills();
+    std::promise<void> release;
+    const std::shared_future<void> answerNow = release.get_future().share();
+    const auto held = [answerNow](QByteArray body) {
+        return [answerNow, body](const testsupport::RecordedRequest &) {
+            answerNow.wait();
+            return FakeResponse::json(body);
+        };
+    };
+    const QString queue = route("skillqueue/");
+    const QString prices = QStringLiteral("/latest/markets/prices/");
+    server.route("GET", queue, held("[]"));
+    server.route("GET", prices, held(R"([{"type_id":34,"average_price":9.5,"adjusted_price":9.5}])"));
+    AppState &app = start();
+    // With static data in place, leaving demo mode asks for nothing but the reloads.
+    loadStaticData();
+    auto skills = app.loadSkills(character());
+    auto pricing = app.loadMarketPrices();
+    ASSERT_TRUE(server.waitForRequests(1, queue));
+    ASSERT_TRUE(server.waitForRequests(1, prices));
+
+    app.setDemoMode(true);
+    app.setDemoMode(false);
+    // Leaving reloads everything: the new mode's loads go out beside the waiting ones.
+    EXPECT_TRUE(server.waitForRequests(2, queue));
+    EXPECT_TRUE(server.waitForRequests(2, prices));
+    release.set_value();
+    run(std::move(skills));
+    run(std::move(pricing));
+    ASSERT_TRUE(synctest::waitUntil([&] { return !app.isCharacterBusy(CharacterID) && !app.isLoadingAssetPrices.get(); }));
+
+    EXPECT_TRUE(app.skillsData.get().contains(CharacterID));
+    EXPECT_EQ(app.rawMarketPrices.get().value(34), 9.5);
     EXPECT_EQ(flag(), false);
 }
 

@@ -50,7 +50,7 @@ protected:
 
     std::vector<ZKillService::ZKillEntry> losses(QSet<qint64> known = {})
     {
-        return esitest::run(zkill.fetchLosses(42, std::move(known)));
+        return esitest::run(zkill.fetchList(syncing::ZKillService::List::Losses, 42, std::move(known)));
     }
 
     FakeServer server;
@@ -119,7 +119,7 @@ TEST_F(ZKillServiceTest, PageSizeDecidesWhetherToGoOn)
 TEST_F(ZKillServiceTest, FinalBlowsUseTheirOwnPath)
 {
     server.get(QStringLiteral("/api/characterID/42/finalblow-only/page/1/"), FakeResponse::json(page(7, 1)));
-    const auto entries = esitest::run(zkill.fetchFinalBlows(42, {}));
+    const auto entries = esitest::run(zkill.fetchList(syncing::ZKillService::List::FinalBlows, 42, {}));
     EXPECT_EQ(idsOf(entries), std::vector<qint64>{7});
 }
 
@@ -194,12 +194,12 @@ TEST_F(ZKillServiceTest, ACancelledFetchAsksForNoFurtherPage)
 
     const common::CancelToken early;
     early.cancel();
-    EXPECT_THROW(esitest::run(zkill.fetchLosses(42, {}, early)), common::Cancelled);
+    EXPECT_THROW(esitest::run(zkill.fetchList(syncing::ZKillService::List::Losses, 42, {}, early)), common::Cancelled);
     EXPECT_EQ(server.requestCount(), 0);
 
     // Cancelled while the first page is on its way: that page is dropped.
     const common::CancelToken midway;
-    auto fetching = esitest::captured(zkill.fetchLosses(42, {}, midway));
+    auto fetching = esitest::captured(zkill.fetchList(syncing::ZKillService::List::Losses, 42, {}, midway));
     ASSERT_TRUE(server.waitForRequests(1, lossPage(1)));
     midway.cancel();
     firstPage.release();

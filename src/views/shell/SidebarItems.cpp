@@ -99,6 +99,12 @@ QString corporationSubtitle(const QString &ticker, qint64 directorCharacterID,
     return text;
 }
 
+QString unfinishedRefreshText(const QDateTime &until, const QLocale &locale)
+{
+    return QStringLiteral("The game's API asked to wait again, until %1. Refresh All stopped before it finished.")
+        .arg(locale.toString(until.toLocalTime().time(), QLocale::LongFormat));
+}
+
 RowBadge characterRowBadge(bool hasErrorEntry, bool busy)
 {
     if (hasErrorEntry)

@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QLocale>
 #include <QString>
 
 #include "records/CharacterRecords.h"
@@ -91,6 +92,11 @@ private:
 // the list passed is among the signed-in characters.
 [[nodiscard]] QString corporationSubtitle(const QString &ticker, qint64 directorCharacterID,
                                           const std::vector<records::EVECharacter> &characters);
+
+// What the sidebar says when a "Refresh All" that already waited once for the game's
+// API met its wait again and stopped: until when (as a held refresh says it), and
+// that the refresh did not finish.
+[[nodiscard]] QString unfinishedRefreshText(const QDateTime &until, const QLocale &locale);
 
 enum class RowBadge { None, Error, Busy };
 // The error wins over the busy spinner; an error entry counts even when its text is empty.

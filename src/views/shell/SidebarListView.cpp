@@ -209,11 +209,15 @@ void SidebarListView::render()
     const bool rowHeld = live && std::any_of(listed.cbegin(), listed.cend(), [this](const records::EVECharacter &c) {
                              return m_state.isRefreshHeld(c.id, SidebarRowRefresh);
                          });
+    // A "Refresh All" that stopped unfinished says so until the next one runs.
+    const std::optional<QDateTime> stoppedAt = m_state.unfinishedRefreshWait.get();
+    const bool stopped = stoppedAt && !m_state.isDemoMode.get();
     const QString heldText = allHeld  ? heldRefreshText(*heldUntil, QLocale(), QStringLiteral("Refresh All"))
                              : rowHeld ? heldRefreshText(*heldUntil, QLocale(), QStringLiteral("The refresh"))
+                             : stopped ? unfinishedRefreshText(*stoppedAt, QLocale())
                                        : QString();
     m_heldRefresh->setText(heldText);
-    m_heldRefresh->setVisible(allHeld || rowHeld);
+    m_heldRefresh->setVisible(allHeld || rowHeld || stopped);
     m_refreshAll->setEnabled(m_state.canRefreshAny() && !allHeld);
     m_refreshAll->setToolTip(allHeld ? heldText : m_refreshAll->text());
 

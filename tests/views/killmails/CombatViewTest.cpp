@@ -1,5 +1,7 @@
 #include "views/killmails/CombatView.h"
 
+#include <future>
+
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLabel>
@@ -8,10 +10,13 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSettings>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include "platform/Hosts.h"
+#include "storage/ReadBehindWrites.h"
 #include "sync/SyncFixture.h"
 #include "views/kit/FilterControls.h"
 #include "views/killmails/KillmailDetailView.h"
@@ -120,6 +125,42 @@ TEST_F(CombatViewTest, ContentFollowsTheHeldKillmails)
 
     view.searchRow()->field()->setText(QStringLiteral("rifter"));
     EXPECT_EQ(view.model()->rowCount(), 2) << "a search hides stubs";
+}
+
+// Hiding and showing the tab while the killboard is scanned starts no second scan:
+// every page is asked once, and the scanning mark stays up until the one scan ends.
+TEST_F(CombatViewTest, ShowingTheTabAgainDuringAScanStartsNoSecondOne)
+{
+    QSettings(QStringLiteral("Quillmere"), QStringLiteral("Quillmere"))
+        .setValue(platform::hostSettingKey(platform::Host::Images), server.baseUrl().toString());
+    state->killmails.set({{Me, {killmail(5, false)}}});
+    const QString losses = QStringLiteral("/api/losses/characterID/%1/page/1/").arg(Me);
+    const QString finals = QStringLiteral("/api/characterID/%1/finalblow-only/page/1/").arg(Me);
+    std::promise<void> release;
+    const std::shared_future<void> answerNow = release.get_future().share();
+    server.route("GET", losses, [answerNow](const testsupport::RecordedRequest &) {
+        answerNow.wait();
+        return FakeResponse::json("[]");
+    });
+    server.get(finals, FakeResponse::json("[]"));
+
+    CombatView view(*state);
+    view.setCharacter(me);
+    view.show();
+    ASSERT_TRUE(server.waitForRequests(1, losses));
+    view.hide();
+    view.show();
+    // The second showing's look at the stored scan state is answered before a read
+    // queued after it.
+    auto settled = storage::readBehindWrites(*state, state->persistentStore(),
+                                             [](const storage::PersistentStore &) { return true; });
+    ASSERT_EQ(QCoro::waitFor(std::move(settled)), std::optional<bool>(true));
+    EXPECT_TRUE(state->isZKillScanning.flag(Me));
+
+    release.set_value();
+    ASSERT_TRUE(synctest::waitUntil([&] { return !state->isZKillScanning.flag(Me); }));
+    EXPECT_EQ(server.requestsTo(losses).size(), 1u);
+    EXPECT_EQ(server.requestsTo(finals).size(), 1u);
 }
 
 TEST_F(CombatViewTest, DoubleClickOpensTheSheetAndClosingClearsIt)

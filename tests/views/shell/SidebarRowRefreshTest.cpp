@@ -78,4 +78,45 @@ TEST_F(SidebarRowRefreshTest, ARowRefreshDuringTheApiWaitSaysUntilWhenAndRunsWhe
     EXPECT_TRUE(state->lastManualRefresh.get().isEmpty()) << "the row's refresh has no cooldown";
 }
 
+// A "Refresh All" the API asked to wait for runs once more when the wait ends. When that
+// run meets a wait again it runs no third time, but the sidebar says until when the
+// API asked to wait and that the refresh did not finish, until the next one runs.
+TEST_F(SidebarRowRefreshTest, ARefreshAllWhoseRerunMeetsAnotherWaitSaysItDidNotFinish)
+{
+    if (state->characters.get().empty())
+        state->characters.set({me});
+    views::SidebarListView sidebar(*state);
+    QCoreApplication::processEvents();
+    QLabel *held = sidebar.heldRefreshLabel();
+    const QString skills = route(QStringLiteral("skills/"));
+    server.get(skills, testsupport::FakeResponse::json("{}", 429).withRetryAfter(QByteArray("900")));
+
+    sidebar.refreshAllButton()->click();
+    ASSERT_TRUE(synctest::waitUntil([&] { return state->isRefreshAllHeld() && !state->isCharacterBusy(me.id); }));
+    ASSERT_EQ(state->refreshHeldUntil.get(), std::optional<QDateTime>(clock->now().addSecs(900)));
+
+    // The wait ends, and the run that waited meets another one.
+    server.get(skills, testsupport::FakeResponse::json("{}", 420).withRetryAfter(2.5));
+    clock->advance(900'000);
+    auto *timer = state->findChild<QTimer *>(QStringLiteral("heldRefreshTimer"));
+    ASSERT_TRUE(timer);
+    ASSERT_TRUE(QMetaObject::invokeMethod(timer, "timeout", Qt::DirectConnection));
+    const QDateTime secondEnd = clock->now().addMSecs(2500);
+    const QString said = QStringLiteral("The game's API asked to wait again, until %1. Refresh All stopped before it finished.")
+                             .arg(QLocale().toString(secondEnd.toLocalTime().time(), QLocale::LongFormat));
+    ASSERT_TRUE(synctest::waitUntil([&] { return held->text() == said && !state->isCharacterBusy(me.id); }));
+    EXPECT_TRUE(held->isVisibleTo(&sidebar));
+    EXPECT_EQ(state->unfinishedRefreshWait.get(), std::optional<QDateTime>(secondEnd));
+    EXPECT_FALSE(state->isRefreshAllHeld()) << "no third run";
+    EXPECT_FALSE(state->refreshHeldUntil.get());
+    EXPECT_FALSE(timer->isActive());
+
+    // After the wait and the cooldown, the next "Refresh All" runs, and the note goes.
+    server.get(skills, testsupport::FakeResponse::error(404));
+    clock->advance(60'000);
+    QCoro::waitFor(state->refreshAll());
+    EXPECT_FALSE(state->unfinishedRefreshWait.get());
+    EXPECT_TRUE(synctest::waitUntil([&] { return !held->isVisibleTo(&sidebar); }));
+}
+
 } // namespace sidebar_row_refresh_test
