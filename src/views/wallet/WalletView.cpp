@@ -14,6 +14,7 @@
 #include "app/AppState.h"
 #include "common/Observation.h"
 #include "views/kit/CardView.h"
+#include "views/kit/ListParts.h"
 #include "views/kit/PaintedRow.h"
 #include "views/kit/PlainText.h"
 #include "views/kit/RefreshControl.h"
@@ -104,7 +105,7 @@ WalletView::WalletView(app::AppState &state, QWidget *parent)
           },
           this))
     , m_content(new QStackedWidget(this))
-    , m_list(new QListView(this))
+    , m_list(plainListView(QStringLiteral("walletList"), this))
     , m_model(new WalletListModel(this))
 {
     setObjectName(QStringLiteral("walletView"));
@@ -155,10 +156,6 @@ WalletView::WalletView(app::AppState &state, QWidget *parent)
     m_content->addWidget(m_emptyText);
     m_list->setModel(m_model);
     m_list->setItemDelegate(new PaintedRowDelegate([this](const QModelIndex &i) { return m_model->paintedRow(i); }, m_list));
-    m_list->setSelectionMode(QAbstractItemView::NoSelection);
-    m_list->setUniformItemSizes(false);
-    m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    m_list->setFrameShape(QFrame::NoFrame);
     m_content->addWidget(m_list);
     layout->addWidget(m_content, 1);
     connect(m_list->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { loadMoreIfShown(); });
