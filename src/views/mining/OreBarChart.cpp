@@ -18,6 +18,7 @@
 
 #include "views/industry/ListWidgets.h"
 #include "views/kit/CardView.h"
+#include "views/kit/FittedText.h"
 #include "views/kit/Icons.h"
 #include "views/kit/ImageLoader.h"
 #include "views/kit/OwnerBadge.h"
@@ -338,21 +339,14 @@ void StatCard::paintEvent(QPaintEvent *)
     paintPanel(this, 10);
     QPainter painter(this);
     m_label->resize(width() - 24, m_label->sizeHint().height());
-    // One line always: the value shrinks to 60 % before it is cut short.
-    QFont font = style::font(TextStyle::Title3, QFont::Bold);
-    const qreal full = font.pointSizeF();
+    // One line always: the value shrinks before it is cut short.
     const int available = width() - 24;
-    for (qreal scale = 1.0; scale >= 0.6; scale -= 0.05) {
-        font.setPointSizeF(full * scale);
-        if (QFontMetrics(font).horizontalAdvance(m_value) <= available)
-            break;
-    }
-    painter.setFont(font);
+    const FittedLine line = fitLine(m_value, style::font(TextStyle::Title3, QFont::Bold), available, CardAmountSmallest);
+    painter.setFont(line.font);
     painter.setPen(style::foreground(Level::Primary, palette()));
-    const QFontMetrics metrics(font);
-    const QString shown = metrics.elidedText(m_value, Qt::ElideRight, available);
     const int top = 12 + m_label->height() + 4;
-    painter.drawText(QRect(12, top, available, metrics.height()), Qt::AlignLeft | Qt::AlignVCenter, shown);
+    painter.drawText(QRect(12, top, available, QFontMetrics(line.font).height()), Qt::AlignLeft | Qt::AlignVCenter,
+                     line.text);
 }
 
 CharacterMiningBadge::CharacterMiningBadge(ImageLoader *images, records::EVECharacter character, const QColor &colour,
