@@ -37,8 +37,9 @@ TEST(FittedText, ShrinksToTheFirstSizeThatFitsThenCutsAtTheEnd)
         EXPECT_NEAR(line.font.pointSizeF(), 36 * line.scale, 1e-6);
         if (c.whole) {
             EXPECT_EQ(line.text, text);
-            if (line.scale < 1)
+            if (line.scale < 1) {
                 EXPECT_GT(width(line.scale + 0.05), c.room) << "the largest step that fits";
+            }
         } else {
             EXPECT_NEAR(line.scale, c.smallest, 1e-9);
             EXPECT_TRUE(line.text.endsWith(QChar(0x2026)));

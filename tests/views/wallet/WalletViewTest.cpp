@@ -8,6 +8,7 @@
 
 #include "views/corporation/CorpWalletView.h"
 #include "views/global/GlobalWalletTab.h"
+#include "views/kit/FittedText.h"
 #include "views/kit/DrawnTexts.h"
 #include "views/kit/RefreshControl.h"
 #include "views/shell/CharacterDetailView.h"
