@@ -5,7 +5,6 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QStackedWidget>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -27,6 +26,7 @@
 #include "views/kit/PlainText.h"
 #include "views/kit/ScreenObserver.h"
 #include "views/kit/ScreenParts.h"
+#include "views/kit/ShownClock.h"
 #include "views/kit/Style.h"
 #include "views/orders/MarketOrderRow.h"
 
@@ -223,25 +223,10 @@ CorpIndustryView::CorpIndustryView(app::AppState &state, bool useCompactFilters,
     , m_activity(m_bar->addFilter(QStringLiteral("wand.and.stars")))
     , m_list(industryJobList(state, QStringLiteral("rows"), this))
     , m_rows(jobRows(m_list))
-    , m_clock(new QTimer(this))
 {
     finishSetUp(m_list, false, style::TextStyle::Caption2);
     // Progress and remaining time move on while the list is shown; nothing is loaded again.
-    m_clock->setInterval(30000);
-    connect(m_clock, &QTimer::timeout, this, [this] { m_rows->setNow(m_state.clock().now()); });
-}
-
-void CorpIndustryView::showEvent(QShowEvent *event)
-{
-    m_rows->setNow(m_state.clock().now());
-    m_clock->start();
-    CorpListView::showEvent(event);
-}
-
-void CorpIndustryView::hideEvent(QHideEvent *event)
-{
-    m_clock->stop();
-    CorpListView::hideEvent(event);
+    new ShownClock(this, state.clock(), [rows = m_rows](const QDateTime &now) { rows->setNow(now); });
 }
 
 CorpIndustryView::~CorpIndustryView() = default;

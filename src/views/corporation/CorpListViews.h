@@ -20,7 +20,6 @@
 class QLabel;
 class QListView;
 class QStackedWidget;
-class QTimer;
 class QToolButton;
 class QVBoxLayout;
 
@@ -139,14 +138,11 @@ protected:
     bool renderList() override;
     [[nodiscard]] bool holdsData(qint64 corporationID) const override;
     void startLoad(const records::EVECorporation &corporation) override;
-    void showEvent(QShowEvent *event) override;
-    void hideEvent(QHideEvent *event) override;
 
 private:
     QToolButton *m_activity;
     QListView *m_list;
     JobRowsModel *m_rows;
-    QTimer *m_clock;
 };
 
 class CorpMarketOrdersView final : public CorpListView

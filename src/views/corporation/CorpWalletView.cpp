@@ -9,6 +9,7 @@
 #include "common/Observation.h"
 #include "views/corporation/CorpListData.h"
 #include "views/kit/EmptyStatePanel.h"
+#include "views/kit/FittedText.h"
 #include "views/kit/FilterBar.h"
 #include "views/kit/FilterControls.h"
 #include "views/kit/ListParts.h"
@@ -26,7 +27,7 @@ CorpWalletView::CorpWalletView(app::AppState &state, QWidget *parent)
     , m_stack(new QStackedWidget(this))
     , m_placeholder(new EmptyStatePanel(QStringLiteral("creditcard"), QStringLiteral("No Wallet Data"), QString(), m_stack))
     , m_division(new FilterChip(QStringLiteral("tray.2"), QString(), true))
-    , m_balance(plainLabel(QString(), this))
+    , m_balance(new FittedText(BalanceSmallest, Qt::AlignHCenter, this))
     , m_modes(new SegmentedControl(QStringLiteral("Mode"), {QStringLiteral("Journal"), QStringLiteral("Transactions")}, 0))
     , m_list(paintedRowList(QStringLiteral("corpWalletRows"), this))
     , m_empty(plainLabel(QString(), this))
@@ -41,7 +42,6 @@ CorpWalletView::CorpWalletView(app::AppState &state, QWidget *parent)
     QFont big = style::font(style::TextStyle::Body, m_balance->font(), QFont::DemiBold);
     big.setPointSize(36);
     m_balance->setFont(big);
-    m_balance->setAlignment(Qt::AlignHCenter);
     auto *balanceBlock = new QVBoxLayout;
     balanceBlock->setSpacing(4);
     balanceBlock->addWidget(m_balance);

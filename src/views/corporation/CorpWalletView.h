@@ -17,6 +17,8 @@ class AppState;
 
 namespace views {
 
+class FittedText;
+
 class EmptyStatePanel;
 class ScreenObserver;
 class FilterChip;
@@ -45,6 +47,7 @@ public:
 
     [[nodiscard]] bool showsPlaceholder() const;
     [[nodiscard]] QString balanceText() const;
+    [[nodiscard]] FittedText *balanceLabel() const { return m_balance; }
     [[nodiscard]] bool balanceIsNegative() const { return m_negative; }
     [[nodiscard]] FilterChip *divisionMenu() const { return m_division; }
     [[nodiscard]] SegmentedControl *modes() const { return m_modes; }
@@ -67,7 +70,7 @@ private:
     QStackedWidget *m_stack;
     EmptyStatePanel *m_placeholder;
     FilterChip *m_division;
-    QLabel *m_balance;
+    FittedText *m_balance;
     SegmentedControl *m_modes;
     QListView *m_list;
     QLabel *m_empty;

@@ -22,6 +22,7 @@
 #include "views/kit/PlainText.h"
 #include "views/kit/ScreenObserver.h"
 #include "views/kit/ScreenParts.h"
+#include "views/kit/ShownClock.h"
 #include "views/kit/Style.h"
 
 namespace global {
@@ -29,7 +30,6 @@ namespace global {
 namespace {
 
 enum Page { EmptyPage, NoResultsPage, ListPage };
-constexpr int TickMs = 30 * 1000;
 
 } // namespace
 
@@ -60,7 +60,6 @@ GlobalIndustryListFrame::GlobalIndustryListFrame(app::AppState &state, Config co
     , m_pages(new QStackedWidget(this))
     , m_empty(new views::EmptyStatePanel(m_config.placeholderSymbol, m_config.emptyTitle, QString(), m_pages))
     , m_noResults(new views::EmptyStatePanel(m_config.placeholderSymbol, QStringLiteral("No Results"), QString(), m_pages))
-    , m_tick(new QTimer(this))
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -93,8 +92,9 @@ GlobalIndustryListFrame::GlobalIndustryListFrame(app::AppState &state, Config co
     layout->addWidget(m_pages, 1);
 
     connect(m_search, &views::SearchRow::textChanged, this, [this] { rerender(); });
-    m_tick->setInterval(TickMs);
-    connect(m_tick, &QTimer::timeout, this, [this] { advanceTo(m_state.clock().now()); });
+    // What changed while the tab was away is drawn by its observer when it comes back;
+    // the clock only moves the rows' times.
+    new views::ShownClock(this, m_state.clock(), [this](const QDateTime &now) { advanceTo(now); });
 }
 
 GlobalIndustryListFrame::~GlobalIndustryListFrame() = default;
@@ -180,10 +180,6 @@ void GlobalIndustryListFrame::render()
 void GlobalIndustryListFrame::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    // What changed while the tab was away is drawn already (by its observer, before
-    // this); the clock's progress only moves the rows' times.
-    advanceTo(m_state.clock().now());
-    m_tick->start();
     std::vector<records::EVECharacter> missing;
     {
         // A look, not a subscription: the render subscribes for itself.
@@ -195,12 +191,6 @@ void GlobalIndustryListFrame::showEvent(QShowEvent *event)
     }
     if (!missing.empty())
         views::runDetached(loadOwners(m_state, std::move(missing), m_config.loader), this);
-}
-
-void GlobalIndustryListFrame::hideEvent(QHideEvent *event)
-{
-    m_tick->stop();
-    QWidget::hideEvent(event);
 }
 
 } // namespace global

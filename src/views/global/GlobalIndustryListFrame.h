@@ -16,7 +16,6 @@ class QLabel;
 class QListView;
 class QMenu;
 class QStackedWidget;
-class QTimer;
 class QVBoxLayout;
 
 namespace app {
@@ -112,7 +111,6 @@ protected:
     void setList(QListView *list);
 
     void showEvent(QShowEvent *event) override;
-    void hideEvent(QHideEvent *event) override;
 
 private:
     void render();
@@ -131,7 +129,6 @@ private:
     views::EmptyStatePanel *m_empty;
     views::EmptyStatePanel *m_noResults;
     QListView *m_list = nullptr;
-    QTimer *m_tick;
     std::unique_ptr<views::ScreenObserver> m_observer;
 };
 

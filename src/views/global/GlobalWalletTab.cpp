@@ -12,6 +12,7 @@
 #include "views/kit/ImageLoader.h"
 #include "views/kit/CardView.h"
 #include "views/kit/FilterControls.h"
+#include "views/kit/FittedText.h"
 #include "views/kit/ListParts.h"
 #include "views/kit/ScreenParts.h"
 #include "views/kit/ScreenObserver.h"
@@ -57,7 +58,7 @@ GlobalWalletTab::GlobalWalletTab(app::AppState &state, QWidget *parent)
     , m_state(state)
     , m_spinner(new views::BusySpinner(14, this))
     , m_balanceBlock(new QWidget(this))
-    , m_balance(new QLabel(m_balanceBlock))
+    , m_balance(new views::FittedText(views::BalanceSmallest, Qt::AlignHCenter, m_balanceBlock))
     , m_segments(new views::SegmentedControl(QString(), {QStringLiteral("Journal"), QStringLiteral("Transactions")}, 0,
                                              this))
     , m_model(new PaintedListModel(this))
@@ -77,8 +78,6 @@ GlobalWalletTab::GlobalWalletTab(app::AppState &state, QWidget *parent)
     block->setContentsMargins(0, 0, 0, 0);
     block->setSpacing(2);
     m_balance->setObjectName(QStringLiteral("combinedBalance"));
-    m_balance->setTextFormat(Qt::PlainText);
-    m_balance->setAlignment(Qt::AlignCenter);
     QFont big = views::style::font(views::style::TextStyle::Title, QFont::DemiBold);
     big.setPointSizeF(24);
     m_balance->setFont(big);
@@ -126,7 +125,7 @@ void GlobalWalletTab::render()
     m_balanceBlock->setVisible(balance.has_value());
     if (balance) {
         m_balance->setText(combinedBalanceText(*balance));
-        views::setLabelColour(m_balance, *balance < 0 ? views::style::named(views::style::Named::Red)
+        views::style::setForeground(m_balance, *balance < 0 ? views::style::named(views::style::Named::Red)
                                                       : views::style::foreground(views::style::Level::Primary));
     }
 

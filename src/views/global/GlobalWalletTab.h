@@ -7,7 +7,6 @@
 
 #include "views/global/GlobalWalletRows.h"
 
-class QLabel;
 class QListView;
 
 namespace app {
@@ -15,6 +14,7 @@ class AppState;
 }
 
 namespace views {
+class FittedText;
 class ScreenObserver;
 class BusySpinner;
 class SegmentedControl;
@@ -39,7 +39,7 @@ public:
 
     void setList(WalletList list);
     [[nodiscard]] WalletList list() const { return m_list; }
-    [[nodiscard]] QLabel *balanceLabel() const { return m_balance; }
+    [[nodiscard]] views::FittedText *balanceLabel() const { return m_balance; }
     [[nodiscard]] QWidget *balanceBlock() const { return m_balanceBlock; }
     [[nodiscard]] PaintedListModel *model() const { return m_model; }
     [[nodiscard]] bool showsSpinner() const;
@@ -59,7 +59,7 @@ private:
     std::vector<TaggedTransaction> m_transactions;
     views::BusySpinner *m_spinner;
     QWidget *m_balanceBlock;
-    QLabel *m_balance;
+    views::FittedText *m_balance;
     views::SegmentedControl *m_segments;
     PaintedListModel *m_model;
     QListView *m_view;

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "common/NumberText.h"
+#include "views/kit/FittedText.h"
 #include "views/kit/ListParts.h"
 #include "views/kit/PlainText.h"
 #include "views/kit/RingChart.h"
@@ -79,7 +80,7 @@ void ColourSwatch::paintEvent(QPaintEvent *)
 WealthStatCard::WealthStatCard(const QString &label, QColor accent, QWidget *parent)
     : views::RoundedPanel(10, parent)
     , m_label(views::plainLabel(label, this))
-    , m_value(views::plainLabel(QString(), this))
+    , m_value(new views::FittedText(views::CardAmountSmallest, Qt::AlignLeft, this))
     , m_accent(std::move(accent))
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -89,7 +90,6 @@ WealthStatCard::WealthStatCard(const QString &label, QColor accent, QWidget *par
     style::apply(m_label, style::TextStyle::Caption, style::Level::Secondary);
     m_value->setFont(views::monospacedFont(style::TextStyle::Title3, QFont::DemiBold));
     style::setForeground(m_value, m_accent);
-    m_value->setMinimumWidth(1);
     layout->addWidget(m_label);
     layout->addWidget(m_value);
     setValue(0);
@@ -101,7 +101,6 @@ void WealthStatCard::setValue(double value)
     if (text == m_value->text())
         return;
     m_value->setText(text);
-    fitValue();
 }
 
 QString WealthStatCard::valueText() const
@@ -116,28 +115,7 @@ QString WealthStatCard::label() const
 
 qreal WealthStatCard::valueScale() const
 {
-    return m_value->font().pointSizeF() / views::monospacedFont(style::TextStyle::Title3, QFont::DemiBold).pointSizeF();
-}
-
-void WealthStatCard::resizeEvent(QResizeEvent *event)
-{
-    views::RoundedPanel::resizeEvent(event);
-    fitValue();
-}
-
-// A narrow card shrinks the amount down to 60 % of its size before it would be cut.
-void WealthStatCard::fitValue()
-{
-    QFont f = views::monospacedFont(style::TextStyle::Title3, QFont::DemiBold);
-    const qreal full = f.pointSizeF();
-    const int room = std::max(1, width() - 28);
-    // Whole percents: a floating-point step of 0.05 never lands on 0.6 exactly.
-    for (int percent = 100; percent >= 60; percent -= 5) {
-        f.setPointSizeF(full * percent / 100.0);
-        if (QFontMetrics(f).horizontalAdvance(m_value->text()) <= room)
-            break;
-    }
-    m_value->setFont(f);
+    return m_value->shown().scale;
 }
 
 LegendList::LegendList(Look look, QWidget *parent)

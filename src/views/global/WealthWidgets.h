@@ -13,6 +13,7 @@ class QLabel;
 class QScrollArea;
 
 namespace views {
+class FittedText;
 class RingChart;
 }
 
@@ -76,14 +77,9 @@ public:
     // The amount's size as a share of its full size: 1 down to 0.6 on a narrow card.
     [[nodiscard]] qreal valueScale() const;
 
-protected:
-    void resizeEvent(QResizeEvent *event) override;
-
 private:
-    void fitValue();
-
     QLabel *m_label;
-    QLabel *m_value;
+    views::FittedText *m_value;
     QColor m_accent;
 };
 

@@ -2,7 +2,6 @@
 
 #include <QHBoxLayout>
 #include <QStackedWidget>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include "app/AppState.h"
@@ -11,6 +10,7 @@
 #include "views/kit/CardView.h"
 #include "views/kit/EmptyStatePanel.h"
 #include "views/kit/ScreenParts.h"
+#include "views/kit/ShownClock.h"
 
 namespace views {
 
@@ -27,7 +27,6 @@ CharacterListScreen::CharacterListScreen(app::AppState &state, Config config, QW
     , m_now(state.clock().now())
     , m_refresh(new RefreshControl(state, m_config.refreshName, m_config.loading, m_config.loader, this))
     , m_stack(new QStackedWidget(this))
-    , m_tick(new QTimer(this))
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -42,8 +41,8 @@ CharacterListScreen::CharacterListScreen(app::AppState &state, Config config, QW
     m_stack->addWidget(loadingPage(m_config.loadingText, m_stack));
     m_stack->addWidget(new EmptyStatePanel(m_config.emptySymbol, m_config.emptyTitle, m_config.emptyDescription, m_stack));
 
-    m_tick->setInterval(30'000);
-    connect(m_tick, &QTimer::timeout, this, [this] { advanceTo(m_state.clock().now()); });
+    if (m_config.hasClock)
+        new ShownClock(this, state.clock(), [this](const QDateTime &now) { advanceTo(now); });
 }
 
 CharacterListScreen::~CharacterListScreen() = default;
@@ -106,18 +105,8 @@ void CharacterListScreen::tick()
 void CharacterListScreen::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (m_config.hasClock) {
-        m_now = m_state.clock().now();
-        m_tick->start();
-    }
     rerender();
     loadIfNeeded();
-}
-
-void CharacterListScreen::hideEvent(QHideEvent *event)
-{
-    m_tick->stop();
-    QWidget::hideEvent(event);
 }
 
 void CharacterListScreen::loadIfNeeded()

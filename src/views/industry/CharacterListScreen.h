@@ -12,7 +12,6 @@
 
 class QListView;
 class QStackedWidget;
-class QTimer;
 class QVBoxLayout;
 
 namespace app {
@@ -84,7 +83,6 @@ protected:
     virtual void tick();
 
     void showEvent(QShowEvent *event) override;
-    void hideEvent(QHideEvent *event) override;
 
 private:
     void render();
@@ -99,7 +97,6 @@ private:
     QStackedWidget *m_stack;
     QWidget *m_content = nullptr;
     QStackedWidget *m_rowStack = nullptr;
-    QTimer *m_tick;
     std::unique_ptr<common::Observer> m_observer;
 };
 

@@ -145,7 +145,7 @@ QSize KillmailRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QM
                               : QFontMetrics(nameFont()).height() + 2 * (LineSpacing + small);
         return QSize(0, std::max(IconSide, text) + 2 * PaddingV + 6);
     });
-    return {option.rect.width(), size.height()};
+    return listRowSize(size.height());
 }
 
 void KillmailRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const

@@ -76,7 +76,13 @@ QListView *plainListView(const QString &objectName, QWidget *parent)
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     list->setFrameShape(QFrame::NoFrame);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     return list;
+}
+
+QSize listRowSize(int height)
+{
+    return {0, height};
 }
 
 QListView *paintedRowList(const QString &objectName, QWidget *parent)

@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QSize>
 #include <QString>
 
 #include "views/kit/Style.h"
@@ -30,8 +31,14 @@ class PaintedRowModel;
                                            QWidget *emptyPanel);
 // A widget on the secondary background with a zero-margin vertical layout.
 [[nodiscard]] QWidget *secondaryBand(QWidget *parent, QVBoxLayout **layout = nullptr);
-// A frameless list with no selection and no editing, scrolled by pixel.
+// A frameless list with no selection and no editing, scrolled by pixel, that never
+// scrolls sideways: its rows span the viewport (see listRowSize).
 [[nodiscard]] QListView *plainListView(const QString &objectName, QWidget *parent);
+// The size hint of a row of a list: its height alone. A list makes every row as wide
+// as its viewport at the time it is drawn, so a row without a width of its own follows
+// a narrowed window and the vertical scroll bar; a width taken from the first layout
+// would keep the row that wide, cut at the viewport's edge or behind a sideways bar.
+[[nodiscard]] QSize listRowSize(int height);
 // A plain list showing the rows of a new PaintedRowModel, which it owns.
 [[nodiscard]] QListView *paintedRowList(const QString &objectName, QWidget *parent);
 // The model of a list made by paintedRowList.

@@ -254,7 +254,7 @@ QSize PaintedRowDelegate::measure(const PaintedRow &row, const QFont &base)
         height = std::max(height, row.pictureSize);
     if (!row.symbol.isEmpty())
         height = std::max(height, std::max(row.symbolSize, row.symbolBox));
-    return {200, height + 2 * row.verticalPadding + progressSpace(row)};
+    return listRowSize(height + 2 * row.verticalPadding + progressSpace(row));
 }
 
 void PaintedRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const

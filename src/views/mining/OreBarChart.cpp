@@ -18,6 +18,7 @@
 
 #include "views/industry/ListWidgets.h"
 #include "views/kit/CardView.h"
+#include "views/kit/FittedText.h"
 #include "views/kit/Icons.h"
 #include "views/kit/ImageLoader.h"
 #include "views/kit/OwnerBadge.h"
@@ -28,9 +29,21 @@ namespace views {
 using style::Level;
 using style::TextStyle;
 
-// The chart, with each bar's text placed after its end and re-placed whenever the
-// plot area moves (QtCharts labels can only show the raw value). Built once; new bars
-// replace the values, names and texts of the series in place.
+namespace {
+
+// Room between an ore's name and its bar, and between a bar's end and its text.
+constexpr int NameGap = 8;
+constexpr int AnnotationGap = 6;
+// The share of the chart's width the names may take before they are cut.
+constexpr double NameShare = 0.45;
+
+} // namespace
+
+// The chart, with each ore's name before its bar and each bar's text after its end,
+// both drawn here and re-placed whenever the plot area moves: QtCharts can only show
+// a bar's raw value, and cuts a category label to "…" once its row is about 30 pixels
+// or less, which every row of a chart of six ores is. Built once; new bars replace the
+// values, names and texts of the series in place.
 class AnnotatedChart final : public QChartView
 {
 public:
@@ -61,8 +74,8 @@ public:
         m_names->setLineVisible(false);
         m_names->setTitleText(QStringLiteral("Ore"));
         m_names->setTitleVisible(false);
-        m_names->setLabelsFont(style::font(TextStyle::Caption));
-        m_names->setLabelsColor(style::foreground(Level::Primary, palette()));
+        m_names->setLabelsVisible(false);
+        m_names->setVisible(false);
         chart->addAxis(m_names, Qt::AlignLeft);
         m_series->attachAxis(m_names);
 
@@ -74,7 +87,7 @@ public:
         setRenderHint(QPainter::Antialiasing);
         setFrameShape(QFrame::NoFrame);
         setStyleSheet(QStringLiteral("background: transparent"));
-        connect(chart, &QChart::plotAreaChanged, this, [this] { placeAnnotations(); });
+        connect(chart, &QChart::plotAreaChanged, this, [this] { placeTexts(); });
     }
 
     void setBars(const std::vector<records::ChartBar> &bars, const QStringList &categories, double maximum)
@@ -103,24 +116,17 @@ public:
             m_names->setCategories(bottomUp);
         m_values->setRange(0, maximum);
 
-        while (m_annotations.size() > bars.size()) {
-            delete m_annotations.back();
-            m_annotations.pop_back();
-        }
-        const QFont annotationFont = style::font(TextStyle::Caption2);
-        const QColor annotationColour = style::foreground(Level::Secondary, palette());
-        while (m_annotations.size() < bars.size()) {
-            auto *text = new QGraphicsSimpleTextItem(chart());
-            text->setFont(annotationFont);
-            text->setBrush(annotationColour);
-            m_annotations.push_back(text);
-        }
+        resizeTexts(m_annotations, bars.size(), style::font(TextStyle::Caption2),
+                    style::foreground(Level::Secondary, palette()));
+        resizeTexts(m_labels, bars.size(), style::font(TextStyle::Caption), style::foreground(Level::Primary, palette()));
         m_barValues.clear();
+        m_barNames.clear();
         for (std::size_t i = 0; i < bars.size(); ++i) {
             m_annotations[i]->setText(bars[i].annotation);
             m_barValues.push_back(bars[i].value);
+            m_barNames << bars[i].name;
         }
-        placeAnnotations();
+        fitNames();
     }
 
     [[nodiscard]] QStringList annotations() const
@@ -131,14 +137,62 @@ public:
         return texts;
     }
 
-private:
-    void placeAnnotations()
+protected:
+    void resizeEvent(QResizeEvent *event) override
     {
-        for (std::size_t i = 0; i < m_annotations.size(); ++i) {
-            const double row = static_cast<double>(m_annotations.size() - 1 - i);
+        QChartView::resizeEvent(event);
+        fitNames();
+    }
+
+private:
+    void resizeTexts(std::vector<QGraphicsSimpleTextItem *> &texts, std::size_t count, const QFont &font,
+                     const QColor &colour)
+    {
+        while (texts.size() > count) {
+            delete texts.back();
+            texts.pop_back();
+        }
+        while (texts.size() < count) {
+            auto *text = new QGraphicsSimpleTextItem(chart());
+            text->setFont(font);
+            text->setBrush(colour);
+            texts.push_back(text);
+        }
+    }
+
+    // The names take the room of the longest, up to their share of the width, where
+    // longer ones are cut at the end; the plot starts after them.
+    void fitNames()
+    {
+        if (m_labels.empty())
+            return;
+        const QFontMetrics metrics(m_labels.front()->font());
+        int widest = 0;
+        for (const QString &name : std::as_const(m_barNames))
+            widest = std::max(widest, metrics.horizontalAdvance(name));
+        const int room = std::min(widest, static_cast<int>(width() * NameShare));
+        for (std::size_t i = 0; i < m_labels.size(); ++i)
+            m_labels[i]->setText(metrics.elidedText(m_barNames.at(static_cast<qsizetype>(i)), Qt::ElideRight, room));
+        const QMargins margins(room + NameGap, 0, 70, 0);
+        if (chart()->margins() != margins)
+            chart()->setMargins(margins);
+        placeTexts();
+    }
+
+    void placeTexts()
+    {
+        // The plot area may move while new bars are being handed in.
+        const std::size_t count = m_barValues.size();
+        if (m_annotations.size() != count || m_labels.size() != count)
+            return;
+        for (std::size_t i = 0; i < count; ++i) {
+            const double row = static_cast<double>(count - 1 - i);
             const QPointF end = chart()->mapToPosition(QPointF(m_barValues[i], row), m_series);
             const QRectF box = m_annotations[i]->boundingRect();
-            m_annotations[i]->setPos(end.x() + 6, end.y() - box.height() / 2);
+            m_annotations[i]->setPos(end.x() + AnnotationGap, end.y() - box.height() / 2);
+            const QPointF start = chart()->mapToPosition(QPointF(0, row), m_series);
+            const QRectF name = m_labels[i]->boundingRect();
+            m_labels[i]->setPos(start.x() - NameGap - name.width(), start.y() - name.height() / 2);
         }
     }
 
@@ -147,7 +201,9 @@ private:
     QBarCategoryAxis *m_names;
     QValueAxis *m_values;
     std::vector<QGraphicsSimpleTextItem *> m_annotations;
+    std::vector<QGraphicsSimpleTextItem *> m_labels;
     std::vector<double> m_barValues;
+    QStringList m_barNames;
 };
 
 QLabel *capsCaption(const QString &text, style::TextStyle textStyle, QFont::Weight weight, QWidget *parent)
@@ -283,21 +339,14 @@ void StatCard::paintEvent(QPaintEvent *)
     paintPanel(this, 10);
     QPainter painter(this);
     m_label->resize(width() - 24, m_label->sizeHint().height());
-    // One line always: the value shrinks to 60 % before it is cut short.
-    QFont font = style::font(TextStyle::Title3, QFont::Bold);
-    const qreal full = font.pointSizeF();
+    // One line always: the value shrinks before it is cut short.
     const int available = width() - 24;
-    for (qreal scale = 1.0; scale >= 0.6; scale -= 0.05) {
-        font.setPointSizeF(full * scale);
-        if (QFontMetrics(font).horizontalAdvance(m_value) <= available)
-            break;
-    }
-    painter.setFont(font);
+    const FittedLine line = fitLine(m_value, style::font(TextStyle::Title3, QFont::Bold), available, CardAmountSmallest);
+    painter.setFont(line.font);
     painter.setPen(style::foreground(Level::Primary, palette()));
-    const QFontMetrics metrics(font);
-    const QString shown = metrics.elidedText(m_value, Qt::ElideRight, available);
     const int top = 12 + m_label->height() + 4;
-    painter.drawText(QRect(12, top, available, metrics.height()), Qt::AlignLeft | Qt::AlignVCenter, shown);
+    painter.drawText(QRect(12, top, available, QFontMetrics(line.font).height()), Qt::AlignLeft | Qt::AlignVCenter,
+                     line.text);
 }
 
 CharacterMiningBadge::CharacterMiningBadge(ImageLoader *images, records::EVECharacter character, const QColor &colour,

@@ -178,7 +178,7 @@ QSize MarketOrderRowDelegate::sizeHint(const QStyleOptionViewItem &option, const
             + 2 * (LineSpacing + QFontMetrics(monospacedFont(TextStyle::Caption2)).height());
         return QSize(0, std::max(main, amounts) + 2 * PaddingV + 8);
     });
-    return {option.rect.width(), size.height()};
+    return listRowSize(size.height());
 }
 
 void MarketOrderRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,

@@ -27,7 +27,6 @@ namespace {
 
 constexpr int BannerHeight = 30;
 constexpr int StepHeight = 40;
-constexpr int ControlSize = 18;
 
 QColor bannerTint(BannerKind kind, const QPalette &palette)
 {
@@ -244,22 +243,14 @@ bool PlanStepsModel::dropMimeData(const QMimeData *data, Qt::DropAction action, 
 // --- delegate
 
 PlanStepsDelegate::PlanStepsDelegate(QObject *parent)
-    : QStyledItemDelegate(parent)
+    : ControlRowDelegate(parent)
 {
 }
 
-QRect PlanStepsDelegate::controlRect(const QRect &row)
-{
-    return {row.right() - 8 - ControlSize, row.center().y() - ControlSize / 2, ControlSize, ControlSize};
-}
-
-QSize PlanStepsDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
+int PlanStepsDelegate::rowHeight(const QModelIndex &index) const
 {
     const auto *model = static_cast<const PlanStepsModel *>(index.model());
-    const bool banner = model->item(index.row()).type == StepsListItem::Type::Banner;
-    // No width of its own: the rows take the list's width and never scroll sideways.
-    Q_UNUSED(option);
-    return {1, banner ? BannerHeight : StepHeight};
+    return model->item(index.row()).type == StepsListItem::Type::Banner ? BannerHeight : StepHeight;
 }
 
 void PlanStepsDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
@@ -371,19 +362,15 @@ void PlanStepsDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
     painter->restore();
 }
 
-bool PlanStepsDelegate::editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
-                                    const QModelIndex &index)
+bool PlanStepsDelegate::controlClicked(QAbstractItemModel *model, const QModelIndex &index, const QPoint &clicked,
+                                       const QPoint &)
 {
-    if (event->type() != QEvent::MouseButtonRelease)
-        return QStyledItemDelegate::editorEvent(event, model, option, index);
-    const auto *mouse = static_cast<QMouseEvent *>(event);
-    if (mouse->button() != Qt::LeftButton || !controlRect(option.rect).contains(mouse->position().toPoint()))
-        return false;
     const StepsListItem &item = static_cast<const PlanStepsModel *>(model)->item(index.row());
     if (item.type == StepsListItem::Type::Banner)
-        emit bannerMenuClicked(mouse->globalPosition().toPoint());
+        emit bannerMenuClicked(clicked);
     else if (item.isDeletable)
         emit deleteClicked(item.entryIndex);
+    // A locked step's symbol takes the click too: it only explains the lock.
     return true;
 }
 

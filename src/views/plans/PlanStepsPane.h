@@ -6,10 +6,10 @@
 #include <QHash>
 #include <QListView>
 #include <QSet>
-#include <QStyledItemDelegate>
 #include <QUuid>
 #include <QWidget>
 
+#include "views/kit/ControlRowDelegate.h"
 #include "views/plans/PlanStepsRows.h"
 
 class QStackedWidget;
@@ -74,7 +74,7 @@ private:
 
 // Paints markers and step rows and turns clicks on a row's remove control or a
 // marker's menu into requests.
-class PlanStepsDelegate final : public QStyledItemDelegate
+class PlanStepsDelegate final : public ControlRowDelegate
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(PlanStepsDelegate)
@@ -83,18 +83,17 @@ public:
     explicit PlanStepsDelegate(QObject *parent = nullptr);
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
-    [[nodiscard]] QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
-    bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
-                     const QModelIndex &index) override;
     [[nodiscard]] bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
                                  const QModelIndex &index) override;
-
-    // Where a row's control sits within the row's rectangle.
-    [[nodiscard]] static QRect controlRect(const QRect &row);
 
 signals:
     void deleteClicked(qsizetype entryIndex);
     void bannerMenuClicked(const QPoint &globalPosition);
+
+protected:
+    [[nodiscard]] int rowHeight(const QModelIndex &index) const override;
+    bool controlClicked(QAbstractItemModel *model, const QModelIndex &index, const QPoint &clicked,
+                        const QPoint &below) override;
 };
 
 // The list of steps: a drop lands between rows, in front of the row under the upper

@@ -21,7 +21,6 @@ namespace {
 
 constexpr int DotSize = 6;
 constexpr int DotGap = 2;
-constexpr int AddSize = 18;
 constexpr int GroupHeight = 28;
 constexpr int SkillHeight = 40;
 constexpr quintptr GroupRow = 0; // internal id of a group row; a skill row holds its group + 1
@@ -192,19 +191,13 @@ bool SkillBrowserFilter::filterAcceptsRow(int sourceRow, const QModelIndex &sour
 // --- delegate
 
 SkillBrowserDelegate::SkillBrowserDelegate(QObject *parent)
-    : QStyledItemDelegate(parent)
+    : ControlRowDelegate(parent)
 {
 }
 
-QRect SkillBrowserDelegate::addRect(const QRect &row)
+int SkillBrowserDelegate::rowHeight(const QModelIndex &index) const
 {
-    return {row.right() - 8 - AddSize, row.center().y() - AddSize / 2, AddSize, AddSize};
-}
-
-QSize SkillBrowserDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &index) const
-{
-    // No width of its own: rows take the list's width and never scroll sideways.
-    return {1, index.parent().isValid() ? SkillHeight : GroupHeight};
+    return index.parent().isValid() ? SkillHeight : GroupHeight;
 }
 
 void SkillBrowserDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
@@ -233,7 +226,7 @@ void SkillBrowserDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
     const auto *model = static_cast<const SkillBrowserModel *>(filter->sourceModel());
     const BrowserSkill skill = model->skill(filter->mapToSource(index));
     const bool menu = showsAddMenu(skill);
-    const int right = menu ? addRect(option.rect).left() - 8 : area.right();
+    const int right = menu ? controlRect(option.rect).left() - 8 : area.right();
     const QFont nameFont = style::font(style::TextStyle::Callout, option.font);
     const QFont rankFont = style::font(style::TextStyle::Caption2, option.font);
     const int nameHeight = QFontMetrics(nameFont).height();
@@ -246,28 +239,23 @@ void SkillBrowserDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
                                        area.left(), rankTop, right, QStringLiteral("Rank %1").arg(skill.rank));
     paintDots(painter, QPoint(rankEnd + 4, rankTop + rankHeight / 2), skill.trainedLevel, skill.planTopLevel, palette);
     if (menu) {
-        const QRect add = addRect(option.rect);
-        painter->drawPixmap(add.topLeft(), icons::tinted(QStringLiteral("plus.circle.fill"), AddSize,
+        const QRect add = controlRect(option.rect);
+        painter->drawPixmap(add.topLeft(), icons::tinted(QStringLiteral("plus.circle.fill"), ControlSize,
                                                          style::accent(palette),
                                                          painter->device()->devicePixelRatioF()));
     }
 }
 
-bool SkillBrowserDelegate::editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
-                                       const QModelIndex &index)
+bool SkillBrowserDelegate::controlClicked(QAbstractItemModel *model, const QModelIndex &index, const QPoint &,
+                                          const QPoint &below)
 {
-    if (event->type() != QEvent::MouseButtonRelease || !index.parent().isValid())
-        return QStyledItemDelegate::editorEvent(event, model, option, index);
-    const auto *mouse = static_cast<QMouseEvent *>(event);
-    const QRect add = addRect(option.rect);
-    if (mouse->button() != Qt::LeftButton || !add.contains(mouse->position().toPoint()))
-        return false;
+    if (!index.parent().isValid())
+        return false; // a group has no control
     const auto *filter = static_cast<const QSortFilterProxyModel *>(model);
     const auto *skills = static_cast<const SkillBrowserModel *>(filter->sourceModel());
     const BrowserSkill skill = skills->skill(filter->mapToSource(index));
     if (!showsAddMenu(skill))
         return false;
-    const QPoint below = mouse->globalPosition().toPoint() - mouse->position().toPoint() + add.bottomLeft();
     emit addClicked(skill.typeID, below);
     return true;
 }

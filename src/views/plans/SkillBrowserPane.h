@@ -6,9 +6,9 @@
 #include <QPointer>
 #include <QSet>
 #include <QSortFilterProxyModel>
-#include <QStyledItemDelegate>
 #include <QWidget>
 
+#include "views/kit/ControlRowDelegate.h"
 #include "views/plans/SkillBrowserRows.h"
 
 class QMenu;
@@ -77,7 +77,7 @@ private:
 
 // Paints group headers (name and count) and skill rows (name, rank, level dots and
 // the add symbol), and reports a click on the add symbol.
-class SkillBrowserDelegate final : public QStyledItemDelegate
+class SkillBrowserDelegate final : public ControlRowDelegate
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(SkillBrowserDelegate)
@@ -86,15 +86,14 @@ public:
     explicit SkillBrowserDelegate(QObject *parent = nullptr);
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
-    [[nodiscard]] QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
-    bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
-                     const QModelIndex &index) override;
-
-    // Where a skill row's add symbol sits within the row's rectangle.
-    [[nodiscard]] static QRect addRect(const QRect &row);
 
 signals:
     void addClicked(qint64 typeID, const QPoint &globalPosition);
+
+protected:
+    [[nodiscard]] int rowHeight(const QModelIndex &index) const override;
+    bool controlClicked(QAbstractItemModel *model, const QModelIndex &index, const QPoint &clicked,
+                        const QPoint &below) override;
 };
 
 // The editor's list of every published skill by group, with a search, rank, level

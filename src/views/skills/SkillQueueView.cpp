@@ -13,6 +13,7 @@
 #include "planning/PlanEvaluation.h"
 #include "platform/Clock.h"
 #include "views/kit/EmptyStatePanel.h"
+#include "views/kit/ListParts.h"
 #include "views/kit/RefreshControl.h"
 #include "views/kit/ScreenParts.h"
 #include "views/kit/ScreenObserver.h"
@@ -105,13 +106,13 @@ QueueRowDelegate::QueueRowDelegate(const QueueListModel &model, QObject *parent)
 {
 }
 
-QSize QueueRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
+QSize QueueRowDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &index) const
 {
     if (!index.isValid() || index.row() == 0)
-        return {option.rect.width(), HeaderHeight};
+        return listRowSize(HeaderHeight);
     const auto &rows = m_model.rows();
     const auto position = static_cast<std::size_t>(index.row() - 1);
-    return {option.rect.width(), rowHeight(position < rows.size() && rows[position].training)};
+    return listRowSize(rowHeight(position < rows.size() && rows[position].training));
 }
 
 void QueueRowDelegate::paintHeader(QPainter *painter, const QRect &area, const QPalette &palette) const

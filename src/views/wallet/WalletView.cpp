@@ -14,6 +14,8 @@
 #include "app/AppState.h"
 #include "common/Observation.h"
 #include "views/kit/CardView.h"
+#include "views/kit/FittedText.h"
+#include "views/kit/ListParts.h"
 #include "views/kit/PaintedRow.h"
 #include "views/kit/PlainText.h"
 #include "views/kit/RefreshControl.h"
@@ -92,7 +94,7 @@ public:
 WalletView::WalletView(app::AppState &state, QWidget *parent)
     : QWidget(parent)
     , m_state(state)
-    , m_balance(new QLabel(this))
+    , m_balance(new FittedText(BalanceSmallest, Qt::AlignHCenter, this))
     , m_tabs(new QButtonGroup(this))
     , m_refresh(new RefreshControl(
           state, QStringLiteral("wallet"),
@@ -104,7 +106,7 @@ WalletView::WalletView(app::AppState &state, QWidget *parent)
           },
           this))
     , m_content(new QStackedWidget(this))
-    , m_list(new QListView(this))
+    , m_list(plainListView(QStringLiteral("walletList"), this))
     , m_model(new WalletListModel(this))
 {
     setObjectName(QStringLiteral("walletView"));
@@ -120,8 +122,9 @@ WalletView::WalletView(app::AppState &state, QWidget *parent)
     auto *balanceBlock = new QVBoxLayout;
     balanceBlock->setSpacing(4);
     m_balance->setObjectName(QStringLiteral("walletBalance"));
-    m_balance->setTextFormat(Qt::PlainText);
-    m_balance->setAlignment(Qt::AlignCenter);
+    QFont big = style::font(style::TextStyle::Title, QFont::DemiBold);
+    big.setPointSizeF(36);
+    m_balance->setFont(big);
     balanceBlock->addWidget(m_balance);
     QLabel *caption = plainLabel(QStringLiteral("Wallet Balance"), this);
     caption->setAlignment(Qt::AlignCenter);
@@ -155,10 +158,6 @@ WalletView::WalletView(app::AppState &state, QWidget *parent)
     m_content->addWidget(m_emptyText);
     m_list->setModel(m_model);
     m_list->setItemDelegate(new PaintedRowDelegate([this](const QModelIndex &i) { return m_model->paintedRow(i); }, m_list));
-    m_list->setSelectionMode(QAbstractItemView::NoSelection);
-    m_list->setUniformItemSizes(false);
-    m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    m_list->setFrameShape(QFrame::NoFrame);
     m_content->addWidget(m_list);
     layout->addWidget(m_content, 1);
     connect(m_list->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { loadMoreIfShown(); });
@@ -212,9 +211,6 @@ void WalletView::render()
     const qint64 id = m_character.id;
     const auto *info = m_state.charInfo.find(id);
     const std::optional<double> balance = info ? std::optional(info->walletBalance) : std::nullopt;
-    QFont big = style::font(style::TextStyle::Title, QFont::DemiBold);
-    big.setPointSizeF(36);
-    m_balance->setFont(big);
     m_balance->setText(balanceText(balance));
     style::setForeground(m_balance, !balance           ? style::foreground(style::Level::Secondary)
                                     : *balance < 0 ? style::named(style::Named::Red)

@@ -25,6 +25,8 @@ class Observer;
 
 namespace views {
 
+class FittedText;
+
 class RefreshControl;
 class WalletListModel;
 
@@ -45,7 +47,7 @@ public:
     [[nodiscard]] WalletTab tab() const { return m_tab; }
     void setTab(WalletTab tab);
 
-    [[nodiscard]] QLabel *balanceLabel() const { return m_balance; }
+    [[nodiscard]] FittedText *balanceLabel() const { return m_balance; }
     [[nodiscard]] QStackedWidget *content() const { return m_content; }
     [[nodiscard]] QListView *list() const { return m_list; }
     [[nodiscard]] RefreshControl *refreshControl() const { return m_refresh; }
@@ -61,7 +63,7 @@ private:
     app::AppState &m_state;
     records::EVECharacter m_character;
     WalletTab m_tab = WalletTab::Journal;
-    QLabel *m_balance;
+    FittedText *m_balance;
     QButtonGroup *m_tabs;
     RefreshControl *m_refresh;
     QStackedWidget *m_content;

@@ -26,6 +26,7 @@
 #include "views/kit/HeldScreenWorkers.h"
 #include "views/kit/MenuChoice.h"
 #include "views/kit/ScreenWorkers.h"
+#include "views/kit/ShownClock.h"
 #include "views/kit/SlicedCopy.h"
 #include "views/corporation/CorpAssetsView.h"
 #include "views/corporation/CorpListViews.h"
@@ -259,20 +260,16 @@ TEST_F(CorpViewsTest, IndustryClockRunsOnlyWhileShown)
     state->corpIndustryJobs.set({{5, {job}}});
     views::CorpIndustryView industry(*state);
     industry.setCorporation(corp);
-    QTimer *ticks = nullptr;
-    for (QTimer *timer : industry.findChildren<QTimer *>(QString(), Qt::FindDirectChildrenOnly)) {
-        if (timer->interval() == 30000)
-            ticks = timer;
-    }
+    const auto *ticks = industry.findChild<views::ShownClock *>(QString(), Qt::FindDirectChildrenOnly);
     ASSERT_TRUE(ticks);
-    EXPECT_FALSE(ticks->isActive()) << "a hidden list does no work";
+    EXPECT_FALSE(ticks->isRunning()) << "a hidden list does no work";
 
     clock->advance(600'000);
     industry.show();
-    EXPECT_TRUE(ticks->isActive());
+    EXPECT_TRUE(ticks->isRunning());
     EXPECT_EQ(industry.rows()->now(), clock->now()) << "shown again, the rows count from the present";
     industry.hide();
-    EXPECT_FALSE(ticks->isActive());
+    EXPECT_FALSE(ticks->isRunning());
 }
 
 TEST_F(CorpViewsTest, AssetsSearchReplacesTheTreeAndRegionsResetTheStation)

@@ -30,6 +30,7 @@
 #include "views/global/GlobalTabParts.h"
 #include "views/global/GlobalTrainingTab.h"
 #include "views/global/GlobalWalletTab.h"
+#include "views/kit/FittedText.h"
 #include "views/kit/PaintedRow.h"
 #include "views/kit/ScreenParts.h"
 #include "views/mining/MiningSummaryView.h"

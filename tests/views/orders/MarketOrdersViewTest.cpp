@@ -3,11 +3,13 @@
 #include <QLabel>
 #include <QListView>
 #include <QMenu>
+#include <QScrollBar>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
 
 #include "sync/SyncFixture.h"
+#include "views/kit/DrawnTexts.h"
 #include "views/kit/FilterBar.h"
 #include "views/orders/MarketOrderRow.h"
 
@@ -94,6 +96,50 @@ TEST_F(MarketOrdersViewTest, ShowingTurnsAllToActive)
     view.show();
     ASSERT_TRUE(synctest::waitUntil([&] { return view.stateFilter() == QStringLiteral("Active"); }))
         << "back to Active on the next showing";
+}
+
+TEST_F(MarketOrdersViewTest, RowsFollowTheViewportWhenNarrowedAndScrolled)
+{
+    state->isDemoMode.set(true); // no loads from the tab
+    const auto big = [](qint64 id) {
+        records::EVEMarketOrder o = order(id, "active", false);
+        o.price = 442052353.65;
+        o.volumeTotal = 1000;
+        o.volumeRemain = 640;
+        return o;
+    };
+    state->marketOrders.set({{Me, {big(1), big(2)}}});
+    MarketOrdersView view(*state);
+    view.setCharacter(me);
+    view.resize(1000, 700);
+    view.show();
+    QListView *list = view.list();
+    ASSERT_TRUE(synctest::waitUntil([&] { return view.model()->rowCount() == 2 && list->isVisible(); }));
+    // The rows are laid out once at this width before the window narrows.
+    list->doItemsLayout();
+
+    view.resize(700, 700);
+    std::vector<records::EVEMarketOrder> many;
+    for (qint64 id = 1; id <= 30; ++id)
+        many.push_back(big(id));
+    state->marketOrders.set({{Me, many}});
+    ASSERT_TRUE(synctest::waitUntil([&] { return list->verticalScrollBar()->isVisible(); }));
+    list->doItemsLayout();
+    EXPECT_FALSE(list->horizontalScrollBar()->isVisible());
+    EXPECT_EQ(list->horizontalScrollBar()->maximum(), 0) << "nothing lies beyond the right edge";
+
+    const records::EVEMarketOrder &sample = many.front();
+    const QStringList amounts{sample.formattedPrice(), sample.formattedVolume(), sample.formattedTotal()};
+    const QRect viewport = list->viewport()->rect();
+    int seen = 0;
+    for (const drawn::Text &text : drawn::textsOf(*list->viewport())) {
+        if (!amounts.contains(text.text))
+            continue;
+        ++seen;
+        EXPECT_GE(text.rect.left(), viewport.left()) << text.text.toStdString();
+        EXPECT_LE(text.rect.right(), viewport.right() + 1) << text.text.toStdString();
+    }
+    EXPECT_GE(seen, 3 * 4) << "the amounts of the rows on screen are drawn whole";
 }
 
 } // namespace market_orders_view_test

@@ -115,7 +115,7 @@ TEST_F(PlanEditorViewTest, BrowserAddsToThePlan)
     const QModelIndex frigate = view->browser()->shownIndex(CaldariFrigate);
     ASSERT_TRUE(frigate.isValid());
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
-                      SkillBrowserDelegate::addRect(tree->visualRect(frigate)).center());
+                      SkillBrowserDelegate::controlRect(tree->visualRect(frigate)).center());
     QMenu *menu = view->browser()->openAddMenu();
     ASSERT_TRUE(menu) << "the add symbol opens the skill's menu";
     const auto actions = menu->actions();

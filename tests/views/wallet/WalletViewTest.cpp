@@ -6,6 +6,10 @@
 #include <QTabWidget>
 #include <QToolButton>
 
+#include "views/corporation/CorpWalletView.h"
+#include "views/global/GlobalWalletTab.h"
+#include "views/kit/FittedText.h"
+#include "views/kit/DrawnTexts.h"
 #include "views/kit/RefreshControl.h"
 #include "views/shell/CharacterDetailView.h"
 #include "views/assets/AssetsView.h"
@@ -81,4 +85,42 @@ TEST_F(DataScreenTest, CharacterStripShowsTheWalletContractsAndAssetsScreens)
     EXPECT_NE(detail.wallet(), nullptr);
     EXPECT_NE(detail.contracts(), nullptr);
     EXPECT_NE(detail.assets(), nullptr);
+}
+
+TEST_F(DataScreenTest, BigBalancesFitANarrowView)
+{
+    records::EVECharacterInfo info;
+    info.walletBalance = 123456789012.34;
+    state->charInfo.set({{pilot.id, info}});
+    records::EVECorporation corporation;
+    corporation.id = 98000001;
+    corporation.name = QStringLiteral("Deep Core Mining");
+    corporation.roles.roles = {QStringLiteral("Accountant")};
+    state->corporations.set({corporation});
+    state->corpWalletDivisions.set({{corporation.id, {{1, QStringLiteral("Master Wallet"), 14800000000.0}}}});
+
+    views::WalletView wallet(*state);
+    wallet.setCharacter(pilot);
+    views::CorpWalletView corpWallet(*state);
+    corpWallet.setCorporation(corporation);
+    global::GlobalWalletTab combined(*state);
+    const struct {
+        const char *why;
+        QWidget *view;
+        QWidget *balance;
+        QString text;
+    } cases[] = {
+        {"the character's wallet", &wallet, wallet.balanceLabel(), QStringLiteral("123,456,789,012.34 ISK")},
+        {"the corporation's division", &corpWallet, corpWallet.balanceLabel(), QStringLiteral("14,800,000,000.00 ISK")},
+        {"the combined balance", &combined, combined.balanceLabel(), QStringLiteral("123,456,789,012.34 ISK")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        c.view->resize(400, 600);
+        c.view->show();
+        settle();
+        EXPECT_EQ(c.view->width(), 400) << "the balance does not widen the view";
+        EXPECT_TRUE(drawn::drawsWithin(*c.balance, c.text));
+        c.view->hide();
+    }
 }

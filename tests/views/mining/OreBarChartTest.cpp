@@ -1,0 +1,65 @@
+#include "views/mining/OreBarChart.h"
+
+#include <algorithm>
+
+#include <QCoreApplication>
+
+#include <gtest/gtest.h>
+
+#include "views/kit/DrawnTexts.h"
+
+// Named, so that these names cannot meet another test file's in one unity batch.
+namespace ore_bar_chart_test {
+
+namespace {
+
+const QStringList OreNames{
+    QStringLiteral("Veldspar"),          QStringLiteral("Concentrated Veldspar"), QStringLiteral("Dense Veldspar"),
+    QStringLiteral("Scordite"),          QStringLiteral("Condensed Scordite"),    QStringLiteral("Massive Scordite"),
+    QStringLiteral("Pyroxeres"),         QStringLiteral("Solid Pyroxeres"),       QStringLiteral("Viscous Pyroxeres"),
+    QStringLiteral("Plagioclase"),       QStringLiteral("Azure Plagioclase"),     QStringLiteral("Rich Plagioclase"),
+};
+
+std::vector<records::ChartBar> bars(int count)
+{
+    std::vector<records::ChartBar> out;
+    for (int i = 0; i < count; ++i) {
+        const double units = 1000.0 * (count - i);
+        out.push_back({OreNames.at(i), units, QString::number(static_cast<qint64>(units))});
+    }
+    return out;
+}
+
+void settle()
+{
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+}
+
+} // namespace
+
+TEST(OreBarChart, EveryBarReadsItsOreName)
+{
+    for (const int count : {6, 12}) {
+        SCOPED_TRACE(count);
+        views::OreBarChart chart(QStringLiteral("Units Mined"), bars(count), Qt::cyan, Qt::blue, false);
+        chart.resize(480, chart.sizeHint().height());
+        chart.show();
+        settle();
+        std::vector<drawn::Text> texts = drawn::textsOf(chart);
+        std::stable_sort(texts.begin(), texts.end(),
+                         [](const drawn::Text &a, const drawn::Text &b) { return a.rect.top() < b.rect.top(); });
+        QStringList names;
+        for (const drawn::Text &text : texts) {
+            if (text.text.isEmpty() || text.text.front().isDigit())
+                continue; // the figures after the bars
+            names << text.text;
+            EXPECT_GE(text.rect.left(), 0) << text.text.toStdString();
+            EXPECT_LE(text.rect.right(), chart.width()) << text.text.toStdString();
+        }
+        names.removeAll(QStringLiteral("UNITS MINED"));
+        EXPECT_EQ(names, OreNames.mid(0, count)) << "one name per bar, top to bottom, none cut";
+    }
+}
+
+} // namespace ore_bar_chart_test
