@@ -202,10 +202,8 @@ public:
         views::PaintedRow row = assetRow(item, assetRowText(item.asset, m_model.parentOf(e.item),
                                                             m_state.assetMarketPrices.get()),
                                          portraitOf(*item.character));
-        const auto &blueprints = m_state.sde().tables().blueprintTypeIDs();
-        const auto variant = views::typeIconVariant(item.asset.typeID, item.asset.isBlueprintCopy,
-                                                    [&blueprints](qint64 typeID) { return blueprints.contains(typeID); });
-        row.picture = m_state.typeIconCache().image(item.asset.typeID, variant);
+        row.picture = views::typeIcon(m_state.typeIconCache(), m_state.sde().tables().blueprintTypeIDs(),
+                                      item.asset.typeID, item.asset.isBlueprintCopy);
         return row;
     }
 
@@ -573,21 +571,10 @@ void GlobalAssetsTab::installNow(AssetDerivation &derived)
 
 void GlobalAssetsTab::prefetchIcons(const std::vector<OwnerShare> &shares)
 {
-    // Many items share a type: each icon is asked for once.
-    QSet<std::pair<qint64, bool>> seen;
-    QList<std::pair<qint64, storage::TypeIconCache::Variant>> icons;
-    const auto &blueprints = m_state.sde().tables().blueprintTypeIDs();
-    const views::BlueprintTest isBlueprint = [&blueprints](qint64 typeID) { return blueprints.contains(typeID); };
-    for (const OwnerShare &share : shares) {
-        for (const auto &icon : share->iconTypes) {
-            if (seen.contains(icon))
-                continue;
-            seen.insert(icon);
-            icons.append({icon.first, views::typeIconVariant(icon.first, icon.second, isBlueprint)});
-        }
-    }
-    if (!icons.isEmpty())
-        m_state.typeIconCache().prefetch(icons);
+    views::TypeIconSet icons;
+    for (const OwnerShare &share : shares)
+        icons.add(share->iconTypes);
+    icons.prefetch(m_state.typeIconCache(), m_state.sde().tables().blueprintTypeIDs());
 }
 
 void GlobalAssetsTab::rebuildAndPrefetchIcons(bool everyOwner)
