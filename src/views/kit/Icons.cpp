@@ -91,7 +91,8 @@ const Table &table()
         // charts
         {QStringLiteral("chart.bar.xaxis.ascending"), {QStringLiteral("office-chart-bar"), QStringLiteral("view-statistics")}},
         {QStringLiteral("chart.bar"), {QStringLiteral("office-chart-bar"), QStringLiteral("view-statistics")}},
-        {QStringLiteral("chart.line.uptrend.xyaxis"), {QStringLiteral("office-chart-line"), QStringLiteral("view-statistics")}},
+        // A rising line, unlike the history charts' plain line: the two stand side by side as symbols of tabs.
+        {QStringLiteral("chart.line.uptrend.xyaxis"), {QStringLiteral("office-chart-line-forecast"), QStringLiteral("view-statistics")}},
         {QStringLiteral("chart.pie"), {QStringLiteral("office-chart-pie"), QStringLiteral("view-statistics")}},
         {QStringLiteral("chart.pie.fill"), {QStringLiteral("office-chart-pie"), QStringLiteral("view-statistics")}},
         {QStringLiteral("chart.xyaxis.line"), {QStringLiteral("office-chart-line"), QStringLiteral("view-statistics")}},

@@ -20,6 +20,7 @@
 #include "views/global/WealthWidgets.h"
 #include "views/kit/CardView.h"
 #include "views/kit/EmptyStatePanel.h"
+#include "views/kit/Icons.h"
 #include "views/kit/FilterControls.h"
 
 // Named, so that these names cannot meet another test file's in one unity batch.
@@ -73,6 +74,21 @@ TEST_F(GlobalStatsViewTest, TheShellListsTheTenTabsAndStartsOnWealth)
     EXPECT_EQ(view.tabs()->currentIndex(), 0);
     EXPECT_TRUE(qobject_cast<GlobalWealthTab *>(view.tabs()->widget(0)));
     EXPECT_TRUE(qobject_cast<GlobalTrackerTab *>(view.tabs()->widget(1)));
+}
+
+TEST_F(GlobalStatsViewTest, EveryTabHasASymbolOfItsOwn)
+{
+    // The narrow strip shows the symbols alone: two alike could not be told apart.
+    views::icons::installTheme();
+    GlobalStatsView view(*state);
+    std::vector<QImage> drawn;
+    for (int i = 0; i < view.tabs()->count(); ++i) {
+        const QImage symbol = view.tabs()->tabIcon(i).pixmap(QSize(16, 16)).toImage();
+        for (std::size_t other = 0; other < drawn.size(); ++other)
+            EXPECT_NE(symbol, drawn[other]) << view.tabs()->tabText(i).toStdString() << " looks like "
+                                            << view.tabs()->tabText(static_cast<int>(other)).toStdString();
+        drawn.push_back(symbol);
+    }
 }
 
 TEST_F(GlobalStatsViewTest, WealthShowsCardsAndRingsOrTheEmptyPanel)
