@@ -26,6 +26,7 @@
 #include "views/global/GlobalIndustryData.h"
 #include "views/global/GlobalIndustryListFrame.h"
 #include "views/global/GlobalOwners.h"
+#include "views/global/GlobalTabParts.h"
 #include "views/kit/CardView.h"
 #include "views/kit/EmptyStatePanel.h"
 #include "views/kit/ImageLoader.h"

@@ -3,6 +3,7 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLineSeries>
 #include <QPointer>
 #include <QScrollArea>
@@ -89,6 +90,31 @@ TEST_F(GlobalStatsViewTest, EveryTabHasASymbolOfItsOwn)
                                             << view.tabs()->tabText(static_cast<int>(other)).toStdString();
         drawn.push_back(symbol);
     }
+}
+
+TEST_F(GlobalStatsViewTest, EverySearchFieldStandsInTheSamePlace)
+{
+    GlobalStatsView view(*state);
+    view.resize(1000, 700);
+    view.show();
+    std::optional<QRect> first;
+    int searchable = 0;
+    for (int i = 0; i < view.tabs()->count(); ++i) {
+        view.tabs()->setCurrentIndex(i);
+        QWidget *tab = view.tabs()->widget(i);
+        QCoreApplication::processEvents();
+        auto *field = tab->findChild<QLineEdit *>(QStringLiteral("searchField"));
+        if (!field)
+            continue;
+        ++searchable;
+        SCOPED_TRACE(view.tabs()->tabText(i).toStdString());
+        const QRect place(field->mapTo(tab, QPoint(0, 0)), field->size());
+        if (!first)
+            first = place;
+        EXPECT_EQ(place, *first) << "the first search field stands at " << first->y() << ", " << first->width()
+                                 << " wide; this one at " << place.y() << ", " << place.width() << " wide";
+    }
+    EXPECT_EQ(searchable, 5) << "Orders, Contracts, Industry, PI and Assets";
 }
 
 TEST_F(GlobalStatsViewTest, WealthShowsCardsAndRingsOrTheEmptyPanel)
