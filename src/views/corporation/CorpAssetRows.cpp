@@ -324,19 +324,19 @@ PaintedRow CorpAssetRowsModel::paintedRow(int row) const
     case CorpAssetLine::Kind::Result:
         break;
     }
-    PaintedRow row;
+    PaintedRow painted;
     if (shown.kind == CorpAssetLine::Kind::Item) {
         const records::AssetNode &node = *shown.node;
         const std::optional<bool> open =
             node.children ? std::optional<bool>(m_expanded.contains(node.asset.id)) : std::nullopt;
-        row = assetTreeRow(node, shown.depth, open, prices);
+        painted = assetTreeRow(node, shown.depth, open, prices);
     } else {
-        row = assetTreeRow(*shown.asset, std::nullopt, 0, std::nullopt, prices);
+        painted = assetTreeRow(*shown.asset, std::nullopt, 0, std::nullopt, prices);
     }
     const records::EVEAsset &asset = assetOf(shown);
-    row.picture = typeIcon(m_state.typeIconCache(), m_state.sde().tables().blueprintTypeIDs(), asset.typeID,
-                           asset.isBlueprintCopy);
-    return row;
+    painted.picture = typeIcon(m_state.typeIconCache(), m_state.sde().tables().blueprintTypeIDs(), asset.typeID,
+                               asset.isBlueprintCopy);
+    return painted;
 }
 
 int CorpAssetRowsModel::rowCount(const QModelIndex &parent) const
