@@ -372,8 +372,7 @@ GlobalAssetsTab::DerivationInputs GlobalAssetsTab::currentInputs(bool &complete)
     std::set<std::pair<bool, qint64>> copying;
     complete = true;
     const auto take = [&](std::map<qint64, HeldShare> &held, std::map<qint64, HeldShare> &kept,
-                          const records::EVECharacter &owner, std::optional<records::EVECorporation> corporation,
-                          const std::vector<records::EVEAsset> &items) {
+                          const records::EVECharacter &owner, std::optional<records::EVECorporation> corporation) {
         const std::pair<bool, qint64> key{corporation.has_value(), owner.id};
         ShareSlot slot{owner, std::move(corporation), nullptr, nullptr, m_ownerChanges[key]};
         auto found = held.find(owner.id);
@@ -401,7 +400,7 @@ GlobalAssetsTab::DerivationInputs GlobalAssetsTab::currentInputs(bool &complete)
         followOwner(m_characterListeners, owner.id, false);
         const auto held = assets.constFind(owner.id);
         if (held != assets.cend())
-            take(m_characterShares, characters, owner, std::nullopt, *held);
+            take(m_characterShares, characters, owner, std::nullopt);
     }
     inputs.characterShares = inputs.places.size();
     const auto &corporationAssets = m_state.corpAssets.get();
@@ -409,7 +408,7 @@ GlobalAssetsTab::DerivationInputs GlobalAssetsTab::currentInputs(bool &complete)
         followOwner(m_corporationListeners, corporation.id, true);
         const auto held = corporationAssets.constFind(corporation.id);
         if (held != corporationAssets.cend())
-            take(m_corporationShares, corporations, corporationOwnerEntry(corporation), corporation, *held);
+            take(m_corporationShares, corporations, corporationOwnerEntry(corporation), corporation);
     }
     // Owners gone from the list are forgotten with their items.
     m_characterShares = std::move(characters);
