@@ -83,10 +83,22 @@ struct DailyGoalProgress
 };
 
 // How a corporation record refresh ended: the failure of a sign-in or request, or
-// nothing for a refresh that stored a record or stopped because there was none to store.
+// nothing for a refresh that stored a record or stopped because there was none to store,
+// with why there was none.
 struct CorporationRecordOutcome
 {
+    enum class NoRecord {
+        None,             // a record was stored, or the refresh stopped for another reason
+                          // (the member removed meanwhile, say)
+        NoRolesScope,     // the sign-in does not let the roles be read
+        NoCorporation,    // neither the game nor the stored record names the member's corporation
+        NpcCorporation,   // a game-run corporation: nothing of it can be read
+        NoRole,           // a member holding no corporation role who is not the chief executive
+    };
     std::exception_ptr error;
+    NoRecord noRecord = NoRecord::None;
+    // The corporation's name, when it was read.
+    QString corporationName;
 };
 
 struct PromotionProgress

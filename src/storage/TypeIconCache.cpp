@@ -11,6 +11,7 @@
 
 #include <QCoro/QCoroNetworkReply>
 
+#include "common/CancelToken.h"
 #include "common/OnWorker.h"
 #include "platform/AppPaths.h"
 #include "platform/Clock.h"
@@ -59,9 +60,7 @@ TypeIconCache::~TypeIconCache()
     // A reply destroyed while a load awaits it would leave that load suspended for
     // good; aborted, it finishes now and the load sees the cache closing.
     m_closing = true;
-    const auto replies = m_network->findChildren<QNetworkReply *>();
-    for (QNetworkReply *reply : replies)
-        reply->abort();
+    common::abortReplies(*m_network);
 }
 
 QString TypeIconCache::key(qint64 typeID, Variant variant)

@@ -1,6 +1,7 @@
 #include "app/AppState.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "app/ErrorText.h"
 #include "common/AwaitAll.h"
@@ -39,9 +40,11 @@ QCoro::Task<> AppState::discoverCorporations()
 namespace {
 
 // The member's corporation, roles and public record, to be stored through the upsert;
-// a game-run corporation or a member without roles stores nothing.
-QCoro::Task<LoadResult> readCorporationRecord(AppState *state, records::EVECharacter character, LoadContext context)
+// a game-run corporation or a member without roles stores nothing, and `why` says so.
+QCoro::Task<LoadResult> readCorporationRecord(AppState *state, records::EVECharacter character, LoadContext context,
+                                              std::shared_ptr<CorporationRecordOutcome> why)
 {
+    using NoRecord = CorporationRecordOutcome::NoRecord;
     std::optional<qint64> corporationID;
     try {
         auto affiliating = state->esi().fetchAffiliations({character.id});
@@ -57,16 +60,27 @@ QCoro::Task<LoadResult> readCorporationRecord(AppState *state, records::EVEChara
                                          [&character](const records::EVECharacter &c) { return c.id == character.id; });
         corporationID = stored != list.cend() && stored->corporationID ? stored->corporationID : character.corporationID;
     }
-    if (!corporationID || isNpcCorporation(*corporationID))
+    if (!corporationID) {
+        why->noRecord = NoRecord::NoCorporation;
         co_return LoadResult{};
+    }
+    if (isNpcCorporation(*corporationID)) {
+        why->noRecord = NoRecord::NpcCorporation;
+        if (character.corporationID == corporationID)
+            why->corporationName = character.corporationName.value_or(QString());
+        co_return LoadResult{};
+    }
 
     auto readingRoles = state->esi().fetchRoles(character.id, context.accessToken);
     const QStringList roles = co_await std::move(readingRoles);
     auto readingDetail = state->esi().fetchCorporationDetail(*corporationID);
     const esi::ESICorporationDetail detail = co_await std::move(readingDetail);
     records::CorpRoles roleSet = memberRoles(roles, detail.ceo_id, character.id);
-    if (roleSet.roles.isEmpty())
+    why->corporationName = detail.name;
+    if (roleSet.roles.isEmpty()) {
+        why->noRecord = NoRecord::NoRole;
         co_return LoadResult{};
+    }
 
     std::optional<QString> allianceName;
     if (detail.alliance_id) {
@@ -88,19 +102,24 @@ QCoro::Task<LoadResult> readCorporationRecord(AppState *state, records::EVEChara
 QCoro::Task<CorporationRecordOutcome> AppState::refreshCorporationRecord(records::EVECharacter character, esi::EVEToken token)
 {
     if (!hasRolesScope(token.scopes))
-        co_return CorporationRecordOutcome{};
+        co_return CorporationRecordOutcome{{}, CorporationRecordOutcome::NoRecord::NoRolesScope, {}};
     // Read with the member's sign-in through the loaders' frame: a member removed, or
     // demo mode entered, while the requests run stores no record and rewrites no file.
     LoaderOptions options;
     options.reportsErrors = false;
     const ID id = character.id;
+    auto why = std::make_shared<CorporationRecordOutcome>();
     auto reading = runLoad(*this, LoadTarget::character(id), LoadMark{},
-                           [this, character = std::move(character)](LoadContext context) {
-                               return readCorporationRecord(this, character, std::move(context));
+                           [this, character = std::move(character), why](LoadContext context) {
+                               return readCorporationRecord(this, character, std::move(context), why);
                            },
                            std::move(options));
     const LoadOutcome outcome = co_await std::move(reading);
-    co_return CorporationRecordOutcome{outcome.unreported};
+    CorporationRecordOutcome ended = *why;
+    ended.error = outcome.unreported;
+    if (ended.error)
+        ended.noRecord = CorporationRecordOutcome::NoRecord::None;
+    co_return ended;
 }
 
 void AppState::upsertCorporation(records::EVECorporation record)
@@ -168,6 +187,39 @@ bool AppState::isCorporationRegistered(ID corporationID) const
     return std::any_of(list.cbegin(), list.cend(), [corporationID](const records::EVECorporation &c) { return c.id == corporationID; });
 }
 
+namespace {
+
+// Why a sign-in for a corporation added none, and what would.
+QString noCorporationAddedText(const CorporationRecordOutcome &ended, const records::EVECharacter &character)
+{
+    using NoRecord = CorporationRecordOutcome::NoRecord;
+    const QString corporation =
+        ended.corporationName.isEmpty() ? QStringLiteral("their corporation") : ended.corporationName;
+    switch (ended.noRecord) {
+    case NoRecord::NoRolesScope:
+        return QStringLiteral("No corporation was added: the sign-in of %1 does not allow reading corporation roles. "
+                              "Add the corporation again and allow every permission asked for.")
+            .arg(character.name);
+    case NoRecord::NoCorporation:
+        return QStringLiteral("No corporation was added: the corporation of %1 could not be found. Try again later.")
+            .arg(character.name);
+    case NoRecord::NpcCorporation:
+        return QStringLiteral("No corporation was added: %1 is in an NPC corporation%2, which has no corporation "
+                              "data to read. Sign in with a member of a player corporation.")
+            .arg(character.name, ended.corporationName.isEmpty() ? QString()
+                                                                 : QStringLiteral(" (%1)").arg(ended.corporationName));
+    case NoRecord::NoRole:
+        return QStringLiteral("No corporation was added: %1 holds no corporation role in %2. Sign in with its CEO or "
+                              "with a member who holds a role such as Director, Accountant or Trader.")
+            .arg(character.name, corporation);
+    case NoRecord::None:
+        break;
+    }
+    return {};
+}
+
+} // namespace
+
 QCoro::Task<> AppState::addCorporation()
 {
     // The sample list takes no real corporation; register after leaving demo mode.
@@ -182,11 +234,15 @@ QCoro::Task<> AppState::addCorporation()
     const std::optional<esi::EVEToken> token = fetched ? m_store->load(fetched->id) : std::nullopt;
     if (token) {
         auto refreshing = refreshCorporationRecord(*fetched, *token);
-        const std::exception_ptr failure = (co_await std::move(refreshing)).error;
+        const CorporationRecordOutcome ended = co_await std::move(refreshing);
         if (!alive)
             co_return;
-        if (failure) {
-            showAlert(describeError(failure).plain);
+        if (ended.error) {
+            showAlert(describeError(ended.error).plain);
+        } else if (ended.noRecord != CorporationRecordOutcome::NoRecord::None) {
+            // The sign-in went through and the character is listed, but no corporation
+            // follows from it: say why, or the user sees the browser and then nothing.
+            showAlert(noCorporationAddedText(ended, *fetched));
         } else {
             // After a move the old corporation's record may still name the character;
             // the one it belongs to now is the one to load.

@@ -192,15 +192,58 @@ TEST_F(CorporationOperationsTest, RegistrationAddsTheCharacterAndLoadsItsCorpora
     EXPECT_FALSE(state->showError.get());
     EXPECT_FALSE(state->isAddingCorp.get());
 
-    // A roles request failing is shown now; a member without roles stays silent.
+    // A roles request failing is shown now.
     server.get(RolesPath, FakeResponse::error(500));
     QCoro::waitFor(state->addCorporation());
     EXPECT_TRUE(state->showError.get());
     EXPECT_FALSE(state->isAddingCorp.get());
-    state->showError.set(false);
-    serveRoles(R"({"roles":[]})");
-    QCoro::waitFor(state->addCorporation());
-    EXPECT_FALSE(state->showError.get());
+}
+
+TEST_F(CorporationOperationsTest, RegistrationThatAddsNoCorporationSaysWhy)
+{
+    const struct {
+        const char *why;
+        std::function<void()> arrange;
+        const char *said;
+    } cases[] = {
+        {"a member without roles", [this] { serveRoles(R"({"roles":[]})"); },
+         "No corporation was added: Pilot holds no corporation role in Pilots Inc. Sign in with its CEO or with a "
+         "member who holds a role such as Director, Accountant or Trader."},
+        {"a member of a game-run corporation",
+         [this] {
+             server.post(AffiliationPath, FakeResponse::json(QStringLiteral(R"([{"character_id":%1,"corporation_id":1000125}])")
+                                                                 .arg(CharacterID)
+                                                                 .toUtf8()));
+         },
+         "No corporation was added: Pilot is in an NPC corporation, which has no corporation data to read. Sign in "
+         "with a member of a player corporation."},
+        {"a sign-in that leaves out the roles",
+         [this] {
+             QStringList scopes = esi::EVESSOService::scopeText(true).split(QLatin1Char(' '));
+             scopes.removeAll(QStringLiteral("esi-characters.read_corporation_roles.v1"));
+             const QString access = fake::makeCharacterAccessToken(CharacterID, QStringLiteral("Pilot"), scopes);
+             server.post(QStringLiteral("/v2/oauth/token"),
+                         FakeResponse::json(QStringLiteral(R"({"access_token":"%1","expires_in":1199,"token_type":"Bearer","refresh_token":"fresh"})")
+                                                .arg(access)
+                                                .toUtf8()));
+         },
+         "No corporation was added: the sign-in of Pilot does not allow reading corporation roles. Add the "
+         "corporation again and allow every permission asked for."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        SetUp();
+        serveRegistration();
+        c.arrange();
+        start(false);
+        QCoro::waitFor(state->addCorporation());
+        EXPECT_EQ(state->characters.get().size(), 1u) << "the character is added all the same";
+        EXPECT_TRUE(state->corporations.get().empty());
+        EXPECT_TRUE(state->showError.get());
+        EXPECT_EQ(state->errorMessage.get(), QString::fromUtf8(c.said));
+        EXPECT_FALSE(state->isAddingCorp.get());
+        TearDown();
+    }
 }
 
 TEST_F(CorporationOperationsTest, RefreshingACorporationReadsItsRecordThenItsData)

@@ -63,8 +63,6 @@ struct AssetListRow
 
 namespace assetsview {
 
-using IconRequests = QList<std::pair<qint64, storage::TypeIconCache::Variant>>;
-
 // The rows of a model with their keys. Reads nothing but what it is handed, so it may
 // run on a worker.
 struct ListRows
@@ -124,26 +122,17 @@ ListRows listRows(const AssetBrowserModel &model, const QHash<qint64, double> &p
     return out;
 }
 
-// Many items share a type: each picture is asked for once.
-IconRequests iconRequests(const std::vector<records::EVEAsset> &assets, const QSet<qint64> &blueprints)
+TypeIconSet iconTypes(const std::vector<records::EVEAsset> &assets)
 {
-    QSet<std::pair<qint64, bool>> seen;
-    IconRequests icons;
-    const BlueprintTest isBlueprint = [&blueprints](qint64 typeID) { return blueprints.contains(typeID); };
-    for (const records::EVEAsset &asset : assets) {
-        const std::pair<qint64, bool> icon{asset.typeID, asset.isBlueprintCopy.value_or(false)};
-        if (seen.contains(icon))
-            continue;
-        seen.insert(icon);
-        icons.append({asset.typeID, typeIconVariant(asset.typeID, asset.isBlueprintCopy, isBlueprint)});
-    }
+    TypeIconSet icons;
+    for (const records::EVEAsset &asset : assets)
+        icons.add(asset.typeID, asset.isBlueprintCopy);
     return icons;
 }
 
-void prefetch(app::AppState &state, const IconRequests &icons)
+void prefetch(app::AppState &state, const TypeIconSet &icons)
 {
-    if (!icons.isEmpty())
-        state.typeIconCache().prefetch(icons);
+    icons.prefetch(state.typeIconCache(), state.sde().tables().blueprintTypeIDs());
 }
 
 // Everything a showing derives from one list, built on a worker: the model with the
@@ -152,7 +141,7 @@ struct Built
 {
     FreedOnScreenWorker<AssetBrowserModel> model;
     ListRows rows;
-    IconRequests icons;
+    TypeIconSet icons;
 };
 
 struct BuildInput
@@ -161,7 +150,6 @@ struct BuildInput
     std::vector<records::EVEAsset> assets;
     QHash<qint64, double> prices;
     QHash<qint64, staticdata::TypeInfo> typeInfo;
-    QSet<qint64> blueprints;
     qint64 ownerID = 0;
 };
 
@@ -171,7 +159,7 @@ std::shared_ptr<Built> build(const BuildInput &input)
     built->model = makeFreedOnScreenWorker<AssetBrowserModel>(input.choices);
     built->model->rebuildAll({&input.assets, &input.prices, &input.typeInfo});
     built->rows = listRows(*built->model, input.prices, input.ownerID);
-    built->icons = iconRequests(input.assets, input.blueprints);
+    built->icons = iconTypes(input.assets);
     return built;
 }
 
@@ -223,10 +211,8 @@ public:
 private:
     [[nodiscard]] QImage picture(const Entry &e) const
     {
-        const auto &blueprints = m_state.sde().tables().blueprintTypeIDs();
-        const auto variant = typeIconVariant(e.typeID, e.isBlueprintCopy,
-                                             [&blueprints](qint64 typeID) { return blueprints.contains(typeID); });
-        return m_state.typeIconCache().image(e.typeID, variant);
+        return typeIcon(m_state.typeIconCache(), m_state.sde().tables().blueprintTypeIDs(), e.typeID,
+                        e.isBlueprintCopy);
     }
 
     app::AppState &m_state;
@@ -438,7 +424,7 @@ void AssetsView::rebuildAndPrefetchIcons()
         ++m_rebuilds;
         const AssetSources data = sources();
         changeModel([&] { m_model->rebuildAll(data); });
-        assetsview::prefetch(m_state, assetsview::iconRequests(*data.assets, m_state.sde().tables().blueprintTypeIDs()));
+        assetsview::prefetch(m_state, assetsview::iconTypes(*data.assets));
         renderFilterBar();
         return;
     }
@@ -457,7 +443,6 @@ void AssetsView::buildOnWorker(quint64 build, std::vector<records::EVEAsset> ass
                                  std::move(assets),
                                  m_state.assetMarketPrices.get(),
                                  m_state.sde().tables().typeInfo(),
-                                 m_state.sde().tables().blueprintTypeIDs(),
                                  m_character.id};
     // The watcher goes with the view, so a build that ends after it reaches nothing.
     auto *watcher = new QFutureWatcher<std::shared_ptr<assetsview::Built>>(this);

@@ -2,8 +2,12 @@
 
 #include <iterator>
 
+#include "app/AppState.h"
 #include "common/NumberText.h"
+#include "common/Observation.h"
+#include "staticdata/SDEService.h"
 #include "views/assets/AssetRows.h"
+#include "views/kit/TypeIconView.h"
 
 namespace views {
 
@@ -133,9 +137,17 @@ std::vector<CorpAssetLine> corpResultLines(const std::vector<const records::EVEA
     return lines;
 }
 
-CorpAssetRowsModel::CorpAssetRowsModel(QObject *parent)
+CorpAssetRowsModel::CorpAssetRowsModel(app::AppState &state, QObject *parent)
     : QAbstractListModel(parent)
+    , m_state(state)
 {
+    // Pictures arrive later; a change of the cache's pictures repaints the rows.
+    m_iconObserver = std::make_unique<common::Observer>([this] {
+        (void)m_state.typeIconCache().memory();
+        (void)m_state.typeIconCache().negative();
+        if (rowCount() > 0)
+            emit dataChanged(index(0), index(rowCount() - 1), {Qt::DecorationRole});
+    });
 }
 
 CorpAssetRowsModel::~CorpAssetRowsModel() = default;
@@ -159,6 +171,12 @@ void CorpAssetRowsModel::setLines(std::vector<CorpAssetLine> lines, std::shared_
 {
     // The shown lines point into the data they were made from until they are replaced.
     const std::shared_ptr<const CorpAssetViewData> previous = std::exchange(m_data, std::move(data));
+    if (m_data && m_data != previous) {
+        TypeIconSet icons;
+        for (const records::EVEAsset &asset : m_data->assets())
+            icons.add(asset.typeID, asset.isBlueprintCopy);
+        icons.prefetch(m_state.typeIconCache(), m_state.sde().tables().blueprintTypeIDs());
+    }
     std::deque<CorpAssetLine> incoming(std::make_move_iterator(lines.begin()), std::make_move_iterator(lines.end()));
     std::vector<const CorpAssetLine *> target;
     target.reserve(incoming.size());
@@ -302,16 +320,23 @@ PaintedRow CorpAssetRowsModel::paintedRow(int row) const
         return locationRow(shown.text, shown.total);
     case CorpAssetLine::Kind::Hangar:
         return hangarRow(shown.text);
-    case CorpAssetLine::Kind::Item: {
-        const records::AssetNode &node = *shown.node;
-        const std::optional<bool> open =
-            node.children ? std::optional<bool>(m_expanded.contains(node.asset.id)) : std::nullopt;
-        return assetTreeRow(node, shown.depth, open, prices);
-    }
+    case CorpAssetLine::Kind::Item:
     case CorpAssetLine::Kind::Result:
         break;
     }
-    return assetTreeRow(*shown.asset, std::nullopt, 0, std::nullopt, prices);
+    PaintedRow painted;
+    if (shown.kind == CorpAssetLine::Kind::Item) {
+        const records::AssetNode &node = *shown.node;
+        const std::optional<bool> open =
+            node.children ? std::optional<bool>(m_expanded.contains(node.asset.id)) : std::nullopt;
+        painted = assetTreeRow(node, shown.depth, open, prices);
+    } else {
+        painted = assetTreeRow(*shown.asset, std::nullopt, 0, std::nullopt, prices);
+    }
+    const records::EVEAsset &asset = assetOf(shown);
+    painted.picture = typeIcon(m_state.typeIconCache(), m_state.sde().tables().blueprintTypeIDs(), asset.typeID,
+                               asset.isBlueprintCopy);
+    return painted;
 }
 
 int CorpAssetRowsModel::rowCount(const QModelIndex &parent) const

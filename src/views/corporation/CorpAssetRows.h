@@ -11,6 +11,14 @@
 #include "views/corporation/CorpAssetViewData.h"
 #include "views/kit/PaintedRow.h"
 
+namespace app {
+class AppState;
+}
+
+namespace common {
+class Observer;
+}
+
 namespace views {
 
 // One visible line of the corporation asset list. Its key names the same line across
@@ -40,6 +48,8 @@ struct CorpAssetLine
 // inserted or removed, so the list keeps its scroll position, current item and
 // selection. Opening or closing a holder inserts or removes the lines below it.
 // The lines point into the view data they were made from, which the model keeps.
+// Items show their type's picture: each new data asks for the pictures of its types,
+// and the rows repaint as they arrive.
 class CorpAssetRowsModel final : public QAbstractListModel
 {
     Q_OBJECT
@@ -49,7 +59,7 @@ public:
     // Rows of the same shape have the same height.
     static constexpr int ShapeRole = Qt::UserRole + 1;
 
-    explicit CorpAssetRowsModel(QObject *parent = nullptr);
+    explicit CorpAssetRowsModel(app::AppState &state, QObject *parent = nullptr);
     ~CorpAssetRowsModel() override;
 
     void setLines(std::vector<CorpAssetLine> lines, std::shared_ptr<const CorpAssetViewData> data);
@@ -70,12 +80,14 @@ private:
     void close(int row);
     [[nodiscard]] const CorpAssetLine *store(CorpAssetLine line);
 
+    app::AppState &m_state;
     std::shared_ptr<const CorpAssetViewData> m_data;
     // The shown lines point into the store; lines that are no longer shown are dropped
     // when the store is rebuilt.
     std::deque<CorpAssetLine> m_store;
     std::vector<const CorpAssetLine *> m_rows;
     QSet<qint64> m_expanded;
+    std::unique_ptr<common::Observer> m_iconObserver;
 };
 
 // Paints the model's rows as painted rows, measuring each shape of row once.

@@ -83,7 +83,7 @@ CorpAssetsView::CorpAssetsView(app::AppState &state, bool useCompactFilters, QWi
     , m_containerDivider(m_bar->lastDivider())
     , m_summary(m_bar->finish(style::TextStyle::Caption, true))
     , m_list(plainListView(QStringLiteral("corpAssets"), this))
-    , m_model(new CorpAssetRowsModel(m_list))
+    , m_model(new CorpAssetRowsModel(state, m_list))
     , m_copy(std::make_unique<SlicedCopy<records::EVEAsset>>(this))
 {
     m_list->setModel(m_model);

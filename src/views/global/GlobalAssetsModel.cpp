@@ -46,14 +46,8 @@ OwnerShare shareOf(std::vector<TaggedAsset> items)
 {
     auto share = std::make_shared<OwnerItems>();
     share->typeKeys = typeKeysOf(items);
-    QSet<std::pair<qint64, bool>> seen;
-    for (const TaggedAsset &item : items) {
-        const std::pair<qint64, bool> icon{item.asset.typeID, item.asset.isBlueprintCopy.value_or(false)};
-        if (!seen.contains(icon)) {
-            seen.insert(icon);
-            share->iconTypes.push_back(icon);
-        }
-    }
+    for (const TaggedAsset &item : items)
+        share->iconTypes.add(item.asset.typeID, item.asset.isBlueprintCopy);
     share->items = std::move(items);
     return share;
 }

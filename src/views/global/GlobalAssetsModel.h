@@ -13,6 +13,7 @@
 #include "records/CharacterRecords.h"
 #include "staticdata/SDETables.h"
 #include "views/global/GlobalListParts.h"
+#include "views/kit/TypeIconView.h"
 
 // What the global assets tab computes: the gathered items of every owner, the lookups
 // of the characters' items by ID and by holder, the option lists of its menus, the
@@ -51,8 +52,7 @@ struct OwnerItems
 {
     std::vector<TaggedAsset> items;
     std::vector<QString> typeKeys;
-    // Each type the items show an icon for, once, and whether as a blueprint copy.
-    std::vector<std::pair<qint64, bool>> iconTypes;
+    views::TypeIconSet iconTypes;
 };
 using OwnerShare = std::shared_ptr<const OwnerItems>;
 [[nodiscard]] OwnerShare characterShare(const records::EVECharacter &owner, const std::vector<records::EVEAsset> &assets);

@@ -1,7 +1,8 @@
 #include "views/global/GlobalAssetsTab.h"
 
+#include <set>
+
 #include <QAbstractListModel>
-#include <QElapsedTimer>
 #include <QEvent>
 #include <QFutureWatcher>
 #include <QHBoxLayout>
@@ -26,6 +27,7 @@
 #include "views/global/GlobalIndustryData.h"
 #include "views/global/GlobalIndustryListFrame.h"
 #include "views/global/GlobalOwners.h"
+#include "views/global/GlobalTabParts.h"
 #include "views/kit/CardView.h"
 #include "views/kit/EmptyStatePanel.h"
 #include "views/kit/ImageLoader.h"
@@ -44,8 +46,6 @@ namespace {
 
 enum Page { EmptyPage, ListPage };
 constexpr int SearchDelayMs = 80;
-constexpr qint64 GatherSliceMs = 8;
-constexpr std::size_t CopyChunk = 4096;
 
 views::PaintedRow sectionHeaderRow(const GlobalAssetsModel::Section &section, const QHash<QString, double> &totals)
 {
@@ -202,10 +202,8 @@ public:
         views::PaintedRow row = assetRow(item, assetRowText(item.asset, m_model.parentOf(e.item),
                                                             m_state.assetMarketPrices.get()),
                                          portraitOf(*item.character));
-        const auto &blueprints = m_state.sde().tables().blueprintTypeIDs();
-        const auto variant = views::typeIconVariant(item.asset.typeID, item.asset.isBlueprintCopy,
-                                                    [&blueprints](qint64 typeID) { return blueprints.contains(typeID); });
-        row.picture = m_state.typeIconCache().image(item.asset.typeID, variant);
+        row.picture = views::typeIcon(m_state.typeIconCache(), m_state.sde().tables().blueprintTypeIDs(),
+                                      item.asset.typeID, item.asset.isBlueprintCopy);
         return row;
     }
 
@@ -371,15 +369,10 @@ GlobalAssetsTab::DerivationInputs GlobalAssetsTab::currentInputs(bool &complete)
     DerivationInputs inputs;
     std::map<qint64, HeldShare> characters;
     std::map<qint64, HeldShare> corporations;
-    std::map<std::pair<bool, qint64>, CopiedItems> copied;
-    // Copying the items of many owners would hold the screen's thread for long: past a
-    // slice of time the rest waits for the next pass.
-    QElapsedTimer spent;
-    spent.start();
+    std::set<std::pair<bool, qint64>> copying;
     complete = true;
     const auto take = [&](std::map<qint64, HeldShare> &held, std::map<qint64, HeldShare> &kept,
-                          const records::EVECharacter &owner, std::optional<records::EVECorporation> corporation,
-                          const std::vector<records::EVEAsset> &items) {
+                          const records::EVECharacter &owner, std::optional<records::EVECorporation> corporation) {
         const std::pair<bool, qint64> key{corporation.has_value(), owner.id};
         ShareSlot slot{owner, std::move(corporation), nullptr, nullptr, m_ownerChanges[key]};
         auto found = held.find(owner.id);
@@ -387,18 +380,16 @@ GlobalAssetsTab::DerivationInputs GlobalAssetsTab::currentInputs(bool &complete)
             slot.share = found->second.share;
             kept.insert(held.extract(found));
         } else {
-            CopiedItems &copy = copied[key];
-            copy = m_copied[key];
-            if (!copy.items || copy.changes != slot.changes)
-                copy = {slot.changes, views::makeSharedFreedOnScreenWorker<std::vector<records::EVEAsset>>()};
-            // The list cannot have changed under a copy under way: its change would
-            // have counted.
-            while (copy.items->size() < items.size()) {
-                if (spent.elapsed() >= GatherSliceMs) {
-                    complete = false;
-                    return;
-                }
-                views::copyNextPart(*copy.items, items, CopyChunk);
+            // Copying the items of many owners at once would hold the screen's thread
+            // for long: each is copied a slice per turn, and its end asks for a pass.
+            copying.insert(key);
+            CopiedItems &copy = m_copied[key];
+            const bool underWay = copy.copying && copy.copying->isCopying();
+            if (copy.changes != slot.changes || (!copy.items && !underWay))
+                copyItems(key, slot.changes);
+            if (!copy.items) {
+                complete = false;
+                return;
             }
             slot.items = copy.items;
         }
@@ -409,7 +400,7 @@ GlobalAssetsTab::DerivationInputs GlobalAssetsTab::currentInputs(bool &complete)
         followOwner(m_characterListeners, owner.id, false);
         const auto held = assets.constFind(owner.id);
         if (held != assets.cend())
-            take(m_characterShares, characters, owner, std::nullopt, *held);
+            take(m_characterShares, characters, owner, std::nullopt);
     }
     inputs.characterShares = inputs.places.size();
     const auto &corporationAssets = m_state.corpAssets.get();
@@ -417,15 +408,36 @@ GlobalAssetsTab::DerivationInputs GlobalAssetsTab::currentInputs(bool &complete)
         followOwner(m_corporationListeners, corporation.id, true);
         const auto held = corporationAssets.constFind(corporation.id);
         if (held != corporationAssets.cend())
-            take(m_corporationShares, corporations, corporationOwnerEntry(corporation), corporation, *held);
+            take(m_corporationShares, corporations, corporationOwnerEntry(corporation), corporation);
     }
     // Owners gone from the list are forgotten with their items.
     m_characterShares = std::move(characters);
     m_corporationShares = std::move(corporations);
-    m_copied = std::move(copied);
+    std::erase_if(m_copied, [&copying](const auto &entry) { return !copying.contains(entry.first); });
     inputs.prices = m_state.assetMarketPrices.peek();
     inputs.types = m_state.sde().tables().typeInfo();
     return inputs;
+}
+
+void GlobalAssetsTab::copyItems(std::pair<bool, qint64> key, quint64 changes)
+{
+    CopiedItems &copy = m_copied[key];
+    copy.changes = changes;
+    copy.items.reset();
+    copy.copying = std::make_unique<views::SlicedCopy<records::EVEAsset>>(this);
+    const auto read = [this, key]() -> const std::vector<records::EVEAsset> & {
+        return key.first ? m_state.corpAssets.of(key.second) : m_state.assets.of(key.second);
+    };
+    // A change of the owner's items drops the copy; the pass that change asks for
+    // starts another.
+    copy.copying->start(read, [this, key, changes](std::vector<records::EVEAsset> items) {
+        const auto found = m_copied.find(key);
+        if (found == m_copied.end() || found->second.changes != changes)
+            return;
+        found->second.items = views::makeSharedFreedOnScreenWorker<std::vector<records::EVEAsset>>(std::move(items));
+        if (isVisible())
+            m_rebuild.request();
+    });
 }
 
 bool GlobalAssetsTab::sameInputs(const DerivationInputs &a, const DerivationInputs &b)
@@ -448,10 +460,8 @@ void GlobalAssetsTab::rebuild()
     m_owners = charactersAndIncludedCorporations(m_state);
     bool complete = true;
     DerivationInputs inputs = currentInputs(complete);
-    if (!complete) {
-        m_rebuild.request();
+    if (!complete)
         return;
-    }
     // A derivation from the same items, owners and prices is running, waiting or shown.
     if (m_started && sameInputs(inputs, *m_started)) {
         renderFilterBar();
@@ -573,21 +583,10 @@ void GlobalAssetsTab::installNow(AssetDerivation &derived)
 
 void GlobalAssetsTab::prefetchIcons(const std::vector<OwnerShare> &shares)
 {
-    // Many items share a type: each icon is asked for once.
-    QSet<std::pair<qint64, bool>> seen;
-    QList<std::pair<qint64, storage::TypeIconCache::Variant>> icons;
-    const auto &blueprints = m_state.sde().tables().blueprintTypeIDs();
-    const views::BlueprintTest isBlueprint = [&blueprints](qint64 typeID) { return blueprints.contains(typeID); };
-    for (const OwnerShare &share : shares) {
-        for (const auto &icon : share->iconTypes) {
-            if (seen.contains(icon))
-                continue;
-            seen.insert(icon);
-            icons.append({icon.first, views::typeIconVariant(icon.first, icon.second, isBlueprint)});
-        }
-    }
-    if (!icons.isEmpty())
-        m_state.typeIconCache().prefetch(icons);
+    views::TypeIconSet icons;
+    for (const OwnerShare &share : shares)
+        icons.add(share->iconTypes);
+    icons.prefetch(m_state.typeIconCache(), m_state.sde().tables().blueprintTypeIDs());
 }
 
 void GlobalAssetsTab::rebuildAndPrefetchIcons(bool everyOwner)

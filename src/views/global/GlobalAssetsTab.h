@@ -13,6 +13,7 @@
 #include "records/CharacterRecords.h"
 #include "views/global/GlobalAssetsModel.h"
 #include "views/kit/ScreenParts.h"
+#include "views/kit/SlicedCopy.h"
 
 class QListView;
 class QStackedWidget;
@@ -99,11 +100,13 @@ private:
         ItemList items;
         quint64 changes = 0;
     };
-    // A copy under way: a long list is copied a part per pass.
+    // An owner's items copied a slice per turn of the event loop, for the count of
+    // the owner's changes they were copied at; `items` once the copy is whole.
     struct CopiedItems
     {
         quint64 changes = 0;
-        std::shared_ptr<std::vector<records::EVEAsset>> items;
+        std::unique_ptr<views::SlicedCopy<records::EVEAsset>> copying;
+        ItemList items;
     };
     // What a derivation works from.
     struct DerivationInputs
@@ -118,9 +121,11 @@ private:
     void rebuild();
     void rebuildAndPrefetchIcons(bool everyOwner);
     // Each owner's held share, or a copy of the items of an owner whose data changed
-    // since; not `complete` when copying many owners' items (after a refresh of them
-    // all) leaves some for the next pass.
+    // since; not `complete` while some owner's copy is under way (its end asks for
+    // the next pass).
     [[nodiscard]] DerivationInputs currentInputs(bool &complete);
+    // Starts copying the owner's items (a corporation's when `key.first`).
+    void copyItems(std::pair<bool, qint64> key, quint64 changes);
     [[nodiscard]] static bool sameInputs(const DerivationInputs &a, const DerivationInputs &b);
     void followOwner(std::map<qint64, common::ChangeListener> &listeners, qint64 id, bool corporation);
     // Gathers the owners' changed items, works out the sections and the list's rows and

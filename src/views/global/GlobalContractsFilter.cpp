@@ -47,19 +47,17 @@ QFrame *shortDivider(QWidget *parent)
 
 } // namespace
 
-GlobalContractsFilter::GlobalContractsFilter(QWidget *parent)
+GlobalContractsFilter::GlobalContractsFilter(views::BusySpinner *spinner, QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("globalContractsFilter"));
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    QVBoxLayout *layout = nullptr;
-    QWidget *band = views::secondaryBand(this, &layout);
+    m_search = new views::SearchRow(QStringLiteral("Search contracts…"));
+    QWidget *band = searchHeader(this, m_search, spinner);
+    auto *layout = static_cast<QVBoxLayout *>(band->layout());
     outer->addWidget(band);
-
-    m_search = new views::SearchRow(QStringLiteral("Search contracts…"), band);
-    layout->addWidget(m_search);
-    layout->addWidget(views::divider(Qt::Horizontal, band));
+    layout->addWidget(views::separatorLine(Qt::Horizontal, band));
 
     m_fullRow = new MeasuredRow(band);
     m_fullRow->setContentsMargins(12, 6, 12, 6);

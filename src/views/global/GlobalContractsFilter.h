@@ -12,6 +12,7 @@ class QLabel;
 class QMenu;
 
 namespace views {
+class BusySpinner;
 class FilterChip;
 class FilterMenuButton;
 class SearchRow;
@@ -30,7 +31,8 @@ class GlobalContractsFilter final : public QWidget
     Q_DISABLE_COPY_MOVE(GlobalContractsFilter)
 
 public:
-    explicit GlobalContractsFilter(QWidget *parent = nullptr);
+    // The spinner shown while an owner loads stands at the right of the search row.
+    GlobalContractsFilter(views::BusySpinner *spinner, QWidget *parent = nullptr);
 
     // What the header shows: the characters offered, the filters, the character-
     // filtered and shown counts, and the options built from the character-filtered list.

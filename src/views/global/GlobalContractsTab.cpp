@@ -36,7 +36,7 @@ GlobalContractsTab::GlobalContractsTab(app::AppState &state, QWidget *parent)
     , m_state(state)
     , m_compact(views::DefaultUseCompactFilterBars)
     , m_spinner(new views::BusySpinner(14, this))
-    , m_header(new GlobalContractsFilter(this))
+    , m_header(new GlobalContractsFilter(m_spinner, this))
     , m_pages(new QStackedWidget(this))
     , m_model(new PaintedListModel(this))
     , m_list(paintedList(QStringLiteral("globalContractsList"), m_model, m_pages, &views::ImageLoader::of(state)))
@@ -49,7 +49,6 @@ GlobalContractsTab::GlobalContractsTab(app::AppState &state, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addLayout(views::toolbarRow(m_spinner));
     layout->addWidget(m_header);
     layout->addWidget(views::divider(Qt::Horizontal, this));
     m_pages->addWidget(m_list);

@@ -15,6 +15,7 @@
 #include "platform/Clock.h"
 #include "views/global/GlobalIndustryData.h"
 #include "views/global/GlobalOwners.h"
+#include "views/global/GlobalTabParts.h"
 #include "views/industry/ListScreen.h"
 #include "views/kit/FilterControls.h"
 #include "views/kit/CardView.h"
@@ -32,20 +33,6 @@ namespace {
 enum Page { EmptyPage, NoResultsPage, ListPage };
 
 } // namespace
-
-QWidget *searchHeader(QWidget *parent, views::SearchRow *search, views::BusySpinner *spinner)
-{
-    QWidget *header = views::tintedHeader(parent);
-    auto *line = new QHBoxLayout;
-    line->setContentsMargins(0, 0, 12, 0);
-    search->setParent(header);
-    line->addWidget(search, 1);
-    spinner->setParent(header);
-    spinner->setObjectName(QStringLiteral("loadingIndicator"));
-    line->addWidget(spinner);
-    static_cast<QVBoxLayout *>(header->layout())->addLayout(line);
-    return header;
-}
 
 GlobalIndustryListFrame::GlobalIndustryListFrame(app::AppState &state, Config config, QWidget *parent)
     : QWidget(parent)

@@ -31,11 +31,6 @@ class SearchRow;
 
 namespace global {
 
-// The band at the top of the overview's tabs, on the secondary background: the search
-// row with the small spinner shown while an owner loads at its right; its layout is a
-// vertical box the tab adds its filters to.
-[[nodiscard]] QWidget *searchHeader(QWidget *parent, views::SearchRow *search, views::BusySpinner *spinner);
-
 // The frame the overview's industry and colony tabs share: a search row with a small
 // spinner while any owner loads, an owner menu, the tab's second menu, the count
 // line, then the rows or a placeholder ("No <kind>" with nothing gathered, else "No

@@ -49,13 +49,11 @@ GlobalOrdersTab::GlobalOrdersTab(app::AppState &state, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addLayout(views::toolbarRow(m_spinner));
 
-    QVBoxLayout *headerLayout = nullptr;
-    QWidget *header = views::secondaryBand(this, &headerLayout);
-    m_search = new views::SearchRow(QStringLiteral("Search orders…"), header);
-    headerLayout->addWidget(m_search);
-    headerLayout->addWidget(views::divider(Qt::Horizontal, header));
+    m_search = new views::SearchRow(QStringLiteral("Search orders…"));
+    QWidget *header = searchHeader(this, m_search, m_spinner);
+    auto *headerLayout = static_cast<QVBoxLayout *>(header->layout());
+    headerLayout->addWidget(views::separatorLine(Qt::Horizontal, header));
 
     m_fullRow = new MeasuredRow(header);
     m_fullRow->setContentsMargins(12, 6, 12, 6);

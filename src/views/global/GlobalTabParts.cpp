@@ -4,10 +4,30 @@
 #include <QResizeEvent>
 #include <QToolButton>
 
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+#include "views/kit/CardView.h"
 #include "views/kit/ListParts.h"
+#include "views/kit/ScreenParts.h"
 #include "views/kit/Style.h"
 
 namespace global {
+
+QWidget *searchHeader(QWidget *parent, views::SearchRow *search, views::BusySpinner *spinner)
+{
+    QVBoxLayout *column = nullptr;
+    QWidget *header = views::secondaryBand(parent, &column);
+    auto *line = new QHBoxLayout;
+    line->setContentsMargins(0, 0, 12, 0);
+    search->setParent(header);
+    line->addWidget(search, 1);
+    spinner->setParent(header);
+    spinner->setObjectName(QStringLiteral("loadingIndicator"));
+    line->addWidget(spinner);
+    column->addLayout(line);
+    return header;
+}
 
 PaintedListModel::PaintedListModel(QObject *parent)
     : PaintedListBase(parent)

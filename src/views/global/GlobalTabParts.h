@@ -12,8 +12,10 @@ class QListView;
 class QToolButton;
 
 namespace views {
+class BusySpinner;
 class ImageLoader;
-}
+class SearchRow;
+} // namespace views
 
 // Widgets the global tabs of the merged lists share: a list model whose rows are
 // painted on demand from the tab's merged list, and the filter row that reports its
@@ -59,6 +61,12 @@ private:
 // A list view without selection painting the model's rows.
 [[nodiscard]] QListView *paintedList(const QString &objectName, PaintedListModel *model, QWidget *parent,
                                        views::ImageLoader *portraits = nullptr);
+
+// The band at the top of every searchable tab, on the secondary background: the search
+// row across the tab with the small spinner shown while an owner loads at its right, so
+// the field stands at the same height and width on each tab. Its layout is a vertical
+// box the tab adds its filters to.
+[[nodiscard]] QWidget *searchHeader(QWidget *parent, views::SearchRow *search, views::BusySpinner *spinner);
 
 // The full filter row: reports each change of its width inside its own contents
 // margins, which stand for the padding around the row.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <optional>
 
 #include <QApplication>
 #include <QDir>
@@ -89,7 +91,8 @@ const Table &table()
         // charts
         {QStringLiteral("chart.bar.xaxis.ascending"), {QStringLiteral("office-chart-bar"), QStringLiteral("view-statistics")}},
         {QStringLiteral("chart.bar"), {QStringLiteral("office-chart-bar"), QStringLiteral("view-statistics")}},
-        {QStringLiteral("chart.line.uptrend.xyaxis"), {QStringLiteral("office-chart-line"), QStringLiteral("view-statistics")}},
+        // A rising line, unlike the history charts' plain line: the two stand side by side as symbols of tabs.
+        {QStringLiteral("chart.line.uptrend.xyaxis"), {QStringLiteral("office-chart-line-forecast"), QStringLiteral("view-statistics")}},
         {QStringLiteral("chart.pie"), {QStringLiteral("office-chart-pie"), QStringLiteral("view-statistics")}},
         {QStringLiteral("chart.pie.fill"), {QStringLiteral("office-chart-pie"), QStringLiteral("view-statistics")}},
         {QStringLiteral("chart.xyaxis.line"), {QStringLiteral("office-chart-line"), QStringLiteral("view-statistics")}},
@@ -187,6 +190,34 @@ bool themeDirectoryExists(const QString &theme)
     return false;
 }
 
+// True when every clearly drawn pixel has one colour: a symbol in the theme's text
+// colour, say, whose shape lies in its alpha alone. A warning's orange triangle with
+// its white mark has two, and one flat colour would wipe the mark out. Edges that
+// blend into transparency are left out, as their colour is rounded off.
+bool isMonochrome(const QImage &picture)
+{
+    constexpr int OpaqueEnough = 160;
+    constexpr int SameColour = 40;
+    const QImage image = picture.convertToFormat(QImage::Format_ARGB32);
+    std::optional<QRgb> first;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb pixel = line[x];
+            if (qAlpha(pixel) < OpaqueEnough)
+                continue;
+            if (!first) {
+                first = pixel;
+                continue;
+            }
+            if (std::abs(qRed(pixel) - qRed(*first)) > SameColour || std::abs(qGreen(pixel) - qGreen(*first)) > SameColour
+                || std::abs(qBlue(pixel) - qBlue(*first)) > SameColour)
+                return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 void installTheme()
@@ -260,12 +291,15 @@ QPixmap tinted(const QString &symbol, int size, const QColor &colour, qreal devi
         pixmap = drawFallback(pixels);
     if (pixmap.width() != pixels)
         pixmap = pixmap.scaled(pixels, pixels, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    // Paint the colour through the glyph's own alpha: every theme's artwork then
-    // takes the colour the screen asks for, dark or light.
-    QPainter painter(&pixmap);
-    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-    painter.fillRect(pixmap.rect(), colour);
-    painter.end();
+    // Paint the colour through a one-colour glyph's own alpha: every theme's artwork
+    // then takes the colour the screen asks for, dark or light. A glyph of several
+    // colours carries its meaning in them and is drawn as the theme made it.
+    if (isMonochrome(pixmap.toImage())) {
+        QPainter painter(&pixmap);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        painter.fillRect(pixmap.rect(), colour);
+        painter.end();
+    }
     pixmap.setDevicePixelRatio(static_cast<qreal>(pixels) / size);
     return pixmap;
 }

@@ -27,8 +27,10 @@ void installTheme();
 // Never null: the first installed theme icon, else the drawn fallback glyph.
 [[nodiscard]] QIcon icon(const QString &symbol);
 
-// The symbol drawn size x size (device-independent pixels) in one colour, for
-// badges, placeholders and empty states. `devicePixelRatio` sharpens it on HiDPI.
+// The symbol drawn size x size (device-independent pixels) for badges, placeholders
+// and empty states: a one-colour glyph in `colour`, a glyph of several colours (a
+// warning's triangle and its mark) as the theme draws it. `devicePixelRatio`
+// sharpens it on HiDPI.
 [[nodiscard]] QPixmap tinted(const QString &symbol, int size, const QColor &colour, qreal devicePixelRatio = 1.0);
 
 // The glyph used for a symbol without an installed icon.

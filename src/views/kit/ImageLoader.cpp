@@ -15,6 +15,7 @@
 #include <QCoro/QCoroNetworkReply>
 
 #include "app/AppState.h"
+#include "common/CancelToken.h"
 #include "platform/Clock.h"
 #include "platform/Hosts.h"
 
@@ -79,9 +80,7 @@ ImageLoader::~ImageLoader()
     // A reply destroyed while a load awaits it would leave that load suspended for
     // good; aborted, it finishes now and the load sees the loader closing.
     m_closing = true;
-    const auto replies = m_network->findChildren<QNetworkReply *>();
-    for (QNetworkReply *reply : replies)
-        reply->abort();
+    common::abortReplies(*m_network);
 }
 
 ImageLoader &ImageLoader::of(app::AppState &state)

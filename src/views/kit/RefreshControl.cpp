@@ -1,11 +1,13 @@
 #include "views/kit/RefreshControl.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include <QDateTime>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
+#include <QStackedLayout>
 #include <QTimer>
 #include <QToolButton>
 
@@ -56,8 +58,17 @@ RefreshControl::RefreshControl(app::AppState &state, QString what, IsLoading isL
     m_button->setIcon(icons::icon(QStringLiteral("arrow.clockwise")));
     m_button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_button->setAutoRaise(true);
-    layout->addWidget(m_button);
-    layout->addWidget(m_spinner);
+    // The spinner stands in the button's place, centred in the button's width: the two
+    // take turns in one slot, which keeps its width while either shows.
+    auto *spinnerPlace = new QWidget(this);
+    auto *centred = new QHBoxLayout(spinnerPlace);
+    centred->setContentsMargins(0, 0, 0, 0);
+    centred->addWidget(m_spinner, 0, Qt::AlignCenter);
+    m_slot = new QStackedLayout;
+    layout->addLayout(m_slot);
+    m_slot->addWidget(m_button);
+    m_slot->addWidget(spinnerPlace);
+    reserveWidestTitle();
     connect(m_button, &QToolButton::clicked, this, &RefreshControl::press);
 
     m_cooldownTick->setObjectName(QStringLiteral("refreshCountdown"));
@@ -79,8 +90,7 @@ void RefreshControl::render()
     const bool can = m_state.canManualRefresh(m_character);
     const qint64 seconds = m_state.manualRefreshSecondsRemaining(m_character);
     const RefreshButtonState shown = refreshButtonState(m_isLoading(m_state, m_character.id), can, seconds);
-    m_spinner->setVisible(shown.busy);
-    m_button->setVisible(!shown.busy);
+    m_slot->setCurrentIndex(shown.busy ? 1 : 0);
     m_button->setText(shown.title);
     // Held for the API's wait, it runs by itself when the wait ends; another press
     // could only wait with it.
@@ -97,6 +107,28 @@ void RefreshControl::render()
         m_cooldownTick->stop();
     else
         m_cooldownTick->start(std::chrono::seconds(1));
+}
+
+void RefreshControl::reserveWidestTitle()
+{
+    // "Refresh" and every "Wait <n>s" take the same width, and so does the spinner in
+    // their place: a change between them lays nothing out anew. Otherwise the button
+    // would be shown, and might be painted, in the width of what stood there before
+    // the window's layout caught up ("⟳ …" for "Wait 26s").
+    const QFontMetrics metrics = m_button->fontMetrics();
+    const auto textWidth = [&metrics](const QString &text) { return metrics.size(Qt::TextShowMnemonic, text).width(); };
+    const int chrome = m_button->sizeHint().width() - textWidth(m_button->text());
+    int widest = textWidth(refreshButtonState(false, true, 0).title);
+    for (qint64 seconds = 0; seconds <= static_cast<qint64>(app::AppState::manualCooldown); ++seconds)
+        widest = std::max(widest, textWidth(refreshButtonState(false, false, seconds).title));
+    m_button->setMinimumWidth(chrome + widest);
+}
+
+void RefreshControl::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        reserveWidestTitle();
 }
 
 void RefreshControl::press()

@@ -13,6 +13,7 @@
 class QDateTime;
 class QLabel;
 class QLocale;
+class QStackedLayout;
 class QTimer;
 class QToolButton;
 
@@ -69,9 +70,13 @@ public:
     [[nodiscard]] BusySpinner *spinner() const { return m_spinner; }
     [[nodiscard]] QLabel *waitLabel() const { return m_wait; }
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     void render();
     void press();
+    void reserveWidestTitle();
 
     app::AppState &m_state;
     QString m_what;
@@ -81,6 +86,8 @@ private:
     QLabel *m_wait;
     QToolButton *m_button;
     BusySpinner *m_spinner;
+    // The button, or the spinner while the load runs.
+    QStackedLayout *m_slot = nullptr;
     QTimer *m_cooldownTick;
     std::unique_ptr<common::Observer> m_observer;
 };

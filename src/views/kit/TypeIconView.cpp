@@ -26,6 +26,31 @@ storage::TypeIconCache::Variant typeIconVariant(qint64 typeID, std::optional<boo
     return Variant::Icon;
 }
 
+QImage typeIcon(storage::TypeIconCache &cache, const QSet<qint64> &blueprintTypeIDs, qint64 typeID,
+                std::optional<bool> isBlueprintCopy)
+{
+    const auto variant = typeIconVariant(typeID, isBlueprintCopy,
+                                         [&blueprintTypeIDs](qint64 type) { return blueprintTypeIDs.contains(type); });
+    return cache.image(typeID, variant);
+}
+
+void TypeIconSet::add(qint64 typeID, std::optional<bool> isBlueprintCopy)
+{
+    m_types.insert({typeID, isBlueprintCopy.value_or(false)});
+}
+
+void TypeIconSet::prefetch(storage::TypeIconCache &cache, const QSet<qint64> &blueprintTypeIDs) const
+{
+    if (m_types.isEmpty())
+        return;
+    const BlueprintTest isBlueprint = [&blueprintTypeIDs](qint64 type) { return blueprintTypeIDs.contains(type); };
+    QList<std::pair<qint64, storage::TypeIconCache::Variant>> icons;
+    icons.reserve(m_types.size());
+    for (const auto &[typeID, isCopy] : m_types)
+        icons.append({typeID, typeIconVariant(typeID, isCopy, isBlueprint)});
+    cache.prefetch(icons);
+}
+
 TypeIconView::TypeIconView(storage::TypeIconCache *cache, BlueprintTest isBlueprint, qint64 typeID,
                            std::optional<bool> isBlueprintCopy, qreal size, QWidget *parent)
     : QWidget(parent)

@@ -73,7 +73,11 @@ QString skillRangeText(const OptimizationSnapshot &snapshot, const planning::Pla
 
 QString mappingPillValue(qint64 value)
 {
-    return QStringLiteral("17+%1").arg(value - 17);
+    const qint64 change = value - 17;
+    // A fall reads "17−3" (a true minus sign), never "17+-3".
+    if (change < 0)
+        return QStringLiteral("17\u2212%1").arg(-change);
+    return QStringLiteral("17+%1").arg(change);
 }
 
 double timeSaved(double currentSeconds, double optimisedSeconds)

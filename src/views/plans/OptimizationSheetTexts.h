@@ -41,7 +41,7 @@ struct OptimizationSnapshot
 // "Skill Name I (1 skill)" or "First II → Last V (4 skills)"; empty for a segment
 // whose range does not lie inside the reordered steps.
 [[nodiscard]] QString skillRangeText(const OptimizationSnapshot &snapshot, const planning::PlanSegment &segment);
-// "17+" and the value above 17, unclamped ("17+-2").
+// The value as its change from 17: "17+3" above it, "17−2" below it.
 [[nodiscard]] QString mappingPillValue(qint64 value);
 // The saving shown: current minus optimised, clamped below at 0 (undefined counts 0).
 [[nodiscard]] double timeSaved(double currentSeconds, double optimisedSeconds);

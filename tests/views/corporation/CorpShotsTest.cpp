@@ -20,6 +20,7 @@
 #include "staticdata/SDEImport.h"
 #include "staticdata/SDEService.h"
 #include "storage/SqliteDatabase.h"
+#include "support/FakeImages.h"
 #include "support/FakeServer.h"
 #include "views/corporation/CorpDetailView.h"
 #include "views/kit/Icons.h"
@@ -77,6 +78,10 @@ void serve(testsupport::FakeServer &server)
     server.pagedGet(corp("/contracts/"), QList<QByteArray>{R"([
         {"contract_id":11,"issuer_id":90000001,"issuer_corporation_id":98000001,"assignee_id":0,"acceptor_id":0,"type":"item_exchange","status":"outstanding","for_corporation":true,"availability":"public","title":"Rifters & ammo","price":25000000,"date_issued":"2026-05-10T10:00:00Z","date_expired":"2026-05-24T10:00:00Z","start_location_id":60003760},
         {"contract_id":12,"issuer_id":90000002,"issuer_corporation_id":98000001,"assignee_id":90000001,"acceptor_id":0,"type":"courier","status":"in_progress","for_corporation":false,"availability":"personal","title":"Haul to Amarr","reward":4000000,"date_issued":"2026-05-11T10:00:00Z","date_expired":"2026-05-25T10:00:00Z","start_location_id":60003760}])"});
+    // Pictures in plain colours: a row whose picture is missing shows the placeholder.
+    for (const auto &[type, colour] : {std::pair<qint64, QColor>{34, QColor(160, 160, 170)}, {587, QColor(200, 80, 40)},
+                                       {3465, QColor(60, 120, 200)}, {27, QColor(90, 160, 90)}})
+        testsupport::serveTypeImage(server, type, QStringLiteral("icon"), testsupport::pngResponse(colour));
     server.post(QStringLiteral("/latest/universe/names/"),
                 FakeResponse::json(R"([{"id":90000001,"name":"Aria Vale","category":"character"},{"id":90000002,"name":"Bren Okafor","category":"character"},)"
                                    R"({"id":98000001,"name":"Quillmere Logistics & Sons","category":"corporation"}])"));

@@ -22,6 +22,7 @@
 #include "platform/AppPaths.h"
 #include "platform/Clock.h"
 #include "platform/MemoryKeychain.h"
+#include "support/FakeImages.h"
 #include "support/FakeServer.h"
 #include "views/kit/HeldScreenWorkers.h"
 #include "views/kit/MenuChoice.h"
@@ -500,6 +501,59 @@ std::vector<records::EVEAsset> largeHangar()
     return assets;
 }
 
+
+TEST_F(CorpViewsTest, AssetRowsAskForEachTypesPictureOnceAndShowIt)
+{
+    testsupport::useImageHost(server.baseUrl());
+    testsupport::serveTypeImage(server, 34, QStringLiteral("icon"), testsupport::pngResponse(Qt::red));
+    testsupport::serveTypeImage(server, 3465, QStringLiteral("icon"), testsupport::pngResponse(Qt::blue));
+    testsupport::serveTypeImage(server, 35, QStringLiteral("icon"), testsupport::pngResponse(Qt::green));
+    const records::EVECorporation corp = corporation(5, {"Director"});
+    state->corporations.set({corp});
+    records::EVEAsset rock;
+    rock.id = 1;
+    rock.typeID = 34;
+    rock.typeName = QStringLiteral("Tritanium");
+    rock.quantity = 4;
+    rock.locationFlag = QStringLiteral("CorpSAG1");
+    rock.locationName = QStringLiteral("Jita");
+    rock.regionName = QStringLiteral("The Forge");
+    records::EVEAsset moreRock = rock;
+    moreRock.id = 2;
+    records::EVEAsset box = rock;
+    box.id = 3;
+    box.typeID = 3465;
+    box.typeName = QStringLiteral("Large Cargo Container");
+    // Inside the closed box: not on screen, asked for all the same.
+    records::EVEAsset inBox = rock;
+    inBox.id = 4;
+    inBox.typeID = 35;
+    inBox.typeName = QStringLiteral("Pyerite");
+    inBox.locationFlag = QStringLiteral("Locked");
+    inBox.parentItemID = 3;
+    state->corpAssets.set({{5, {rock, moreRock, box, inBox}}});
+    views::CorpAssetsView view(*state);
+    view.resize(600, 400);
+    view.show();
+    view.setCorporation(corp);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(view.showsTree());
+    ASSERT_TRUE(testsupport::waitUntilIdle(state->typeIconCache()));
+    QCoreApplication::processEvents();
+
+    QHash<QString, int> asked;
+    for (const testsupport::RecordedRequest &request : server.requests())
+        if (request.path.startsWith(QStringLiteral("/types/")))
+            ++asked[request.path];
+    const QHash<QString, int> once{{testsupport::typeImagePath(34, QStringLiteral("icon")), 1},
+                                   {testsupport::typeImagePath(3465, QStringLiteral("icon")), 1},
+                                   {testsupport::typeImagePath(35, QStringLiteral("icon")), 1}};
+    EXPECT_EQ(asked, once);
+    const QImage shot = view.list()->viewport()->grab().toImage();
+    EXPECT_TRUE(testsupport::showsColour(shot, Qt::red)) << "the shown items paint their type's picture";
+    EXPECT_TRUE(testsupport::showsColour(shot, Qt::blue));
+    EXPECT_FALSE(testsupport::showsColour(shot, Qt::green)) << "the closed box's contents are not shown";
+}
 
 TEST_F(CorpViewsTest, AssetListKeepsTheUsersPlaceWhenItsDataChanges)
 {

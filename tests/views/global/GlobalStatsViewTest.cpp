@@ -3,6 +3,7 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLineSeries>
 #include <QPointer>
 #include <QScrollArea>
@@ -20,6 +21,7 @@
 #include "views/global/WealthWidgets.h"
 #include "views/kit/CardView.h"
 #include "views/kit/EmptyStatePanel.h"
+#include "views/kit/Icons.h"
 #include "views/kit/FilterControls.h"
 
 // Named, so that these names cannot meet another test file's in one unity batch.
@@ -73,6 +75,46 @@ TEST_F(GlobalStatsViewTest, TheShellListsTheTenTabsAndStartsOnWealth)
     EXPECT_EQ(view.tabs()->currentIndex(), 0);
     EXPECT_TRUE(qobject_cast<GlobalWealthTab *>(view.tabs()->widget(0)));
     EXPECT_TRUE(qobject_cast<GlobalTrackerTab *>(view.tabs()->widget(1)));
+}
+
+TEST_F(GlobalStatsViewTest, EveryTabHasASymbolOfItsOwn)
+{
+    // The narrow strip shows the symbols alone: two alike could not be told apart.
+    views::icons::installTheme();
+    GlobalStatsView view(*state);
+    std::vector<QImage> drawn;
+    for (int i = 0; i < view.tabs()->count(); ++i) {
+        const QImage symbol = view.tabs()->tabIcon(i).pixmap(QSize(16, 16)).toImage();
+        for (std::size_t other = 0; other < drawn.size(); ++other)
+            EXPECT_NE(symbol, drawn[other]) << view.tabs()->tabText(i).toStdString() << " looks like "
+                                            << view.tabs()->tabText(static_cast<int>(other)).toStdString();
+        drawn.push_back(symbol);
+    }
+}
+
+TEST_F(GlobalStatsViewTest, EverySearchFieldStandsInTheSamePlace)
+{
+    GlobalStatsView view(*state);
+    view.resize(1000, 700);
+    view.show();
+    std::optional<QRect> first;
+    int searchable = 0;
+    for (int i = 0; i < view.tabs()->count(); ++i) {
+        view.tabs()->setCurrentIndex(i);
+        QWidget *tab = view.tabs()->widget(i);
+        QCoreApplication::processEvents();
+        auto *field = tab->findChild<QLineEdit *>(QStringLiteral("searchField"));
+        if (!field)
+            continue;
+        ++searchable;
+        SCOPED_TRACE(view.tabs()->tabText(i).toStdString());
+        const QRect place(field->mapTo(tab, QPoint(0, 0)), field->size());
+        if (!first)
+            first = place;
+        EXPECT_EQ(place, *first) << "the first search field stands at " << first->y() << ", " << first->width()
+                                 << " wide; this one at " << place.y() << ", " << place.width() << " wide";
+    }
+    EXPECT_EQ(searchable, 5) << "Orders, Contracts, Industry, PI and Assets";
 }
 
 TEST_F(GlobalStatsViewTest, WealthShowsCardsAndRingsOrTheEmptyPanel)

@@ -7,6 +7,7 @@
 #include <QLocale>
 #include <QTimer>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 #include "support/FakeServer.h"
 #include "sync/SyncFixture.h"
 #include "views/kit/CardView.h"
+#include "views/kit/ScreenParts.h"
 
 // Named, so that these names cannot meet another test file's in one unity batch.
 namespace refresh_control_test {
@@ -65,6 +67,49 @@ TEST_F(RefreshControlTest, ReadsRefreshAgainWhenTheCooldownEndsWithNothingElseCh
     clock.advance(60'000);
     ASSERT_TRUE(synctest::waitUntil([&] { return control.button()->text() == QStringLiteral("Refresh"); }));
     EXPECT_TRUE(control.button()->isEnabled());
+}
+
+TEST_F(RefreshControlTest, TheCountdownFitsWhenALoadEndsWhileTheSpinnerIsShown)
+{
+    QWidget screen;
+    auto *layout = new QVBoxLayout(&screen);
+    views::RefreshControl *control = new views::RefreshControl(
+        *state, QStringLiteral("orders"), [](const app::AppState &s, qint64 id) { return s.isLoadingMarketOrders.flag(id); },
+        [](app::AppState &s, records::EVECharacter c) { return s.loadMarketOrders(std::move(c)); }, &screen);
+    layout->addLayout(views::toolbarRow(control));
+    layout->addStretch(1);
+    screen.resize(600, 200);
+    screen.show();
+    const auto fits = [control] {
+        QToolButton *button = control->button();
+        return button->isVisibleTo(control) && button->width() >= button->sizeHint().width()
+               && button->fontMetrics().horizontalAdvance(button->text()) < button->width();
+    };
+
+    // A refresh of everything: the spinner stands in the button's place while it loads.
+    state->isLoadingMarketOrders.set({{me.id, true}});
+    control->setCharacter(me);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(control->spinner()->isVisibleTo(control));
+    state->recordManualRefresh(me);
+    state->isLoadingMarketOrders.set({});
+    // The control draws the countdown at once, before any layout of the window runs.
+    control->setCharacter(me);
+    ASSERT_EQ(control->button()->text(), QStringLiteral("Wait 60s"));
+    EXPECT_TRUE(fits()) << control->button()->width() << " px for " << control->button()->sizeHint().width();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(fits());
+
+    // Each second of the countdown, and the refresh offered at its end, fit as well.
+    for (const int step : {1, 10, 40}) {
+        clock->advance(step * 1000);
+        control->setCharacter(me);
+        EXPECT_TRUE(fits()) << control->button()->text().toStdString();
+    }
+    clock->advance(10'000);
+    control->setCharacter(me);
+    EXPECT_EQ(control->button()->text(), QStringLiteral("Refresh"));
+    EXPECT_TRUE(fits());
 }
 
 // Ends the API's wait as its timer would, once the clock has passed it.

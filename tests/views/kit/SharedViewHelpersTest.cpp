@@ -14,6 +14,8 @@
 #include <QPalette>
 #include <QSignalSpy>
 
+#include <QSet>
+
 #include <gtest/gtest.h>
 
 #include "support/FakeImages.h"
@@ -210,12 +212,24 @@ TEST(Icons, EveryTabledSymbolGetsAnIconAndUnknownOnesTheFallback)
 TEST(Icons, TintedGlyphTakesTheColourAndKeepsItsShape)
 {
     views::icons::installTheme();
-    for (const QString &symbol : {QStringLiteral("person.fill"), QStringLiteral("no.such.symbol")}) {
-        SCOPED_TRACE(symbol.toStdString());
-        const QImage glyph = views::icons::tinted(symbol, 32, QColor(255, 0, 0)).toImage();
+    const QColor asked(255, 0, 0);
+    const struct {
+        const char *symbol;
+        bool takesTheColour;
+    } cases[] = {
+        {"person.fill", true},
+        {"no.such.symbol", true},
+        // The theme's orange triangle with its white mark: one colour would leave a plain triangle.
+        {"exclamationmark.triangle.fill", false},
+        {"exclamationmark.triangle", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.symbol);
+        const QImage glyph = views::icons::tinted(QString::fromLatin1(c.symbol), 32, asked).toImage();
         ASSERT_EQ(glyph.size(), QSize(32, 32));
         int opaque = 0;
         int transparent = 0;
+        QSet<QRgb> colours;
         for (int y = 0; y < glyph.height(); ++y) {
             for (int x = 0; x < glyph.width(); ++x) {
                 const QColor pixel = glyph.pixelColor(x, y);
@@ -223,12 +237,18 @@ TEST(Icons, TintedGlyphTakesTheColourAndKeepsItsShape)
                     ++transparent;
                 } else if (pixel.alpha() == 255) {
                     ++opaque;
-                    EXPECT_EQ(pixel.rgb(), QColor(255, 0, 0).rgb());
+                    colours.insert(pixel.rgb());
                 }
             }
         }
         EXPECT_GT(opaque, 0) << "something is drawn";
         EXPECT_GT(transparent, 0) << "not a filled square";
+        if (c.takesTheColour) {
+            EXPECT_EQ(colours, QSet<QRgb>{asked.rgb()});
+        } else {
+            EXPECT_FALSE(colours.contains(asked.rgb())) << "drawn as the theme made it";
+            EXPECT_TRUE(colours.contains(QColor(Qt::white).rgb())) << "the mark stays";
+        }
     }
 }
 

@@ -203,9 +203,26 @@ TEST(OptimizationSheetTexts, TitlesAndSummaries)
     }
     EXPECT_EQ(remapLabel(PrecedingRemap::None, 0), QStringLiteral("Initial mapping (no remap)"));
     EXPECT_EQ(remapLabel(PrecedingRemap::Annual, 2), QStringLiteral("Annual remap"));
-    EXPECT_EQ(mappingPillValue(17), QStringLiteral("17+0"));
-    EXPECT_EQ(mappingPillValue(27), QStringLiteral("17+10"));
-    EXPECT_EQ(mappingPillValue(15), QStringLiteral("17+-2"));
+}
+
+TEST(OptimizationSheetTexts, MappingPillReadsTheChangeFromTheBase)
+{
+    const struct {
+        const char *why;
+        qint64 value;
+        const char *text;
+    } cases[] = {
+        {"the base itself", 17, "17+0"},
+        {"a rise", 18, "17+1"},
+        {"the highest", 27, "17+10"},
+        {"a fall reads with the minus sign alone", 16, "17\u22121"},
+        {"and so for a larger one", 14, "17\u22123"},
+        {"down to zero", 0, "17\u221217"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        EXPECT_EQ(mappingPillValue(c.value), QString::fromUtf8(c.text));
+    }
 }
 
 TEST(OptimizationSheetTexts, RangesAndSavings)
