@@ -142,7 +142,7 @@ TEST_F(WalletLoadersTest, LoadMoreReadsBehindTheWritesWithoutHoldingTheMainThrea
     AppState &app = start();
     storeTransactions(descending(200, 81));
     run(app.loadWalletJournal(character()));
-    app.walletTransactions.setAt(CharacterID, {});
+    app.walletTransactions.setAt(CharacterID, std::vector<records::EVEWalletTransaction>());
     app.walletTransactionsHasMore.setAt(CharacterID, true);
     const struct {
         const char *kind;
