@@ -5,6 +5,8 @@
 // snapshot; and the character's asset screen at 10,000 items: what one choice costs
 // its thread.
 //   build/release/bench/bench_views_assets
+#include <memory>
+
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -212,6 +214,27 @@ std::unique_ptr<app::AppState> corporationState(int count, records::EVECorporati
     return state;
 }
 
+// Turns the event loop until the corporation screen's builds and searches are in.
+void settleCorporationScreen(views::CorpAssetsView &view)
+{
+    QCoreApplication::processEvents();
+    while (view.isBuilding() || view.isSearching())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    benchsupport::untilIdle(std::chrono::steady_clock::now());
+}
+
+// The corporation's screen, shown at 1000 x 700 with its rows in place.
+std::unique_ptr<views::CorpAssetsView> shownCorporationScreen(app::AppState &state,
+                                                              const records::EVECorporation &corporation)
+{
+    auto view = std::make_unique<views::CorpAssetsView>(state);
+    view->resize(1000, 700);
+    view->show();
+    view->setCorporation(corporation);
+    settleCorporationScreen(*view);
+    return view;
+}
+
 // From handing the corporation to a shown screen to its first rows painted.
 void BM_CorpAssetsFirstRender(benchmark::State &bench)
 {
@@ -249,13 +272,8 @@ void BM_CorpAssetsToggle(benchmark::State &bench)
 {
     records::EVECorporation corporation;
     const auto state = corporationState(static_cast<int>(bench.range(0)), corporation);
-    views::CorpAssetsView view(*state);
-    view.resize(1000, 700);
-    view.show();
-    view.setCorporation(corporation);
-    QCoreApplication::processEvents();
-    while (view.isBuilding())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    const auto shown = shownCorporationScreen(*state, corporation);
+    views::CorpAssetsView &view = *shown;
     const QAbstractItemModel *model = view.list()->model();
     int row = 0;
     while (row < model->rowCount() && !model->index(row, 0).data().toString().startsWith(QLatin1String("Box ")))
@@ -278,17 +296,9 @@ void BM_CorpAssetsSearchTyping(benchmark::State &bench)
 {
     records::EVECorporation corporation;
     const auto state = corporationState(static_cast<int>(bench.range(0)), corporation);
-    views::CorpAssetsView view(*state);
-    view.resize(1000, 700);
-    view.show();
-    view.setCorporation(corporation);
-    const auto settle = [&view] {
-        QCoreApplication::processEvents();
-        while (view.isBuilding() || view.isSearching())
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-        benchsupport::untilIdle(std::chrono::steady_clock::now());
-    };
-    settle();
+    const auto shown = shownCorporationScreen(*state, corporation);
+    views::CorpAssetsView &view = *shown;
+    const auto settle = [&view] { settleCorporationScreen(view); };
     const QString typed = QStringLiteral("item 12");
     benchsupport::Stalls keys;
     benchsupport::Stalls firstKey;
