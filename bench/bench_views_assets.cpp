@@ -1,9 +1,12 @@
 // The asset browser's derived lists at heavy sizes: a full rebuild and a search over
 // 100,000 items of one character, and the trees of a 250,000-item corporation; and the
 // corporation assets screen itself at 100,000 items, driven offscreen: its first
-// render, opening and closing one container, and saving its snapshot; and the
-// character's asset screen at 10,000 items: what one choice costs its thread.
+// render, opening and closing one container, typing a search, and saving its
+// snapshot; and the character's asset screen at 10,000 items: what one choice costs
+// its thread.
 //   build/release/bench/bench_views_assets
+#include <memory>
+
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -211,6 +214,27 @@ std::unique_ptr<app::AppState> corporationState(int count, records::EVECorporati
     return state;
 }
 
+// Turns the event loop until the corporation screen's builds and searches are in.
+void settleCorporationScreen(views::CorpAssetsView &view)
+{
+    QCoreApplication::processEvents();
+    while (view.isBuilding() || view.isSearching())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    benchsupport::untilIdle(std::chrono::steady_clock::now());
+}
+
+// The corporation's screen, shown at 1000 x 700 with its rows in place.
+std::unique_ptr<views::CorpAssetsView> shownCorporationScreen(app::AppState &state,
+                                                              const records::EVECorporation &corporation)
+{
+    auto view = std::make_unique<views::CorpAssetsView>(state);
+    view->resize(1000, 700);
+    view->show();
+    view->setCorporation(corporation);
+    settleCorporationScreen(*view);
+    return view;
+}
+
 // From handing the corporation to a shown screen to its first rows painted.
 void BM_CorpAssetsFirstRender(benchmark::State &bench)
 {
@@ -248,13 +272,8 @@ void BM_CorpAssetsToggle(benchmark::State &bench)
 {
     records::EVECorporation corporation;
     const auto state = corporationState(static_cast<int>(bench.range(0)), corporation);
-    views::CorpAssetsView view(*state);
-    view.resize(1000, 700);
-    view.show();
-    view.setCorporation(corporation);
-    QCoreApplication::processEvents();
-    while (view.isBuilding())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    const auto shown = shownCorporationScreen(*state, corporation);
+    views::CorpAssetsView &view = *shown;
     const QAbstractItemModel *model = view.list()->model();
     int row = 0;
     while (row < model->rowCount() && !model->index(row, 0).data().toString().startsWith(QLatin1String("Box ")))
@@ -268,6 +287,51 @@ void BM_CorpAssetsToggle(benchmark::State &bench)
     bench.counters["rows"] = model->rowCount();
 }
 BENCHMARK(BM_CorpAssetsToggle)->Arg(100'000)->Unit(benchmark::kMillisecond);
+
+// Typing a search into the shown corporation screen, one key at a time, right after
+// its data was built anew (the first key meets data nothing has searched yet): broad
+// texts that match most items first, then narrower ones; and clearing the field, back
+// to the tree. Reports the longest stretch the screen's thread was busy for one key.
+void BM_CorpAssetsSearchTyping(benchmark::State &bench)
+{
+    records::EVECorporation corporation;
+    const auto state = corporationState(static_cast<int>(bench.range(0)), corporation);
+    const auto shown = shownCorporationScreen(*state, corporation);
+    views::CorpAssetsView &view = *shown;
+    const auto settle = [&view] { settleCorporationScreen(view); };
+    const QString typed = QStringLiteral("item 12");
+    benchsupport::Stalls keys;
+    benchsupport::Stalls firstKey;
+    benchsupport::Stalls clearing;
+    double price = 0;
+    for (auto _ : bench) {
+        bench.PauseTiming();
+        // New prices build the data again, as a load does.
+        QHash<qint64, double> prices = state->assetMarketPrices.get();
+        prices.insert(0, ++price);
+        state->assetMarketPrices.set(prices);
+        settle();
+        bench.ResumeTiming();
+        for (qsizetype length = 1; length <= typed.size(); ++length) {
+            benchsupport::StallApplication::instance()->setSinks(&keys, length == 1 ? &firstKey : nullptr);
+            QTimer::singleShot(0, &view, [&view, text = typed.left(length)] { view.searchRow()->field()->setText(text); });
+            settle();
+            QTimer::singleShot(0, &view, [&view] { view.repaint(); });
+            QCoreApplication::processEvents();
+        }
+        bench.counters["results"] = view.list()->model()->rowCount();
+        benchsupport::StallApplication::instance()->setSinks(&clearing);
+        QTimer::singleShot(0, &view, [&view] { view.searchRow()->field()->clear(); });
+        settle();
+        QTimer::singleShot(0, &view, [&view] { view.repaint(); });
+        QCoreApplication::processEvents();
+        benchsupport::StallApplication::instance()->setSinks(nullptr);
+    }
+    bench.counters["longest_key_ms"] = keys.longest;
+    bench.counters["first_key_ms"] = firstKey.longest;
+    bench.counters["clear_ms"] = clearing.longest;
+}
+BENCHMARK(BM_CorpAssetsSearchTyping)->Arg(100'000)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 // One choice on a shown character asset screen and its undoing, until the rows are in
 // place and painted: a station (0), the order (1), a search (2), a holder opened (3).

@@ -163,22 +163,25 @@ std::optional<nlohmann::json> SnapshotStore::load(const QString &kind, std::opti
     }
 }
 
+void SnapshotStore::removeLater(const QString &kind, qint64 id) const
+{
+    if (m_folder.isEmpty())
+        return;
+    // Behind the writes in flight, which would otherwise bring the file back; the
+    // caller does not wait for them (a corporation's assets take seconds to encode).
+    queueWrite([](const QString &path) { QFile::remove(path); }, kind, id);
+}
+
 void SnapshotStore::removeAllForCharacter(qint64 characterID) const
 {
-    for (const char *kind : CharacterKinds) {
-        const QString path = fileName(QString::fromLatin1(kind), characterID);
-        waitForWrites(path); // a write still in flight would bring the file back
-        QFile::remove(path);
-    }
+    for (const char *kind : CharacterKinds)
+        removeLater(QString::fromLatin1(kind), characterID);
 }
 
 void SnapshotStore::removeAllForCorporation(qint64 corporationID) const
 {
-    for (const char *kind : CorporationKinds) {
-        const QString path = fileName(QString::fromLatin1(kind), corporationID);
-        waitForWrites(path); // a write still in flight would bring the file back
-        QFile::remove(path);
-    }
+    for (const char *kind : CorporationKinds)
+        removeLater(QString::fromLatin1(kind), corporationID);
 }
 
 } // namespace storage

@@ -22,8 +22,8 @@ namespace storage {
 //
 // Files are encoded and written on a worker thread, so saving holds up the caller
 // neither for the encoding (a corporation's hundred thousand assets) nor for the
-// disk; writes still replace each file in the order they were made. Reading or
-// removing a file first waits for its writes in flight, and the store finishes every
+// disk; writes and removals still change each file in the order they were made.
+// Reading a file first waits for its writes in flight, and the store finishes every
 // write before it goes away; flush() waits for them all.
 class SnapshotStore final
 {
@@ -75,7 +75,8 @@ public:
         }
     }
 
-    // Deletes the owner's kinds one by one; a missing file does not stop the rest.
+    // Deletes the owner's kinds one by one, after the writes handed over before; a
+    // missing file does not stop the rest.
     void removeAllForCharacter(qint64 characterID) const;
     void removeAllForCorporation(qint64 corporationID) const;
 
@@ -88,6 +89,7 @@ private:
     // Builds the payload on the worker, then writes it there.
     void saveLater(std::function<nlohmann::json()> build, const QString &kind, std::optional<qint64> id) const;
     void queueWrite(std::function<void(const QString &path)> write, const QString &kind, std::optional<qint64> id) const;
+    void removeLater(const QString &kind, qint64 id) const;
     void waitForWrites(const QString &path) const;
 
     QString m_folder;

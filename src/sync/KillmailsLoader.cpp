@@ -130,8 +130,11 @@ QCoro::Task<> AppState::loadKillmails(records::EVECharacter character)
             });
     }
 
-    if (auto stubs = m_persistentStore->killmailStubs(id))
-        killmailStubs.setAt(id, std::move(*stubs));
+    {
+        auto showing = syncing::showStoredStubs(*this, id, generation);
+        if (!co_await std::move(showing) || !self || !isOwnerCurrent(id, generation))
+            co_return;
+    }
     bool fullRefetch = false;
     if (syncing::hasFallbackNames(killmails.of(id)) && !m_sde->tables().typeInfo().isEmpty()
         && !repairedKillmailChars.contains(id)) {
@@ -191,8 +194,9 @@ QCoro::Task<> AppState::loadKillmails(records::EVECharacter character)
     }
     if (!missed.empty()) {
         m_persistentStore->insertKillmailStubs(missed, id);
-        if (auto stubs = m_persistentStore->killmailStubs(id))
-            killmailStubs.setAt(id, std::move(*stubs));
+        auto showing = syncing::showStoredStubs(*this, id, generation);
+        if (!co_await std::move(showing) || !self || !isOwnerCurrent(id, generation))
+            co_return;
     }
 
     if (!fetched.empty()) {

@@ -1,8 +1,11 @@
 #include "app/AppState.h"
 
 #include <algorithm>
+#include <functional>
 #include <limits>
+#include <optional>
 #include <string_view>
+#include <type_traits>
 
 #include "common/CancelToken.h"
 #include "esi/ESIService.h"
@@ -17,6 +20,19 @@
 // view pages through the stored rows 50 at a time without touching the network.
 
 namespace app {
+
+namespace wallet_paging {
+
+// A page of stored rows and the count of them all, read together on the writer.
+// Named, not file-local: a coroutine's frame holds it.
+template<typename Entry>
+struct StoredPage
+{
+    std::optional<std::vector<Entry>> rows;
+    qint64 total = 0;
+};
+
+} // namespace wallet_paging
 
 namespace {
 
@@ -63,14 +79,18 @@ storage::PersistentStore::TypeNameLookup typeNames(QHash<qint64, staticdata::Typ
     };
 }
 
-std::optional<std::vector<records::EVEWalletJournalEntry>> journalPage(const AppState &state, ID id, qint64 offset)
+std::optional<std::vector<records::EVEWalletJournalEntry>> journalPage(const storage::PersistentStore &store, ID id,
+                                                                       qint64 offset)
 {
-    return state.persistentStore().walletJournal(id, PageSize, offset);
+    return store.walletJournal(id, PageSize, offset);
 }
 
-std::optional<std::vector<records::EVEWalletTransaction>> transactionPage(const AppState &state, ID id, qint64 offset)
+// Reads on the writer's thread: the type names are a copy taken on the main thread.
+auto transactionPage(const AppState &state)
 {
-    return state.persistentStore().walletTransactions(id, PageSize, offset, typeNames(state.sde().tables().typeInfo()));
+    return [names = typeNames(state.sde().tables().typeInfo())](const storage::PersistentStore &store, ID id, qint64 offset) {
+        return store.walletTransactions(id, PageSize, offset, names);
+    };
 }
 
 // The first page replaces whatever was shown, pages appended by load-more included.
@@ -82,33 +102,6 @@ void showFirstPage(common::Observed<PerID<std::vector<Entry>>, Test> &shown, com
     hasMore.setAt(id, total > PageSize);
 }
 
-// Continues exactly after the last shown row. No wait anywhere, so two load-mores of
-// one character never overlap.
-template<typename Entry, common::ChangeTest Test, typename ReadPage>
-void appendNextPage(AppState &state, ID id, common::Observed<Flags> &loadingMore, common::Observed<Flags> &hasMore,
-                    common::Observed<PerID<std::vector<Entry>>, Test> &shown, std::string_view countSql,
-                    ReadPage readPage)
-{
-    if (state.isDemoMode.get() || loadingMore.flag(id) || !hasMore.flag(id))
-        return;
-    loadingMore.setAt(id, true);
-    const auto *listed = shown.find(id);
-    const qint64 offset = listed ? static_cast<qint64>(listed->size()) : 0;
-    std::optional<std::vector<Entry>> page = readPage(state, id, offset);
-    // An unread page adds nothing; "more" stays offered for another try.
-    if (!page) {
-        loadingMore.setAt(id, false);
-        return;
-    }
-    const qint64 total = characterScalar(state.persistentStore(), countSql, id);
-    const qint64 reached = offset + static_cast<qint64>(page->size());
-    if (listed)
-        shown.mutateAt(id, [&](std::vector<Entry> &list) {
-            list.insert(list.end(), std::make_move_iterator(page->begin()), std::make_move_iterator(page->end()));
-        });
-    hasMore.setAt(id, reached < total);
-    loadingMore.setAt(id, false);
-}
 
 QCoro::Task<LoadResult> syncJournal(AppState &state, LoadContext context)
 {
@@ -211,6 +204,61 @@ QCoro::Task<LoadResult> syncTransactions(AppState &state, LoadContext context)
 
 } // namespace
 
+namespace wallet_paging {
+
+template<typename Entry>
+using ReadPage = std::function<std::optional<std::vector<Entry>>(const storage::PersistentStore &, ID, qint64 offset)>;
+
+// Continues exactly after the last shown row. The page is read on the database's
+// writer, behind the writes before it, so the main thread never waits for them; the
+// flag stays raised meanwhile, so two load-mores of one character never overlap. A
+// page read for a list that was replaced meanwhile (a sync's first page) is dropped,
+// and a character removed meanwhile gets no flag back.
+template<typename Entry, common::ChangeTest Test>
+QCoro::Task<> appendNextPage(AppState &state, ID id, common::Observed<Flags> &loadingMore, common::Observed<Flags> &hasMore,
+                             common::Observed<PerID<std::vector<Entry>>, Test> &shown, std::string_view countSql,
+                             std::type_identity_t<ReadPage<Entry>> readPage)
+{
+    if (state.isDemoMode.get() || loadingMore.flag(id) || !hasMore.flag(id))
+        co_return;
+    loadingMore.setAt(id, true);
+    const auto *listed = shown.find(id);
+    const bool wasListed = listed != nullptr;
+    const qint64 offset = listed ? static_cast<qint64>(listed->size()) : 0;
+    const qint64 lastShown = listed && !listed->empty() ? listed->back().id : 0;
+    using Page = StoredPage<Entry>;
+    auto reading = storage::readBehindWrites(state, state.persistentStore(),
+                                             [readPage = std::move(readPage), id, offset, countSql](const storage::PersistentStore &store) {
+                                                 Page page{readPage(store, id, offset), 0};
+                                                 if (page.rows)
+                                                     page.total = characterScalar(store, countSql, id);
+                                                 return page;
+                                             });
+    std::optional<Page> page = co_await std::move(reading);
+    if (!page)
+        co_return; // the state is gone: touch nothing
+    if (!loadingMore.flag(id))
+        co_return;
+    listed = shown.find(id);
+    const bool replaced = (listed != nullptr) != wasListed
+                          || (listed && (static_cast<qint64>(listed->size()) != offset
+                                         || (listed->empty() ? 0 : listed->back().id) != lastShown));
+    // An unread page adds nothing; "more" stays offered for another try.
+    if (!page->rows || replaced) {
+        loadingMore.setAt(id, false);
+        co_return;
+    }
+    const qint64 reached = offset + static_cast<qint64>(page->rows->size());
+    if (listed)
+        shown.mutateAt(id, [&](std::vector<Entry> &list) {
+            list.insert(list.end(), std::make_move_iterator(page->rows->begin()), std::make_move_iterator(page->rows->end()));
+        });
+    hasMore.setAt(id, reached < page->total);
+    loadingMore.setAt(id, false);
+}
+
+} // namespace wallet_paging
+
 QCoro::Task<> AppState::loadWalletJournal(records::EVECharacter character)
 {
     auto load = runLoader(*this, isLoadingWallet, character.id,
@@ -227,16 +275,16 @@ QCoro::Task<> AppState::loadWalletTransactions(records::EVECharacter character)
 
 QCoro::Task<> AppState::loadMoreWalletJournal(records::EVECharacter character)
 {
-    appendNextPage(*this, character.id, isLoadingMoreWallet, walletJournalHasMore, walletJournal, JournalCountSql,
-                   journalPage);
-    co_return;
+    auto appending = wallet_paging::appendNextPage(*this, character.id, isLoadingMoreWallet, walletJournalHasMore, walletJournal,
+                                    JournalCountSql, journalPage);
+    co_await std::move(appending);
 }
 
 QCoro::Task<> AppState::loadMoreWalletTransactions(records::EVECharacter character)
 {
-    appendNextPage(*this, character.id, isLoadingMoreTransactions, walletTransactionsHasMore, walletTransactions,
-                   TransactionCountSql, transactionPage);
-    co_return;
+    auto appending = wallet_paging::appendNextPage(*this, character.id, isLoadingMoreTransactions, walletTransactionsHasMore,
+                                    walletTransactions, TransactionCountSql, transactionPage(*this));
+    co_await std::move(appending);
 }
 
 } // namespace app

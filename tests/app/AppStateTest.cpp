@@ -379,6 +379,7 @@ TEST_F(AppStateTest, RemovingACharacterDropsItsDataAndTheCorporationsItDirects)
     EXPECT_FALSE(state->revokedCharacterIDs.get().contains(1));
     EXPECT_FALSE(state->lastManualRefresh.get().contains(1));
     EXPECT_TRUE(state->persistentStore().assets(1).value().empty());
+    state->snapshots().flush(); // the files go behind the writes in flight
     EXPECT_FALSE(QFile::exists(files.fileName(QStringLiteral("character"), 1)));
     EXPECT_FALSE(QFile::exists(files.fileName(QStringLiteral("corpWallet"), 500)));
     ASSERT_EQ(state->corporations.get().size(), 1u);
@@ -590,6 +591,7 @@ TEST_F(AppStateTest, AnInformationLoadThatEndsAfterTheRemovalStoresNothing)
     esitest::run(std::move(loading));
 
     EXPECT_TRUE(state->characters.get().empty());
+    state->snapshots().flush(); // the files go behind the writes in flight
     EXPECT_FALSE(QFile::exists(state->snapshots().fileName(QStringLiteral("character"), 1)));
     EXPECT_FALSE(keychainView->peek(Service, QStringLiteral("1")));
     EXPECT_FALSE(state->refreshingCharacterInfo.get().contains(1));
@@ -643,6 +645,7 @@ TEST_F(AppStateTest, ACharacterRemovedWhileItsTokenRefreshesStaysRemoved)
         EXPECT_FALSE(state->skillsData.get().contains(1));
         EXPECT_FALSE(state->isLoadingSkills.get().contains(1));
         EXPECT_TRUE(server.requestsTo(QStringLiteral("/latest/characters/1/skills/")).empty());
+        state->snapshots().flush(); // the files go behind the writes in flight
         EXPECT_FALSE(QFile::exists(state->snapshots().fileName(QStringLiteral("character"), 1)));
     }
 }
@@ -778,6 +781,7 @@ TEST_F(SignInTest, ASignInTheKeyringRefusesAddsNoCharacter)
     EXPECT_EQ(state->errorMessage.get(), QStringLiteral("The system keyring refused to store your sign-in."));
     EXPECT_EQ(state->errorDetail.get(), QStringLiteral("the collection is locked"));
     EXPECT_FALSE(state->store().load(77).has_value()) << "the loads would use it for this run";
+    state->snapshots().flush(); // the files go behind the writes in flight
     EXPECT_FALSE(QFile::exists(state->snapshots().fileName(QStringLiteral("character"), 77)));
     EXPECT_TRUE(server.requestsTo(QStringLiteral("/latest/characters/77/")).empty());
     EXPECT_FALSE(state->isLoadingSkills.get().contains(77));

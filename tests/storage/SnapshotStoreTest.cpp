@@ -108,11 +108,13 @@ TEST(SnapshotStore, RemovesOnlyTheOwnersKinds)
     store.save(nlohmann::json::object(), QStringLiteral("corporations"));
 
     store.removeAllForCharacter(5);
+    store.flush();
     const QStringList left = QDir(dir.path()).entryList(QDir::Files, QDir::Name);
     EXPECT_EQ(left, (QStringList{QStringLiteral("corpWallet-5.json"), QStringLiteral("corporations.json"),
                                  QStringLiteral("skills-6.json")}));
 
     store.removeAllForCorporation(5);
+    store.flush();
     EXPECT_FALSE(QFile::exists(store.fileName(QStringLiteral("corpWallet"), 5)));
 }
 

@@ -133,6 +133,47 @@ TEST_F(WalletLoadersTest, JournalSyncStoresEverythingShowsFiftyAndPagesThroughTh
     EXPECT_FALSE(app.isLoadingMoreWallet.get().value(CharacterID, true));
 }
 
+// The next page is read behind the writes queued before it, with the main thread
+// free meanwhile: a load-more while the writer is busy neither waits for it nor shows
+// a page the writes would change.
+TEST_F(WalletLoadersTest, LoadMoreReadsBehindTheWritesWithoutHoldingTheMainThread)
+{
+    server.pagedGet(JournalPath, QList<QByteArray>{journalPage(1120, 120)});
+    AppState &app = start();
+    storeTransactions(descending(200, 81));
+    run(app.loadWalletJournal(character()));
+    app.walletTransactions.setAt(CharacterID, std::vector<records::EVEWalletTransaction>());
+    app.walletTransactionsHasMore.setAt(CharacterID, true);
+    const struct {
+        const char *kind;
+        std::function<QCoro::Task<>(AppState &)> loadMore;
+        std::function<std::size_t(AppState &)> shown;
+        std::function<bool(AppState &)> loading;
+        std::size_t after;
+    } cases[] = {
+        {"journal", [this](AppState &a) { return a.loadMoreWalletJournal(character()); },
+         [](AppState &a) { return a.walletJournal.of(CharacterID).size(); },
+         [](AppState &a) { return a.isLoadingMoreWallet.flag(CharacterID); }, 100},
+        {"transactions", [this](AppState &a) { return a.loadMoreWalletTransactions(character()); },
+         [](AppState &a) { return a.walletTransactions.of(CharacterID).size(); },
+         [](AppState &a) { return a.isLoadingMoreTransactions.flag(CharacterID); }, 50},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.kind);
+        const std::size_t before = c.shown(app);
+        testsupport::HeldWriter writer(app.persistentStore(), std::chrono::seconds(10));
+        QCoro::Task<> loading = c.loadMore(app);
+        const bool heldTheMainThread = writer.openedByWatchdog();
+        EXPECT_TRUE(c.loading(app)) << "the page is on its way";
+        EXPECT_EQ(c.shown(app), before);
+        writer.release();
+        run(std::move(loading));
+        EXPECT_FALSE(heldTheMainThread);
+        EXPECT_EQ(c.shown(app), c.after);
+        EXPECT_FALSE(c.loading(app));
+    }
+}
+
 TEST_F(WalletLoadersTest, SecondJournalSyncFetchesOnlyNewRowsAndShowsTheFirstPageAgain)
 {
     server.pagedGet(JournalPath, QList<QByteArray>{journalPage(1120, 120)});

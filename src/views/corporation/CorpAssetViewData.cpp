@@ -216,7 +216,16 @@ CorpAssetViewData::CorpAssetViewData(std::vector<records::EVEAsset> assets, QHas
         m_containerOptions.push_back(std::move(option));
     sortContainerOptionsByLabel(m_containerOptions);
 
-    m_distinct = std::move(distinct);
+    // The search's order is worked out with the rest, on the worker that builds a
+    // large list, so no keystroke sorts a hundred thousand names. Type names order
+    // like location names.
+    std::vector<QString> typeNames;
+    typeNames.reserve(distinct.size());
+    for (const records::EVEAsset *item : distinct)
+        typeNames.push_back(item->typeName);
+    m_byTypeName.reserve(distinct.size());
+    for (const std::size_t i : records::locationOrderByName(typeNames))
+        m_byTypeName.push_back(distinct[i]);
 }
 
 CorpAssetViewData::~CorpAssetViewData() = default;
@@ -318,17 +327,6 @@ std::vector<const records::EVEAsset *> CorpAssetViewData::searchResults(const QS
     std::vector<const records::EVEAsset *> found;
     if (search.isEmpty())
         return found;
-    if (!narrowing && m_byTypeName.empty() && !m_distinct.empty()) {
-        // Put in order on the first search, not with the tree.
-        std::vector<records::EVEAsset> byName;
-        byName.reserve(m_distinct.size());
-        for (const records::EVEAsset *item : m_distinct)
-            byName.push_back(*item);
-        records::sortAssetsByTypeName(byName);
-        m_byTypeName.reserve(byName.size());
-        for (const records::EVEAsset &item : byName)
-            m_byTypeName.push_back(asset(item.id));
-    }
     for (const records::EVEAsset *asset : narrowing ? *narrowing : m_byTypeName)
         if (asset->typeName.contains(search, Qt::CaseInsensitive)
             || (asset->customName && asset->customName->contains(search, Qt::CaseInsensitive)))

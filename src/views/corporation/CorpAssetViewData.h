@@ -69,11 +69,11 @@ void sortLocationGroupsByName(std::vector<CorpLocationGroup> &groups);
 
 // Everything that depends on the stored list alone is worked out once, when the data
 // is built: the index, the contents of each holder, the items that head the tree with
-// their division labels, the tree of every item, the options and the totals (the
-// order of the search on the first search). A filter or a search then only picks
-// from it. An item ID that
-// the list repeats keeps its first record. Not copyable: the groups it hands out
-// point into it.
+// their division labels, the tree of every item, the options, the totals and the
+// order of the search. A filter or a search then only picks from it, and a search
+// reads nothing else, so it may run on another thread while the data is shared. An
+// item ID that the list repeats keeps its first record. Not copyable: the groups it
+// hands out point into it.
 class CorpAssetViewData final
 {
 public:
@@ -116,9 +116,8 @@ private:
     QStringList m_regionOptions;
     QStringList m_divisionOptions;
     std::vector<CorpContainerOption> m_containerOptions;
-    // Every distinct item in list order, and in type-name order once searched.
-    std::vector<const records::EVEAsset *> m_distinct;
-    mutable std::vector<const records::EVEAsset *> m_byTypeName;
+    // Every distinct item, in type-name order.
+    std::vector<const records::EVEAsset *> m_byTypeName;
     double m_totalValue = 0;
     // The contents of each container chosen so far, built when first shown and kept
     // while the data lives, since the groups handed out point into them.

@@ -65,6 +65,13 @@ struct Built
     std::optional<std::vector<CorpAssetLine>> lines;
 };
 
+// What a worker finds for a search: the items and their lines.
+struct Found
+{
+    std::shared_ptr<const std::vector<const records::EVEAsset *>> results;
+    std::vector<CorpAssetLine> lines;
+};
+
 } // namespace corpassetsview
 
 CorpAssetsView::CorpAssetsView(app::AppState &state, bool useCompactFilters, QWidget *parent)
@@ -125,8 +132,10 @@ void CorpAssetsView::setCorporation(const records::EVECorporation &corporation)
         // Never another corporation's items or figures, not even while this one's are
         // built; a build of the last one's lands nowhere.
         ++m_build;
+        ++m_searchRun;
         m_copy->cancel();
         m_building = false;
+        m_searching = false;
         m_parked.reset();
         m_model->setLines({}, nullptr);
         m_data.reset();
@@ -281,7 +290,7 @@ void CorpAssetsView::install(std::shared_ptr<const CorpAssetViewData> data, corp
     ++m_dataBuilds;
     // The last results point into the data they were found in.
     m_lastSearch.clear();
-    m_lastResults.clear();
+    m_lastResults.reset();
     present(built);
 }
 
@@ -349,24 +358,69 @@ void CorpAssetsView::showLines(corpassetsview::Built *built)
     const QString search = m_search->field()->text();
     m_filtersBlock->setVisible(search.isEmpty());
     m_stack->setCurrentIndex(m_data->recordCount() > 0 ? 1 : 0);
-    std::vector<CorpAssetLine> lines;
-    if (search.isEmpty()) {
-        m_lastSearch.clear();
-        m_lastResults.clear();
-        // Lines a worker made for the filters and open holders that still hold are used as they are.
-        if (built && built->lines && built->filters == filters && built->expanded == m_model->expanded())
-            lines = std::move(*built->lines);
-        else
-            lines = corpTreeLines(m_data->locationGroups(filters), m_model->expanded());
-    } else {
-        const bool narrows = !m_lastSearch.isEmpty() && search.contains(m_lastSearch, Qt::CaseInsensitive);
-        m_lastResults = m_data->searchResults(search, narrows ? &m_lastResults : nullptr);
-        m_lastSearch = search;
-        lines = corpResultLines(m_lastResults);
+    // A search still on a worker is overtaken by whatever is shown now.
+    ++m_searchRun;
+    m_searching = false;
+    if (!search.isEmpty()) {
+        if (m_data->recordCount() >= WorkerBuildRecords) {
+            searchOnWorker(search);
+            return;
+        }
+        auto results = std::make_shared<const SearchResults>(m_data->searchResults(search, narrowingFor(search)));
+        std::vector<CorpAssetLine> lines = corpResultLines(*results);
+        showResults(m_data, search, std::move(results), std::move(lines));
+        return;
     }
-    m_showsTree = search.isEmpty();
-
+    m_lastSearch.clear();
+    m_lastResults.reset();
+    std::vector<CorpAssetLine> lines;
+    // Lines a worker made for the filters and open holders that still hold are used as they are.
+    if (built && built->lines && built->filters == filters && built->expanded == m_model->expanded())
+        lines = std::move(*built->lines);
+    else
+        lines = corpTreeLines(m_data->locationGroups(filters), m_model->expanded());
+    m_showsTree = true;
     keepingTopRow(m_list, [&] { m_model->setLines(std::move(lines), m_data); });
+}
+
+const CorpAssetsView::SearchResults *CorpAssetsView::narrowingFor(const QString &search) const
+{
+    return m_lastResults && search.contains(m_lastSearch, Qt::CaseInsensitive) ? m_lastResults.get() : nullptr;
+}
+
+void CorpAssetsView::searchOnWorker(const QString &search)
+{
+    // Tens of thousands of matches are found and made into lines there, so a keystroke
+    // costs this thread the rows' update alone. The data and the last results are
+    // shared, never changed, while the worker reads them.
+    using corpassetsview::Found;
+    const quint64 run = m_searchRun;
+    m_searching = true;
+    auto *watcher = new QFutureWatcher<std::shared_ptr<Found>>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, run, search, data = m_data] {
+        watcher->deleteLater();
+        if (run != m_searchRun)
+            return;
+        const std::shared_ptr<Found> found = watcher->result();
+        showResults(data, search, std::move(found->results), std::move(found->lines));
+    });
+    const std::shared_ptr<const SearchResults> narrowing = narrowingFor(search) ? m_lastResults : nullptr;
+    watcher->setFuture(QtConcurrent::run(&screenWorkers(), [data = m_data, search, narrowing] {
+        auto found = std::make_shared<Found>();
+        found->results = std::make_shared<const SearchResults>(data->searchResults(search, narrowing.get()));
+        found->lines = corpResultLines(*found->results);
+        return found;
+    }));
+}
+
+void CorpAssetsView::showResults(const std::shared_ptr<const CorpAssetViewData> &data, QString search,
+                                 std::shared_ptr<const SearchResults> results, std::vector<CorpAssetLine> lines)
+{
+    m_searching = false;
+    m_lastSearch = std::move(search);
+    m_lastResults = std::move(results);
+    m_showsTree = false;
+    keepingTopRow(m_list, [&] { m_model->setLines(std::move(lines), data); });
 }
 
 } // namespace views

@@ -73,6 +73,9 @@ public:
     [[nodiscard]] int dataBuilds() const { return m_dataBuilds; }
     // Whether a build on a worker is under way.
     [[nodiscard]] bool isBuilding() const { return m_building; }
+    // Whether the search of a large list is under way on a worker; the lines shown
+    // stay until its results are in.
+    [[nodiscard]] bool isSearching() const { return m_searching; }
     // From this many records on, the data is built on a worker.
     static constexpr std::size_t WorkerBuildRecords = 2000;
 
@@ -89,6 +92,13 @@ private:
     void present(corpassetsview::Built *built = nullptr);
     void updateBar();
     void showLines(corpassetsview::Built *built);
+    using SearchResults = std::vector<const records::EVEAsset *>;
+    // The last results when `search` extends the last search, else null.
+    [[nodiscard]] const SearchResults *narrowingFor(const QString &search) const;
+    void searchOnWorker(const QString &search);
+    // `lines` point into `data`.
+    void showResults(const std::shared_ptr<const CorpAssetViewData> &data, QString search,
+                     std::shared_ptr<const SearchResults> results, std::vector<CorpAssetLine> lines);
     void loadIfNeeded();
 
     app::AppState &m_state;
@@ -117,7 +127,10 @@ private:
     std::unique_ptr<SlicedCopy<records::EVEAsset>> m_copy;
     // The last search and its results: a search that extends it looks only at those.
     QString m_lastSearch;
-    std::vector<const records::EVEAsset *> m_lastResults;
+    std::shared_ptr<const SearchResults> m_lastResults;
+    // Counts the searches started; a worker's results land only for the latest.
+    quint64 m_searchRun = 0;
+    bool m_searching = false;
     std::unique_ptr<ScreenObserver> m_observer;
 };
 

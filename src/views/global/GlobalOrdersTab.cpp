@@ -94,6 +94,9 @@ GlobalOrdersTab::GlobalOrdersTab(app::AppState &state, QWidget *parent)
 
     m_pages = new QStackedWidget(this);
     m_list = views::plainListView(QStringLiteral("globalOrdersList"), m_pages);
+    // Every order row has one height: the list lays out thousands of rows without
+    // measuring each one on every change.
+    m_list->setUniformItemSizes(true);
     m_model = new views::orders::MarketOrderListModel(m_list);
     m_list->setModel(m_model);
     const platform::Clock *clock = &m_state.clock();
@@ -223,12 +226,15 @@ void GlobalOrdersTab::render()
     m_owners = charactersAndIncludedCorporations(m_state);
     m_loading = anyOwnerFlagged(m_owners, m_state.isLoadingMarketOrders);
     auto lists = currentLists();
-    // A loading flag alone leaves the lists as they were: nothing to merge again.
-    if (lists != m_lists) {
-        m_all = mergedOrders(lists);
-        m_lists = std::move(lists);
-    }
     m_spinner->setSpinning(m_loading);
+    // A loading flag alone leaves the lists as they were: nothing to merge or filter
+    // again, only the page and the filters' texts may differ.
+    if (lists == m_lists) {
+        showFilters();
+        return;
+    }
+    m_all = mergedOrders(lists);
+    m_lists = std::move(lists);
     refilter();
 }
 
@@ -248,6 +254,11 @@ void GlobalOrdersTab::refilter()
             rows.push_back(pair.row);
         m_model->setRows(std::move(rows));
     }
+    showFilters();
+}
+
+void GlobalOrdersTab::showFilters()
+{
     m_content = ordersContent(!m_shown.empty(), m_loading, !m_all.empty());
     m_pages->setCurrentWidget(m_content == OrdersContent::List       ? static_cast<QWidget *>(m_list)
                               : m_content == OrdersContent::NoOrders ? m_noOrders

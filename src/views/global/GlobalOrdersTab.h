@@ -73,6 +73,8 @@ private:
     // Each owner's rows, made anew only for the owners whose orders or record changed.
     [[nodiscard]] std::vector<OwnerOrdersRef> currentLists();
     void refilter();
+    // The page, the filters' titles and the count for the orders shown.
+    void showFilters();
     void fillOwnerMenu(QMenu *menu);
     void fillSideMenu(QMenu *menu);
     void fillStateMenu(QMenu *menu);

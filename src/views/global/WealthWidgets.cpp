@@ -271,11 +271,7 @@ void WealthDonut::setSlices(const std::vector<WealthSlice> &slices)
         sectors.push_back({slice.value, slice.color});
         lines.push_back({slice.label, slice.color, common::compactNumber(slice.value)});
     }
-    const auto sameSector = [](const views::RingChart::Sector &a, const views::RingChart::Sector &b) {
-        return a.value == b.value && a.colour == b.colour;
-    };
-    if (!std::ranges::equal(sectors, m_ring->sectors(), sameSector))
-        m_ring->setSectors(std::move(sectors));
+    m_ring->setSectors(std::move(sectors));
     m_legend->setLines(std::move(lines));
     m_legend->setVisible(!shown.empty());
     m_shown = std::move(shown);

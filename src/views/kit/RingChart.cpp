@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 #include <QPainter>
 #include <QPainterPath>
@@ -30,6 +31,20 @@ QPainterPath annulusSector(QPointF centre, double outer, double inner, double st
     return path;
 }
 
+std::vector<double> sweepsOf(const std::vector<RingChart::Sector> &sectors)
+{
+    double total = 0;
+    for (const auto &s : sectors)
+        total += counts(s.value) ? s.value : 0;
+    std::vector<double> result;
+    for (const auto &s : sectors)
+        result.push_back(total > 0 && counts(s.value) ? s.value / total * 360.0 : 0.0);
+    return result;
+}
+
+// A hundredth of a degree moves the edge of the largest ring by well under a pixel.
+constexpr double UnseenSweep = 0.01;
+
 } // namespace
 
 RingChart::RingChart(int side, double innerRatio, double inset, double cornerRadius, QWidget *parent)
@@ -45,19 +60,22 @@ RingChart::RingChart(int side, double innerRatio, double inset, double cornerRad
 
 void RingChart::setSectors(std::vector<Sector> sectors)
 {
-    m_sectors = std::move(sectors);
-    update();
+    // New amounts that would draw the ring as it stands (the same colours, no edge
+    // moved by a visible amount) repaint nothing: a ring of owners' wealth takes every
+    // small change of any one of them.
+    const std::vector<Sector> previous = std::exchange(m_sectors, std::move(sectors));
+    const std::vector<double> was = sweepsOf(previous);
+    const std::vector<double> now = sweeps();
+    bool same = previous.size() == m_sectors.size();
+    for (std::size_t i = 0; same && i < m_sectors.size(); ++i)
+        same = previous[i].colour == m_sectors[i].colour && std::abs(was[i] - now[i]) < UnseenSweep;
+    if (!same)
+        update();
 }
 
 std::vector<double> RingChart::sweeps() const
 {
-    double total = 0;
-    for (const auto &s : m_sectors)
-        total += counts(s.value) ? s.value : 0;
-    std::vector<double> result;
-    for (const auto &s : m_sectors)
-        result.push_back(total > 0 && counts(s.value) ? s.value / total * 360.0 : 0.0);
-    return result;
+    return sweepsOf(m_sectors);
 }
 
 void RingChart::paintEvent(QPaintEvent *)

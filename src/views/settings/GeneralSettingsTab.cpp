@@ -28,16 +28,22 @@ namespace views::settings {
 
 namespace {
 
-bool askRedownload(QWidget *parent)
+// Opened window-modal and answered through its signal: no event loop of its own runs
+// inside the click, so nothing the window does meanwhile re-enters the caller.
+void askRedownload(QWidget *parent, std::function<void()> proceed)
 {
-    QMessageBox box(parent);
-    box.setWindowTitle(QStringLiteral("Re-download SDE?"));
-    box.setText(QStringLiteral("Re-download SDE?"));
-    box.setInformativeText(QStringLiteral("This will re-download the EVE static data (~150 MB)."));
-    QPushButton *go = box.addButton(QStringLiteral("Re-download"), QMessageBox::DestructiveRole);
-    box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
-    box.exec();
-    return box.clickedButton() == go;
+    auto *box = new QMessageBox(parent);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowTitle(QStringLiteral("Re-download SDE?"));
+    box->setText(QStringLiteral("Re-download SDE?"));
+    box->setInformativeText(QStringLiteral("This will re-download the EVE static data (~150 MB)."));
+    QPushButton *go = box->addButton(QStringLiteral("Re-download"), QMessageBox::DestructiveRole);
+    box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    QObject::connect(box, &QMessageBox::buttonClicked, box, [go, proceed = std::move(proceed)](QAbstractButton *clicked) {
+        if (clicked == go)
+            proceed();
+    });
+    box->open();
 }
 
 // Each of these runs to its end even when the window closes, as the actions promise.
@@ -259,8 +265,10 @@ void GeneralSettingsTab::updateNowClicked()
 
 void GeneralSettingsTab::redownloadClicked()
 {
-    if (m_prompt && m_prompt(this))
-        runToEnd(redownloadStaticData(&m_state.sde()));
+    if (!m_prompt)
+        return;
+    // The download belongs to the state, not to this tab: it runs even if the tab is gone by the answer.
+    m_prompt(this, [sde = &m_state.sde()] { runToEnd(redownloadStaticData(sde)); });
 }
 
 } // namespace views::settings

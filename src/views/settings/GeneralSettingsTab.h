@@ -34,8 +34,10 @@ public:
     explicit GeneralSettingsTab(app::AppState &state, QWidget *parent = nullptr);
     ~GeneralSettingsTab() override;
 
-    // Asks before the static data is thrown away; true goes ahead. Tests replace it.
-    void setRedownloadPrompt(std::function<bool(QWidget *)> prompt) { m_prompt = std::move(prompt); }
+    // Asks before the static data is thrown away, and calls `proceed` once the user
+    // agreed; the question is answered later, never inside the call. Tests replace it.
+    using RedownloadPrompt = std::function<void(QWidget *parent, std::function<void()> proceed)>;
+    void setRedownloadPrompt(RedownloadPrompt prompt) { m_prompt = std::move(prompt); }
 
     [[nodiscard]] QSize tabSize() const;
 
@@ -50,7 +52,7 @@ private:
     void redownloadClicked();
 
     app::AppState &m_state;
-    std::function<bool(QWidget *)> m_prompt;
+    RedownloadPrompt m_prompt;
     QCheckBox *m_demo = nullptr;
     QComboBox *m_interval = nullptr;
     QComboBox *m_sortOrder = nullptr;

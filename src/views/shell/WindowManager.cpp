@@ -121,16 +121,18 @@ void WindowManager::openSettings()
 
 void WindowManager::showAbout(QWidget *parent)
 {
-    QMessageBox box(parent);
-    box.setWindowTitle(QStringLiteral("About Quillmere"));
-    box.setIconPixmap(QApplication::windowIcon().pixmap(64, 64));
-    box.setTextFormat(Qt::RichText);
-    box.setText(QStringLiteral("<b>Quillmere</b> %1").arg(QApplication::applicationVersion().toHtmlEscaped()));
-    box.setInformativeText(aboutCredits());
-    box.setTextInteractionFlags(Qt::TextBrowserInteraction);
-    if (auto *label = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel")))
+    // Opened, not run: no event loop of its own inside the menu's action.
+    auto *box = new QMessageBox(parent);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowTitle(QStringLiteral("About Quillmere"));
+    box->setIconPixmap(QApplication::windowIcon().pixmap(64, 64));
+    box->setTextFormat(Qt::RichText);
+    box->setText(QStringLiteral("<b>Quillmere</b> %1").arg(QApplication::applicationVersion().toHtmlEscaped()));
+    box->setInformativeText(aboutCredits());
+    box->setTextInteractionFlags(Qt::TextBrowserInteraction);
+    if (auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel")))
         label->setOpenExternalLinks(true);
-    box.exec();
+    box->open();
 }
 
 void WindowManager::installMenus(QMainWindow *window)

@@ -749,6 +749,56 @@ TEST_F(CorpViewsTest, LargeAssetListBuildsFollowWhatTheUserChangedMeanwhile)
     }
 }
 
+// A large list's search runs on a worker, with its data: the keystroke leaves the
+// shown lines as they are, and the results replace them once found, in type-name
+// order as a small list's are; a text that extends the last one narrows its results.
+TEST_F(CorpViewsTest, LargeAssetListsSearchOnAWorkerAndFindWhatTheDataHolds)
+{
+    const records::EVECorporation corp = corporation(5, {"Director"});
+    state->corporations.set({corp});
+    state->corpAssets.set({{5, largeHangar()}});
+    views::CorpAssetsView view(*state);
+    ASSERT_TRUE(shownAndBuilt(view, corp));
+    const QAbstractItemModel *model = view.list()->model();
+    const auto shownTexts = [model] {
+        QStringList texts;
+        for (int row = 0; row < model->rowCount(); ++row)
+            texts << rowText(model, row);
+        return texts;
+    };
+    const auto items = [](int from, int to) {
+        QStringList names;
+        for (int i = from; i <= to; ++i) {
+            names << QStringLiteral("Item %1").arg(i, 4, 10, QLatin1Char('0'));
+            if (i == 150)
+                names << QStringLiteral("Item 0150 Box");
+        }
+        return names;
+    };
+    const struct {
+        const char *why;
+        QString search;
+        QStringList found;
+    } cases[] = {
+        {"a first search", QStringLiteral("item 01"), items(100, 199)},
+        {"a text that extends it", QStringLiteral("item 015"), items(150, 159)},
+        {"a text that does not", QStringLiteral("ore"), {QStringLiteral("Ore")}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        const QStringList before = shownTexts();
+        {
+            viewstest::HeldScreenWorkers workers;
+            view.searchRow()->field()->setText(c.search);
+            EXPECT_TRUE(view.isSearching());
+            EXPECT_EQ(shownTexts(), before) << "the lines shown stay until the results are in";
+        }
+        ASSERT_TRUE(eventually([&] { return !view.isSearching(); }));
+        EXPECT_FALSE(view.showsTree());
+        EXPECT_EQ(shownTexts(), c.found);
+    }
+}
+
 // Another corporation chosen while the last one's large list is built, with the tab
 // hidden: that build lands nowhere, and the tab shows none of the last corporation's
 // items or figures, also while the new one's list is built once it is shown.

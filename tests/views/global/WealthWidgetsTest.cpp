@@ -1,6 +1,7 @@
 #include "views/global/WealthWidgets.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
@@ -84,6 +85,57 @@ TEST(WealthDonut, NewFiguresChangeTheRingAndItsKeyInPlace)
         const int revision = legend->revision();
         donut.setSlices(c.slices);
         EXPECT_EQ(legend->revision(), revision) << "equal figures change nothing";
+    }
+}
+
+namespace {
+
+// Counts the paints a widget takes.
+class PaintCounter final : public QObject
+{
+public:
+    explicit PaintCounter(QWidget *widget) { widget->installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        paints += event->type() == QEvent::Paint ? 1 : 0;
+        return false;
+    }
+};
+
+} // namespace
+
+// A ring of owners' wealth takes every change of any owner's amount: one that moves no
+// edge by a visible amount keeps the ring as it is painted, with the new amounts held.
+TEST(WealthDonut, AmountsThatDrawTheSameRingRepaintNothing)
+{
+    using Slices = std::vector<global::WealthSlice>;
+    const Slices first{{QStringLiteral("Aria"), 2e9, Qt::red}, {QStringLiteral("Brann"), 1e9, Qt::blue}};
+    const struct {
+        const char *why;
+        Slices slices;
+        bool repaints;
+    } cases[] = {
+        {"one more ISK", {{QStringLiteral("Aria"), 2e9 + 1, Qt::red}, first[1]}, false},
+        {"a tenth more", {{QStringLiteral("Aria"), 2.2e9, Qt::red}, first[1]}, true},
+        {"another colour", {{QStringLiteral("Aria"), 2e9, Qt::green}, first[1]}, true},
+        {"an owner more", {first[0], first[1], {QStringLiteral("Cael"), 1e9, Qt::green}}, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        global::WealthDonut donut(QStringLiteral("By Character"));
+        donut.setSlices(first);
+        donut.show();
+        QCoreApplication::processEvents();
+        auto *ring = const_cast<views::RingChart *>(donut.ring());
+        const PaintCounter counter(ring);
+        donut.setSlices(c.slices);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(counter.paints > 0, c.repaints);
+        ASSERT_EQ(ring->sectors().size(), c.slices.size());
+        EXPECT_EQ(ring->sectors().front().value, c.slices.front().value) << "the new amounts are held";
     }
 }
 

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -242,12 +243,29 @@ TEST_F(SettingsViewTest, DecliningTheReDownloadLeavesTheStaticDataAlone)
 {
     SettingsView view(start());
     int asked = 0;
-    view.generalTab()->setRedownloadPrompt([&asked](QWidget *) {
-        ++asked;
-        return false;
-    });
+    view.generalTab()->setRedownloadPrompt([&asked](QWidget *, const std::function<void()> &) { ++asked; });
     child<QPushButton>(&view, "redownload")->click();
     EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(state->sde().isDownloading());
+}
+
+// The question before a re-download is opened, not run: the click returns with the
+// question on screen, and its answer comes later through the window's own event loop.
+TEST_F(SettingsViewTest, TheReDownloadQuestionIsAnsweredAfterTheClickReturns)
+{
+    SettingsView view(start());
+    view.show();
+    child<QPushButton>(&view, "redownload")->click();
+    auto *box = view.findChild<QMessageBox *>();
+    ASSERT_TRUE(box);
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_FALSE(state->sde().isDownloading()) << "nothing before the answer";
+    QAbstractButton *cancel = nullptr;
+    for (QAbstractButton *button : box->buttons())
+        if (box->buttonRole(button) == QMessageBox::RejectRole)
+            cancel = button;
+    ASSERT_TRUE(cancel);
+    cancel->click();
     EXPECT_FALSE(state->sde().isDownloading());
 }
 
