@@ -263,6 +263,8 @@ QCoro::Task<> ESIService::forEachPage(std::function<ESIRequest(qint64 page)> bui
     // Cached pages of an earlier walk that was cut short would otherwise join live ones
     // into one list taken at two moments. After a cached page 1 the cache alone is asked
     // for the next page; a miss starts over live from page 1 before anything else is sent.
+    // A walk goes live once at most and stays live, so whatever the server answers, it
+    // ends: a failing page fails the call.
     bool live = false;
     for (qint64 page = 1;; ++page) {
         ESIRequest request = build(page);
@@ -271,12 +273,12 @@ QCoro::Task<> ESIService::forEachPage(std::function<ESIRequest(qint64 page)> bui
         // Named first: GCC 12 can destroy temporaries of a co_await expression twice.
         auto performing = perform(std::move(request));
         const ESIResponse response = co_await std::move(performing);
-        if (page == 1) {
-            live = !response.fromCache;
-        } else if (!live && !response.fromCache) {
+        if (!live && !response.fromCache) {
             live = true;
-            page = 0;
-            continue;
+            if (page > 1) {
+                page = 0;
+                continue;
+            }
         }
         // A server announcing far more pages than it has sends empty ones: each would
         // cost a request of the error and rate budgets for nothing.

@@ -282,6 +282,44 @@ TEST_F(ESIServiceCore, AWalkIsServedWhollyFromTheCacheOrWhollyLive)
     EXPECT_TRUE(bodies.front().contains(QLatin1String("moment 2")));
 }
 
+// Page 1 is cached by a walk its taker stopped after page 1; page 2 is not. When the
+// server then fails everything, the walk goes live once, meets the error and fails
+// with it, instead of going back to the cached page 1 and round again.
+TEST_F(ESIServiceCore, AWalkMeetingAServerErrorRestartsLiveAtMostOnceAndFails)
+{
+    const QString path = QStringLiteral("/failing/");
+    std::atomic<bool> failing = false;
+    std::atomic<int> failures = 0;
+    server.route("GET", path, [&failing, &failures](const testsupport::RecordedRequest &request) {
+        // A walk that kept going round would otherwise never end: after ten errors the
+        // server answers again, so such a walk succeeds and the test fails.
+        if (failing && ++failures <= 10)
+            return FakeResponse::json(R"({"error":"service unavailable"})", 503);
+        auto page = FakeResponse::json(QByteArray("[") + QByteArray::number(request.page()) + "]").withHeader("X-Pages", "3");
+        if (request.page() == 1 && !failing)
+            page.withHeader("Cache-Control", "public, max-age=300");
+        return page;
+    });
+    const auto build = [&path](qint64 page) { return ESIRequest::get(path + QStringLiteral("?page=%1").arg(page)); };
+    run(service.forEachPage(build, [](qint64, const QByteArray &) { return false; }));
+    ASSERT_EQ(server.requestCount(), 1);
+
+    failing = true;
+    server.clearLog();
+    QList<qint64> taken;
+    try {
+        run(service.forEachPage(build, [&taken](qint64 page, const QByteArray &) {
+            taken.append(page);
+            return true;
+        }));
+        ADD_FAILURE() << "the walk succeeded after " << server.requestCount() << " requests";
+    } catch (const ESIError &error) {
+        EXPECT_EQ(error.kind(), ESIError::Kind::Http);
+        EXPECT_EQ(error.status(), 503);
+    }
+    EXPECT_LE(server.requestCount(), 2);
+}
+
 // A load lends its token: every page of a walk goes out with the token its renewal
 // hands out then, and an answer calling the token expired is repeated once with a
 // refreshed one. A 403 about scopes, or a renewal that has nothing newer, is final.
