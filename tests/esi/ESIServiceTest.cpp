@@ -1,6 +1,7 @@
 #include "esi/ESIService.h"
 
 #include <atomic>
+#include <string>
 
 #include <QBuffer>
 #include <QNetworkCacheMetaData>
@@ -318,6 +319,7 @@ TEST_F(ESIServiceCore, AWalkMeetingAServerErrorRestartsLiveAtMostOnceAndFails)
         EXPECT_EQ(error.status(), 503);
     }
     EXPECT_LE(server.requestCount(), 2);
+    EXPECT_LE(taken.size(), 1) << "only the cached page 1 may have been taken, before the walk went live";
 }
 
 // A load lends its token: every page of a walk goes out with the token its renewal
@@ -475,19 +477,47 @@ TEST(ESIServiceSetup, TheSessionCachesInMemoryOnlyWithinItsBound)
     EXPECT_FALSE(small.metaData(QUrl(QStringLiteral("https://h/stale"))).isValid()) << "nothing about to expire is kept";
 }
 
-// Qt 6.4 turns a 5xx on a URL it holds in its cache into a 200 with both bodies
-// joined; the cache must never let that happen, and fresh answers are still reused.
-TEST_F(ESIServiceCore, CachedAnswersNeverMaskALaterServerError)
+// Qt 6.4 answers a 5xx on a URL it holds in its cache with the cached answer: status
+// 200, marked from the cache, and sometimes the error body joined to the cached one. A
+// request that reaches the server must fail with the server's status and body, and
+// nothing else; fresh answers are still reused by requests that are not live.
+TEST_F(ESIServiceCore, AServerErrorIsNeverAnsweredFromTheCache)
 {
-    server.get(QStringLiteral("/plain/"), FakeResponse::json("[1]"));
-    run(service.perform(ESIRequest::get(QStringLiteral("/plain/"))));
-    server.get(QStringLiteral("/plain/"), FakeResponse::json("[2]", 503));
-    try {
-        run(service.perform(ESIRequest::get(QStringLiteral("/plain/"))));
-        FAIL() << "expected the server error";
-    } catch (const ESIError &error) {
-        EXPECT_EQ(error.status(), 503);
-        EXPECT_EQ(error.body(), QStringLiteral("[2]"));
+    const struct {
+        const char *why;
+        QByteArray cacheControl; // of an earlier good answer; empty: none was cached
+        bool live;
+    } situations[] = {
+        {"nothing cached", {}, false},
+        {"nothing cached, asked live", {}, true},
+        {"a fresh copy cached, asked live", "public, max-age=300", true},
+        {"a copy cached that must be revalidated", "public, no-cache, max-age=300", false},
+    };
+    int route = 0;
+    for (const int status : {500, 502, 503, 504}) {
+        for (const auto &situation : situations) {
+            SCOPED_TRACE(std::to_string(status) + ": " + situation.why);
+            const QString path = QStringLiteral("/cached/%1/").arg(++route);
+            if (!situation.cacheControl.isEmpty()) {
+                server.get(path, FakeResponse::json("[1,2,3]").withHeader("Cache-Control", situation.cacheControl));
+                ASSERT_EQ(run(service.perform(ESIRequest::get(path))).body, "[1,2,3]");
+            }
+            const QByteArray errorBody = R"({"error":"upstream failed )" + QByteArray::number(status) + R"("})";
+            server.get(path, FakeResponse::json(errorBody, status));
+            server.clearLog();
+            ESIRequest request = ESIRequest::get(path);
+            request.live = situation.live;
+            try {
+                const esi::ESIResponse response = run(service.perform(request));
+                ADD_FAILURE() << "a failed call came back as status " << response.status << " with " << response.body.toStdString()
+                              << (response.fromCache ? " from the cache" : "");
+            } catch (const ESIError &error) {
+                EXPECT_EQ(error.kind(), ESIError::Kind::Http);
+                EXPECT_EQ(error.status(), status);
+                EXPECT_EQ(error.body(), QString::fromUtf8(errorBody)) << "the server's body alone";
+            }
+            EXPECT_EQ(server.requestCount(), 1);
+        }
     }
 
     auto fresh = FakeResponse::json("[3]");
