@@ -281,15 +281,20 @@ QCoro::Task<> ESIService::forEachPage(std::function<ESIRequest(qint64 page)> bui
     // into one list taken at two moments. After a cached page 1 the cache alone is asked
     // for the next page; a miss starts over live from page 1 before anything else is sent.
     // A walk goes live once at most and stays live, so whatever the server answers, it
-    // ends: a failing page fails the call.
+    // ends: a failing page fails the call. The server's page 1 drops the cached later
+    // pages of the route, which an older moment left: no walk, this one or a later one
+    // served from the cache, can join them to it.
     bool live = false;
     for (qint64 page = 1;; ++page) {
         ESIRequest request = build(page);
         request.live = live;
         request.cacheOnly = page > 1 && !live;
+        const QUrl url = page == 1 ? networkRequest(request).url() : QUrl();
         // Named first: GCC 12 can destroy temporaries of a co_await expression twice.
         auto performing = perform(std::move(request));
         const ESIResponse response = co_await std::move(performing);
+        if (page == 1 && !response.fromCache)
+            m_cache->removeLaterPages(url);
         if (!live && !response.fromCache) {
             live = true;
             if (page > 1) {

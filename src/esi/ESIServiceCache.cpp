@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QDateTime>
+#include <QUrlQuery>
 
 namespace esi {
 
@@ -25,6 +26,14 @@ bool asksRevalidation(const QNetworkCacheMetaData &metaData)
         }
     }
     return false;
+}
+
+QUrl withoutPage(QUrl url)
+{
+    QUrlQuery query(url);
+    query.removeAllQueryItems(QStringLiteral("page"));
+    url.setQuery(query);
+    return url;
 }
 
 } // namespace
@@ -73,6 +82,18 @@ MemoryNetworkCache::HeldBack::~HeldBack()
     const auto it = m_cache->m_heldBack.find(m_url);
     if (it != m_cache->m_heldBack.end() && --*it <= 0)
         m_cache->m_heldBack.erase(it);
+}
+
+void MemoryNetworkCache::removeLaterPages(const QUrl &firstPage)
+{
+    const QUrl route = withoutPage(firstPage);
+    QList<QUrl> later;
+    for (auto it = m_entries.cbegin(); it != m_entries.cend(); ++it) {
+        if (QUrlQuery(it.key()).queryItemValue(QStringLiteral("page")).toLongLong() > 1 && withoutPage(it.key()) == route)
+            later.append(it.key());
+    }
+    for (const QUrl &url : later)
+        remove(url);
 }
 
 QNetworkCacheMetaData MemoryNetworkCache::metaData(const QUrl &url)

@@ -48,6 +48,9 @@ public:
         QPointer<MemoryNetworkCache> m_cache;
         QUrl m_url;
     };
+    // Drops the later pages of the paged route `firstPage` asks for: the entries whose
+    // URL differs from it only in a "page" query item above 1.
+    void removeLaterPages(const QUrl &firstPage);
 
     QNetworkCacheMetaData metaData(const QUrl &url) override;
     void updateMetaData(const QNetworkCacheMetaData &metaData) override;

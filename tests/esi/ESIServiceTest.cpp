@@ -244,7 +244,10 @@ TEST_F(ESIServiceCore, AnEmptyPageAfterTheFirstEndsTheWalk)
 }
 
 // An earlier walk that failed on page 2 left page 1 in the memory cache; the next walk
-// must not join that page to live ones, and a walk wholly in the cache stays there.
+// must not join that page to live ones, and a walk wholly in the cache stays there. A
+// walk that goes live drops the cached later pages of its route: when page 1 has left
+// the cache and a live walk took only the new page 1, the next walk must not read that
+// page with the old pages 2 and 3.
 TEST_F(ESIServiceCore, AWalkIsServedWhollyFromTheCacheOrWhollyLive)
 {
     const QString path = QStringLiteral("/moments/");
@@ -281,6 +284,16 @@ TEST_F(ESIServiceCore, AWalkIsServedWhollyFromTheCacheOrWhollyLive)
     run(service.forEachPage(build, collect));
     EXPECT_EQ(server.requestCount(), 0) << "every page is cached now";
     EXPECT_TRUE(bodies.front().contains(QLatin1String("moment 2")));
+
+    service.network().cache()->remove(server.url(path + QStringLiteral("?page=1")));
+    moment = 4;
+    run(service.forEachPage(build, [](qint64, const QByteArray &) { return false; }));
+    moment = 5;
+    run(service.forEachPage(build, collect));
+    ASSERT_EQ(bodies.size(), 3);
+    for (const QString &body : bodies)
+        EXPECT_EQ(body.section(QLatin1Char(' '), 1, 1), bodies.front().section(QLatin1Char(' '), 1, 1))
+            << body.toStdString() << " joined to " << bodies.front().toStdString();
 }
 
 // Page 1 is cached by a walk its taker stopped after page 1; page 2 is not. When the
