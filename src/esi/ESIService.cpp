@@ -121,10 +121,6 @@ QNetworkRequest ESIService::networkRequest(const ESIRequest &request) const
         out.setRawHeader("X-Compatibility-Date", CompatibilityDate);
     if (request.jsonIDs)
         out.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-    if (request.live)
-        out.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    else if (request.cacheOnly)
-        out.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysCache);
     return out;
 }
 
@@ -201,7 +197,19 @@ QCoro::Task<ESIResponse> ESIService::send(ESIRequest request)
         throw common::Cancelled();
     m_throttle.checkBlocked();
 
-    const QNetworkRequest networkRequest = this->networkRequest(request);
+    QNetworkRequest networkRequest = this->networkRequest(request);
+    // Qt would answer a server error with a copy it holds of the URL (see
+    // MemoryNetworkCache), so Qt is never left to choose: a fresh copy is read from the
+    // cache alone, and anything else goes to the server while the cache shows no copy.
+    const bool fromMemory = request.cacheOnly || (!request.live && !request.jsonIDs && m_cache->holdsFresh(networkRequest.url()));
+    std::optional<MemoryNetworkCache::HeldBack> heldBack;
+    if (fromMemory) {
+        networkRequest.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysCache);
+    } else {
+        heldBack.emplace(m_cache, networkRequest.url());
+        if (request.live)
+            networkRequest.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    }
     QScopedPointer<QNetworkReply, QScopedPointerDeleteLater> reply;
     if (request.jsonIDs) {
         common::json::Json ids = common::json::Json::array();
@@ -212,8 +220,17 @@ QCoro::Task<ESIResponse> ESIService::send(ESIRequest request)
         reply.reset(m_network.get(networkRequest));
     }
     co_await reply.get();
-    if (request.cacheOnly && !reply->attribute(QNetworkRequest::SourceIsFromCacheAttribute).toBool())
-        co_return ESIResponse{}; // not in the cache, and nothing went to the server
+    const bool fromCache = reply->attribute(QNetworkRequest::SourceIsFromCacheAttribute).toBool();
+    if (fromMemory && !fromCache) {
+        if (request.cacheOnly)
+            co_return ESIResponse{}; // not in the cache, and nothing went to the server
+        // The copy left the cache before Qt read it: the server answers after all.
+        request.live = true;
+        auto sending = send(std::move(request));
+        co_return co_await std::move(sending);
+    }
+    if (!fromMemory && fromCache)
+        throw ESIError::badResponse(); // a copy in place of the server's answer
 
     // Read the status first: Qt also flags every 4xx/5xx answer as an error.
     const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
@@ -244,7 +261,7 @@ QCoro::Task<ESIResponse> ESIService::send(ESIRequest request)
     ESIResponse response;
     response.status = status;
     response.body = body;
-    response.fromCache = reply->attribute(QNetworkRequest::SourceIsFromCacheAttribute).toBool();
+    response.fromCache = fromCache;
     for (const auto &[name, value] : reply->rawHeaderPairs())
         response.headers.insert(name.toLower(), value);
     co_return response;
@@ -263,20 +280,27 @@ QCoro::Task<> ESIService::forEachPage(std::function<ESIRequest(qint64 page)> bui
     // Cached pages of an earlier walk that was cut short would otherwise join live ones
     // into one list taken at two moments. After a cached page 1 the cache alone is asked
     // for the next page; a miss starts over live from page 1 before anything else is sent.
+    // A walk goes live once at most and stays live, so whatever the server answers, it
+    // ends: a failing page fails the call. The server's page 1 drops the cached later
+    // pages of the route, which an older moment left: no walk, this one or a later one
+    // served from the cache, can join them to it.
     bool live = false;
     for (qint64 page = 1;; ++page) {
         ESIRequest request = build(page);
         request.live = live;
         request.cacheOnly = page > 1 && !live;
+        const QUrl url = page == 1 ? networkRequest(request).url() : QUrl();
         // Named first: GCC 12 can destroy temporaries of a co_await expression twice.
         auto performing = perform(std::move(request));
         const ESIResponse response = co_await std::move(performing);
-        if (page == 1) {
-            live = !response.fromCache;
-        } else if (!live && !response.fromCache) {
+        if (page == 1 && !response.fromCache)
+            m_cache->removeLaterPages(url);
+        if (!live && !response.fromCache) {
             live = true;
-            page = 0;
-            continue;
+            if (page > 1) {
+                page = 0;
+                continue;
+            }
         }
         // A server announcing far more pages than it has sends empty ones: each would
         // cost a request of the error and rate budgets for nothing.

@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QDateTime>
+#include <QUrlQuery>
 
 namespace esi {
 
@@ -10,6 +11,30 @@ namespace {
 // Qt judges freshness a moment after we do; an entry this close to its expiry counts
 // as stale already.
 constexpr qint64 ExpiryMarginSeconds = 5;
+
+// "Cache-Control: no-cache" allows a copy only with the server's consent each time,
+// which a server error would turn into the copy instead of the error.
+bool asksRevalidation(const QNetworkCacheMetaData &metaData)
+{
+    for (const auto &[name, value] : metaData.rawHeaders()) {
+        if (name.compare("Cache-Control", Qt::CaseInsensitive) != 0)
+            continue;
+        for (const QByteArray &directive : value.split(',')) {
+            const QByteArray token = directive.trimmed().toLower();
+            if (token == "no-cache" || token.startsWith("no-cache="))
+                return true;
+        }
+    }
+    return false;
+}
+
+QUrl withoutPage(QUrl url)
+{
+    QUrlQuery query(url);
+    query.removeAllQueryItems(QStringLiteral("page"));
+    url.setQuery(query);
+    return url;
+}
 
 } // namespace
 
@@ -26,6 +51,8 @@ MemoryNetworkCache::~MemoryNetworkCache()
 
 MemoryNetworkCache::Entry *MemoryNetworkCache::freshEntry(const QUrl &url)
 {
+    if (m_heldBack.contains(url))
+        return nullptr;
     const auto it = m_entries.find(url);
     if (it == m_entries.end())
         return nullptr;
@@ -34,6 +61,39 @@ MemoryNetworkCache::Entry *MemoryNetworkCache::freshEntry(const QUrl &url)
         return nullptr;
     }
     return &*it;
+}
+
+bool MemoryNetworkCache::holdsFresh(const QUrl &url)
+{
+    return freshEntry(url) != nullptr;
+}
+
+MemoryNetworkCache::HeldBack::HeldBack(MemoryNetworkCache *cache, QUrl url)
+    : m_cache(cache)
+    , m_url(std::move(url))
+{
+    ++m_cache->m_heldBack[m_url];
+}
+
+MemoryNetworkCache::HeldBack::~HeldBack()
+{
+    if (!m_cache)
+        return;
+    const auto it = m_cache->m_heldBack.find(m_url);
+    if (it != m_cache->m_heldBack.end() && --*it <= 0)
+        m_cache->m_heldBack.erase(it);
+}
+
+void MemoryNetworkCache::removeLaterPages(const QUrl &firstPage)
+{
+    const QUrl route = withoutPage(firstPage);
+    QList<QUrl> later;
+    for (auto it = m_entries.cbegin(); it != m_entries.cend(); ++it) {
+        if (QUrlQuery(it.key()).queryItemValue(QStringLiteral("page")).toLongLong() > 1 && withoutPage(it.key()) == route)
+            later.append(it.key());
+    }
+    for (const QUrl &url : later)
+        remove(url);
 }
 
 QNetworkCacheMetaData MemoryNetworkCache::metaData(const QUrl &url)
@@ -90,7 +150,7 @@ qint64 MemoryNetworkCache::cacheSize() const
 QIODevice *MemoryNetworkCache::prepare(const QNetworkCacheMetaData &metaData)
 {
     // Qt clears saveToDisk for "Cache-Control: no-store"; such answers are not kept at all.
-    if (!metaData.isValid() || !metaData.url().isValid() || !metaData.saveToDisk())
+    if (!metaData.isValid() || !metaData.url().isValid() || !metaData.saveToDisk() || asksRevalidation(metaData))
         return nullptr;
     const QDateTime expires = metaData.expirationDate();
     if (!expires.isValid() || expires <= QDateTime::currentDateTimeUtc().addSecs(ExpiryMarginSeconds))

@@ -4,6 +4,7 @@
 
 #include <QAbstractNetworkCache>
 #include <QHash>
+#include <QPointer>
 #include <QUrl>
 
 class QBuffer;
@@ -14,9 +15,12 @@ namespace esi {
 // recently used answers first. Signed-in answers must never reach the disk, which
 // rules out QNetworkDiskCache. Answers the server marks "no-store" are not kept.
 //
-// Only answers with an expiry are kept, and only until shortly before it: Qt 6.4
-// answers a 5xx on revalidating a cached entry with status 200 and the error body
-// followed by the stale one, so the manager must never hold a stale entry.
+// Qt 6.4 answers a 5xx with the entry it holds for the URL, if any: status 200, marked
+// from the cache, sometimes with the error body joined to the cached one. So the cache
+// never lets Qt revalidate an entry, and never shows one to a request sent to the server:
+// only answers with an expiry and without "no-cache" are kept, only until shortly before
+// that expiry, and a URL held back (while a request for it is with the server) shows no
+// entry at all.
 class MemoryNetworkCache final : public QAbstractNetworkCache
 {
     Q_OBJECT
@@ -27,6 +31,26 @@ public:
     ~MemoryNetworkCache() override;
 
     [[nodiscard]] qint64 maximumCacheSize() const { return m_maximumBytes; }
+
+    // Whether a fresh entry of `url` is there; its recency does not change.
+    [[nodiscard]] bool holdsFresh(const QUrl &url);
+
+    // While one of these lives, the cache shows and hands out no entry of its URL; an
+    // answer arriving for it is still kept. Holds of one URL nest.
+    class HeldBack final
+    {
+    public:
+        HeldBack(MemoryNetworkCache *cache, QUrl url);
+        ~HeldBack();
+        Q_DISABLE_COPY_MOVE(HeldBack)
+
+    private:
+        QPointer<MemoryNetworkCache> m_cache;
+        QUrl m_url;
+    };
+    // Drops the later pages of the paged route `firstPage` asks for: the entries whose
+    // URL differs from it only in a "page" query item above 1.
+    void removeLaterPages(const QUrl &firstPage);
 
     QNetworkCacheMetaData metaData(const QUrl &url) override;
     void updateMetaData(const QNetworkCacheMetaData &metaData) override;
@@ -57,6 +81,7 @@ private:
     QHash<QUrl, Entry> m_entries;
     std::list<QUrl> m_recency; // most recently used first
     QHash<QIODevice *, QNetworkCacheMetaData> m_pending;
+    QHash<QUrl, int> m_heldBack; // URL -> holds
 };
 
 } // namespace esi

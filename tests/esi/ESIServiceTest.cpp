@@ -1,6 +1,7 @@
 #include "esi/ESIService.h"
 
 #include <atomic>
+#include <string>
 
 #include <QBuffer>
 #include <QNetworkCacheMetaData>
@@ -243,7 +244,10 @@ TEST_F(ESIServiceCore, AnEmptyPageAfterTheFirstEndsTheWalk)
 }
 
 // An earlier walk that failed on page 2 left page 1 in the memory cache; the next walk
-// must not join that page to live ones, and a walk wholly in the cache stays there.
+// must not join that page to live ones, and a walk wholly in the cache stays there. A
+// walk that goes live drops the cached later pages of its route: when page 1 has left
+// the cache and a live walk took only the new page 1, the next walk must not read that
+// page with the old pages 2 and 3.
 TEST_F(ESIServiceCore, AWalkIsServedWhollyFromTheCacheOrWhollyLive)
 {
     const QString path = QStringLiteral("/moments/");
@@ -280,6 +284,55 @@ TEST_F(ESIServiceCore, AWalkIsServedWhollyFromTheCacheOrWhollyLive)
     run(service.forEachPage(build, collect));
     EXPECT_EQ(server.requestCount(), 0) << "every page is cached now";
     EXPECT_TRUE(bodies.front().contains(QLatin1String("moment 2")));
+
+    service.network().cache()->remove(server.url(path + QStringLiteral("?page=1")));
+    moment = 4;
+    run(service.forEachPage(build, [](qint64, const QByteArray &) { return false; }));
+    moment = 5;
+    run(service.forEachPage(build, collect));
+    ASSERT_EQ(bodies.size(), 3);
+    for (const QString &body : bodies)
+        EXPECT_EQ(body.section(QLatin1Char(' '), 1, 1), bodies.front().section(QLatin1Char(' '), 1, 1))
+            << body.toStdString() << " joined to " << bodies.front().toStdString();
+}
+
+// Page 1 is cached by a walk its taker stopped after page 1; page 2 is not. When the
+// server then fails everything, the walk goes live once, meets the error and fails
+// with it, instead of going back to the cached page 1 and round again.
+TEST_F(ESIServiceCore, AWalkMeetingAServerErrorRestartsLiveAtMostOnceAndFails)
+{
+    const QString path = QStringLiteral("/failing/");
+    std::atomic<bool> failing = false;
+    std::atomic<int> failures = 0;
+    server.route("GET", path, [&failing, &failures](const testsupport::RecordedRequest &request) {
+        // A walk that kept going round would otherwise never end: after ten errors the
+        // server answers again, so such a walk succeeds and the test fails.
+        if (failing && ++failures <= 10)
+            return FakeResponse::json(R"({"error":"service unavailable"})", 503);
+        auto page = FakeResponse::json(QByteArray("[") + QByteArray::number(request.page()) + "]").withHeader("X-Pages", "3");
+        if (request.page() == 1 && !failing)
+            page.withHeader("Cache-Control", "public, max-age=300");
+        return page;
+    });
+    const auto build = [&path](qint64 page) { return ESIRequest::get(path + QStringLiteral("?page=%1").arg(page)); };
+    run(service.forEachPage(build, [](qint64, const QByteArray &) { return false; }));
+    ASSERT_EQ(server.requestCount(), 1);
+
+    failing = true;
+    server.clearLog();
+    QList<qint64> taken;
+    try {
+        run(service.forEachPage(build, [&taken](qint64 page, const QByteArray &) {
+            taken.append(page);
+            return true;
+        }));
+        ADD_FAILURE() << "the walk succeeded after " << server.requestCount() << " requests";
+    } catch (const ESIError &error) {
+        EXPECT_EQ(error.kind(), ESIError::Kind::Http);
+        EXPECT_EQ(error.status(), 503);
+    }
+    EXPECT_LE(server.requestCount(), 2);
+    EXPECT_LE(taken.size(), 1) << "only the cached page 1 may have been taken, before the walk went live";
 }
 
 // A load lends its token: every page of a walk goes out with the token its renewal
@@ -437,19 +490,47 @@ TEST(ESIServiceSetup, TheSessionCachesInMemoryOnlyWithinItsBound)
     EXPECT_FALSE(small.metaData(QUrl(QStringLiteral("https://h/stale"))).isValid()) << "nothing about to expire is kept";
 }
 
-// Qt 6.4 turns a 5xx on a URL it holds in its cache into a 200 with both bodies
-// joined; the cache must never let that happen, and fresh answers are still reused.
-TEST_F(ESIServiceCore, CachedAnswersNeverMaskALaterServerError)
+// Qt 6.4 answers a 5xx on a URL it holds in its cache with the cached answer: status
+// 200, marked from the cache, and sometimes the error body joined to the cached one. A
+// request that reaches the server must fail with the server's status and body, and
+// nothing else; fresh answers are still reused by requests that are not live.
+TEST_F(ESIServiceCore, AServerErrorIsNeverAnsweredFromTheCache)
 {
-    server.get(QStringLiteral("/plain/"), FakeResponse::json("[1]"));
-    run(service.perform(ESIRequest::get(QStringLiteral("/plain/"))));
-    server.get(QStringLiteral("/plain/"), FakeResponse::json("[2]", 503));
-    try {
-        run(service.perform(ESIRequest::get(QStringLiteral("/plain/"))));
-        FAIL() << "expected the server error";
-    } catch (const ESIError &error) {
-        EXPECT_EQ(error.status(), 503);
-        EXPECT_EQ(error.body(), QStringLiteral("[2]"));
+    const struct {
+        const char *why;
+        QByteArray cacheControl; // of an earlier good answer; empty: none was cached
+        bool live;
+    } situations[] = {
+        {"nothing cached", {}, false},
+        {"nothing cached, asked live", {}, true},
+        {"a fresh copy cached, asked live", "public, max-age=300", true},
+        {"a copy cached that must be revalidated", "public, no-cache, max-age=300", false},
+    };
+    int route = 0;
+    for (const int status : {500, 502, 503, 504}) {
+        for (const auto &situation : situations) {
+            SCOPED_TRACE(std::to_string(status) + ": " + situation.why);
+            const QString path = QStringLiteral("/cached/%1/").arg(++route);
+            if (!situation.cacheControl.isEmpty()) {
+                server.get(path, FakeResponse::json("[1,2,3]").withHeader("Cache-Control", situation.cacheControl));
+                ASSERT_EQ(run(service.perform(ESIRequest::get(path))).body, "[1,2,3]");
+            }
+            const QByteArray errorBody = R"({"error":"upstream failed )" + QByteArray::number(status) + R"("})";
+            server.get(path, FakeResponse::json(errorBody, status));
+            server.clearLog();
+            ESIRequest request = ESIRequest::get(path);
+            request.live = situation.live;
+            try {
+                const esi::ESIResponse response = run(service.perform(request));
+                ADD_FAILURE() << "a failed call came back as status " << response.status << " with " << response.body.toStdString()
+                              << (response.fromCache ? " from the cache" : "");
+            } catch (const ESIError &error) {
+                EXPECT_EQ(error.kind(), ESIError::Kind::Http);
+                EXPECT_EQ(error.status(), status);
+                EXPECT_EQ(error.body(), QString::fromUtf8(errorBody)) << "the server's body alone";
+            }
+            EXPECT_EQ(server.requestCount(), 1);
+        }
     }
 
     auto fresh = FakeResponse::json("[3]");
