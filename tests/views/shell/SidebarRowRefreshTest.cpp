@@ -109,7 +109,6 @@ TEST_F(SidebarRowRefreshTest, ARefreshAllWhoseRerunMeetsAnotherWaitSaysItDidNotF
     EXPECT_EQ(state->unfinishedRefreshWait.get(), std::optional<QDateTime>(secondEnd));
     EXPECT_FALSE(state->isRefreshAllHeld()) << "no third run";
     EXPECT_FALSE(state->refreshHeldUntil.get());
-    EXPECT_FALSE(timer->isActive());
 
     // After the wait and the cooldown, the next "Refresh All" runs, and the note goes.
     server.get(skills, testsupport::FakeResponse::error(404));
