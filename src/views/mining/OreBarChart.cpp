@@ -34,8 +34,9 @@ namespace {
 // Room between an ore's name and its bar, and between a bar's end and its text.
 constexpr int NameGap = 8;
 constexpr int AnnotationGap = 6;
-// The share of the chart's width the names may take before they are cut.
-constexpr double NameShare = 0.45;
+// The room the bars keep however long the names are, besides the figures' margin.
+constexpr int LeastBarRoom = 120;
+constexpr int FigureRoom = 70;
 
 } // namespace
 
@@ -160,8 +161,8 @@ private:
         }
     }
 
-    // The names take the room of the longest, up to their share of the width, where
-    // longer ones are cut at the end; the plot starts after them.
+    // The names take the room of the longest as far as the bars keep their least room;
+    // longer ones are cut at the end. The plot starts after them.
     void fitNames()
     {
         if (m_labels.empty())
@@ -170,10 +171,10 @@ private:
         int widest = 0;
         for (const QString &name : std::as_const(m_barNames))
             widest = std::max(widest, metrics.horizontalAdvance(name));
-        const int room = std::min(widest, static_cast<int>(width() * NameShare));
+        const int room = std::max(0, std::min(widest, width() - FigureRoom - NameGap - LeastBarRoom));
         for (std::size_t i = 0; i < m_labels.size(); ++i)
             m_labels[i]->setText(metrics.elidedText(m_barNames.at(static_cast<qsizetype>(i)), Qt::ElideRight, room));
-        const QMargins margins(room + NameGap, 0, 70, 0);
+        const QMargins margins(room + NameGap, 0, FigureRoom, 0);
         if (chart()->margins() != margins)
             chart()->setMargins(margins);
         placeTexts();
