@@ -117,7 +117,12 @@ CorpAssetsView::CorpAssetsView(app::AppState &state, bool useCompactFilters, QWi
     layout->addWidget(separatorLine(Qt::Horizontal, this));
     layout->addWidget(m_stack, 1);
 
-    connect(m_search, &CorpSearchRow::textChanged, this, [this] { present(); });
+    // The filters and the figures do not depend on the search: a keystroke leaves them
+    // (and the container menu of thousands of holders) as they are.
+    connect(m_search, &CorpSearchRow::textChanged, this, [this] {
+        if (m_data)
+            showLines(nullptr);
+    });
     connect(m_list, &QListView::clicked, this, [this](const QModelIndex &index) { toggleRow(index.row()); });
     m_observer = std::make_unique<ScreenObserver>(this, [this] { refresh(); });
 }
