@@ -119,6 +119,9 @@ AppState::~AppState()
     for (const common::CancelToken &token : std::as_const(m_zkillScans))
         token.cancel();
     m_esi->close();
+    // A lookup shares its answer through an event whose waiters would resume on a
+    // later turn, into a state that is gone: ended lookups or not, they end here.
+    m_nameResolver->close();
     m_ssoService->close();
     m_fuzzwork->close();
     common::abortReplies(m_zkill->network());

@@ -34,12 +34,15 @@ QCoro::Task<> AppState::addCharacter()
 QCoro::Task<std::optional<records::EVECharacter>> AppState::signInCharacter(bool includeCorpScopes)
 {
     const quint64 epoch = modeEpoch();
+    const QPointer<AppState> alive(this);
     std::exception_ptr failure;
     std::optional<QString> notStored;
     std::optional<records::EVECharacter> fetched;
     try {
         auto signingIn = m_ssoService->authenticate(includeCorpScopes);
         const esi::EVEToken token = co_await std::move(signingIn);
+        if (!alive)
+            co_return std::nullopt;
         // A sign-in the keyring refuses fails as a whole: listed and loaded now, the
         // character would vanish at the next start and leave its files behind.
         notStored = m_store->saveSignIn(token);
@@ -50,6 +53,9 @@ QCoro::Task<std::optional<records::EVECharacter>> AppState::signInCharacter(bool
     } catch (...) {
         failure = std::current_exception();
     }
+    // Gone with the state: nothing to show or list.
+    if (!alive)
+        co_return std::nullopt;
 
     if (failure) {
         const ErrorText text = describeError(failure);

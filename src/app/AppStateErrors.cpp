@@ -1,5 +1,7 @@
 #include "app/AppState.h"
 
+#include <QPointer>
+
 #include "app/ErrorText.h"
 #include "common/AwaitAll.h"
 #include "esi/ESIService.h"
@@ -60,6 +62,7 @@ QCoro::Task<> AppState::refreshCharacterInfo(records::EVECharacter character)
     refreshingCharacterInfo.insert(id);
     const quint64 generation = ownerGeneration(id);
     const quint64 epoch = modeEpoch();
+    const QPointer<AppState> alive(this);
 
     std::exception_ptr failure;
     std::optional<records::EVECharacter> fetched;
@@ -69,7 +72,7 @@ QCoro::Task<> AppState::refreshCharacterInfo(records::EVECharacter character)
         // A character removed while its token was refreshed must not come back into
         // the keyring: the next start would list it again, and the loads of this
         // refresh would find the token and store its data.
-        if (!isOwnerCurrent(id, generation))
+        if (!alive || !isOwnerCurrent(id, generation))
             co_return;
         m_store->save(token);
         auto fetching = m_esi->fetchCharacter(id, token.accessToken, nameLookup());
@@ -77,9 +80,9 @@ QCoro::Task<> AppState::refreshCharacterInfo(records::EVECharacter character)
     } catch (...) {
         failure = std::current_exception();
     }
-    // Removed meanwhile: the removal dropped its error state and busy mark; neither
-    // comes back, and the character is not listed again.
-    if (!isOwnerCurrent(id, generation))
+    // Gone with the state, or removed meanwhile: the removal dropped its error state
+    // and busy mark; neither comes back, and the character is not listed again.
+    if (!alive || !isOwnerCurrent(id, generation))
         co_return;
 
     if (!isModeCurrent(epoch)) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <exception>
 #include <memory>
@@ -40,7 +41,8 @@ Q_SIGNALS:
 private:
     friend class CancelToken;
 
-    bool m_cancelled = false;
+    // Read by work on other threads too (isCancelled()).
+    std::atomic<bool> m_cancelled = false;
     std::vector<QPointer<QNetworkReply>> m_replies;
 };
 
@@ -48,6 +50,8 @@ private:
 // one state: whoever holds a copy may cancel, and every holder sees it. Work checks
 // the token after each await (throwIfCancelled()); replies registered with
 // abortOnCancel() and sleeps in common::sleepFor() end at once instead of running on.
+// Work on a worker thread may check it too (isCancelled() and throwIfCancelled()
+// only); everything else belongs to the main thread.
 class CancelToken final
 {
 public:

@@ -7,10 +7,12 @@
 #include <optional>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include <QCoro/QCoroTask>
 
 #include "common/AsyncEvent.h"
+#include "common/CancelToken.h"
 
 namespace common {
 
@@ -26,6 +28,12 @@ namespace common {
 // caller still receives its result. The work itself must keep whatever it uses
 // alive; run() keeps the work function (and a lambda's captures) alive until the
 // work's task has finished. T must be copyable, as every caller gets a copy.
+//
+// close() is for the owner's teardown: the callers that joined a run (or whose run
+// has ended and not yet woken them) end with common::Cancelled before it returns,
+// and later calls of run() throw it at once. The caller that started a run awaits
+// the work itself, so the owner ends that work (aborting its requests, say) for it
+// to resume in time.
 template<typename Key, typename T>
 class SingleFlight final
 {
@@ -38,11 +46,24 @@ public:
 
     [[nodiscard]] QCoro::Task<T> run(Key key, Work work)
     {
+        if (m_closed)
+            return refuse();
         if (const auto it = m_flights->find(key); it != m_flights->end())
             return follow(it->second);
         auto flight = std::make_shared<Flight>();
         m_flights->emplace(key, flight);
+        std::erase_if(m_awaited, [](const std::weak_ptr<Flight> &known) { return known.expired(); });
+        m_awaited.push_back(flight);
         return lead(m_flights, std::move(key), std::move(flight), std::move(work));
+    }
+
+    void close()
+    {
+        m_closed = true;
+        for (const auto &known : std::exchange(m_awaited, {})) {
+            if (const auto flight = known.lock())
+                flight->done.close();
+        }
     }
 
     [[nodiscard]] bool isRunning(const Key &key) const { return m_flights->contains(key); }
@@ -95,7 +116,17 @@ private:
         co_return flight->result();
     }
 
+    static QCoro::Task<T> refuse()
+    {
+        throw Cancelled();
+        co_return T(); // never reached; makes this a coroutine, so the throw reaches the awaiter
+    }
+
     std::shared_ptr<Flights> m_flights = std::make_shared<Flights>();
+    // Every run that someone may still await: a follower holds its run until it has
+    // resumed, also after the run has left m_flights.
+    std::vector<std::weak_ptr<Flight>> m_awaited;
+    bool m_closed = false;
 };
 
 } // namespace common

@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QUuid>
 
+#include "common/CancelToken.h"
 #include "staticdata/SDEDatabaseCheck.h"
 #include "staticdata/SDEImportSupport.h"
 #include "staticdata/SDEJson.h"
@@ -146,7 +147,7 @@ void inTransaction(SqliteDatabase &db, const QString &what, ReadFile readFile)
 
 } // namespace
 
-void forEachJSONLine(const QString &path, const std::function<void(std::string_view)> &action)
+void forEachJSONLine(const QString &path, const std::function<void(std::string_view)> &action, const common::CancelToken *cancel)
 {
     const QByteArray file = QFile::encodeName(path);
     const int fd = ::open(file.constData(), O_RDONLY | O_CLOEXEC);
@@ -161,6 +162,8 @@ void forEachJSONLine(const QString &path, const std::function<void(std::string_v
     std::vector<char> buffer(JsonLineChunkBytes + sdejson::LinePadding);
     std::size_t used = 0;
     for (;;) {
+        if (cancel)
+            cancel->throwIfCancelled();
         if (buffer.size() < used + JsonLineChunkBytes + sdejson::LinePadding)
             buffer.resize(used + JsonLineChunkBytes + sdejson::LinePadding);
         const ssize_t n = ::read(fd, buffer.data() + used, JsonLineChunkBytes);
@@ -191,7 +194,7 @@ void forEachJSONLine(const QString &path, const std::function<void(std::string_v
         action(std::string_view(buffer.data(), used));
 }
 
-void importGroups(const QString &file, SqliteDatabase &db)
+void importGroups(const QString &file, SqliteDatabase &db, const common::CancelToken *cancel)
 {
     auto insert = db.prepare("INSERT OR IGNORE INTO invGroups VALUES (?,?,?,?)");
     if (!insert)
@@ -214,11 +217,11 @@ void importGroups(const QString &file, SqliteDatabase &db)
             bindInt(*insert, 3, category.value_or(0));
             bindInt(*insert, 4, *published ? 1 : 0);
             insertRow(*insert);
-        });
+        }, cancel);
     });
 }
 
-void importTypes(const QString &file, SqliteDatabase &db)
+void importTypes(const QString &file, SqliteDatabase &db, const common::CancelToken *cancel)
 {
     auto insert = db.prepare("INSERT OR IGNORE INTO invTypes VALUES (?,?,?,?,?,?)");
     if (!insert)
@@ -247,11 +250,11 @@ void importTypes(const QString &file, SqliteDatabase &db)
             volume ? bindReal(*insert, 5, *volume) : bindNull(*insert, 5);
             portion ? bindInt(*insert, 6, *portion) : bindNull(*insert, 6);
             insertRow(*insert);
-        });
+        }, cancel);
     });
 }
 
-void importTypeDogma(const QString &file, SqliteDatabase &db)
+void importTypeDogma(const QString &file, SqliteDatabase &db, const common::CancelToken *cancel)
 {
     const auto implants = typeIDs(db, "SELECT t.typeID FROM invTypes t JOIN invGroups g ON g.groupID = t.groupID "
                                       "WHERE g.categoryID = 20");
@@ -362,11 +365,11 @@ void importTypeDogma(const QString &file, SqliteDatabase &db)
                 bindInt(*pinAttrs, 3, last(PowerLoad));
                 insertRow(*pinAttrs);
             }
-        });
+        }, cancel);
     });
 }
 
-void importTypeMaterials(const QString &file, SqliteDatabase &db)
+void importTypeMaterials(const QString &file, SqliteDatabase &db, const common::CancelToken *cancel)
 {
     if (!QFileInfo::exists(file))
         return;
@@ -406,11 +409,11 @@ void importTypeMaterials(const QString &file, SqliteDatabase &db)
                 }
                 return true;
             });
-        });
+        }, cancel);
     });
 }
 
-void importSDE(const QString &extractDir, const QString &databasePath)
+void importSDE(const QString &extractDir, const QString &databasePath, const common::CancelToken *cancel)
 {
     auto db = SqliteDatabase::open(databasePath);
     if (!db)
@@ -420,13 +423,15 @@ void importSDE(const QString &extractDir, const QString &databasePath)
     db->exec(Schema);
 
     const QDir dir(extractDir);
-    importGroups(dir.filePath(QStringLiteral("groups.jsonl")), *db);
-    importTypes(dir.filePath(QStringLiteral("types.jsonl")), *db);
-    importTypeDogma(dir.filePath(QStringLiteral("typeDogma.jsonl")), *db);
-    importTypeMaterials(dir.filePath(QStringLiteral("typeMaterials.jsonl")), *db);
-    importMap(extractDir, *db);
-    importStationsAndPlanets(extractDir, *db);
-    importPlanetSchematics(extractDir, *db);
+    importGroups(dir.filePath(QStringLiteral("groups.jsonl")), *db, cancel);
+    importTypes(dir.filePath(QStringLiteral("types.jsonl")), *db, cancel);
+    importTypeDogma(dir.filePath(QStringLiteral("typeDogma.jsonl")), *db, cancel);
+    importTypeMaterials(dir.filePath(QStringLiteral("typeMaterials.jsonl")), *db, cancel);
+    importMap(extractDir, *db, cancel);
+    importStationsAndPlanets(extractDir, *db, cancel);
+    importPlanetSchematics(extractDir, *db, cancel);
+    if (cancel)
+        cancel->throwIfCancelled();
 
     db->exec("CREATE INDEX idx_types_group ON invTypes(groupID);");
     db->exec("CREATE INDEX idx_typeMaterials_type ON invTypeMaterials(typeID);");
@@ -437,13 +442,13 @@ void importSDE(const QString &extractDir, const QString &databasePath)
     static_assert(SDESchemaVersion == 11);
 }
 
-void importSDEReplacing(const QString &extractDir, const QString &databasePath)
+void importSDEReplacing(const QString &extractDir, const QString &databasePath, const common::CancelToken *cancel)
 {
     const QFileInfo target(databasePath);
     const QString temporary = target.dir().filePath(
         QStringLiteral(".%1.import-%2").arg(target.fileName(), QUuid::createUuid().toString(QUuid::WithoutBraces)));
     try {
-        importSDE(extractDir, temporary);
+        importSDE(extractDir, temporary, cancel);
         if (!hasValidSDEHeader(temporary) || !hasValidSDESchema(temporary))
             throw SDEError::importFailed(QStringLiteral("The imported database is incomplete"));
         // rename(2) replaces the old file in one step: a reader sees the old

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "common/CancelToken.h"
 #include "staticdata/SDEImport.h"
 #include "staticdata/SDEImportSupport.h"
 #include "staticdata/SDEJson.h"
@@ -28,15 +29,16 @@ namespace {
 
 using NameMap = std::unordered_map<qint64, std::string>;
 
-// Reads an optional file; a file that cannot be opened reads as no lines.
-void readLines(const QString &path, const std::function<void(const Object &)> &onObject)
+// Reads an optional file; a file that cannot be opened reads as no lines. A cancel
+// is no reading error: it ends the import.
+void readLines(const common::CancelToken *cancel, const QString &path, const std::function<void(const Object &)> &onObject)
 {
     LineParser parser;
     try {
         forEachJSONLine(path, [&](std::string_view line) {
             if (const auto object = parser.parseObject(line, true))
                 onObject(*object);
-        });
+        }, cancel);
     } catch (const SDEError &) {
     }
 }
@@ -76,11 +78,11 @@ std::string romanNumeral(qint64 value)
     return text;
 }
 
-void importMap(const QString &extractDir, SqliteDatabase &db)
+void importMap(const QString &extractDir, SqliteDatabase &db, const common::CancelToken *cancel)
 {
     const QDir dir(extractDir);
     std::unordered_map<qint64, qint64> regionByConstellation;
-    readLines(dir.filePath(QStringLiteral("mapConstellations.jsonl")), [&](const Object &line) {
+    readLines(cancel, dir.filePath(QStringLiteral("mapConstellations.jsonl")), [&](const Object &line) {
         const auto constellation = optionalInteger(line, "_key");
         const auto region = optionalInteger(line, "regionID");
         if (constellation && region)
@@ -90,7 +92,7 @@ void importMap(const QString &extractDir, SqliteDatabase &db)
     auto regions = db.prepare("INSERT OR IGNORE INTO mapRegions VALUES (?,?)");
     db.begin();
     if (regions) {
-        readLines(dir.filePath(QStringLiteral("mapRegions.jsonl")), [&](const Object &line) {
+        readLines(cancel, dir.filePath(QStringLiteral("mapRegions.jsonl")), [&](const Object &line) {
             const auto id = optionalInteger(line, "_key");
             auto name = sdejson::displayName(line, "nameID");
             if (!name)
@@ -107,7 +109,7 @@ void importMap(const QString &extractDir, SqliteDatabase &db)
     auto systems = db.prepare("INSERT OR IGNORE INTO mapSolarSystems VALUES (?,?,?,?)");
     db.begin();
     if (systems) {
-        readLines(dir.filePath(QStringLiteral("mapSolarSystems.jsonl")), [&](const Object &line) {
+        readLines(cancel, dir.filePath(QStringLiteral("mapSolarSystems.jsonl")), [&](const Object &line) {
             const auto id = optionalInteger(line, "_key");
             const auto constellation = optionalInteger(line, "constellationID");
             if (!id || !constellation)
@@ -133,7 +135,7 @@ void importMap(const QString &extractDir, SqliteDatabase &db)
     commitOrThrow(db, QStringLiteral("mapSolarSystems.jsonl"));
 }
 
-void importStationsAndPlanets(const QString &extractDir, SqliteDatabase &db)
+void importStationsAndPlanets(const QString &extractDir, SqliteDatabase &db, const common::CancelToken *cancel)
 {
     const QDir dir(extractDir);
     const QString stationsFile = dir.filePath(QStringLiteral("npcStations.jsonl"));
@@ -149,7 +151,7 @@ void importStationsAndPlanets(const QString &extractDir, SqliteDatabase &db)
 
     NameMap corporationNames;
     corporationNames.reserve(500);
-    readLines(dir.filePath(QStringLiteral("npcCorporations.jsonl")), [&](const Object &line) {
+    readLines(cancel, dir.filePath(QStringLiteral("npcCorporations.jsonl")), [&](const Object &line) {
         const auto id = firstInteger(line, {"_key", "corporationID"});
         auto name = sdejson::englishName(line, "name");
         if (!name)
@@ -160,7 +162,7 @@ void importStationsAndPlanets(const QString &extractDir, SqliteDatabase &db)
 
     NameMap operationNames;
     operationNames.reserve(128);
-    readLines(dir.filePath(QStringLiteral("stationOperations.jsonl")), [&](const Object &line) {
+    readLines(cancel, dir.filePath(QStringLiteral("stationOperations.jsonl")), [&](const Object &line) {
         const auto id = firstInteger(line, {"_key", "operationID"});
         const auto name = sdejson::englishName(line, "operationName");
         if (id && name)
@@ -169,7 +171,7 @@ void importStationsAndPlanets(const QString &extractDir, SqliteDatabase &db)
 
     NameMap celestialNames;
     celestialNames.reserve(200000);
-    readLines(dir.filePath(QStringLiteral("mapStars.jsonl")), [&](const Object &line) {
+    readLines(cancel, dir.filePath(QStringLiteral("mapStars.jsonl")), [&](const Object &line) {
         const auto star = firstInteger(line, {"_key", "starID"});
         const auto system = firstInteger(line, {"solarSystemID"});
         if (!star || !system)
@@ -187,7 +189,7 @@ void importStationsAndPlanets(const QString &extractDir, SqliteDatabase &db)
     auto planets = db.prepare("INSERT OR IGNORE INTO mapPlanets VALUES (?,?)");
     db.begin();
     if (planets) {
-        readLines(dir.filePath(QStringLiteral("mapPlanets.jsonl")), [&](const Object &line) {
+        readLines(cancel, dir.filePath(QStringLiteral("mapPlanets.jsonl")), [&](const Object &line) {
             const auto planet = firstInteger(line, {"_key", "planetID"});
             const auto orbit = firstInteger(line, {"orbitID"});
             const auto index = firstInteger(line, {"celestialIndex"});
@@ -202,7 +204,7 @@ void importStationsAndPlanets(const QString &extractDir, SqliteDatabase &db)
     }
     commitOrThrow(db, QStringLiteral("mapPlanets.jsonl"));
 
-    readLines(dir.filePath(QStringLiteral("mapMoons.jsonl")), [&](const Object &line) {
+    readLines(cancel, dir.filePath(QStringLiteral("mapMoons.jsonl")), [&](const Object &line) {
         const auto moon = firstInteger(line, {"_key", "moonID"});
         const auto orbit = firstInteger(line, {"orbitID"});
         const auto index = firstInteger(line, {"orbitIndex"});
@@ -214,7 +216,7 @@ void importStationsAndPlanets(const QString &extractDir, SqliteDatabase &db)
     db.begin();
     if (stations) {
         std::string name;
-        readLines(stationsFile, [&](const Object &line) {
+        readLines(cancel, stationsFile, [&](const Object &line) {
             const auto station = firstInteger(line, {"_key", "stationID"});
             const auto system = firstInteger(line, {"solarSystemID"});
             const auto owner = firstInteger(line, {"ownerID"});
@@ -253,7 +255,7 @@ void importStationsAndPlanets(const QString &extractDir, SqliteDatabase &db)
     commitOrThrow(db, QStringLiteral("npcStations.jsonl"));
 }
 
-void importPlanetSchematics(const QString &extractDir, SqliteDatabase &db)
+void importPlanetSchematics(const QString &extractDir, SqliteDatabase &db, const common::CancelToken *cancel)
 {
     const QDir dir(extractDir);
     QString file;
@@ -277,7 +279,7 @@ void importPlanetSchematics(const QString &extractDir, SqliteDatabase &db)
             qint64 quantity;
         };
         std::vector<Quantity> inputList;
-        readLines(file, [&](const Object &line) {
+        readLines(cancel, file, [&](const Object &line) {
             const auto id = firstInteger(line, {"_key", "schematicID", "id"});
             if (!id)
                 return;

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QNetworkReply>
+#include <QPointer>
 #include <QScopedPointer>
 #include <QUuid>
 
@@ -64,7 +65,11 @@ SDEService::SDEService(QString dir, QUrl baseUrl, QObject *parent)
     m_network.setTransferTimeout(TimeoutMs);
 }
 
-SDEService::~SDEService() = default;
+SDEService::~SDEService()
+{
+    // The work on a worker ends at its next step; what awaits it then finds this gone.
+    m_downloadCancel.cancel();
+}
 
 QString SDEService::filePath(const char *name) const
 {
@@ -78,7 +83,7 @@ QString SDEService::databasePath() const
 
 QCoro::Task<> SDEService::prepare()
 {
-    if (m_isReady.get() && !m_copyUnchecked)
+    if (m_closed || (m_isReady.get() && !m_copyUnchecked))
         co_return;
     // GCC 12 may destroy a temporary inside a co_await expression twice: every task
     // below is built as a named value first and then awaited.
@@ -88,7 +93,7 @@ QCoro::Task<> SDEService::prepare()
 
 QCoro::Task<> SDEService::redownload()
 {
-    if (m_operation.isRunning(0))
+    if (m_closed || m_operation.isRunning(0))
         co_return; // a check, a question or a download is already under way
     auto operation = m_operation.run(0, [this] { return runRedownload(); });
     co_await std::move(operation);
@@ -110,6 +115,7 @@ void SDEService::removeStaleFiles() const
 
 void SDEService::cancelDownload()
 {
+    m_closed = true;
     m_downloadCancel.cancel();
 }
 
@@ -243,6 +249,9 @@ QCoro::Task<> SDEService::downloadAndImport(qint64 build)
     const QString extractDir = filePath("sde-extract");
     const QString partPath = QDir(m_dir).filePath(
         QStringLiteral("sde-download-%1.part").arg(QUuid::createUuid().toString(QUuid::WithoutBraces)));
+    // The extraction and the import run on, and end, after this service may have gone
+    // (it cancels the work as it goes).
+    const QPointer<SDEService> self(this);
     try {
         QUrl url = m_baseUrl;
         url.setPath(QLatin1String(ArchivePath));
@@ -271,18 +280,25 @@ QCoro::Task<> SDEService::downloadAndImport(qint64 build)
         auto extracting = runInBackground([zipPath, extractDir] { extractZipArchive(zipPath, extractDir); });
         co_await std::move(extracting);
         cancel.throwIfCancelled();
+        if (!self)
+            throw common::Cancelled();
 
         QFile::remove(zipPath);
         m_progress.set(0.7);
         m_statusMessage.set(QStringLiteral("Importing types…"));
         // The old database stays in place until the new one is complete and checked.
         const QString database = databasePath();
-        auto importing = runInBackground([extractDir, database] { importSDEReplacing(extractDir, database); });
+        // A quit stops the import at its next step and keeps the old database.
+        auto importing = runInBackground([extractDir, database, cancel] { importSDEReplacing(extractDir, database, &cancel); });
         co_await std::move(importing);
+        // The new database is in place: its build number goes with it, quit or not, or
+        // the next start would ask to download the same build again.
+        platform::Settings().setValue(QLatin1String(BuildNumberKey), build);
 
         QDir(extractDir).removeRecursively();
         cancel.throwIfCancelled();
-        platform::Settings().setValue(QLatin1String(BuildNumberKey), build);
+        if (!self)
+            throw common::Cancelled();
         m_progress.set(1.0);
     } catch (...) {
         if (cancel.isCancelled()) {
@@ -290,7 +306,8 @@ QCoro::Task<> SDEService::downloadAndImport(qint64 build)
             QFile::remove(partPath);
             QFile::remove(zipPath);
             QDir(extractDir).removeRecursively();
-            m_isDownloading.set(false);
+            if (self)
+                m_isDownloading.set(false);
             throw common::Cancelled();
         }
         m_isDownloading.set(false);

@@ -26,8 +26,9 @@ namespace staticdata {
 //
 // One operation runs at a time: a prepare() arriving while another prepare() or a
 // redownload() runs (or waits for the answer) waits for that one and shares its
-// outcome; redownload() while one runs is refused. Main thread only; the service
-// must outlive its calls.
+// outcome; redownload() while one runs is refused. Main thread only. The service may
+// go while its download, extraction or import runs: it ends the work, and the
+// operation then ends without touching it.
 class SDEService final : public QObject
 {
     Q_OBJECT
@@ -49,9 +50,15 @@ public:
     void declineDownload();
     QCoro::Task<> redownload();
     // Ends a running download, extraction or import at its next step (the transfer at
-    // once) and removes its partial files; the old database stays and no error is
-    // reported. For an application that quits while the sheet is up.
+    // once, the others within a chunk of their files) and removes its partial files;
+    // the old database stays, or an import that had already put the new one in place
+    // leaves it with its build number, and no error is reported. For an application
+    // that quits while the sheet is up: the service is closed from then on, and a later
+    // prepare() or redownload() does nothing.
     void cancelDownload();
+    // Whether the application quits (cancelDownload()): the start-up stops at the
+    // static data instead of refreshing.
+    [[nodiscard]] bool isClosed() const { return m_closed; }
 
     // The building blocks, public for the settings window and tests.
     [[nodiscard]] QCoro::Task<qint64> latestBuildNumber();
@@ -104,6 +111,7 @@ private:
     common::CancelToken m_downloadCancel;
     // Loaded by loadLocalCopy() without a look at the manifest.
     bool m_copyUnchecked = false;
+    bool m_closed = false;
     common::SingleFlight<int, void> m_operation;
 
     common::Observed<bool> m_isReady{false};

@@ -7,6 +7,7 @@
 
 #include "common/AsyncEvent.h"
 #include "common/AwaitAll.h"
+#include "common/CancelToken.h"
 #include "common/SingleFlight.h"
 #include "esi/ESIError.h"
 #include "esi/ESIService.h"
@@ -27,7 +28,8 @@ using StructureInfo = NameResolver::StructureInfo;
 namespace detail {
 
 // One names request shared by every ID it carries: whoever waits on one of them
-// waits on the whole batch. `names` is final once `done` is set.
+// waits on the whole batch. `names` is final once `done` is set; a closed `done`
+// ends every wait with common::Cancelled.
 struct NameBatch
 {
     common::AsyncEvent done;
@@ -52,6 +54,10 @@ struct NameResolverState
     PersistentStore *store;
     Names entityCache;
     QHash<qint64, std::shared_ptr<NameBatch>> inFlightEntity;
+    // Every batch someone may still await: a waiter holds its batch until it has
+    // resumed, also after the batch has left inFlightEntity.
+    std::vector<std::weak_ptr<NameBatch>> awaitedBatches;
+    bool closed = false;
     Names tickerCache;
     LookupTable<StructureInfo> structures;
     LookupTable<StationInfo> stations;
@@ -95,9 +101,14 @@ QList<qint64> positiveWithoutDuplicates(const QList<qint64> &ids)
 QCoro::Task<> fetchNameBatch(WeakState weak, esi::ESIService &esi, QList<qint64> ids, std::shared_ptr<NameBatch> batch)
 {
     Names names;
+    bool cancelled = false;
     try {
         auto pending = esi.fetchUniverseNames(ids);
         names = co_await std::move(pending);
+    } catch (const common::Cancelled &) {
+        // The API client is closing with its owner: the waiters stop too, rather than
+        // going on as if the names were unknown.
+        cancelled = true;
     } catch (...) {
         // Whatever went wrong, the whole batch yields nothing and nothing is
         // remembered: the next call asks for these IDs again.
@@ -113,7 +124,18 @@ QCoro::Task<> fetchNameBatch(WeakState weak, esi::ESIService &esi, QList<qint64>
             state->store->upsertEntityNames(names);
     }
     batch->names = std::move(names);
-    batch->done.set();
+    if (cancelled)
+        batch->done.close();
+    else
+        batch->done.set();
+}
+
+// What every lookup of a closed resolver gives.
+template<typename Result>
+QCoro::Task<Result> closedLookup()
+{
+    throw common::Cancelled();
+    co_return Result(); // never reached; makes this a coroutine, so the throw reaches the awaiter
 }
 
 QCoro::Task<Names> awaitNames(Names result, std::vector<std::pair<qint64, std::shared_ptr<NameBatch>>> waits)
@@ -145,6 +167,8 @@ QCoro::Task<std::optional<Info>> storeLocation(WeakState weak, LookupTable<Info>
     bool remember = false;
     try {
         answer = toInfo(co_await std::move(pending));
+    } catch (const common::Cancelled &) {
+        throw; // the API client is closing: so is this lookup
     } catch (const esi::ESIError &error) {
         // Only a definite answer is remembered: the place is gone or the token may not
         // read it. A rate limit, a server error or a lost connection says nothing about
@@ -235,6 +259,8 @@ QCoro::Task<std::optional<QString>> storeTickerAnswer(WeakState weak, qint64 id,
     try {
         const auto info = co_await std::move(pending);
         ticker = info.ticker;
+    } catch (const common::Cancelled &) {
+        throw; // the API client is closing: so is this lookup
     } catch (...) {
         co_return std::optional<QString>();
     }
@@ -280,9 +306,27 @@ NameResolver::NameResolver(esi::ESIService &esi, PersistentStore *store)
 
 NameResolver::~NameResolver() = default;
 
+void NameResolver::close()
+{
+    State &state = *m_state;
+    if (state.closed)
+        return;
+    state.closed = true;
+    // Each close resumes waiters now, and they may start lookups: those see the
+    // resolver closed and throw at once.
+    for (const auto &known : std::exchange(state.awaitedBatches, {})) {
+        if (const auto batch = known.lock())
+            batch->done.close();
+    }
+    state.structures.inFlight.close();
+    state.stations.inFlight.close();
+}
+
 QCoro::Task<QHash<qint64, QString>> NameResolver::resolveNames(const QList<qint64> &ids)
 {
     State &state = *m_state;
+    if (state.closed)
+        return closedLookup<Names>();
     Names result;
     std::vector<std::pair<qint64, std::shared_ptr<NameBatch>>> waits;
     QList<qint64> toFetch;
@@ -298,6 +342,8 @@ QCoro::Task<QHash<qint64, QString>> NameResolver::resolveNames(const QList<qint6
     for (qsizetype from = 0; from < toFetch.size(); from += NamesBatchSize) {
         const QList<qint64> batchIDs = toFetch.mid(from, NamesBatchSize);
         auto batch = std::make_shared<NameBatch>();
+        std::erase_if(state.awaitedBatches, [](const std::weak_ptr<NameBatch> &known) { return known.expired(); });
+        state.awaitedBatches.push_back(batch);
         for (qint64 id : batchIDs) {
             state.inFlightEntity.insert(id, batch);
             waits.emplace_back(id, batch);
@@ -309,6 +355,8 @@ QCoro::Task<QHash<qint64, QString>> NameResolver::resolveNames(const QList<qint6
 
 QCoro::Task<QHash<qint64, NameResolver::StructureInfo>> NameResolver::resolveStructures(const QList<qint64> &ids, const QString &token)
 {
+    if (m_state->closed)
+        return closedLookup<QHash<qint64, StructureInfo>>();
     QList<qint64> structureIDs;
     for (qint64 id : withoutDuplicates(ids)) {
         if (id >= FirstStructureID)
@@ -325,6 +373,8 @@ QCoro::Task<QHash<qint64, NameResolver::StructureInfo>> NameResolver::resolveStr
 
 QCoro::Task<QHash<qint64, NameResolver::StationInfo>> NameResolver::resolveStations(const QList<qint64> &ids)
 {
+    if (m_state->closed)
+        return closedLookup<QHash<qint64, StationInfo>>();
     QHash<qint64, StationInfo> result;
     QList<qint64> waitIDs;
     std::vector<QCoro::Task<std::optional<StationInfo>>> lookups;
@@ -337,6 +387,8 @@ QCoro::Task<QHash<qint64, NameResolver::StationInfo>> NameResolver::resolveStati
 QCoro::Task<QHash<qint64, QString>> NameResolver::resolveTickers(const QList<qint64> &corporationIDs, const QList<qint64> &allianceIDs)
 {
     const State &state = *m_state;
+    if (state.closed)
+        return closedLookup<Names>();
     esi::ESIService *esi = &m_state->esi;
     Names result;
     QList<qint64> waitIDs;

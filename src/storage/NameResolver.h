@@ -28,11 +28,17 @@ struct NameResolverState;
 // stations and structures the API refused (403 or 404) are not asked for again this
 // run; any other failure is asked again by the next lookup.
 //
-// Lookups never throw: an ID that cannot be answered is absent from the result.
-// The requests run in tasks of their own that a caller who stops waiting does not
-// cancel; they hold the resolver weakly, so destroying it while they are in flight
-// is safe (they then touch no cache and no store). Main thread only. The API
-// client and the store must outlive the resolver.
+// Lookups throw nothing but common::Cancelled: an ID that cannot be answered is
+// absent from the result. The requests run in tasks of their own that a caller who
+// stops waiting does not cancel; they hold the resolver weakly, so destroying it
+// while they are in flight is safe (they then touch no cache and no store), and the
+// callers still get their answers.
+//
+// An owner that goes while lookups wait closes the resolver first (close()), and a
+// lookup of a closed API client ends the same way: the waiters end with
+// common::Cancelled before close() returns, while the owner still lives, instead of
+// resuming into it on a later turn. Main thread only. The API client and the store
+// must outlive the resolver.
 class NameResolver final
 {
 public:
@@ -63,6 +69,11 @@ public:
     ~NameResolver();
     NameResolver(const NameResolver &) = delete;
     NameResolver &operator=(const NameResolver &) = delete;
+
+    // For the owner's teardown: every lookup waiting for an answer ends with
+    // common::Cancelled before this returns, and every later lookup throws it at once.
+    // Requests still out are left to the API client's own teardown.
+    void close();
 
     // IDs of 0 and below are dropped. A failed request is not remembered: the next
     // call asks again.

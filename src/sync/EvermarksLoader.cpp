@@ -69,8 +69,12 @@ QCoro::Task<LoadResult> fetchEvermarks(AppState &state, LoadContext context)
         corporationIDs.reserve(static_cast<qsizetype>(points.size()));
         for (const auto &[corporationID, amount] : points)
             corporationIDs.append(corporationID);
+        const QPointer<AppState> alive(&state);
         auto resolving = state.nameResolver().resolveNames(corporationIDs);
         names = co_await std::move(resolving);
+        // What follows reads the state's clock.
+        if (!alive)
+            throw common::Cancelled();
     }
 
     // The first listed corporation that matches wins, in the API's order.

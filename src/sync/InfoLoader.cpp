@@ -80,9 +80,12 @@ QCoro::Task<LoadResult> fetchInfo(AppState &state, LoadContext context)
                 missing.append(placeID);
         }
     }
+    const QPointer<AppState> alive(&state);
     if (!missing.isEmpty()) {
         auto resolving = state.nameResolver().resolveNames(missing);
         const QHash<qint64, QString> resolved = co_await std::move(resolving);
+        if (!alive)
+            throw common::Cancelled();
         for (auto name = resolved.cbegin(); name != resolved.cend(); ++name)
             placeNames.insert(name.key(), name.value());
     }
@@ -96,6 +99,9 @@ QCoro::Task<LoadResult> fetchInfo(AppState &state, LoadContext context)
     // Asked even with nothing to look up: the resolver answers that at once.
     auto resolvingStructures = state.nameResolver().resolveStructures(structureIDs, token);
     const QHash<qint64, storage::NameResolver::StructureInfo> structures = co_await std::move(resolvingStructures);
+    // What follows reads the state's earlier records and static data.
+    if (!alive)
+        throw common::Cancelled();
 
     QHash<qint64, QString> structureNames;
     for (auto structure = structures.cbegin(); structure != structures.cend(); ++structure)

@@ -260,12 +260,16 @@ QCoro::Task<std::vector<records::EVEKillmail>> nameAndBuild(app::AppState &state
 
     const QPointer<app::AppState> guard(&state);
     KillmailContext context;
-    auto naming = state.nameResolver().resolveNames(names);
-    context.names = co_await std::move(naming);
-    if (!guard)
-        co_return {};
-    auto ticking = state.nameResolver().resolveTickers(corporations, alliances);
-    context.tickers = co_await std::move(ticking);
+    try {
+        auto naming = state.nameResolver().resolveNames(names);
+        context.names = co_await std::move(naming);
+        if (!guard)
+            co_return {};
+        auto ticking = state.nameResolver().resolveTickers(corporations, alliances);
+        context.tickers = co_await std::move(ticking);
+    } catch (const common::Cancelled &) {
+        co_return {}; // the state closes: nothing is built, and the loads end quietly
+    }
     if (!guard)
         co_return {};
 

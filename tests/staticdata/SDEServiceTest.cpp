@@ -2,21 +2,29 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
+#include <future>
 #include <vector>
+
+#include <sys/stat.h>
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <QCoro/QCoroTask>
 
 #include <gtest/gtest.h>
 
+#include "common/BackgroundWorkers.h"
 #include "common/Observation.h"
 #include "platform/Settings.h"
 #include "staticdata/SDEImport.h"
 #include "support/FakeServer.h"
+#include "support/ObservedChange.h"
 #include "support/StaticDataFiles.h"
 #include "support/StaticDataGenerator.h"
 #include "support/WaitUntil.h"
@@ -56,6 +64,49 @@ QByteArray zipBytes(const std::vector<testsupport::ZipEntry> &entries)
 }
 
 using testsupport::waitUntil;
+
+
+// Occupies every background worker until released, so work handed to them meanwhile
+// waits in their queue.
+class HeldWorkers final
+{
+public:
+    HeldWorkers()
+    {
+        QThreadPool &pool = common::backgroundWorkers();
+        const std::shared_future<void> released = m_release.get_future().share();
+        for (int n = 0; n < pool.maxThreadCount(); ++n)
+            m_holding.push_back(QtConcurrent::run(&pool, [released] { released.wait(); }));
+    }
+    ~HeldWorkers()
+    {
+        release();
+        for (QFuture<void> &holding : m_holding)
+            holding.waitForFinished();
+    }
+    HeldWorkers(const HeldWorkers &) = delete;
+    HeldWorkers &operator=(const HeldWorkers &) = delete;
+
+    void release()
+    {
+        if (!std::exchange(m_released, true))
+            m_release.set_value();
+    }
+
+private:
+    std::promise<void> m_release;
+    std::vector<QFuture<void>> m_holding;
+    bool m_released = false;
+};
+
+// Which file a path names: a file renamed over it is another one.
+ino_t fileIdentity(const QString &path)
+{
+    struct stat info{};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : 0;
+}
+
+const QString ImportingStatus = QStringLiteral("Importing types…");
 
 class SDEServiceFixture : public ::testing::Test
 {
@@ -339,6 +390,58 @@ TEST_F(SDEServiceFixture, DownloadProgressOnlyWhenTheArchiveSizeIsKnown)
             EXPECT_TRUE(duringDownload.empty()) << "without a total the bar waits for the archive";
         EXPECT_EQ(service.progress(), 1.0);
     }
+}
+
+// Quitting while the new build is imported (the download sheet ends the download on
+// the application's quit): the import stops at its next step instead of running to its
+// end, and the old database stays with its build number.
+TEST_F(SDEServiceFixture, AQuitDuringTheImportStopsItAndKeepsTheOldDatabase)
+{
+    installBuild100();
+    const QString database = QDir(m_dir.path()).filePath(QStringLiteral("sde.sqlite"));
+    const ino_t old = fileIdentity(database);
+    server.get(Manifest, FakeResponse::json(testsupport::sdeManifest(101)));
+    auto service = makeService();
+    const testsupport::ObservedChange quit([&service] { (void)service->statusMessage(); }, [&service] {
+        if (service->statusMessage() == ImportingStatus)
+            service->cancelDownload();
+    });
+
+    prepareAnswering(*service, true);
+
+    EXPECT_EQ(fileIdentity(database), old) << "the old database is not replaced";
+    EXPECT_EQ(storedBuild(), 100);
+    EXPECT_FALSE(service->isDownloading());
+    EXPECT_EQ(service->error(), std::nullopt) << "a quit is no failure to report";
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              QStringList{QStringLiteral("sde.sqlite")});
+}
+
+// The service goes (the application quits) while the import runs on a worker: the
+// import ends early, and what resumes when it ends touches nothing of the service.
+TEST_F(SDEServiceFixture, DestroyedDuringTheImportTouchesNothingOfItself)
+{
+    installBuild100();
+    const QString database = QDir(m_dir.path()).filePath(QStringLiteral("sde.sqlite"));
+    server.get(Manifest, FakeResponse::json(testsupport::sdeManifest(101)));
+    auto service = makeService();
+    std::optional<HeldWorkers> workers;
+    const testsupport::ObservedChange hold([&service] { (void)service->statusMessage(); }, [&service, &workers] {
+        if (!workers && service->statusMessage() == ImportingStatus)
+            workers.emplace();
+    });
+
+    auto preparing = service->prepare();
+    ASSERT_TRUE(waitUntil([&] { return service->needsDownloadConfirmation(); }));
+    service->confirmDownload();
+    ASSERT_TRUE(waitUntil([&] { return workers.has_value(); })) << "the import is queued behind the held workers";
+    service.reset();
+    workers->release();
+
+    EXPECT_TRUE(waitUntil([&] { return preparing.isReady(); }));
+    EXPECT_TRUE(QFile::exists(database));
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              QStringList{QStringLiteral("sde.sqlite")});
 }
 
 } // namespace sde_service_test

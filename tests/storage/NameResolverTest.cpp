@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "StoreFixture.h"
+#include "common/CancelToken.h"
 #include "esi/ESIService.h"
 #include "support/FakeServer.h"
 #include "support/HeldWriter.h"
@@ -417,6 +418,55 @@ TEST_F(NameResolverTest, DestroyingTheResolverWithLookupsInFlightIsSafe)
     const auto rows = store().loadEntityCache();
     EXPECT_EQ(rows.size(), 1);
     EXPECT_EQ(rows.value(corporation).ticker, std::nullopt);
+}
+
+// "cancelled", or how many IDs the lookup answered: how a caller's wait ended.
+template<typename Result>
+QCoro::Task<QString> waitOutcome(QCoro::Task<Result> lookup)
+{
+    try {
+        const Result answered = co_await std::move(lookup);
+        co_return QString::number(answered.size());
+    } catch (const common::Cancelled &) {
+        co_return QStringLiteral("cancelled");
+    }
+}
+
+// The owner closes the resolver as it goes: whoever waits on a lookup that another
+// call started, or on a names batch, ends with Cancelled before close() returns,
+// instead of resuming on a later turn into an owner that is gone. A caller whose own
+// request is out resumes when that request ends; later lookups throw at once.
+TEST_F(NameResolverTest, ClosingEndsEveryWaitOnASharedLookupAtOnce)
+{
+    Gate gate;
+    server.route("POST", namesPath, [&gate](const RecordedRequest &request) {
+        gate.pass();
+        return namesAnswer(request);
+    });
+    server.route("GET", stationPath(station), [&gate](const RecordedRequest &) {
+        gate.pass();
+        return FakeResponse::json(R"({"name":"Jita IV - Moon 4","system_id":30000142})");
+    });
+    NameResolver resolver(esi);
+    auto names = waitOutcome(resolver.resolveNames({7}));
+    auto joined = waitOutcome(resolver.resolveNames({7}));
+    auto leading = waitOutcome(resolver.resolveStations({station}));
+    auto following = waitOutcome(resolver.resolveStations({station}));
+    ASSERT_TRUE(server.waitForRequests(2));
+
+    resolver.close();
+    EXPECT_TRUE(names.isReady() && joined.isReady() && following.isReady());
+    EXPECT_FALSE(leading.isReady());
+    gate.open();
+    EXPECT_EQ(QCoro::waitFor(std::move(names)), QStringLiteral("cancelled"));
+    EXPECT_EQ(QCoro::waitFor(std::move(joined)), QStringLiteral("cancelled"));
+    EXPECT_EQ(QCoro::waitFor(std::move(following)), QStringLiteral("cancelled"));
+    EXPECT_EQ(QCoro::waitFor(std::move(leading)), QStringLiteral("1"));
+
+    EXPECT_EQ(QCoro::waitFor(waitOutcome(resolver.resolveNames({corporation}))), QStringLiteral("cancelled"));
+    EXPECT_EQ(QCoro::waitFor(waitOutcome(resolver.resolveStructures({structure}, QStringLiteral("t")))), QStringLiteral("cancelled"));
+    EXPECT_EQ(QCoro::waitFor(waitOutcome(resolver.resolveStations({station}))), QStringLiteral("cancelled"));
+    EXPECT_EQ(QCoro::waitFor(waitOutcome(resolver.resolveTickers({corporation}, {}))), QStringLiteral("cancelled"));
 }
 
 } // namespace

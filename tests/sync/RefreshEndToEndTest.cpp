@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <functional>
+#include <future>
 #include <set>
 
 #include <QDir>
@@ -9,6 +10,8 @@
 #include <QTimer>
 
 #include <QCoro/QCoroTask>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <gtest/gtest.h>
 
 #include "app/AppState.h"
@@ -470,6 +473,92 @@ TEST_F(RefreshEndToEnd, ARefreshTheApiAskedToWaitForRunsWhenTheWaitEnds)
     }
     EXPECT_TRUE(state->characterErrors.get().isEmpty());
     EXPECT_FALSE(state->refreshHeldUntil.get()) << "one rerun, and it met no wait";
+}
+
+// Holds every answer of the names route until released (at the latest when it goes),
+// so lookups wait for as long as a test needs.
+class HeldNames final
+{
+public:
+    static inline const QString Path = QStringLiteral("/latest/universe/names/");
+
+    explicit HeldNames(FakeServer &server)
+        : m_server(server)
+    {
+        m_server.setGate([answer = m_release.get_future().share()](const testsupport::RecordedRequest &request)
+                             -> std::optional<testsupport::FakeResponse> {
+            if (request.path == Path)
+                answer.wait();
+            return std::nullopt;
+        });
+    }
+    ~HeldNames()
+    {
+        release();
+        m_server.setGate({});
+    }
+    HeldNames(const HeldNames &) = delete;
+    HeldNames &operator=(const HeldNames &) = delete;
+
+    void release()
+    {
+        if (!std::exchange(m_released, true))
+            m_release.set_value();
+    }
+
+    // Whether a names request asked for `id`.
+    [[nodiscard]] bool asked(qint64 id) const
+    {
+        for (const auto &request : m_server.requestsTo(Path)) {
+            if (QJsonDocument::fromJson(request.body).array().contains(QJsonValue(id)))
+                return true;
+        }
+        return false;
+    }
+
+private:
+    FakeServer &m_server;
+    std::promise<void> m_release;
+    bool m_released = false;
+};
+
+// The state goes (the window closed, a test ended) while loads wait for names: the
+// API client ends its requests, and every load must end without touching what is left
+// of the state, however the lookup it waits for ends.
+TEST_F(RefreshEndToEnd, LoadsWaitingForNamesWhenTheStateGoesEndWithoutTouchingIt)
+{
+    const int index = 0;
+    const qint64 paragonLike = universe.loyaltyPoints(index).front()["corporation_id"].get<qint64>();
+    const struct {
+        const char *why;
+        std::function<QCoro::Task<>(app::AppState &, const records::EVECharacter &)> load;
+        // An ID the load asks the names route for once it waits there.
+        qint64 asked;
+    } cases[] = {
+        {"a character's public information", [](app::AppState &s, const records::EVECharacter &c) { return s.refreshCharacterInfo(c); },
+         universe.corporationID(index)},
+        {"the loyalty points", [](app::AppState &s, const records::EVECharacter &c) { return s.loadEvermarks(c); }, paragonLike},
+        {"the character sheet", [](app::AppState &s, const records::EVECharacter &c) { return s.loadInfo(c); },
+         universe.location(index)["solar_system_id"].get<qint64>()},
+        {"a whole refresh", [](app::AppState &s, const records::EVECharacter &c) { return s.refreshCharacter(c); }, paragonLike},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        QDir(platform::appDataDir()).removeRecursively();
+        HeldNames names(server);
+        auto state = start();
+        records::EVECharacter character;
+        for (const records::EVECharacter &listed : state->characters.get())
+            if (listed.id == universe.characterID(index))
+                character = listed;
+        ASSERT_EQ(character.id, universe.characterID(index));
+
+        QCoro::Task<> loading = c.load(*state, character);
+        ASSERT_TRUE(waitUntil([&] { return names.asked(c.asked); }));
+        state.reset();
+        names.release();
+        EXPECT_TRUE(waitUntil([&loading] { return loading.isReady(); }));
+    }
 }
 
 } // namespace refresh_end_to_end_test

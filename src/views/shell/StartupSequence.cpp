@@ -23,6 +23,7 @@ public:
     bool loadSnapshots() override { return m_state.loadSnapshots(); }
     QCoro::Task<bool> restoreSnapshots() override { return m_state.loadSnapshotsInSteps(); }
     QCoro::Task<> prepareStaticData() override { return m_state.sde().prepare(); }
+    bool isQuitting() const override { return m_state.sde().isClosed(); }
     qint64 autoRefreshInterval() const override
     {
         return platform::Settings().integer(QStringLiteral("autoRefreshIntervalMinutes"), DefaultIntervalMinutes);
@@ -74,8 +75,10 @@ QCoro::Task<> StartupSequence::run()
 
     auto prepare = services->prepareStaticData();
     co_await std::move(prepare);
-    if (!self)
-        co_return; // the window went away while the question or the download ran
+    // The window went away while the question or the download ran, or the application
+    // quits: a refresh now would only stamp its time and be cut off.
+    if (!self || services->isQuitting())
+        co_return;
     m_staticDataStepDone = true;
 
     if (!restored) {

@@ -27,6 +27,9 @@ public:
     virtual QCoro::Task<bool> restoreSnapshots();
     // Awaits the static data, including the download question and the download.
     virtual QCoro::Task<> prepareStaticData() = 0;
+    // True once the application quits during the static-data step (a quit ends the
+    // download and lets the step end early).
+    [[nodiscard]] virtual bool isQuitting() const { return false; }
     // Minutes between automatic refreshes; below 1 turns them off.
     [[nodiscard]] virtual qint64 autoRefreshInterval() const = 0;
     [[nodiscard]] virtual bool shouldAutoRefresh(qint64 intervalMinutes) const = 0;
@@ -42,8 +45,9 @@ public:
 // The main window's start-up and automatic refresh.
 //
 // run(): demo mode enters the demo and stops there. Otherwise the snapshots are
-// restored, the static data is prepared (the download question waits for its answer),
-// and then, with nothing restored, everything is refreshed whatever the interval says;
+// restored, the static data is prepared (the download question waits for its answer;
+// a quit meanwhile ends the run there), and then, with nothing restored, everything is
+// refreshed whatever the interval says;
 // with something restored, everything is refreshed only when the interval has passed,
 // and then the characters without a known corporation get their public information and
 // the corporations are discovered. Each step is awaited before the next; destroying the

@@ -3,13 +3,27 @@
 #include <memory>
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QSettings>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <QCoro/QCoroTask>
 
 #include <gtest/gtest.h>
 
+#include "app/AppState.h"
 #include "common/AsyncEvent.h"
+#include "platform/AppPaths.h"
+#include "platform/Hosts.h"
+#include "platform/MemoryKeychain.h"
+#include "platform/Settings.h"
+#include "staticdata/SDEService.h"
+#include "support/FakeServer.h"
+#include "support/HeldWriter.h"
+#include "support/ObservedChange.h"
+#include "support/StaticDataGenerator.h"
 
 using views::StartupSequence;
 using views::StartupServices;
@@ -77,6 +91,16 @@ void runToEnd(StartupSequence &sequence)
 {
     auto task = sequence.run();
     QCoro::waitFor(std::move(task));
+}
+
+QByteArray tinyStaticDataArchive()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("sde.zip"));
+    if (!testsupport::writeSdeArchive(path, testsupport::GeneratedSize::Tiny))
+        return {};
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 } // namespace
@@ -203,4 +227,45 @@ TEST(StartupSequence, TimerRefreshesOnlyWhenDue)
         EXPECT_EQ(sequence.checkOnTimer(), due);
         EXPECT_EQ(script.calls.contains(QStringLiteral("refreshEverything")), due);
     }
+}
+
+// The application quits while the static data of a first start is imported (the
+// download sheet ends the download on the quit, and the quit waits for the step to
+// end): the start-up stops with the static-data step. No refresh is started, and the
+// automatic refresh's time is not stamped for one that never ran.
+TEST(StartupSequence, AQuitDuringTheStaticDataImportStartsAndStampsNoRefresh)
+{
+    testsupport::FakeServer server;
+    QSettings(QStringLiteral("Quillmere"), QStringLiteral("Quillmere")).clear();
+    QDir(platform::appDataDir()).removeRecursively();
+    for (const platform::Host host : {platform::Host::StaticData, platform::Host::Api, platform::Host::Prices})
+        platform::Settings().setValue(platform::hostSettingKey(host), server.baseUrl().toString());
+    server.get(QString::fromLatin1(staticdata::SDEService::ManifestPath),
+               testsupport::FakeResponse::json("{\"_key\":\"sde\"}\n" + testsupport::sdeManifest(100)));
+    server.get(QString::fromLatin1(staticdata::SDEService::ArchivePath),
+               testsupport::FakeResponse{200, {{"Content-Type", "application/zip"}}, tinyStaticDataArchive(), {}});
+    app::AppEnvironment environment;
+    environment.keychain = std::make_unique<platform::MemoryKeychain>();
+    environment.openUrl = [](const QUrl &) { return false; };
+    environment.keychainService = QStringLiteral("test.quillmere.startup");
+    app::AppState state(std::move(environment));
+    staticdata::SDEService &sde = state.sde();
+    const testsupport::ObservedChange quit([&sde] { (void)sde.statusMessage(); }, [&sde] {
+        if (sde.statusMessage() == QStringLiteral("Importing types…"))
+            sde.cancelDownload();
+    });
+    StartupSequence sequence(views::appStartupServices(state));
+
+    auto running = sequence.run();
+    ASSERT_TRUE(testsupport::runEventsUntil([&sde] { return sde.needsDownloadConfirmation(); }));
+    sde.confirmDownload();
+    QCoro::waitFor(std::move(running));
+
+    EXPECT_FALSE(QSettings(QStringLiteral("Quillmere"), QStringLiteral("Quillmere")).contains(QStringLiteral("lastAutoRefreshTime")));
+    EXPECT_FALSE(sequence.didColdLaunch());
+    EXPECT_FALSE(sequence.checkOnTimer()) << "nor does the timer refresh while the application quits";
+    const qint64 build = platform::Settings().integer(QLatin1String(staticdata::SDEService::BuildNumberKey), 0);
+    EXPECT_TRUE(!QFile::exists(sde.databasePath()) || build == 100) << "no database without its build number";
+    QSettings(QStringLiteral("Quillmere"), QStringLiteral("Quillmere")).clear();
+    QDir(platform::appDataDir()).removeRecursively();
 }
