@@ -24,6 +24,7 @@
 #include "support/HeldWriter.h"
 #include "support/ObservedChange.h"
 #include "support/StaticDataGenerator.h"
+#include "support/WaitUntil.h"
 
 using views::StartupSequence;
 using views::StartupServices;
@@ -257,7 +258,7 @@ TEST(StartupSequence, AQuitDuringTheStaticDataImportStartsAndStampsNoRefresh)
     StartupSequence sequence(views::appStartupServices(state));
 
     auto running = sequence.run();
-    ASSERT_TRUE(testsupport::runEventsUntil([&sde] { return sde.needsDownloadConfirmation(); }));
+    ASSERT_TRUE(testsupport::waitUntil([&sde] { return sde.needsDownloadConfirmation(); }));
     sde.confirmDownload();
     QCoro::waitFor(std::move(running));
 
