@@ -49,13 +49,15 @@ class AnnotatedChart final : public QChartView
 {
 public:
     AnnotatedChart(const QColor &from, const QColor &to, QWidget *parent)
-        : QChartView(parent)
+        // Built around its chart: a chart handed in later would leave the view's first
+        // one to no owner.
+        : QChartView(new QChart, parent)
         , m_set(new QBarSet(QString()))
         , m_series(new QHorizontalBarSeries)
         , m_names(new QBarCategoryAxis)
         , m_values(new QValueAxis)
     {
-        auto *chart = new QChart;
+        QChart *chart = this->chart();
         chart->legend()->hide();
         chart->setBackgroundVisible(false);
         chart->setMargins(QMargins(0, 0, 70, 0));
@@ -84,7 +86,6 @@ public:
         chart->addAxis(m_values, Qt::AlignBottom);
         m_series->attachAxis(m_values);
 
-        setChart(chart);
         setRenderHint(QPainter::Antialiasing);
         setFrameShape(QFrame::NoFrame);
         setStyleSheet(QStringLiteral("background: transparent"));
@@ -172,8 +173,13 @@ private:
         for (const QString &name : std::as_const(m_barNames))
             widest = std::max(widest, metrics.horizontalAdvance(name));
         const int room = std::max(0, std::min(widest, width() - FigureRoom - NameGap - LeastBarRoom));
-        for (std::size_t i = 0; i < m_labels.size(); ++i)
-            m_labels[i]->setText(metrics.elidedText(m_barNames.at(static_cast<qsizetype>(i)), Qt::ElideRight, room));
+        for (std::size_t i = 0; i < m_labels.size(); ++i) {
+            const QString &name = m_barNames.at(static_cast<qsizetype>(i));
+            // Cut only what does not fit: eliding to a name's own rounded width can cut it.
+            m_labels[i]->setText(metrics.horizontalAdvance(name) <= room
+                                     ? name
+                                     : metrics.elidedText(name, Qt::ElideRight, room));
+        }
         const QMargins margins(room + NameGap, 0, FigureRoom, 0);
         if (chart()->margins() != margins)
             chart()->setMargins(margins);

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 
+#include <QChartView>
 #include <QCoreApplication>
+#include <QGraphicsSimpleTextItem>
+#include <QGraphicsTextItem>
 
 #include <gtest/gtest.h>
 
-#include "views/kit/DrawnTexts.h"
 
 // Named, so that these names cannot meet another test file's in one unity batch.
 namespace ore_bar_chart_test {
@@ -46,19 +48,38 @@ TEST(OreBarChart, EveryBarReadsItsOreName)
         chart.resize(480, chart.sizeHint().height());
         chart.show();
         settle();
-        std::vector<drawn::Text> texts = drawn::textsOf(chart);
-        std::stable_sort(texts.begin(), texts.end(),
-                         [](const drawn::Text &a, const drawn::Text &b) { return a.rect.top() < b.rect.top(); });
+        // What the chart's scene shows as text: the names and figures it draws, and the
+        // labels of any axis that is shown.
+        auto *view = chart.findChild<QChartView *>();
+        struct Shown
+        {
+            QString text;
+            QRectF rect;
+        };
+        std::vector<Shown> texts;
+        for (const QGraphicsItem *item : view->scene()->items()) {
+            if (!item->isVisible())
+                continue;
+            QString text;
+            if (const auto *simple = dynamic_cast<const QGraphicsSimpleTextItem *>(item))
+                text = simple->text();
+            else if (const auto *rich = dynamic_cast<const QGraphicsTextItem *>(item))
+                text = rich->toPlainText();
+            if (!text.isEmpty())
+                texts.push_back({text, view->mapFromScene(item->sceneBoundingRect()).boundingRect()});
+        }
+        std::stable_sort(texts.begin(), texts.end(), [](const Shown &a, const Shown &b) { return a.rect.top() < b.rect.top(); });
         QStringList names;
-        for (const drawn::Text &text : texts) {
-            if (text.text.isEmpty() || text.text.front().isDigit())
+        for (const Shown &text : texts) {
+            if (text.text.front().isDigit())
                 continue; // the figures after the bars
             names << text.text;
             EXPECT_GE(text.rect.left(), 0) << text.text.toStdString();
-            EXPECT_LE(text.rect.right(), chart.width()) << text.text.toStdString();
+            EXPECT_LE(text.rect.right(), view->width()) << text.text.toStdString();
         }
-        names.removeAll(QStringLiteral("UNITS MINED"));
-        EXPECT_EQ(names, OreNames.mid(0, count)) << "one name per bar, top to bottom, none cut";
+        EXPECT_EQ(names.join(QStringLiteral(" | ")).toStdString(),
+                  OreNames.mid(0, count).join(QStringLiteral(" | ")).toStdString())
+            << "one name per bar, top to bottom, none cut";
     }
 }
 
