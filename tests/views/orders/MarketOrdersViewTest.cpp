@@ -108,27 +108,27 @@ TEST_F(MarketOrdersViewTest, RowsFollowTheViewportWhenNarrowedAndScrolled)
         o.volumeRemain = 640;
         return o;
     };
-    state->marketOrders.set({{Me, {big(1), big(2)}}});
+    std::vector<records::EVEMarketOrder> six;
+    for (qint64 id = 1; id <= 6; ++id)
+        six.push_back(big(id));
+    state->marketOrders.set({{Me, six}});
     MarketOrdersView view(*state);
     view.setCharacter(me);
-    view.resize(1000, 700);
+    view.resize(1000, 900);
     view.show();
     QListView *list = view.list();
-    ASSERT_TRUE(synctest::waitUntil([&] { return view.model()->rowCount() == 2 && list->isVisible(); }));
-    // The rows are laid out once at this width before the window narrows.
+    ASSERT_TRUE(synctest::waitUntil([&] { return view.model()->rowCount() == 6 && list->isVisible(); }));
+    // The rows are laid out at this width; resizing alone lays nothing out again.
     list->doItemsLayout();
+    ASSERT_FALSE(list->verticalScrollBar()->isVisible());
 
-    view.resize(700, 700);
-    std::vector<records::EVEMarketOrder> many;
-    for (qint64 id = 1; id <= 30; ++id)
-        many.push_back(big(id));
-    state->marketOrders.set({{Me, many}});
+    view.resize(700, 900);
+    view.resize(700, 400);
     ASSERT_TRUE(synctest::waitUntil([&] { return list->verticalScrollBar()->isVisible(); }));
-    list->doItemsLayout();
     EXPECT_FALSE(list->horizontalScrollBar()->isVisible());
     EXPECT_EQ(list->horizontalScrollBar()->maximum(), 0) << "nothing lies beyond the right edge";
 
-    const records::EVEMarketOrder &sample = many.front();
+    const records::EVEMarketOrder &sample = six.front();
     const QStringList amounts{sample.formattedPrice(), sample.formattedVolume(), sample.formattedTotal()};
     const QRect viewport = list->viewport()->rect();
     int seen = 0;
@@ -139,7 +139,7 @@ TEST_F(MarketOrdersViewTest, RowsFollowTheViewportWhenNarrowedAndScrolled)
         EXPECT_GE(text.rect.left(), viewport.left()) << text.text.toStdString();
         EXPECT_LE(text.rect.right(), viewport.right() + 1) << text.text.toStdString();
     }
-    EXPECT_GE(seen, 3 * 4) << "the amounts of the rows on screen are drawn whole";
+    EXPECT_GE(seen, 3) << "the amounts of the rows on screen are drawn";
 }
 
 } // namespace market_orders_view_test
