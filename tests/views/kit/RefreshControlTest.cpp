@@ -177,7 +177,8 @@ TEST_F(RefreshControlTest, APressDuringTheApiWaitSaysUntilWhenAndRunsWhenTheWait
     EXPECT_EQ(state->lastManualRefresh.get().value(me.id), clock->now()) << "the cooldown starts when it is sent";
     EXPECT_FALSE(state->refreshHeldUntil.get());
     ASSERT_TRUE(synctest::waitUntil([&] { return !control->waitLabel()->isVisibleTo(control.get()); }));
-    EXPECT_EQ(control->button()->text(), QStringLiteral("Wait 60s"));
+    // The control redraws on a later turn after the load ends: wait for the countdown.
+    ASSERT_TRUE(synctest::waitUntil([&] { return control->button()->text() == QStringLiteral("Wait 60s"); }));
 }
 
 TEST_F(RefreshControlTest, ARefreshWhoseLoadTheApiRefusesRunsAgainOnceWhenTheWaitEnds)
