@@ -124,6 +124,8 @@ AppState::~AppState()
     m_nameResolver->close();
     m_ssoService->close();
     m_fuzzwork->close();
+    // Its manifest request or open download question too: the application quits.
+    m_sde->cancelDownload();
     common::abortReplies(m_zkill->network());
 }
 

@@ -67,8 +67,7 @@ SDEService::SDEService(QString dir, QUrl baseUrl, QObject *parent)
 
 SDEService::~SDEService()
 {
-    // The work on a worker ends at its next step; what awaits it then finds this gone.
-    m_downloadCancel.cancel();
+    cancelDownload();
 }
 
 QString SDEService::filePath(const char *name) const
@@ -116,7 +115,13 @@ void SDEService::removeStaleFiles() const
 void SDEService::cancelDownload()
 {
     m_closed = true;
+    // What awaits a request or the question resumes now, while this still lives: a
+    // reply destroyed with its manager would never resume its awaiter. The work on a
+    // worker ends at its next step; what awaits it then finds this gone.
     m_downloadCancel.cancel();
+    common::abortReplies(m_network);
+    if (const auto decision = std::exchange(m_decision, nullptr))
+        decision->answered.close();
 }
 
 QCoro::Task<> SDEService::runPrepare()
@@ -147,8 +152,14 @@ QCoro::Task<> SDEService::runPrepare()
         && (m_isReady.get() || loadDatabase()))
         co_return;
 
-    auto asking = askForDownload();
-    if (!co_await std::move(asking)) {
+    bool download = false;
+    try {
+        auto asking = askForDownload();
+        download = co_await std::move(asking);
+    } catch (const common::Cancelled &) {
+        co_return; // the application quits while the question is open
+    }
+    if (!download) {
         // Not now: an older database that is whole still serves this run.
         loadLocalCopy();
         m_copyUnchecked = false;
