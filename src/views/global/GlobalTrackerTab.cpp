@@ -210,6 +210,7 @@ void GlobalTrackerTab::render()
                    [this, reading](std::vector<records::WealthPoint> history) {
                        if (reading != m_reading)
                            return;
+                       m_shown = reading;
                        m_history = std::move(history);
                        showHistory();
                    });
