@@ -43,14 +43,7 @@ const QString Archive = QString::fromLatin1(SDEService::ArchivePath);
 // The tiny generated archive, built once for all tests.
 const QByteArray &tinyArchive()
 {
-    static const QByteArray bytes = [] {
-        QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("sde.zip"));
-        if (!testsupport::writeSdeArchive(path, testsupport::GeneratedSize::Tiny))
-            return QByteArray();
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }();
+    static const QByteArray bytes = testsupport::sdeArchiveBytes(testsupport::GeneratedSize::Tiny);
     return bytes;
 }
 
