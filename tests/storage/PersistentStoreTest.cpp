@@ -24,7 +24,7 @@ QStringList schemaObjects(sqlite3 *db, const char *type)
 }
 
 // A file as an older version left it, written before the store opens it.
-bool writeFile(const QString &path, const char *sql)
+bool writeOlderDatabase(const QString &path, const char *sql)
 {
     sqlite3 *db = nullptr;
     const bool opened = sqlite3_open(path.toUtf8().constData(), &db) == SQLITE_OK;
@@ -78,13 +78,13 @@ TEST_F(PersistentStoreFile, FirstStartCreatesEveryTableAndIndexAndSetsTheDataVer
 TEST_F(PersistentStoreFile, OlderFileIsMovedOnceAndKeepsItsRows)
 {
     const QString oldPath = QDir(m_dir.path()).filePath(QStringLiteral("walletdata.sqlite"));
-    ASSERT_TRUE(writeFile(oldPath,
-                 "CREATE TABLE wallet_journal (ref_id INTEGER NOT NULL, character_id INTEGER NOT NULL, date TEXT "
-                 "NOT NULL, ref_type TEXT NOT NULL, amount REAL, balance REAL, description TEXT NOT NULL DEFAULT "
-                 "'', first_party_id INTEGER, second_party_id INTEGER, reason TEXT, PRIMARY KEY (ref_id, "
-                 "character_id));"
-                 "INSERT INTO wallet_journal (ref_id, character_id, date, ref_type) "
-                 "VALUES (7, 1, '2025-01-01T00:00:00Z', 'bounty_prizes');"));
+    ASSERT_TRUE(writeOlderDatabase(oldPath,
+        "CREATE TABLE wallet_journal (ref_id INTEGER NOT NULL, character_id INTEGER NOT NULL, date TEXT "
+        "NOT NULL, ref_type TEXT NOT NULL, amount REAL, balance REAL, description TEXT NOT NULL DEFAULT "
+        "'', first_party_id INTEGER, second_party_id INTEGER, reason TEXT, PRIMARY KEY (ref_id, "
+        "character_id));"
+        "INSERT INTO wallet_journal (ref_id, character_id, date, ref_type) "
+        "VALUES (7, 1, '2025-01-01T00:00:00Z', 'bounty_prizes');"));
     EXPECT_EQ(store().walletJournal(1, 10, 0)->size(), 1u);
     EXPECT_FALSE(QFileInfo::exists(oldPath));
     EXPECT_EQ(count("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table'"), 10);
@@ -93,14 +93,14 @@ TEST_F(PersistentStoreFile, OlderFileIsMovedOnceAndKeepsItsRows)
 TEST_F(PersistentStoreFile, AssetsOfAnOlderFileGainTheirPlaceColumn)
 {
     // Assets stored before they kept their place's ID.
-    ASSERT_TRUE(writeFile(dbPath(),
-                 "CREATE TABLE assets (item_id INTEGER NOT NULL, character_id INTEGER NOT NULL, type_id INTEGER "
-                 "NOT NULL, type_name TEXT NOT NULL, quantity INTEGER NOT NULL, location_name TEXT NOT NULL, "
-                 "region_name TEXT NOT NULL, location_flag TEXT NOT NULL, location_type TEXT NOT NULL, "
-                 "is_singleton INTEGER NOT NULL, is_blueprint_copy INTEGER, parent_item_id INTEGER, "
-                 "custom_name TEXT, PRIMARY KEY (item_id, character_id));"
-                 "INSERT INTO assets VALUES (1, 7, 34, 'Tritanium', 5, 'L', 'R', 'Hangar', 'station', 0, NULL, "
-                 "NULL, NULL);"));
+    ASSERT_TRUE(writeOlderDatabase(dbPath(),
+        "CREATE TABLE assets (item_id INTEGER NOT NULL, character_id INTEGER NOT NULL, type_id INTEGER "
+        "NOT NULL, type_name TEXT NOT NULL, quantity INTEGER NOT NULL, location_name TEXT NOT NULL, "
+        "region_name TEXT NOT NULL, location_flag TEXT NOT NULL, location_type TEXT NOT NULL, "
+        "is_singleton INTEGER NOT NULL, is_blueprint_copy INTEGER, parent_item_id INTEGER, "
+        "custom_name TEXT, PRIMARY KEY (item_id, character_id));"
+        "INSERT INTO assets VALUES (1, 7, 34, 'Tritanium', 5, 'L', 'R', 'Hangar', 'station', 0, NULL, "
+        "NULL, NULL);"));
     const auto kept = store().assets(7).value();
     ASSERT_EQ(kept.size(), 1u);
     EXPECT_EQ(kept[0].locationName, QStringLiteral("L"));
@@ -217,13 +217,13 @@ TEST_F(PersistentStoreFaults, FailedCommitRollsBackAndLaterWritesStillLand)
 TEST_F(PersistentStoreFaults, ReplaceAssetsKeepsOldRowsWhenTheInsertCannotBePrepared)
 {
     // An older table without `custom_name`: the insert does not compile.
-    ASSERT_TRUE(writeFile(dbPath(),
-                 "CREATE TABLE assets (item_id INTEGER NOT NULL, character_id INTEGER NOT NULL, type_id INTEGER, "
-                 "type_name TEXT, quantity INTEGER, location_name TEXT, region_name TEXT, location_flag TEXT, "
-                 "location_type TEXT, is_singleton INTEGER, is_blueprint_copy INTEGER, parent_item_id INTEGER, "
-                 "PRIMARY KEY (item_id, character_id));"
-                 "INSERT INTO assets VALUES (1, 7, 34, 'Tritanium', 5, 'L', 'R', 'Hangar', 'station', 0, NULL, "
-                 "NULL);"));
+    ASSERT_TRUE(writeOlderDatabase(dbPath(),
+        "CREATE TABLE assets (item_id INTEGER NOT NULL, character_id INTEGER NOT NULL, type_id INTEGER, "
+        "type_name TEXT, quantity INTEGER, location_name TEXT, region_name TEXT, location_flag TEXT, "
+        "location_type TEXT, is_singleton INTEGER, is_blueprint_copy INTEGER, parent_item_id INTEGER, "
+        "PRIMARY KEY (item_id, character_id));"
+        "INSERT INTO assets VALUES (1, 7, 34, 'Tritanium', 5, 'L', 'R', 'Hangar', 'station', 0, NULL, "
+        "NULL);"));
     EXPECT_FALSE(store().replaceAssets({asset(2, "Pyerite")}, 7).result());
     EXPECT_EQ(count("SELECT COUNT(*) FROM assets WHERE character_id = 7 AND item_id = 1"), 1);
     EXPECT_TRUE(sqlite3_get_autocommit(raw()));
