@@ -75,10 +75,6 @@ void AppState::setDemoMode(bool on)
         return;
     }
     exitDemoMode();
-    // What the disk holds comes back at once, so leaving while offline keeps every
-    // value and the registered corporations; the loads below then refresh them.
-    loadSnapshots();
-    deriveAssetMarketPrices();
     std::vector<records::EVECharacter> list = characters.get();
     m_rejoinLoads = 1 + 2 * static_cast<int>(list.size());
     QCoro::connect(rejoin(std::move(list), m_rejoinCancel), this, [] {});
@@ -86,6 +82,15 @@ void AppState::setDemoMode(bool on)
 
 QCoro::Task<> AppState::rejoin(std::vector<records::EVECharacter> list, common::CancelToken cancel)
 {
+    // What the disk holds comes back first, so leaving while offline keeps every value
+    // and the registered corporations; it comes in steps, the asset rows behind the
+    // database's writes, so the window never waits for the disk. The loads below then
+    // refresh it.
+    auto restoring = loadSnapshotsInSteps();
+    co_await std::move(restoring);
+    if (cancel.isCancelled())
+        co_return;
+    deriveAssetMarketPrices();
     auto preparing = m_sde->prepare();
     co_await std::move(preparing);
     if (cancel.isCancelled())

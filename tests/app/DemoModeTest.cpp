@@ -21,6 +21,7 @@
 #include "staticdata/SDEImport.h"
 #include "staticdata/SDEService.h"
 #include "support/FakeServer.h"
+#include "support/HeldWriter.h"
 #include "support/StaticDataGenerator.h"
 #include "support/WaitUntil.h"
 
@@ -85,6 +86,9 @@ protected:
     void TearDown() override
     {
         state.reset();
+        // A restore left pausing between characters ends on the loop's next turn, as
+        // it would in the running application, instead of staying suspended.
+        QCoreApplication::processEvents();
         QSettings(QStringLiteral("Quillmere"), QStringLiteral("Quillmere")).clear();
     }
 
@@ -261,7 +265,7 @@ TEST_F(DemoModeTest, EnteringAgainMovesThePerCharacterDatesButNotTheCorporations
 
 // Demo IDs lie in the real ranges and the sample set must never be persisted: the
 // capital-price commit, a removal and the switch itself leave the disk as it was,
-// and leaving brings back the stored prices and corporations at once.
+// and leaving brings back the stored prices and corporations.
 TEST_F(DemoModeTest, NothingOnDiskChangesBetweenEnteringAndLeaving)
 {
     storeToken(demo::FirstCharacterID, "Real Pilot"); // a real character sharing a sample ID
@@ -292,6 +296,7 @@ TEST_F(DemoModeTest, NothingOnDiskChangesBetweenEnteringAndLeaving)
     EXPECT_EQ(state->store().loadAll().size(), 2);
 
     state->setDemoMode(false);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !state->corporations.get().empty(); }));
     EXPECT_EQ(state->rawMarketPrices.get(), (QHash<qint64, double>{{34, 4.5}}));
     EXPECT_EQ(state->assetMarketPrices.get().value(34), 4.5) << "valuation prices come back without a load";
     EXPECT_EQ(state->miningMarketPrices.get().value(1230), 15.0);
@@ -301,6 +306,35 @@ TEST_F(DemoModeTest, NothingOnDiskChangesBetweenEnteringAndLeaving)
     EXPECT_EQ(after.settings, before.settings);
     EXPECT_EQ(after.files.keys(), before.files.keys());
     EXPECT_EQ(state->store().loadAll().size(), 2);
+}
+
+// Leaving brings the stored asset rows back from the database's thread, behind its
+// writes: a long write (a refresh storing every character's lists) does not hold the
+// window up.
+TEST_F(DemoModeTest, LeavingDoesNotWaitForTheDatabasesWrites)
+{
+    storeToken(2112000002, "Beta");
+    start();
+    records::EVEAsset rock;
+    rock.id = 1;
+    rock.typeID = 34;
+    rock.typeName = QStringLiteral("Tritanium");
+    rock.quantity = 5;
+    rock.locationName = QStringLiteral("Jita");
+    rock.regionName = QStringLiteral("The Forge");
+    rock.locationFlag = QStringLiteral("Hangar");
+    rock.locationType = QStringLiteral("station");
+    ASSERT_TRUE(state->persistentStore().replaceAssets({rock}, 2112000002).result());
+    state->setDemoMode(true);
+
+    testsupport::HeldWriter writer(state->persistentStore());
+    testsupport::LoopTurns turns;
+    state->setDemoMode(false);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return turns.count() >= 3; })) << "the window keeps answering";
+    EXPECT_FALSE(state->assets.get().contains(2112000002)) << "the rows wait behind the write";
+    writer.release();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return state->assets.get().contains(2112000002); }));
+    EXPECT_EQ(state->assets.get().value(2112000002).size(), 1u);
 }
 
 // A load that started before the switch and ends after it stores nothing.
