@@ -437,4 +437,53 @@ TEST_F(SDEServiceFixture, DestroyedDuringTheImportTouchesNothingOfItself)
               QStringList{QStringLiteral("sde.sqlite")});
 }
 
+// The application quits, or the service goes, while the manifest request is on its way
+// or the download question is open: the preparation ends then, instead of awaiting an
+// answer that never comes (a reply destroyed with the service never resumes it).
+TEST_F(SDEServiceFixture, AQuitEndsTheRequestOnItsWayAndTheOpenQuestion)
+{
+    enum class Quit { Cancel, Destroy };
+    const struct {
+        const char *why;
+        bool requestHeld;
+        Quit quit;
+    } cases[] = {
+        {"quit while the manifest is asked for", true, Quit::Cancel},
+        {"service gone while the manifest is asked for", true, Quit::Destroy},
+        {"quit while the question is open", false, Quit::Cancel},
+        {"service gone while the question is open", false, Quit::Destroy},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        std::promise<void> release;
+        const std::shared_future<void> answerNow = release.get_future().share();
+        const QByteArray manifest = "{\"_key\":\"sde\"}\n" + testsupport::sdeManifest(100);
+        server.route("GET", Manifest, [answerNow, manifest, held = c.requestHeld](const testsupport::RecordedRequest &) {
+            if (held)
+                answerNow.wait();
+            return FakeResponse::json(manifest);
+        });
+        server.clearLog();
+        auto service = makeService();
+
+        auto preparing = service->prepare();
+        if (c.requestHeld) {
+            EXPECT_TRUE(server.waitForRequests(1, Manifest));
+        } else {
+            EXPECT_TRUE(waitUntil([&] { return service->needsDownloadConfirmation(); }));
+        }
+        if (c.quit == Quit::Cancel)
+            service->cancelDownload();
+        else
+            service.reset();
+
+        EXPECT_TRUE(waitUntil([&] { return preparing.isReady(); })) << "the preparation ends with the quit";
+        if (service) {
+            EXPECT_FALSE(service->isDownloading());
+        }
+        release.set_value();
+        EXPECT_TRUE(server.requestsTo(Archive).empty());
+    }
+}
+
 } // namespace sde_service_test
