@@ -389,11 +389,15 @@ TEST_F(DataScreenTest, OpeningAHolderKeepsTheRowAtTheTop)
         QListView &list = *view.list();
         const QString top = QString::fromLatin1(c.top);
         list.scrollTo(list.model()->index(rowNamed(list, top), 0), QAbstractItemView::PositionAtTop);
-        list.verticalScrollBar()->setValue(list.verticalScrollBar()->value() + 3);
+        const QString holder = QString::fromLatin1(c.holder);
+        // A row clicked while partly scrolled out is brought whole into view once the
+        // double-click time has passed (the list's own delayed scroll, whenever the
+        // machine gets to it): the holder clicked at the top starts whole.
+        if (!c.click || holder != top)
+            list.verticalScrollBar()->setValue(list.verticalScrollBar()->value() + 3);
         settle();
         ASSERT_EQ(list.indexAt(QPoint(1, 1)).data().toString(), top);
         const int offset = list.visualRect(list.indexAt(QPoint(1, 1))).top();
-        const QString holder = QString::fromLatin1(c.holder);
         const qint64 holderID = holder == QStringLiteral("Item 0050 Chest") ? 40 : 20;
         for (int i = 0; i < 2; ++i) {
             if (c.click)
