@@ -1,5 +1,6 @@
 #include "staticdata/FileDownload.h"
 
+#include <algorithm>
 #include <exception>
 #include <memory>
 #include <stdexcept>
@@ -30,19 +31,24 @@ QCoro::Task<DownloadedFile> downloadToFile(QNetworkAccessManager &network, QNetw
     QScopedPointer<QNetworkReply, QScopedPointerDeleteLater> reply(network.get(request));
     QNetworkReply *raw = reply.get();
     cancel.abortOnCancel(raw);
-    // The reply is the context: both connections end with it.
-    QObject::connect(raw, &QNetworkReply::readyRead, raw, [raw, file, writeFailed] {
+    auto written = std::make_shared<qint64>(0);
+    // The reply is the context: the connection ends with it. The bar follows the bytes
+    // written rather than Qt's progress signal, which Qt holds back to a few a second.
+    QObject::connect(raw, &QNetworkReply::readyRead, raw, [raw, file, writeFailed, written, onProgress] {
         const QByteArray chunk = raw->readAll();
-        if (!*writeFailed && file->write(chunk) != chunk.size()) {
+        if (*writeFailed)
+            return;
+        if (file->write(chunk) != chunk.size()) {
             *writeFailed = true;
             raw->abort();
+            return;
         }
-    });
-    QObject::connect(raw, &QNetworkReply::downloadProgress, raw, [raw, onProgress](qint64 received, qint64 total) {
+        *written += chunk.size();
         // The body of an error answer is no part of the file: it moves no bar.
         const int status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        const qint64 total = raw->header(QNetworkRequest::ContentLengthHeader).toLongLong();
         if (total > 0 && status >= 200 && status <= 299 && onProgress)
-            onProgress(static_cast<double>(received) / static_cast<double>(total));
+            onProgress(static_cast<double>(std::min(*written, total)) / static_cast<double>(total));
     });
     co_await raw;
 

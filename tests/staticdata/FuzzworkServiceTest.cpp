@@ -220,12 +220,14 @@ TEST_F(FuzzworkServiceFixture, ProgressFollowsTheDownloadOnlyWhenItsSizeIsKnown)
     for (const bool announced : {true, false}) {
         SCOPED_TRACE(announced ? "Content-Length sent" : "no Content-Length");
         FakeResponse response = testsupport::priceAggregateResponse(gzip, "\"e1\"", LastModified);
-        // Qt reports a download's progress at its own pace, not for every piece, so the
-        // pieces are not held back for the bar: what is checked is that any fraction
-        // shown comes in order, and none without a total.
-        response.inPieces(1024);
-        if (!announced)
+        // With a known size, the rest of the file waits until the bar has moved; without
+        // one there is no fraction to wait for.
+        const testsupport::AnswerHold rest;
+        response.inPieces(1024).restHeldBy(rest);
+        if (!announced) {
             response.withoutContentLength();
+            rest.release();
+        }
         serve(response);
         server.clearLog();
 
@@ -235,6 +237,8 @@ TEST_F(FuzzworkServiceFixture, ProgressFollowsTheDownloadOnlyWhenItsSizeIsKnown)
         common::Observer observer([&] {
             const double p = service.progress();
             seen.push_back(p);
+            if (p > 0 && p <= 0.65)
+                rest.release();
         });
         QCoro::waitFor(service.downloadAndImport());
         ASSERT_EQ(service.error(), std::nullopt);
@@ -247,6 +251,7 @@ TEST_F(FuzzworkServiceFixture, ProgressFollowsTheDownloadOnlyWhenItsSizeIsKnown)
                 duringDownload.push_back(p);
         }
         if (announced) {
+            EXPECT_GE(duringDownload.size(), 1u) << "the bar moves while bytes arrive";
             EXPECT_TRUE(std::is_sorted(duringDownload.begin(), duringDownload.end()));
         } else {
             EXPECT_TRUE(duringDownload.empty()) << "without a total there is no fraction to show";

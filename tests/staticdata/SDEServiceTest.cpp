@@ -43,14 +43,7 @@ const QString Archive = QString::fromLatin1(SDEService::ArchivePath);
 // The tiny generated archive, built once for all tests.
 const QByteArray &tinyArchive()
 {
-    static const QByteArray bytes = [] {
-        QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("sde.zip"));
-        if (!testsupport::writeSdeArchive(path, testsupport::GeneratedSize::Tiny))
-            return QByteArray();
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }();
+    static const QByteArray bytes = testsupport::sdeArchiveBytes(testsupport::GeneratedSize::Tiny);
     return bytes;
 }
 
@@ -356,12 +349,14 @@ TEST_F(SDEServiceFixture, DownloadProgressOnlyWhenTheArchiveSizeIsKnown)
     for (const bool announced : {true, false}) {
         SCOPED_TRACE(announced ? "Content-Length sent" : "no Content-Length");
         FakeResponse archive{200, {{"Content-Type", "application/zip"}}, tinyArchive(), {}};
-        // Qt reports a download's progress at its own pace, not for every piece, so the
-        // pieces are not held back for the bar: what is checked is that any fraction
-        // shown comes in order, and none without a total.
-        archive.inPieces(std::max<qsizetype>(256, tinyArchive().size() / 12));
-        if (!announced)
+        // With a known size, the rest of the archive waits until the bar has moved;
+        // without one there is no fraction to wait for.
+        const testsupport::AnswerHold rest;
+        archive.inPieces(std::max<qsizetype>(256, tinyArchive().size() / 12)).restHeldBy(rest);
+        if (!announced) {
             archive.withoutContentLength();
+            rest.release();
+        }
         server.get(Archive, archive);
 
         QTemporaryDir folder;
@@ -370,6 +365,8 @@ TEST_F(SDEServiceFixture, DownloadProgressOnlyWhenTheArchiveSizeIsKnown)
         common::Observer observer([&] {
             const double p = service.progress();
             seen.push_back(p);
+            if (p > 0 && p <= 0.65)
+                rest.release();
         });
         QCoro::waitFor(service.redownload());
         ASSERT_TRUE(service.isReady());
@@ -381,7 +378,7 @@ TEST_F(SDEServiceFixture, DownloadProgressOnlyWhenTheArchiveSizeIsKnown)
                 duringDownload.push_back(p);
         }
         if (announced)
-            EXPECT_TRUE(std::is_sorted(duringDownload.begin(), duringDownload.end()));
+            EXPECT_FALSE(duringDownload.empty()) << "the bar moves while bytes arrive";
         else
             EXPECT_TRUE(duringDownload.empty()) << "without a total the bar waits for the archive";
         EXPECT_EQ(service.progress(), 1.0);

@@ -23,6 +23,16 @@ QStringList schemaObjects(sqlite3 *db, const char *type)
     return names;
 }
 
+// A file as an older version left it, written before the store opens it.
+bool writeOlderDatabase(const QString &path, const char *sql)
+{
+    sqlite3 *db = nullptr;
+    const bool opened = sqlite3_open(path.toUtf8().constData(), &db) == SQLITE_OK;
+    const bool written = opened && sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(db);
+    return written;
+}
+
 records::EVEAsset asset(qint64 id, const char *typeName)
 {
     records::EVEAsset a;
@@ -68,19 +78,13 @@ TEST_F(PersistentStoreFile, FirstStartCreatesEveryTableAndIndexAndSetsTheDataVer
 TEST_F(PersistentStoreFile, OlderFileIsMovedOnceAndKeepsItsRows)
 {
     const QString oldPath = QDir(m_dir.path()).filePath(QStringLiteral("walletdata.sqlite"));
-    {
-        sqlite3 *db = nullptr;
-        ASSERT_EQ(sqlite3_open(oldPath.toUtf8().constData(), &db), SQLITE_OK);
-        sqlite3_exec(db,
-                     "CREATE TABLE wallet_journal (ref_id INTEGER NOT NULL, character_id INTEGER NOT NULL, date TEXT "
-                     "NOT NULL, ref_type TEXT NOT NULL, amount REAL, balance REAL, description TEXT NOT NULL DEFAULT "
-                     "'', first_party_id INTEGER, second_party_id INTEGER, reason TEXT, PRIMARY KEY (ref_id, "
-                     "character_id));"
-                     "INSERT INTO wallet_journal (ref_id, character_id, date, ref_type) "
-                     "VALUES (7, 1, '2025-01-01T00:00:00Z', 'bounty_prizes');",
-                     nullptr, nullptr, nullptr);
-        sqlite3_close(db);
-    }
+    ASSERT_TRUE(writeOlderDatabase(oldPath,
+        "CREATE TABLE wallet_journal (ref_id INTEGER NOT NULL, character_id INTEGER NOT NULL, date TEXT "
+        "NOT NULL, ref_type TEXT NOT NULL, amount REAL, balance REAL, description TEXT NOT NULL DEFAULT "
+        "'', first_party_id INTEGER, second_party_id INTEGER, reason TEXT, PRIMARY KEY (ref_id, "
+        "character_id));"
+        "INSERT INTO wallet_journal (ref_id, character_id, date, ref_type) "
+        "VALUES (7, 1, '2025-01-01T00:00:00Z', 'bounty_prizes');"));
     EXPECT_EQ(store().walletJournal(1, 10, 0)->size(), 1u);
     EXPECT_FALSE(QFileInfo::exists(oldPath));
     EXPECT_EQ(count("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table'"), 10);
@@ -88,21 +92,15 @@ TEST_F(PersistentStoreFile, OlderFileIsMovedOnceAndKeepsItsRows)
 
 TEST_F(PersistentStoreFile, AssetsOfAnOlderFileGainTheirPlaceColumn)
 {
-    {
-        // Assets stored before they kept their place's ID.
-        sqlite3 *db = nullptr;
-        ASSERT_EQ(sqlite3_open(dbPath().toUtf8().constData(), &db), SQLITE_OK);
-        sqlite3_exec(db,
-                     "CREATE TABLE assets (item_id INTEGER NOT NULL, character_id INTEGER NOT NULL, type_id INTEGER "
-                     "NOT NULL, type_name TEXT NOT NULL, quantity INTEGER NOT NULL, location_name TEXT NOT NULL, "
-                     "region_name TEXT NOT NULL, location_flag TEXT NOT NULL, location_type TEXT NOT NULL, "
-                     "is_singleton INTEGER NOT NULL, is_blueprint_copy INTEGER, parent_item_id INTEGER, "
-                     "custom_name TEXT, PRIMARY KEY (item_id, character_id));"
-                     "INSERT INTO assets VALUES (1, 7, 34, 'Tritanium', 5, 'L', 'R', 'Hangar', 'station', 0, NULL, "
-                     "NULL, NULL);",
-                     nullptr, nullptr, nullptr);
-        sqlite3_close(db);
-    }
+    // Assets stored before they kept their place's ID.
+    ASSERT_TRUE(writeOlderDatabase(dbPath(),
+        "CREATE TABLE assets (item_id INTEGER NOT NULL, character_id INTEGER NOT NULL, type_id INTEGER "
+        "NOT NULL, type_name TEXT NOT NULL, quantity INTEGER NOT NULL, location_name TEXT NOT NULL, "
+        "region_name TEXT NOT NULL, location_flag TEXT NOT NULL, location_type TEXT NOT NULL, "
+        "is_singleton INTEGER NOT NULL, is_blueprint_copy INTEGER, parent_item_id INTEGER, "
+        "custom_name TEXT, PRIMARY KEY (item_id, character_id));"
+        "INSERT INTO assets VALUES (1, 7, 34, 'Tritanium', 5, 'L', 'R', 'Hangar', 'station', 0, NULL, "
+        "NULL, NULL);"));
     const auto kept = store().assets(7).value();
     ASSERT_EQ(kept.size(), 1u);
     EXPECT_EQ(kept[0].locationName, QStringLiteral("L"));
@@ -218,20 +216,14 @@ TEST_F(PersistentStoreFaults, FailedCommitRollsBackAndLaterWritesStillLand)
 
 TEST_F(PersistentStoreFaults, ReplaceAssetsKeepsOldRowsWhenTheInsertCannotBePrepared)
 {
-    {
-        // An older table without `custom_name`: the insert does not compile.
-        sqlite3 *db = nullptr;
-        ASSERT_EQ(sqlite3_open(dbPath().toUtf8().constData(), &db), SQLITE_OK);
-        sqlite3_exec(db,
-                     "CREATE TABLE assets (item_id INTEGER NOT NULL, character_id INTEGER NOT NULL, type_id INTEGER, "
-                     "type_name TEXT, quantity INTEGER, location_name TEXT, region_name TEXT, location_flag TEXT, "
-                     "location_type TEXT, is_singleton INTEGER, is_blueprint_copy INTEGER, parent_item_id INTEGER, "
-                     "PRIMARY KEY (item_id, character_id));"
-                     "INSERT INTO assets VALUES (1, 7, 34, 'Tritanium', 5, 'L', 'R', 'Hangar', 'station', 0, NULL, "
-                     "NULL);",
-                     nullptr, nullptr, nullptr);
-        sqlite3_close(db);
-    }
+    // An older table without `custom_name`: the insert does not compile.
+    ASSERT_TRUE(writeOlderDatabase(dbPath(),
+        "CREATE TABLE assets (item_id INTEGER NOT NULL, character_id INTEGER NOT NULL, type_id INTEGER, "
+        "type_name TEXT, quantity INTEGER, location_name TEXT, region_name TEXT, location_flag TEXT, "
+        "location_type TEXT, is_singleton INTEGER, is_blueprint_copy INTEGER, parent_item_id INTEGER, "
+        "PRIMARY KEY (item_id, character_id));"
+        "INSERT INTO assets VALUES (1, 7, 34, 'Tritanium', 5, 'L', 'R', 'Hangar', 'station', 0, NULL, "
+        "NULL);"));
     EXPECT_FALSE(store().replaceAssets({asset(2, "Pyerite")}, 7).result());
     EXPECT_EQ(count("SELECT COUNT(*) FROM assets WHERE character_id = 7 AND item_id = 1"), 1);
     EXPECT_TRUE(sqlite3_get_autocommit(raw()));

@@ -419,6 +419,16 @@ bool writeSdeArchive(const QString &zipPath, GeneratedSize size)
     return zip_close(archive) == 0;
 }
 
+QByteArray sdeArchiveBytes(GeneratedSize size)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("sde.zip"));
+    if (!dir.isValid() || !writeSdeArchive(path, size))
+        return {};
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 QByteArray sdeManifest(int buildNumber)
 {
     return QByteArray("{\"_key\":\"sde\",\"buildNumber\":") + QByteArray::number(buildNumber)

@@ -31,6 +31,8 @@ bool writeSdeFiles(const QString &dir, GeneratedSize size);
 
 // Writes the export's ZIP archive: the same files, compressed with libzip.
 bool writeSdeArchive(const QString &zipPath, GeneratedSize size);
+// The archive's bytes, as a host serves them; empty when it could not be written.
+[[nodiscard]] QByteArray sdeArchiveBytes(GeneratedSize size);
 
 // The export's manifest: JSON lines, one of which carries `buildNumber`.
 [[nodiscard]] QByteArray sdeManifest(int buildNumber);

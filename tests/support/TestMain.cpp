@@ -14,13 +14,11 @@ using TestApplication = QCoreApplication;
 #include <gtest/gtest.h>
 
 #ifdef QUILLMERE_SANITIZE
-// The sanitized test build stops at the first report. The leak check stays off while
-// coroutines that a test leaves suspended at its end (the window's start-up, a demo
-// switch's static-data check) are still reported as leaked; when it is on, it knows only
-// the third-party leaks named in the checked-in suppression file.
+// The sanitized test build stops at the first report, leaks included; the leak check
+// knows only the third-party leaks named in the checked-in suppression file.
 extern "C" const char *__asan_default_options()
 {
-    return "halt_on_error=1:detect_leaks=0:detect_stack_use_after_return=0:strict_init_order=1";
+    return "halt_on_error=1:detect_leaks=1:detect_stack_use_after_return=0:strict_init_order=1";
 }
 extern "C" const char *__ubsan_default_options()
 {

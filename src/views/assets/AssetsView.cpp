@@ -260,7 +260,7 @@ AssetsView::AssetsView(app::AppState &state, bool useCompactFilters, QWidget *pa
 
     layout->addLayout(toolbarRow(m_refresh));
 
-    QWidget *header = tintedHeader(this);
+    QWidget *header = secondaryBand(this);
     auto *headerLayout = static_cast<QVBoxLayout *>(header->layout());
     m_search->setParent(header);
     headerLayout->addWidget(m_search);

@@ -18,6 +18,7 @@
 #include "views/contracts/ContractRows.h"
 #include "views/kit/EmptyStatePanel.h"
 #include "views/kit/FilterBar.h"
+#include "views/kit/ListParts.h"
 #include "views/kit/PlainText.h"
 #include "views/kit/RefreshControl.h"
 #include "views/kit/ScreenParts.h"
@@ -119,7 +120,7 @@ ContractsView::ContractsView(app::AppState &state, bool useCompactFilters, QWidg
     auto *pageLayout = new QVBoxLayout(page);
     pageLayout->setContentsMargins(0, 0, 0, 0);
     pageLayout->setSpacing(0);
-    QWidget *header = tintedHeader(page);
+    QWidget *header = secondaryBand(page);
     auto *headerLayout = static_cast<QVBoxLayout *>(header->layout());
     m_search->setParent(header);
     headerLayout->addWidget(m_search);

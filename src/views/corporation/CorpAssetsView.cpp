@@ -107,7 +107,7 @@ CorpAssetsView::CorpAssetsView(app::AppState &state, bool useCompactFilters, QWi
     filters->addWidget(m_bar);
 
     // The header (search and filters) shows with or without assets.
-    QWidget *header = tintedHeader(this);
+    QWidget *header = secondaryBand(this);
     auto *headerLayout = static_cast<QVBoxLayout *>(header->layout());
     m_search->setParent(header);
     headerLayout->addWidget(m_search);

@@ -51,7 +51,7 @@ CorpListView::CorpListView(app::AppState &state, bool useCompactFilters, const Q
     m_pageLayout = new QVBoxLayout(page);
     m_pageLayout->setContentsMargins(0, 0, 0, 0);
     m_pageLayout->setSpacing(0);
-    QWidget *header = tintedHeader(page);
+    QWidget *header = secondaryBand(page);
     auto *headerLayout = static_cast<QVBoxLayout *>(header->layout());
     m_search->setParent(header);
     headerLayout->addWidget(m_search);

@@ -19,6 +19,7 @@
 #include "views/kit/CardView.h"
 #include "views/kit/EmptyStatePanel.h"
 #include "views/kit/FilterControls.h"
+#include "views/kit/FittedText.h"
 #include "views/kit/Icons.h"
 #include "views/kit/PlainText.h"
 #include "views/kit/Style.h"
@@ -62,7 +63,13 @@ QWidget *keyRow(QWidget *swatch, const QString &text, const QFont &font, const Q
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
     layout->addWidget(swatch);
-    layout->addWidget(new OneLineText(text, font, colour, row), 1);
+    auto *label = new views::FittedText(1, Qt::AlignLeft, row);
+    label->setFont(font);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    label->setPalette(palette);
+    label->setText(text);
+    layout->addWidget(label, 1);
     return row;
 }
 
@@ -210,6 +217,7 @@ void GlobalTrackerTab::render()
                    [this, reading](std::vector<records::WealthPoint> history) {
                        if (reading != m_reading)
                            return;
+                       m_shown = reading;
                        m_history = std::move(history);
                        showHistory();
                    });

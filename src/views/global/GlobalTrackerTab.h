@@ -48,6 +48,8 @@ public:
     [[nodiscard]] const TrackerFigures &figures() const { return m_figures; }
     // How many times the history was read, so a test can tell that hovering reads nothing.
     [[nodiscard]] int historyReads() const { return m_historyReads; }
+    // The history is read behind the database's writes: true until the latest read shows.
+    [[nodiscard]] bool isReading() const { return m_shown != m_reading; }
 
     [[nodiscard]] QComboBox *viewPicker() const { return m_viewPicker; }
     [[nodiscard]] views::SegmentedControl *rangePicker() const { return m_rangePicker; }
@@ -79,6 +81,7 @@ private:
     int m_historyReads = 0;
     // Only the latest read shows: an earlier one may land after it.
     quint64 m_reading = 0;
+    quint64 m_shown = 0;
 
     QComboBox *m_viewPicker;
     views::SegmentedControl *m_rangePicker;

@@ -87,19 +87,20 @@ void replaceCategories(QCategoryAxis *axis, const QStringList &labels, const std
 } // namespace
 
 TrackerChart::TrackerChart(QWidget *parent)
-    : QChartView(parent)
+    // Built around its chart: a chart handed in later would leave the view's first one
+    // to no owner.
+    : QChartView(new QChart, parent)
     , m_amounts(new QCategoryAxis)
     , m_days(new QCategoryAxis)
     , m_rule(nullptr)
     , m_readout(new ReadoutBox(this))
     , m_readoutLayout(new QVBoxLayout(m_readout))
 {
-    auto *chart = new QChart;
+    QChart *chart = this->chart();
     chart->legend()->hide();
     chart->setAnimationOptions(QChart::NoAnimation);
     chart->setBackgroundVisible(false);
     chart->setMargins(QMargins(4, 4, 4, 4));
-    setChart(chart);
     setRenderHint(QPainter::Antialiasing);
     setFrameShape(QFrame::NoFrame);
     setStyleSheet(QStringLiteral("background: transparent"));

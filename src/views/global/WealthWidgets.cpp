@@ -30,33 +30,6 @@ QScrollArea *verticalScroll(QWidget *page, QWidget *parent)
     return scroll;
 }
 
-OneLineText::OneLineText(const QString &text, const QFont &font, QColor colour, QWidget *parent)
-    : QWidget(parent)
-    , m_text(text)
-    , m_colour(std::move(colour))
-{
-    setFont(font);
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-}
-
-QSize OneLineText::sizeHint() const
-{
-    return {fontMetrics().horizontalAdvance(m_text) + 2, fontMetrics().height()};
-}
-
-QSize OneLineText::minimumSizeHint() const
-{
-    return {fontMetrics().horizontalAdvance(QStringLiteral("…")) + 2, fontMetrics().height()};
-}
-
-void OneLineText::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    painter.setPen(m_colour);
-    painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                     fontMetrics().elidedText(m_text, Qt::ElideRight, width()));
-}
-
 ColourSwatch::ColourSwatch(Shape shape, QSize size, QColor colour, QWidget *parent)
     : QWidget(parent)
     , m_shape(shape)

@@ -23,27 +23,6 @@ namespace global {
 // only up and down, without a frame.
 [[nodiscard]] QScrollArea *verticalScroll(QWidget *page, QWidget *parent = nullptr);
 
-// A text on one line, cut with an ellipsis at the end when it does not fit; drawn,
-// never interpreted as markup.
-class OneLineText final : public QWidget
-{
-    Q_OBJECT
-    Q_DISABLE_COPY_MOVE(OneLineText)
-
-public:
-    OneLineText(const QString &text, const QFont &font, QColor colour, QWidget *parent = nullptr);
-    [[nodiscard]] const QString &text() const { return m_text; }
-    [[nodiscard]] QSize sizeHint() const override;
-    [[nodiscard]] QSize minimumSizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    QString m_text;
-    QColor m_colour;
-};
-
 // A filled circle or bar of one colour, the key of a line or slice.
 class ColourSwatch final : public QWidget
 {

@@ -29,7 +29,8 @@ class PaintedRowModel;
 // tab adds its content page.
 [[nodiscard]] QStackedWidget *dataTabFrame(QWidget *tab, QWidget *refreshControl, const QString &loadingText,
                                            QWidget *emptyPanel);
-// A widget on the secondary background with a zero-margin vertical layout.
+// A widget on the secondary background with a zero-margin vertical layout: the header
+// band above a filtered list, among others.
 [[nodiscard]] QWidget *secondaryBand(QWidget *parent, QVBoxLayout **layout = nullptr);
 // A frameless list with no selection and no editing, scrolled by pixel, that never
 // scrolls sideways: its rows span the viewport (see listRowSize).

@@ -80,19 +80,6 @@ QHBoxLayout *toolbarRow(QWidget *control)
     return row;
 }
 
-QWidget *tintedHeader(QWidget *parent)
-{
-    auto *header = new QWidget(parent);
-    header->setAutoFillBackground(true);
-    QPalette tinted = header->palette();
-    tinted.setColor(QPalette::Window, style::secondaryBackground(tinted));
-    header->setPalette(tinted);
-    auto *layout = new QVBoxLayout(header);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    return header;
-}
-
 QueuedCall::QueuedCall(QObject *context, std::function<void()> call)
     : m_context(context)
     , m_call(std::move(call))

@@ -31,9 +31,6 @@ void runUnobserved(QObject *context, const std::function<QCoro::Task<>()> &start
 [[nodiscard]] QWidget *loadingPage(const QString &text, QWidget *parent = nullptr);
 // The data screens' toolbar: their refresh control at the right.
 [[nodiscard]] QHBoxLayout *toolbarRow(QWidget *control);
-// The header band above a filtered list, on the secondary background; its layout is
-// a vertical box without margins.
-[[nodiscard]] QWidget *tintedHeader(QWidget *parent);
 
 // Calls `call` once on a later turn of the event loop however often it is asked
 // before then: a screen reacting to state changes reacts once, outside the change.

@@ -51,15 +51,10 @@ int usage()
 // The export's manifest and archive and the price aggregate, as their hosts serve them.
 void serveStaticData(testsupport::FakeServer &server, testsupport::GeneratedSize size)
 {
-    QTemporaryDir folder;
-    const QString zipPath = folder.filePath(QStringLiteral("sde.zip"));
-    if (!folder.isValid() || !testsupport::writeSdeArchive(zipPath, size))
-        throw std::runtime_error("could not generate the static-data archive");
-    QFile zip(zipPath);
-    if (!zip.open(QIODevice::ReadOnly))
-        throw std::runtime_error("could not read the generated archive");
     testsupport::FakeResponse archive;
-    archive.body = zip.readAll();
+    archive.body = testsupport::sdeArchiveBytes(size);
+    if (archive.body.isEmpty())
+        throw std::runtime_error("could not generate the static-data archive");
     archive.headers.emplaceBack("Content-Type", "application/zip");
     server.get(QStringLiteral("/static-data/tranquility/latest.jsonl"),
                testsupport::FakeResponse::json(testsupport::sdeManifest(1)));

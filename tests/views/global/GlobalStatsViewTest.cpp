@@ -53,6 +53,13 @@ protected:
     }
 };
 
+// The tracker reads the history behind the database's writes, on a worker.
+void settleReading(const GlobalTrackerTab &tab)
+{
+    settle();
+    ASSERT_TRUE(waitUntil([&] { return !tab.isReading(); }));
+}
+
 QStringList sliceLabels(const WealthDonut &donut)
 {
     QStringList labels;
@@ -170,7 +177,7 @@ TEST_F(GlobalStatsViewTest, TrackerShowsTheHistoryOrWhyThereIsNone)
     GlobalTrackerTab tab(*state);
     tab.resize(900, 800);
     tab.show();
-    settle();
+    settleReading(tab);
     EXPECT_TRUE(tab.showsEmptyState());
     EXPECT_EQ(tab.range(), records::TrackerRange::Month);
     EXPECT_EQ(tab.grouping(), TrackerGrouping::perOwner());
@@ -180,7 +187,7 @@ TEST_F(GlobalStatsViewTest, TrackerShowsTheHistoryOrWhyThereIsNone)
 
     // A snapshot redraws the tab.
     storeHistory(2, 40);
-    settle();
+    settleReading(tab);
     EXPECT_FALSE(tab.showsEmptyState());
     EXPECT_EQ(tab.figures().owners.size(), 2U);
     EXPECT_EQ(tab.figures().lines.size(), 4U);
@@ -191,6 +198,7 @@ TEST_F(GlobalStatsViewTest, TrackerShowsTheHistoryOrWhyThereIsNone)
     // Choosing an owner who drops out of a shorter range keeps the choice.
     tab.setGrouping(TrackerGrouping::single(1001));
     tab.setRange(records::TrackerRange::All);
+    settleReading(tab);
     EXPECT_EQ(tab.figures().dates.size(), 40U);
     EXPECT_EQ(tab.viewPicker()->currentText(), QStringLiteral("Owner 1"));
     tab.setGrouping(TrackerGrouping::single(4242));
@@ -205,14 +213,14 @@ TEST_F(GlobalStatsViewTest, HoveringSnapsToADataDateWithoutReadingTheHistory)
     GlobalTrackerTab tab(*state);
     tab.resize(900, 800);
     tab.show();
-    settle();
+    settleReading(tab);
     ASSERT_FALSE(tab.figures().dates.empty());
     const int reads = tab.historyReads();
     TrackerChart *chart = tab.chart();
     const qint64 day = tab.figures().dates[4];
     // A little after the day: the rule goes onto the day itself.
     QTest::mouseMove(chart->viewport(), chart->positionOf(day + 3 * 3'600'000, 1e9));
-    settle();
+    settleReading(tab);
     ASSERT_TRUE(tab.selectedDate());
     EXPECT_EQ(*tab.selectedDate(), day);
     EXPECT_TRUE(chart->readout()->isVisibleTo(chart));
@@ -225,7 +233,7 @@ TEST_F(GlobalStatsViewTest, HoveringSnapsToADataDateWithoutReadingTheHistory)
 
     // Another date replaces the read-out's rows.
     QTest::mouseMove(chart->viewport(), chart->positionOf(tab.figures().dates[7], 1e9));
-    settle();
+    settleReading(tab);
     EXPECT_EQ(*tab.selectedDate(), tab.figures().dates[7]);
     EXPECT_EQ(chart->readout()->findChildren<QLabel *>(QString(), Qt::FindDirectChildrenOnly).size(), 2)
         << "the date and the further owners; the rows hold their own";
@@ -236,7 +244,7 @@ TEST_F(GlobalStatsViewTest, HoveringSnapsToADataDateWithoutReadingTheHistory)
 
     // Leaving the plot clears the selection; a range change would not.
     QTest::mouseMove(chart->viewport(), QPoint(1, 1));
-    settle();
+    settleReading(tab);
     EXPECT_FALSE(tab.selectedDate());
     EXPECT_FALSE(chart->readout()->isVisibleTo(chart));
 }
@@ -251,7 +259,7 @@ TEST_F(GlobalStatsViewTest, TheOwnerKeyScrollsFromNineOwners)
         GlobalTrackerTab tab(*state);
         tab.resize(1100, 720);
         tab.show();
-        settle();
+        settleReading(tab);
         auto *scroll = tab.legend()->findChild<QScrollArea *>(QStringLiteral("ownerKeyScroll"));
         ASSERT_TRUE(scroll);
         const QScrollBar *bar = scroll->verticalScrollBar();
@@ -269,7 +277,7 @@ TEST_F(GlobalStatsViewTest, TheKeyFollowsTheHistoryInPlace)
     GlobalTrackerTab tab(*state);
     tab.resize(1100, 720);
     tab.show();
-    settle();
+    settleReading(tab);
     const QPointer<LegendList> key = tab.legend()->findChild<LegendList *>(QStringLiteral("ownerKey"));
     ASSERT_TRUE(key);
     const struct {
@@ -287,7 +295,7 @@ TEST_F(GlobalStatsViewTest, TheKeyFollowsTheHistoryInPlace)
         SCOPED_TRACE(c.why);
         storeHistory(c.owners, 2);
         tab.setGrouping(c.grouping);
-        settle();
+        settleReading(tab);
         ASSERT_FALSE(key.isNull()) << "the owners' key keeps its widget";
         const bool perOwner = c.grouping.kind == TrackerGrouping::Kind::PerOwner;
         EXPECT_EQ(key->isVisibleTo(&tab), perOwner);
@@ -331,7 +339,7 @@ TEST_F(GlobalStatsViewTest, TheKeyFollowsTheHistoryInPlace)
     const int made = tab.chart()->seriesMade();
     tab.hide();
     tab.show();
-    settle();
+    settleReading(tab);
     EXPECT_EQ(tab.chart()->chart()->series(), before);
     EXPECT_EQ(tab.chart()->seriesMade(), made);
 }
@@ -345,7 +353,7 @@ TEST_F(GlobalStatsViewTest, TheTrackerDoesNotWaitForTheDatabasesWrites)
     GlobalTrackerTab tab(*state);
     tab.resize(1100, 720);
     tab.show();
-    settle();
+    settleReading(tab);
     ASSERT_EQ(tab.figures().owners.size(), 2U);
 
     storage::PersistentStore &store = state->persistentStore();

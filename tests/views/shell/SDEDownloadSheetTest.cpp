@@ -41,12 +41,7 @@ const QString Archive = QString::fromLatin1(SDEService::ArchivePath);
 
 QByteArray tinyArchive()
 {
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("sde.zip"));
-    if (!testsupport::writeSdeArchive(path, testsupport::GeneratedSize::Tiny))
-        return {};
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    return testsupport::sdeArchiveBytes(testsupport::GeneratedSize::Tiny);
 }
 
 using testsupport::waitUntil;

@@ -96,12 +96,7 @@ void runToEnd(StartupSequence &sequence)
 
 QByteArray tinyStaticDataArchive()
 {
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("sde.zip"));
-    if (!testsupport::writeSdeArchive(path, testsupport::GeneratedSize::Tiny))
-        return {};
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    return testsupport::sdeArchiveBytes(testsupport::GeneratedSize::Tiny);
 }
 
 } // namespace
