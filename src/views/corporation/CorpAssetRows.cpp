@@ -206,43 +206,31 @@ bool CorpAssetRowsModel::matchRows(const std::vector<const CorpAssetLine *> &tar
         }
         return true;
     };
-    if (target.size() <= m_rows.size()
-            ? within(target, m_rows, [&](std::size_t each, std::size_t row) { match[row] = static_cast<int>(each); })
-            : within(m_rows, target, [&](std::size_t row, std::size_t each) { match[row] = static_cast<int>(each); }))
-        return true;
-
     // Otherwise the lines that stay in the same order, found by key from the shorter list.
-    match.assign(m_rows.size(), -1);
-    bool anyKept = false;
-    if (target.size() <= m_rows.size()) {
-        QHash<quint64, int> targetRow;
-        targetRow.reserve(static_cast<qsizetype>(target.size()));
-        for (std::size_t each = target.size(); each-- > 0;)
-            targetRow.insert(target[each]->key, static_cast<int>(each));
+    const auto byKey = [&](const auto &shorter, const auto &longer, const auto &keep) {
+        QHash<quint64, int> at;
+        at.reserve(static_cast<qsizetype>(shorter.size()));
+        for (std::size_t each = shorter.size(); each-- > 0;)
+            at.insert(shorter[each]->key, static_cast<int>(each));
         int last = -1;
-        for (std::size_t row = 0; row < m_rows.size(); ++row) {
-            const auto found = targetRow.constFind(m_rows[row]->key);
-            if (found == targetRow.cend() || *found <= last || !same(m_rows[row], target[static_cast<std::size_t>(*found)]))
-                continue;
-            match[row] = last = *found;
-            anyKept = true;
-        }
-    } else {
-        QHash<quint64, int> shownRow;
-        shownRow.reserve(static_cast<qsizetype>(m_rows.size()));
-        for (std::size_t row = m_rows.size(); row-- > 0;)
-            shownRow.insert(m_rows[row]->key, static_cast<int>(row));
-        int last = -1;
-        for (std::size_t each = 0; each < target.size(); ++each) {
-            const auto found = shownRow.constFind(target[each]->key);
-            if (found == shownRow.cend() || *found <= last || !same(m_rows[static_cast<std::size_t>(*found)], target[each]))
+        bool any = false;
+        for (std::size_t each = 0; each < longer.size(); ++each) {
+            const auto found = at.constFind(longer[each]->key);
+            if (found == at.cend() || *found <= last || !same(shorter[static_cast<std::size_t>(*found)], longer[each]))
                 continue;
             last = *found;
-            match[static_cast<std::size_t>(last)] = static_cast<int>(each);
-            anyKept = true;
+            keep(static_cast<std::size_t>(last), each);
+            any = true;
         }
-    }
-    return anyKept;
+        return any;
+    };
+    const auto keepTarget = [&](std::size_t each, std::size_t row) { match[row] = static_cast<int>(each); };
+    const auto keepShown = [&](std::size_t row, std::size_t each) { match[row] = static_cast<int>(each); };
+    const bool targetShorter = target.size() <= m_rows.size();
+    if (targetShorter ? within(target, m_rows, keepTarget) : within(m_rows, target, keepShown))
+        return true;
+    match.assign(m_rows.size(), -1);
+    return targetShorter ? byKey(target, m_rows, keepTarget) : byKey(m_rows, target, keepShown);
 }
 
 void CorpAssetRowsModel::setLines(std::vector<CorpAssetLine> lines, std::shared_ptr<const CorpAssetViewData> data)

@@ -611,6 +611,51 @@ TEST_F(CorpViewsTest, AssetListKeepsTheUsersPlaceWhenItsDataChanges)
     EXPECT_EQ(resets.count(), 0);
 }
 
+// Typing on narrows or widens the results in place: the items that stay keep the
+// current row and the selection, and no row they keep is reported changed, since any
+// such report has the list lay out every row again.
+TEST_F(CorpViewsTest, AssetSearchTypedOnKeepsTheRowsThatStay)
+{
+    const records::EVECorporation corp = corporation(5, {"Director"});
+    state->corporations.set({corp});
+    std::vector<records::EVEAsset> assets;
+    for (int i = 0; i < 200; ++i)
+        assets.push_back(hangarItem(100 + i, QStringLiteral("Item %1").arg(i, 3, 10, QLatin1Char('0'))));
+    state->corpAssets.set({{5, assets}});
+    views::CorpAssetsView view(*state);
+    view.resize(500, 400);
+    view.show();
+    view.setCorporation(corp);
+    QListView *list = view.list();
+    const QAbstractItemModel *model = list->model();
+    view.searchRow()->field()->setText(QStringLiteral("item 1"));
+    ASSERT_EQ(model->rowCount(), 100);
+    list->setCurrentIndex(model->index(rowOf(model, QStringLiteral("Item 145")), 0));
+    list->selectionModel()->select(model->index(rowOf(model, QStringLiteral("Item 146")), 0), QItemSelectionModel::Select);
+
+    const struct {
+        const char *why;
+        QString search;
+        int rows;
+    } cases[] = {
+        {"a text that extends the last narrows the results", QStringLiteral("item 14"), 10},
+        {"a shorter text widens them", QStringLiteral("item 1"), 100},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        const QSignalSpy resets(model, &QAbstractItemModel::modelReset);
+        const QSignalSpy changes(model, &QAbstractItemModel::dataChanged);
+        view.searchRow()->field()->setText(c.search);
+        EXPECT_EQ(model->rowCount(), c.rows);
+        EXPECT_EQ(resets.count(), 0) << "rows change in place";
+        EXPECT_EQ(changes.count(), 0) << "the rows that stay show what they showed";
+        EXPECT_EQ(list->currentIndex().data().toString(), QStringLiteral("Item 145"));
+        const QModelIndexList selected = list->selectionModel()->selectedIndexes();
+        ASSERT_EQ(selected.size(), 1);
+        EXPECT_EQ(selected.front().data().toString(), QStringLiteral("Item 146"));
+    }
+}
+
 // A large list is built on a worker: what is shown stays until the build is done, a
 // build that a later change overtook is never put in place, and the current row and
 // the open holders survive.
