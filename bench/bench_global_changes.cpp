@@ -1,9 +1,9 @@
 // What a change to another character costs the shown Global Stats tab, in the real
 // main window's content (sidebar included), offscreen, over 20 and 100 characters with
 // 10,000 assets and a year of mining (six lines a day) each: another character's
-// assets loading flag and one of its mining lines from a year ago, outside the tab's
-// time range (neither alters what the Mining or the Wealth tab shows), and one of its
-// items (which the Wealth tab values again). Each figure is the median of the times
+// assets loading flag and one of its mining lines from a year ago, outside the Mining
+// tab's range of the last 30 days (neither alters what the Mining or the Wealth tab
+// shows), and one of its items (which the Wealth tab values again). Each figure is the median of the times
 // from the write until the event loop is idle again.
 //   QT_QPA_PLATFORM=offscreen taskset -c 2-7 build/release/bench/bench_global_changes
 #include <algorithm>
@@ -21,6 +21,7 @@
 #include "StallWatch.h"
 #include "app/AppState.h"
 #include "support/InertStartupServices.h"
+#include "views/global/GlobalMiningTab.h"
 #include "views/global/GlobalStatsView.h"
 #include "views/shell/ContentView.h"
 #include "views/shell/SidebarItems.h"
@@ -109,6 +110,9 @@ void BM_OtherCharacterChange(benchmark::State &bench)
     content->setSelection(views::SidebarSelection::globalStats());
     const int tab = static_cast<int>(bench.range(1));
     content->findChild<global::GlobalStatsView *>()->tabs()->setCurrentIndex(tab);
+    // The last 30 days: the year-old line lies outside.
+    if (auto *mining = content->findChild<global::GlobalMiningTab *>())
+        mining->setRange(records::MiningTimeRange::Kind::Last30Days);
     (void)untilIdle(SteadyClock::now());
     dwell(200);
     (void)untilIdle(SteadyClock::now());
