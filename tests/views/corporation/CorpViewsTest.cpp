@@ -452,6 +452,15 @@ records::EVEAsset hangarItem(qint64 id, const QString &type, std::optional<qint6
     return a;
 }
 
+// "Item 000" to "Item 199" in the hangar.
+std::vector<records::EVEAsset> numberedItems()
+{
+    std::vector<records::EVEAsset> assets;
+    for (int i = 0; i < 200; ++i)
+        assets.push_back(hangarItem(100 + i, QStringLiteral("Item %1").arg(i, 3, 10, QLatin1Char('0'))));
+    return assets;
+}
+
 QString rowText(const QAbstractItemModel *model, int row)
 {
     return model->index(row, 0).data().toString();
@@ -559,9 +568,7 @@ TEST_F(CorpViewsTest, AssetListKeepsTheUsersPlaceWhenItsDataChanges)
 {
     const records::EVECorporation corp = corporation(5, {"Director"});
     state->corporations.set({corp});
-    std::vector<records::EVEAsset> assets;
-    for (int i = 0; i < 200; ++i)
-        assets.push_back(hangarItem(100 + i, QStringLiteral("Item %1").arg(i, 3, 10, QLatin1Char('0'))));
+    std::vector<records::EVEAsset> assets = numberedItems();
     assets.push_back(hangarItem(20, QStringLiteral("Item 150 Box")));
     assets.push_back(hangarItem(21, QStringLiteral("Ore"), 20));
     assets.push_back(hangarItem(22, QStringLiteral("Ice"), 20));
@@ -618,10 +625,7 @@ TEST_F(CorpViewsTest, AssetSearchTypedOnKeepsTheRowsThatStay)
 {
     const records::EVECorporation corp = corporation(5, {"Director"});
     state->corporations.set({corp});
-    std::vector<records::EVEAsset> assets;
-    for (int i = 0; i < 200; ++i)
-        assets.push_back(hangarItem(100 + i, QStringLiteral("Item %1").arg(i, 3, 10, QLatin1Char('0'))));
-    state->corpAssets.set({{5, assets}});
+    state->corpAssets.set({{5, numberedItems()}});
     views::CorpAssetsView view(*state);
     view.resize(500, 400);
     view.show();
