@@ -142,7 +142,8 @@ struct ScreenFigures
     double dataChangeMs = 0;
 };
 
-// QUILLMERE_STALL_LOG set: each change's window goes to stderr in the stall log's form,
+// QUILLMERE_STALL_LOG set: each change's window (and each screen shown during the refresh)
+// goes to stderr in the stall log's form,
 // under `what`, so a profile can be cut to it.
 void logChangeWindow(SteadyClock::time_point start, double ms, const QString &what)
 {
@@ -235,6 +236,7 @@ void BM_MainWindow(benchmark::State &bench, testsupport::UniverseProcess *servic
                 }
             }
             StallApplication::instance()->setSinks(&refresh, &figures[screens[shown].name].duringRefresh);
+            logChangeWindow(SteadyClock::now(), 0, QStringLiteral("shown:") + screens[shown].name);
         });
         rotate.start();
         QTimer::singleShot(RefreshDeadlineMs, &loop, &QEventLoop::quit);

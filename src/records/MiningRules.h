@@ -99,6 +99,8 @@ struct OreRow
     double unitPrice = 0;
     double value = 0;
     [[nodiscard]] bool priced() const { return unitPrice > 0; }
+
+    friend bool operator==(const OreRow &, const OreRow &) = default;
 };
 // One row per type, in order of first appearance: the shared base both orders sort from.
 [[nodiscard]] std::vector<OreRow> oreRows(const std::vector<EVEMiningEntry> &entries,

@@ -1,7 +1,5 @@
 #include "views/corporation/CorpAssetRows.h"
 
-#include <iterator>
-
 #include "app/AppState.h"
 #include "common/NumberText.h"
 #include "common/Observation.h"
@@ -63,6 +61,18 @@ CorpAssetLine itemLine(const records::AssetNode &node, quint64 key, int depth)
     line.key = key;
     line.depth = depth;
     line.node = &node;
+    line.shape = shapeOf(line);
+    return line;
+}
+
+CorpAssetLine headingLine(CorpAssetLine::Kind kind, quint64 key, const QString &text, double total)
+{
+    CorpAssetLine line;
+    line.kind = kind;
+    line.key = key;
+    line.text = text;
+    line.total = total;
+    line.shape = shapeOf(line);
     return line;
 }
 
@@ -108,11 +118,11 @@ std::vector<CorpAssetLine> corpTreeLines(const std::vector<CorpLocationGroup> &g
     std::vector<CorpAssetLine> lines;
     for (const CorpLocationGroup &group : groups) {
         const quint64 locationKey = textKey(LocationSeed, group.location);
-        lines.push_back({CorpAssetLine::Kind::Location, locationKey, -1, group.location, group.total, nullptr, nullptr});
+        lines.push_back(headingLine(CorpAssetLine::Kind::Location, locationKey, group.location, group.total));
         for (const CorpHangarGroup &block : group.divisions) {
             const quint64 blockKey = textKey(locationKey, block.hangar);
             if (!block.hangar.isEmpty())
-                lines.push_back({CorpAssetLine::Kind::Hangar, blockKey, -1, block.hangar, 0, nullptr, nullptr});
+                lines.push_back(headingLine(CorpAssetLine::Kind::Hangar, blockKey, block.hangar, 0));
             for (const records::AssetNode *node : block.nodes) {
                 const quint64 key = itemKey(blockKey, node->asset.id);
                 lines.push_back(itemLine(*node, key, 0));
@@ -132,6 +142,7 @@ std::vector<CorpAssetLine> corpResultLines(const std::vector<const records::EVEA
         line.kind = CorpAssetLine::Kind::Result;
         line.key = itemKey(ResultSeed, asset->id);
         line.asset = asset;
+        line.shape = shapeOf(line);
         lines.push_back(std::move(line));
     }
     return lines;
@@ -146,25 +157,80 @@ CorpAssetRowsModel::CorpAssetRowsModel(app::AppState &state, QObject *parent)
         (void)m_state.typeIconCache().memory();
         (void)m_state.typeIconCache().negative();
         if (rowCount() > 0)
-            emit dataChanged(index(0), index(rowCount() - 1), {Qt::DecorationRole});
+            emit picturesArrived();
     });
 }
 
 CorpAssetRowsModel::~CorpAssetRowsModel() = default;
 
-const CorpAssetLine *CorpAssetRowsModel::store(CorpAssetLine line)
+void CorpAssetRowsModel::store(std::vector<CorpAssetLine> lines)
 {
     // Lines that toggles took out stay in the store until it outgrows what is shown.
-    if (m_store.size() > 2 * m_rows.size() + 4096) {
-        std::deque<CorpAssetLine> kept;
-        for (const CorpAssetLine *&row : m_rows) {
+    if (m_storedLines > 2 * m_rows.size() + 4096) {
+        std::vector<CorpAssetLine> kept;
+        kept.reserve(m_rows.size());
+        for (const CorpAssetLine *row : m_rows)
             kept.push_back(*row);
-            row = &kept.back();
-        }
-        m_store = std::move(kept);
+        for (std::size_t row = 0; row < m_rows.size(); ++row)
+            m_rows[row] = &kept[row];
+        m_store.clear();
+        m_storedLines = kept.size();
+        m_store.push_back(std::move(kept));
     }
-    m_store.push_back(std::move(line));
-    return &m_store.back();
+    // A vector moved keeps its elements where they are, so the rows' pointers hold.
+    m_storedLines += lines.size();
+    m_store.push_back(std::move(lines));
+}
+
+bool CorpAssetRowsModel::matchRows(const std::vector<const CorpAssetLine *> &target, std::vector<int> &match) const
+{
+    match.assign(m_rows.size(), -1);
+    if (m_rows.empty() || target.empty())
+        return false;
+    // Search results and tree lines never share a key.
+    const auto isResult = [](const CorpAssetLine *line) { return line->kind == CorpAssetLine::Kind::Result; };
+    if (isResult(m_rows.front()) != isResult(target.front()))
+        return false;
+    const auto same = [](const CorpAssetLine *a, const CorpAssetLine *b) { return a->key == b->key && a->shape == b->shape; };
+    // A search that narrows or widens the last one keeps the order of the lines both
+    // hold, as does a tree that gains or loses lines: one walk finds the shorter list
+    // inside the longer.
+    const auto within = [&](const auto &shorter, const auto &longer, const auto &keep) {
+        std::size_t at = 0;
+        for (std::size_t each = 0; each < shorter.size(); ++each) {
+            while (at < longer.size() && !same(shorter[each], longer[at]))
+                ++at;
+            if (at == longer.size())
+                return false;
+            keep(each, at++);
+        }
+        return true;
+    };
+    // Otherwise the lines that stay in the same order, found by key from the shorter list.
+    const auto byKey = [&](const auto &shorter, const auto &longer, const auto &keep) {
+        QHash<quint64, int> at;
+        at.reserve(static_cast<qsizetype>(shorter.size()));
+        for (std::size_t each = shorter.size(); each-- > 0;)
+            at.insert(shorter[each]->key, static_cast<int>(each));
+        int last = -1;
+        bool any = false;
+        for (std::size_t each = 0; each < longer.size(); ++each) {
+            const auto found = at.constFind(longer[each]->key);
+            if (found == at.cend() || *found <= last || !same(shorter[static_cast<std::size_t>(*found)], longer[each]))
+                continue;
+            last = *found;
+            keep(static_cast<std::size_t>(last), each);
+            any = true;
+        }
+        return any;
+    };
+    const auto keepTarget = [&](std::size_t each, std::size_t row) { match[row] = static_cast<int>(each); };
+    const auto keepShown = [&](std::size_t row, std::size_t each) { match[row] = static_cast<int>(each); };
+    const bool targetShorter = target.size() <= m_rows.size();
+    if (targetShorter ? within(target, m_rows, keepTarget) : within(m_rows, target, keepShown))
+        return true;
+    match.assign(m_rows.size(), -1);
+    return targetShorter ? byKey(target, m_rows, keepTarget) : byKey(m_rows, target, keepShown);
 }
 
 void CorpAssetRowsModel::setLines(std::vector<CorpAssetLine> lines, std::shared_ptr<const CorpAssetViewData> data)
@@ -177,33 +243,18 @@ void CorpAssetRowsModel::setLines(std::vector<CorpAssetLine> lines, std::shared_
             icons.add(asset.typeID, asset.isBlueprintCopy);
         icons.prefetch(m_state.typeIconCache(), m_state.sde().tables().blueprintTypeIDs());
     }
-    std::deque<CorpAssetLine> incoming(std::make_move_iterator(lines.begin()), std::make_move_iterator(lines.end()));
     std::vector<const CorpAssetLine *> target;
-    target.reserve(incoming.size());
-    QHash<quint64, int> targetRow;
-    targetRow.reserve(static_cast<qsizetype>(incoming.size()));
-    for (const CorpAssetLine &line : incoming) {
-        if (!targetRow.contains(line.key))
-            targetRow.insert(line.key, static_cast<int>(target.size()));
+    target.reserve(lines.size());
+    for (const CorpAssetLine &line : lines)
         target.push_back(&line);
-    }
 
-    // The shown lines that stay: found among the new ones, in the same order and shape.
-    std::vector<int> match(m_rows.size(), -1);
-    int last = -1;
-    bool anyKept = false;
-    for (std::size_t i = 0; i < m_rows.size(); ++i) {
-        const auto found = targetRow.constFind(m_rows[i]->key);
-        if (found == targetRow.cend() || *found <= last || shapeOf(*m_rows[i]) != shapeOf(*target[static_cast<std::size_t>(*found)]))
-            continue;
-        match[i] = *found;
-        last = *found;
-        anyKept = true;
-    }
-    if (!anyKept) {
+    std::vector<int> match;
+    if (!matchRows(target, match)) {
         beginResetModel();
         m_rows = std::move(target);
-        m_store = std::move(incoming);
+        m_store.clear();
+        m_storedLines = 0;
+        store(std::move(lines));
         endResetModel();
         return;
     }
@@ -233,17 +284,30 @@ void CorpAssetRowsModel::setLines(std::vector<CorpAssetLine> lines, std::shared_
         endInsertRows();
         row += count;
     };
+    // Only the kept rows that show something else are reported: any report lays out
+    // every row again.
+    int firstChanged = -1;
+    int lastChanged = -1;
     for (const int kept : match) {
         if (kept < 0)
             continue;
         insertUpTo(static_cast<std::size_t>(kept));
-        m_rows[static_cast<std::size_t>(row)] = target[static_cast<std::size_t>(kept)];
+        const CorpAssetLine *&shown = m_rows[static_cast<std::size_t>(row)];
+        if (!(*shown == *target[static_cast<std::size_t>(kept)])) {
+            if (firstChanged < 0)
+                firstChanged = row;
+            lastChanged = row;
+        }
+        shown = target[static_cast<std::size_t>(kept)];
         ++row;
         next = static_cast<std::size_t>(kept) + 1;
     }
     insertUpTo(target.size());
-    m_store = std::move(incoming);
-    emit dataChanged(index(0), index(rowCount() - 1));
+    m_store.clear();
+    m_storedLines = 0;
+    store(std::move(lines));
+    if (firstChanged >= 0)
+        emit dataChanged(index(firstChanged), index(lastChanged));
 }
 
 void CorpAssetRowsModel::open(int row)
@@ -254,8 +318,9 @@ void CorpAssetRowsModel::open(int row)
     if (!lines.empty()) {
         std::vector<const CorpAssetLine *> added;
         added.reserve(lines.size());
-        for (CorpAssetLine &line : lines)
-            added.push_back(store(std::move(line)));
+        for (const CorpAssetLine &line : lines)
+            added.push_back(&line);
+        store(std::move(lines));
         beginInsertRows({}, row + 1, row + static_cast<int>(added.size()));
         m_rows.insert(m_rows.begin() + row + 1, added.cbegin(), added.cend());
         endInsertRows();
@@ -349,42 +414,12 @@ QVariant CorpAssetRowsModel::data(const QModelIndex &index, int role) const
     if (!index.isValid() || index.row() >= rowCount())
         return {};
     const CorpAssetLine &shown = line(index.row());
-    if (role == ShapeRole)
-        return shapeOf(shown);
     if (role != Qt::DisplayRole)
         return {};
     if (shown.kind == CorpAssetLine::Kind::Location || shown.kind == CorpAssetLine::Kind::Hangar)
         return shown.text;
     const records::EVEAsset &asset = assetOf(shown);
     return asset.customName.value_or(asset.typeName);
-}
-
-CorpAssetRowDelegate::CorpAssetRowDelegate(const CorpAssetRowsModel *model, QObject *parent)
-    : QStyledItemDelegate(parent)
-    , m_rows([model](const QModelIndex &index) { return model->paintedRow(index.row()); })
-{
-}
-
-void CorpAssetRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
-{
-    m_rows.paint(painter, option, index);
-}
-
-QSize CorpAssetRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
-{
-    // A list lays out every row on each change: measuring the painted row each time
-    // would cost more than the change itself.
-    if (option.font != m_measuredWith) {
-        m_sizes.clear();
-        m_measuredWith = option.font;
-    }
-    const int shape = index.data(CorpAssetRowsModel::ShapeRole).toInt();
-    const auto known = m_sizes.constFind(shape);
-    if (known != m_sizes.cend())
-        return *known;
-    const QSize size = m_rows.sizeHint(option, index);
-    m_sizes.insert(shape, size);
-    return size;
 }
 
 } // namespace views

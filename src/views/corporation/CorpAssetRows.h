@@ -1,12 +1,10 @@
 #pragma once
 
-#include <deque>
 #include <memory>
 #include <vector>
 
 #include <QAbstractListModel>
 #include <QSet>
-#include <QStyledItemDelegate>
 
 #include "views/corporation/CorpAssetViewData.h"
 #include "views/kit/PaintedRow.h"
@@ -35,6 +33,11 @@ struct CorpAssetLine
     double total = 0;
     const records::AssetNode *node = nullptr;   // tree lines
     const records::EVEAsset *asset = nullptr;   // search results
+    // Lines of one shape are as tall as each other; worked out where the line is made
+    // (a worker, for large lists), so a layout of every row reads no item.
+    int shape = 0;
+
+    friend bool operator==(const CorpAssetLine &, const CorpAssetLine &) = default;
 };
 
 // The lines of the tree: each location, its division headings and the open part of
@@ -46,19 +49,18 @@ struct CorpAssetLine
 // The visible lines of one corporation's assets. A new set of lines is merged into
 // the shown ones by key: lines that stay are changed in place and only the others are
 // inserted or removed, so the list keeps its scroll position, current item and
-// selection. Opening or closing a holder inserts or removes the lines below it.
+// selection. A list lays out every row again on any report of changed rows, so only
+// the lines that show something new are reported. Opening or closing a holder inserts
+// or removes the lines below it.
 // The lines point into the view data they were made from, which the model keeps.
 // Items show their type's picture: each new data asks for the pictures of its types,
-// and the rows repaint as they arrive.
+// and the rows repaint as they arrive, with no report of changed rows.
 class CorpAssetRowsModel final : public QAbstractListModel
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(CorpAssetRowsModel)
 
 public:
-    // Rows of the same shape have the same height.
-    static constexpr int ShapeRole = Qt::UserRole + 1;
-
     explicit CorpAssetRowsModel(app::AppState &state, QObject *parent = nullptr);
     ~CorpAssetRowsModel() override;
 
@@ -68,6 +70,8 @@ public:
     bool toggle(int row);
     [[nodiscard]] const QSet<qint64> &expanded() const { return m_expanded; }
     [[nodiscard]] const CorpAssetLine &line(int row) const { return *m_rows.at(static_cast<std::size_t>(row)); }
+    // Rows of the same shape have the same height.
+    [[nodiscard]] int shapeAt(int row) const { return line(row).shape; }
     // The row of the line with this key, or -1.
     [[nodiscard]] int rowOfKey(quint64 key) const;
     [[nodiscard]] PaintedRow paintedRow(int row) const;
@@ -75,36 +79,28 @@ public:
     [[nodiscard]] int rowCount(const QModelIndex &parent = {}) const override;
     [[nodiscard]] QVariant data(const QModelIndex &index, int role) const override;
 
+signals:
+    // Pictures of the types arrived: the shown rows paint again.
+    void picturesArrived();
+
 private:
     void open(int row);
     void close(int row);
-    [[nodiscard]] const CorpAssetLine *store(CorpAssetLine line);
+    // Keeps `lines` for the rows that point into them.
+    void store(std::vector<CorpAssetLine> lines);
+    // For each shown row, the row of `target` it stays as, or -1; the kept rows keep
+    // their order. False when none stays.
+    [[nodiscard]] bool matchRows(const std::vector<const CorpAssetLine *> &target, std::vector<int> &match) const;
 
     app::AppState &m_state;
     std::shared_ptr<const CorpAssetViewData> m_data;
-    // The shown lines point into the store; lines that are no longer shown are dropped
-    // when the store is rebuilt.
-    std::deque<CorpAssetLine> m_store;
+    // The shown lines point into the store, a list of blocks whose lines never move;
+    // lines that are no longer shown are dropped when the store is rebuilt.
+    std::vector<std::vector<CorpAssetLine>> m_store;
+    std::size_t m_storedLines = 0;
     std::vector<const CorpAssetLine *> m_rows;
     QSet<qint64> m_expanded;
     std::unique_ptr<common::Observer> m_iconObserver;
-};
-
-// Paints the model's rows as painted rows, measuring each shape of row once.
-class CorpAssetRowDelegate final : public QStyledItemDelegate
-{
-    Q_OBJECT
-
-public:
-    explicit CorpAssetRowDelegate(const CorpAssetRowsModel *model, QObject *parent = nullptr);
-
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
-    [[nodiscard]] QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
-
-private:
-    PaintedRowDelegate m_rows;
-    mutable QFont m_measuredWith;
-    mutable QHash<int, QSize> m_sizes;
 };
 
 } // namespace views

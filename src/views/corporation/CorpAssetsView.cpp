@@ -94,7 +94,12 @@ CorpAssetsView::CorpAssetsView(app::AppState &state, bool useCompactFilters, QWi
     , m_copy(std::make_unique<SlicedCopy<records::EVEAsset>>(this))
 {
     m_list->setModel(m_model);
-    m_list->setItemDelegate(new CorpAssetRowDelegate(m_model, m_list));
+    auto *delegate = new PaintedRowDelegate([model = m_model](const QModelIndex &index) { return model->paintedRow(index.row()); },
+                                            m_list);
+    // A list lays out every row on each change: one row of each shape is measured.
+    delegate->measureByShape([model = m_model](const QModelIndex &index) { return model->shapeAt(index.row()); });
+    m_list->setItemDelegate(delegate);
+    connect(m_model, &CorpAssetRowsModel::picturesArrived, m_list->viewport(), qOverload<>(&QWidget::update));
     auto *filters = new QVBoxLayout(m_filtersBlock);
     filters->setContentsMargins(0, 0, 0, 0);
     filters->setSpacing(0);

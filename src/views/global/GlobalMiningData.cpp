@@ -290,15 +290,18 @@ MiningSummaryGather::Summary MiningSummaryGather::gather(const std::vector<recor
             ++m_folds[character.id];
             changed = true;
         }
-        std::vector<bool> inRange(held.dates.size());
-        for (std::size_t i = 0; i < held.dates.size(); ++i)
-            inRange[i] = first <= held.dates[i].at && held.dates[i].at < last;
-        if (changed || !held.counted || inRange != held.share.inRange) {
-            if (held.counted)
-                countDays(held.share, -1);
-            held.share = shareOf(held.dates, std::move(inRange));
-            countDays(held.share, +1);
-            held.counted = true;
+        if (changed || !held.counted || held.span != std::pair(first, last)) {
+            std::vector<bool> inRange(held.dates.size());
+            for (std::size_t i = 0; i < held.dates.size(); ++i)
+                inRange[i] = first <= held.dates[i].at && held.dates[i].at < last;
+            if (changed || !held.counted || inRange != held.share.inRange) {
+                if (held.counted)
+                    countDays(held.share, -1);
+                held.share = shareOf(held.dates, std::move(inRange));
+                countDays(held.share, +1);
+                held.counted = true;
+            }
+            held.span = {first, last};
         }
         shares.push_back(&held.share);
     }

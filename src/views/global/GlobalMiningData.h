@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <utility>
 #include <vector>
 
 #include <QDateTime>
@@ -140,6 +141,8 @@ private:
         bool folded = false;
         bool counted = false; // its share's days are in m_dayOwners
         Share share;
+        // The span the share was summed for: the same dates in the same span sum the same.
+        std::pair<qint64, qint64> span{0, 0};
     };
 
     static Share shareOf(const std::vector<FoldedMiningDate> &dates, std::vector<bool> inRange);

@@ -152,8 +152,12 @@ void GlobalMiningTab::render()
         requestPrices();
 
     const bool summary = m_showSummary;
-    m_mode->setText(summary ? QStringLiteral("Ledger") : QStringLiteral("Summary"));
-    m_mode->setIcon(views::icons::icon(summary ? QStringLiteral("list.bullet") : QStringLiteral("chart.bar.fill")));
+    // A button lays the window out again on every new icon, even the same one.
+    const QString modeText = summary ? QStringLiteral("Ledger") : QStringLiteral("Summary");
+    if (m_mode->text() != modeText) {
+        m_mode->setText(modeText);
+        m_mode->setIcon(views::icons::icon(summary ? QStringLiteral("list.bullet") : QStringLiteral("chart.bar.fill")));
+    }
     m_spinner->setSpinning(loading);
     m_refresh->setEnabled(!loading);
 

@@ -165,6 +165,15 @@ void MiningSummaryView::setData(const std::vector<records::EVEMiningEntry> &entr
 void MiningSummaryView::setSummary(const std::vector<records::OreRow> &rows, qint64 days, bool pricesLoading,
                                    const std::optional<std::vector<records::EVECharacter>> &contributors)
 {
+    Figures figures{rows, days, pricesLoading, std::nullopt};
+    if (contributors) {
+        figures.contributors.emplace();
+        for (const records::EVECharacter &character : *contributors)
+            figures.contributors->emplace_back(character.id, character.name);
+    }
+    if (figures == m_figures)
+        return;
+    m_figures = std::move(figures);
     showContributors(contributors);
     showCards(records::statCards(rows, days));
     m_unitsChart->setBars(records::unitsChart(rows), false);

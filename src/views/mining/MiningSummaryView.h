@@ -61,6 +61,18 @@ private:
     QWidget *m_strip;
     QWidget *m_badges;
     std::vector<std::pair<qint64, QString>> m_shownContributors;
+    // What the last summary was made from: the same again changes nothing on screen,
+    // and setting it again would lay the whole window out anew.
+    struct Figures
+    {
+        std::vector<records::OreRow> rows;
+        qint64 days = 0;
+        bool pricesLoading = false;
+        std::optional<std::vector<std::pair<qint64, QString>>> contributors;
+
+        friend bool operator==(const Figures &, const Figures &) = default;
+    };
+    std::optional<Figures> m_figures;
     QGridLayout *m_grid;
     std::vector<StatCard *> m_cards;
     QBoxLayout *m_charts;

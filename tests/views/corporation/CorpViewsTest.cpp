@@ -452,6 +452,15 @@ records::EVEAsset hangarItem(qint64 id, const QString &type, std::optional<qint6
     return a;
 }
 
+// "Item 000" to "Item 199" in the hangar.
+std::vector<records::EVEAsset> numberedItems()
+{
+    std::vector<records::EVEAsset> assets;
+    for (int i = 0; i < 200; ++i)
+        assets.push_back(hangarItem(100 + i, QStringLiteral("Item %1").arg(i, 3, 10, QLatin1Char('0'))));
+    return assets;
+}
+
 QString rowText(const QAbstractItemModel *model, int row)
 {
     return model->index(row, 0).data().toString();
@@ -559,9 +568,7 @@ TEST_F(CorpViewsTest, AssetListKeepsTheUsersPlaceWhenItsDataChanges)
 {
     const records::EVECorporation corp = corporation(5, {"Director"});
     state->corporations.set({corp});
-    std::vector<records::EVEAsset> assets;
-    for (int i = 0; i < 200; ++i)
-        assets.push_back(hangarItem(100 + i, QStringLiteral("Item %1").arg(i, 3, 10, QLatin1Char('0'))));
+    std::vector<records::EVEAsset> assets = numberedItems();
     assets.push_back(hangarItem(20, QStringLiteral("Item 150 Box")));
     assets.push_back(hangarItem(21, QStringLiteral("Ore"), 20));
     assets.push_back(hangarItem(22, QStringLiteral("Ice"), 20));
@@ -609,6 +616,48 @@ TEST_F(CorpViewsTest, AssetListKeepsTheUsersPlaceWhenItsDataChanges)
     EXPECT_EQ(rowText(model, box + 1), QStringLiteral("Item 151"));
     EXPECT_EQ(list->currentIndex().data().toString(), QStringLiteral("Item 145"));
     EXPECT_EQ(resets.count(), 0);
+}
+
+// Typing on narrows or widens the results in place: the items that stay keep the
+// current row and the selection, and no row they keep is reported changed, since any
+// such report has the list lay out every row again.
+TEST_F(CorpViewsTest, AssetSearchTypedOnKeepsTheRowsThatStay)
+{
+    const records::EVECorporation corp = corporation(5, {"Director"});
+    state->corporations.set({corp});
+    state->corpAssets.set({{5, numberedItems()}});
+    views::CorpAssetsView view(*state);
+    view.resize(500, 400);
+    view.show();
+    view.setCorporation(corp);
+    QListView *list = view.list();
+    const QAbstractItemModel *model = list->model();
+    view.searchRow()->field()->setText(QStringLiteral("item 1"));
+    ASSERT_EQ(model->rowCount(), 100);
+    list->setCurrentIndex(model->index(rowOf(model, QStringLiteral("Item 145")), 0));
+    list->selectionModel()->select(model->index(rowOf(model, QStringLiteral("Item 146")), 0), QItemSelectionModel::Select);
+
+    const struct {
+        const char *why;
+        QString search;
+        int rows;
+    } cases[] = {
+        {"a text that extends the last narrows the results", QStringLiteral("item 14"), 10},
+        {"a shorter text widens them", QStringLiteral("item 1"), 100},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        const QSignalSpy resets(model, &QAbstractItemModel::modelReset);
+        const QSignalSpy changes(model, &QAbstractItemModel::dataChanged);
+        view.searchRow()->field()->setText(c.search);
+        EXPECT_EQ(model->rowCount(), c.rows);
+        EXPECT_EQ(resets.count(), 0) << "rows change in place";
+        EXPECT_EQ(changes.count(), 0) << "the rows that stay show what they showed";
+        EXPECT_EQ(list->currentIndex().data().toString(), QStringLiteral("Item 145"));
+        const QModelIndexList selected = list->selectionModel()->selectedIndexes();
+        ASSERT_EQ(selected.size(), 1);
+        EXPECT_EQ(selected.front().data().toString(), QStringLiteral("Item 146"));
+    }
 }
 
 // A large list is built on a worker: what is shown stays until the build is done, a
