@@ -86,9 +86,6 @@ protected:
     void TearDown() override
     {
         state.reset();
-        // A restore left pausing between characters ends on the loop's next turn, as
-        // it would in the running application, instead of staying suspended.
-        QCoreApplication::processEvents();
         QSettings(QStringLiteral("Quillmere"), QStringLiteral("Quillmere")).clear();
     }
 

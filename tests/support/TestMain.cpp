@@ -30,6 +30,19 @@ extern "C" const char *__lsan_default_options()
 }
 #endif
 
+// Once a test and its fixture are gone, the event loop turns once more, as the running
+// application's would: work that waited for a turn (a restore pausing between
+// characters, a reply's queued end) sees what it belonged to gone and ends, instead of
+// staying suspended until the program exits and being reported as leaked.
+class TurnAfterEachTest final : public ::testing::EmptyTestEventListener
+{
+    void OnTestEnd(const ::testing::TestInfo &) override
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+};
+
 // Every test executable runs against throw-away settings and data folders, so no
 // test can read or damage the user's real Quillmere files, and no window opens.
 int main(int argc, char **argv)
@@ -47,5 +60,6 @@ int main(int argc, char **argv)
     TestApplication::setOrganizationName(QStringLiteral("Quillmere"));
     TestApplication::setApplicationName(QStringLiteral("Quillmere"));
     ::testing::InitGoogleTest(&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new TurnAfterEachTest);
     return RUN_ALL_TESTS();
 }
