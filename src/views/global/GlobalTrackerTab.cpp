@@ -65,9 +65,7 @@ QWidget *keyRow(QWidget *swatch, const QString &text, const QFont &font, const Q
     layout->addWidget(swatch);
     auto *label = new views::FittedText(1, Qt::AlignLeft, row);
     label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
+    views::setLabelColour(label, colour);
     label->setText(text);
     layout->addWidget(label, 1);
     return row;

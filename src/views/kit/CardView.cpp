@@ -227,7 +227,7 @@ QFrame *divider(Qt::Orientation orientation, QWidget *parent)
     return line;
 }
 
-void setLabelColour(QLabel *label, const QColor &colour)
+void setLabelColour(QWidget *label, const QColor &colour)
 {
     QPalette p = label->palette();
     p.setColor(QPalette::WindowText, colour);

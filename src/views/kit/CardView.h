@@ -127,7 +127,7 @@ private:
                                   QFont::Weight weight = QFont::Normal, QWidget *parent = nullptr);
 // A thin horizontal or vertical separator line.
 [[nodiscard]] QFrame *divider(Qt::Orientation orientation, QWidget *parent = nullptr);
-// Sets the label's text colour, alpha included.
-void setLabelColour(QLabel *label, const QColor &colour);
+// Sets the text colour of a label or any drawn text, alpha included.
+void setLabelColour(QWidget *label, const QColor &colour);
 
 } // namespace views
