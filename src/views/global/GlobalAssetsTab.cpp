@@ -1,5 +1,6 @@
 #include "views/global/GlobalAssetsTab.h"
 
+#include <algorithm>
 #include <set>
 
 #include <QAbstractListModel>
@@ -371,6 +372,12 @@ GlobalAssetsTab::DerivationInputs GlobalAssetsTab::currentInputs(bool &complete)
     std::map<qint64, HeldShare> corporations;
     std::set<std::pair<bool, qint64>> copying;
     complete = true;
+    bool startedCopy = false;
+    const auto anotherOwnerCopying = [this](const std::pair<bool, qint64> &key) {
+        return std::any_of(m_copied.cbegin(), m_copied.cend(), [&key](const auto &entry) {
+            return entry.first != key && entry.second.copying && entry.second.copying->isCopying();
+        });
+    };
     const auto take = [&](std::map<qint64, HeldShare> &held, std::map<qint64, HeldShare> &kept,
                           const records::EVECharacter &owner, std::optional<records::EVECorporation> corporation) {
         const std::pair<bool, qint64> key{corporation.has_value(), owner.id};
@@ -381,12 +388,22 @@ GlobalAssetsTab::DerivationInputs GlobalAssetsTab::currentInputs(bool &complete)
             kept.insert(held.extract(found));
         } else {
             // Copying the items of many owners at once would hold the screen's thread
-            // for long: each is copied a slice per turn, and its end asks for a pass.
+            // for long: each is copied a slice per turn, one owner at a time (the first
+            // slices of twenty owners in one turn cost a tenth of a second), and its
+            // end asks for the pass that starts the next.
             copying.insert(key);
             CopiedItems &copy = m_copied[key];
             const bool underWay = copy.copying && copy.copying->isCopying();
-            if (copy.changes != slot.changes || (!copy.items && !underWay))
-                copyItems(key, slot.changes);
+            if (copy.changes != slot.changes || (!copy.items && !underWay)) {
+                copy.items.reset();
+                // A copy of items changed since it started hands nothing over.
+                if (copy.copying)
+                    copy.copying->cancel();
+                if (!startedCopy && !anotherOwnerCopying(key)) {
+                    startedCopy = true;
+                    copyItems(key, slot.changes);
+                }
+            }
             if (!copy.items) {
                 complete = false;
                 return;
