@@ -256,15 +256,25 @@ private:
     template<typename T>
     QCoro::Task<std::vector<T>> getPages(std::function<ESIRequest(qint64 page)> build)
     {
-        std::vector<T> out;
-        auto paging = forEachPage(std::move(build), [&out](qint64 number, const QByteArray &body) {
+        // Joined once at the end: a list grown page by page moves every record it holds
+        // each time it outgrows its room, a hundred thousand at the last pages.
+        std::vector<std::vector<T>> pages;
+        auto paging = forEachPage(std::move(build), [&pages](qint64 number, const QByteArray &body) {
             if (number == 1)
-                out.clear();
-            auto page = wire::decodeList<T>(body);
-            out.insert(out.end(), std::make_move_iterator(page.begin()), std::make_move_iterator(page.end()));
+                pages.clear();
+            pages.push_back(wire::decodeList<T>(body));
             return true;
         });
         co_await std::move(paging);
+        if (pages.size() == 1)
+            co_return std::move(pages.front());
+        std::size_t count = 0;
+        for (const std::vector<T> &page : pages)
+            count += page.size();
+        std::vector<T> out;
+        out.reserve(count);
+        for (std::vector<T> &page : pages)
+            out.insert(out.end(), std::make_move_iterator(page.begin()), std::make_move_iterator(page.end()));
         co_return out;
     }
 

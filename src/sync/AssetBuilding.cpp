@@ -5,6 +5,7 @@
 #include <optional>
 
 #include <QPointer>
+#include <QSet>
 
 #include "app/AppState.h"
 #include "common/CancelToken.h"
@@ -21,14 +22,15 @@ namespace app {
 namespace {
 
 // Only singletons can carry a name of their own, and the API names only these kinds.
-bool canHaveCustomName(const esi::ESIAssetRaw &asset, const staticdata::SDETables &tables)
+bool canHaveCustomName(const esi::ESIAssetRaw &asset, const QSet<qint64> &shipTypeIDs,
+                       const QHash<qint64, staticdata::TypeInfo> &typeInfo)
 {
     if (!asset.is_singleton)
         return false;
-    if (tables.shipTypeIDs().contains(asset.type_id))
+    if (shipTypeIDs.contains(asset.type_id))
         return true;
-    const auto type = tables.typeInfo().constFind(asset.type_id);
-    return type != tables.typeInfo().cend()
+    const auto type = typeInfo.constFind(asset.type_id);
+    return type != typeInfo.cend()
         && (type->group.contains(QLatin1String("Container")) || type->group == QLatin1String("Corpse"));
 }
 
@@ -82,7 +84,7 @@ QString regionOf(std::optional<qint64> systemID, const AssetTables &tables)
     return tables.regionNames.value(system->regionID, unknown);
 }
 
-AssetPlan planAssets(std::vector<esi::ESIAssetRaw> raw, const std::vector<records::EVEAsset> &earlier)
+AssetPlan planAssets(std::vector<esi::ESIAssetRaw> raw, PlaceTable known)
 {
     AssetPlan plan;
     plan.raw = withoutRepeats(std::move(raw));
@@ -98,7 +100,7 @@ AssetPlan planAssets(std::vector<esi::ESIAssetRaw> raw, const std::vector<record
         plan.roots.push_back(std::move(root));
         plan.insideItem.push_back(asset.location_type == QLatin1String("item") && byID.contains(asset.location_id));
     }
-    plan.query.known = knownPlaces(earlier);
+    plan.query.known = std::move(known);
     return plan;
 }
 
@@ -155,23 +157,41 @@ std::vector<records::EVEAsset> assembleAssets(const AssetPlan &plan, const Place
 
 } // namespace asset_building
 
-QList<qint64> customNameCandidates(const std::vector<esi::ESIAssetRaw> &raw, const staticdata::SDETables &tables)
+QCoro::Task<NameCandidates> customNameCandidates(AppState *state, std::vector<esi::ESIAssetRaw> raw)
 {
-    QList<qint64> candidates;
-    for (const esi::ESIAssetRaw &asset : withoutRepeats(raw))
-        if (canHaveCustomName(asset, tables))
-            candidates.append(asset.item_id);
-    return candidates;
+    const QPointer<AppState> alive(state);
+    const staticdata::SDETables &tables = state->sde().tables();
+    // A corporation's hundred thousand items are gone through on a worker, which
+    // hands the list back; the sets it reads are copies sharing the tables' data.
+    auto picking = common::onWorker([raw = std::move(raw), ships = tables.shipTypeIDs(),
+                                     types = tables.typeInfo()]() mutable {
+        NameCandidates picked;
+        QSet<qint64> seen;
+        seen.reserve(static_cast<qsizetype>(raw.size()));
+        for (const esi::ESIAssetRaw &asset : raw) {
+            if (seen.contains(asset.item_id))
+                continue;
+            seen.insert(asset.item_id);
+            if (canHaveCustomName(asset, ships, types))
+                picked.candidates.append(asset.item_id);
+        }
+        picked.raw = std::move(raw);
+        return picked;
+    });
+    NameCandidates picked = co_await std::move(picking);
+    if (!alive)
+        throw common::Cancelled();
+    co_return picked;
 }
 
 QCoro::Task<std::vector<records::EVEAsset>> buildAssetRecords(AppState *state, std::vector<esi::ESIAssetRaw> raw,
                                                              QHash<qint64, QString> customNames, QString token,
-                                                             std::vector<records::EVEAsset> earlier)
+                                                             PlaceTable known)
 {
     // The workers can finish after the state is gone; the load then ends here.
     const QPointer<AppState> alive(state);
-    auto planning = common::onWorker([raw = std::move(raw), earlier = std::move(earlier)]() mutable {
-        return asset_building::planAssets(std::move(raw), earlier);
+    auto planning = common::onWorker([raw = std::move(raw), known = std::move(known)]() mutable {
+        return asset_building::planAssets(std::move(raw), std::move(known));
     });
     asset_building::AssetPlan plan = co_await std::move(planning);
     if (!alive)

@@ -12,26 +12,26 @@
 #include "esi/WireRecordsAssets.h"
 #include "sync/PlaceNaming.h"
 
-namespace staticdata {
-class SDETables;
-}
-
 namespace app {
 
 class AppState;
 
 // The items the API may hold a name for: singleton ships, containers and corpses, in
-// list order, each once.
-[[nodiscard]] QList<qint64> customNameCandidates(const std::vector<esi::ESIAssetRaw> &raw,
-                                                 const staticdata::SDETables &tables);
+// list order, each once; with the list they were picked from.
+struct NameCandidates
+{
+    std::vector<esi::ESIAssetRaw> raw;
+    QList<qint64> candidates;
+};
+QCoro::Task<NameCandidates> customNameCandidates(AppState *state, std::vector<esi::ESIAssetRaw> raw);
 
 // The assets as the application keeps them, in list order with each item ID once (its
 // first record): each named from the static data and placed where it (or its outermost
 // holder) lies, with the station and structure names looked up once for all. A place
-// whose lookup fails for a passing reason keeps the name `earlier` gave it. `token`
-// reads the structures.
+// whose lookup fails for a passing reason keeps the name `known` gives it (the
+// owner's earlier records' names, knownPlaces). `token` reads the structures.
 QCoro::Task<std::vector<records::EVEAsset>> buildAssetRecords(AppState *state, std::vector<esi::ESIAssetRaw> raw,
                                                              QHash<qint64, QString> customNames, QString token,
-                                                             std::vector<records::EVEAsset> earlier);
+                                                             PlaceTable known);
 
 } // namespace app

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
+
+#include <QPointer>
 
 #include "sync/AssetBuilding.h"
 #include "common/OnWorker.h"
@@ -24,29 +27,35 @@ QCoro::Task<LoadResult> fetchAssetList(AppState *state, LoadContext context)
     auto fetching = state->esi().fetchAssets(id, context.accessToken);
     std::vector<esi::ESIAssetRaw> raw = co_await std::move(fetching);
 
-    const QList<qint64> candidates = customNameCandidates(raw, state->sde().tables());
+    auto picking = customNameCandidates(state, std::move(raw));
+    NameCandidates picked = co_await std::move(picking);
     QHash<qint64, QString> customNames;
     try {
-        auto naming = state->esi().fetchAssetNames(id, candidates, context.accessToken);
+        auto naming = state->esi().fetchAssetNames(id, picked.candidates, context.accessToken);
         customNames = co_await std::move(naming);
     } catch (...) {
         // Custom names are a nicety: the assets are stored without them. A sign-in
         // refused for good on the way is not dropped here: the frame fails the load
         // with it.
     }
-    auto building = buildAssetRecords(state, std::move(raw), std::move(customNames), context.accessToken,
-                                      state->assets.of(id));
+    auto building = buildAssetRecords(state, std::move(picked.raw), std::move(customNames), context.accessToken,
+                                      knownPlaces(state->assets.of(id)));
     std::vector<records::EVEAsset> assets = co_await std::move(building);
-    std::stable_sort(assets.begin(), assets.end(),
-                     [](const records::EVEAsset &a, const records::EVEAsset &b) { return a.typeName < b.typeName; });
 
-    // One list for the state, one for the database's writer: copied on a worker.
-    auto shown = std::make_shared<std::vector<records::EVEAsset>>(std::move(assets));
-    auto copying = common::onWorker([source = std::shared_ptr<const std::vector<records::EVEAsset>>(shown)] { return *source; });
-    auto stored = std::make_shared<std::vector<records::EVEAsset>>(co_await std::move(copying));
+    // Sorted, and one list for the state and one for the database's writer, on a worker.
+    const QPointer<AppState> alive(state);
+    auto sorting = common::onWorker([assets = std::move(assets)]() mutable {
+        std::stable_sort(assets.begin(), assets.end(),
+                         [](const records::EVEAsset &a, const records::EVEAsset &b) { return a.typeName < b.typeName; });
+        auto copy = std::make_shared<std::vector<records::EVEAsset>>(assets);
+        return std::pair{std::make_shared<std::vector<records::EVEAsset>>(std::move(assets)), std::move(copy)};
+    });
+    const auto lists = co_await std::move(sorting);
+    if (!alive)
+        throw common::Cancelled();
 
     LoadResult result;
-    result.store = [state, id, shown, stored] {
+    result.store = [state, id, shown = lists.first, stored = lists.second] {
         state->assets.setAt(id, std::move(*shown));
         state->persistentStore().replaceAssets(std::move(*stored), id);
     };

@@ -51,17 +51,18 @@ QCoro::Task<LoadResult> fetchCorpAssets(AppState *state, LoadContext context)
     } catch (...) {
         // The hangars keep the names they had.
     }
-    const QList<qint64> candidates = customNameCandidates(raw, state->sde().tables());
+    auto picking = customNameCandidates(state, std::move(raw));
+    NameCandidates picked = co_await std::move(picking);
     QHash<qint64, QString> customNames;
     try {
-        auto naming = state->esi().fetchCorporationAssetNames(id, candidates, context.accessToken);
+        auto naming = state->esi().fetchCorporationAssetNames(id, picked.candidates, context.accessToken);
         customNames = co_await std::move(naming);
     } catch (...) {
         // One failed batch leaves every item without its custom name for this load.
         customNames.clear();
     }
-    auto building = buildAssetRecords(state, std::move(raw), std::move(customNames), context.accessToken,
-                                      state->corpAssets.of(id));
+    auto building = buildAssetRecords(state, std::move(picked.raw), std::move(customNames), context.accessToken,
+                                      knownPlaces(state->corpAssets.of(id)));
     std::vector<records::EVEAsset> assets = co_await std::move(building);
 
     auto storing = storedList(state, state->corpAssets, id, std::move(assets), QStringLiteral("corpAssets"));
