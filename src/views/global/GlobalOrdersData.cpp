@@ -31,7 +31,7 @@ OwnerOrdersRef ownerOrders(const records::EVECharacter &owner, const std::vector
     return built;
 }
 
-std::vector<TaggedOrder> mergedOrders(const std::vector<OwnerOrdersRef> &owners)
+OrderRefs mergedOrders(const std::vector<OwnerOrdersRef> &owners)
 {
     struct Place
     {
@@ -53,10 +53,10 @@ std::vector<TaggedOrder> mergedOrders(const std::vector<OwnerOrdersRef> &owners)
             return a.issued > b.issued;
         return a.owner != b.owner ? a.owner < b.owner : a.index < b.index;
     });
-    std::vector<TaggedOrder> merged;
+    OrderRefs merged;
     merged.reserve(places.size());
     for (const Place &place : places)
-        merged.push_back(owners[place.owner]->orders[place.index]);
+        merged.push_back(&owners[place.owner]->orders[place.index]);
     return merged;
 }
 
@@ -71,18 +71,10 @@ std::vector<TaggedOrder> allOrders(const std::vector<records::EVECharacter> &own
     for (const auto &corporation : corporations)
         if (const auto found = corpMarketOrders.constFind(corporation.id); found != corpMarketOrders.cend())
             lists.push_back(ownerOrders(corporationOwnerEntry(corporation), *found));
-    return mergedOrders(lists);
-}
-
-std::vector<TaggedOrder> ownerFilteredOrders(const std::vector<TaggedOrder> &orders, qint64 ownerFilter)
-{
-    if (ownerFilter == 0)
-        return orders;
-    std::vector<TaggedOrder> kept;
-    for (const auto &pair : orders)
-        if (pair.character->id == ownerFilter)
-            kept.push_back(pair);
-    return kept;
+    std::vector<TaggedOrder> merged;
+    for (const TaggedOrder *order : mergedOrders(lists))
+        merged.push_back(*order);
+    return merged;
 }
 
 QStringList availableStates(const std::vector<TaggedOrder> &ownerFiltered)
@@ -116,13 +108,13 @@ bool orderMatches(const TaggedOrder &pair, const OrderFilter &filter, const QStr
            || lowerContains(pair.character->name, lowerQuery);
 }
 
-std::vector<TaggedOrder> filteredOrders(const std::vector<TaggedOrder> &ownerFiltered, const OrderFilter &filter)
+OrderRefs filteredOrders(const OrderRefs &merged, qint64 ownerFilter, const OrderFilter &filter)
 {
     const QString query = filter.search.toLower();
-    std::vector<TaggedOrder> kept;
-    kept.reserve(ownerFiltered.size());
-    for (const auto &pair : ownerFiltered)
-        if (orderMatches(pair, filter, query))
+    OrderRefs kept;
+    kept.reserve(merged.size());
+    for (const TaggedOrder *pair : merged)
+        if ((ownerFilter == 0 || pair->character->id == ownerFilter) && orderMatches(*pair, filter, query))
             kept.push_back(pair);
     return kept;
 }

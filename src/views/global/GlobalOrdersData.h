@@ -41,8 +41,12 @@ using OwnerOrdersRef = std::shared_ptr<const OwnerOrders>;
 [[nodiscard]] OwnerOrdersRef ownerOrders(const records::EVECharacter &owner,
                                          const std::vector<records::EVEMarketOrder> &orders);
 
+// Orders of owners' lists, which whoever holds these keeps: a list of tens of thousands
+// of orders is merged and filtered without copying one.
+using OrderRefs = std::vector<const TaggedOrder *>;
+
 // The owners' orders in one list, later issue first; ties keep the owners' order, then each owner's.
-[[nodiscard]] std::vector<TaggedOrder> mergedOrders(const std::vector<OwnerOrdersRef> &owners);
+[[nodiscard]] OrderRefs mergedOrders(const std::vector<OwnerOrdersRef> &owners);
 
 using OrdersByOwner = QHash<qint64, std::vector<records::EVEMarketOrder>>;
 
@@ -53,8 +57,6 @@ using OrdersByOwner = QHash<qint64, std::vector<records::EVEMarketOrder>>;
                                                  const std::vector<records::EVECorporation> &corporations,
                                                  const OrdersByOwner &corpMarketOrders);
 
-// 0 keeps every pair; any other value keeps that owner's.
-[[nodiscard]] std::vector<TaggedOrder> ownerFilteredOrders(const std::vector<TaggedOrder> &orders, qint64 ownerFilter);
 
 // "All", then the state names of the owner-filtered orders.
 [[nodiscard]] QStringList availableStates(const std::vector<TaggedOrder> &ownerFiltered);
@@ -71,8 +73,8 @@ struct OrderFilter
 // Side, state, then the search (lower-cased, not trimmed) in the type, location,
 // region and owner names.
 [[nodiscard]] bool orderMatches(const TaggedOrder &pair, const OrderFilter &filter, const QString &lowerQuery);
-[[nodiscard]] std::vector<TaggedOrder> filteredOrders(const std::vector<TaggedOrder> &ownerFiltered,
-                                                      const OrderFilter &filter);
+// The merged orders of `ownerFilter` (0: every owner's) that match `filter`.
+[[nodiscard]] OrderRefs filteredOrders(const OrderRefs &merged, qint64 ownerFilter, const OrderFilter &filter);
 
 enum class OrdersContent { List, NoOrders, NoResults };
 [[nodiscard]] OrdersContent ordersContent(bool anyShown, bool loading, bool anyOrder);

@@ -1,5 +1,7 @@
 #include "views/global/GlobalOrdersTab.h"
 
+#include <utility>
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListView>
@@ -234,24 +236,23 @@ void GlobalOrdersTab::render()
         return;
     }
     m_all = mergedOrders(lists);
-    m_lists = std::move(lists);
+    // The orders shown point into the lists replaced here, until refilter compares them.
+    const std::vector<OwnerOrdersRef> replaced = std::exchange(m_lists, std::move(lists));
     refilter();
 }
 
 void GlobalOrdersTab::refilter()
 {
-    // Every owner's orders need no copy of the merged list first.
-    auto shown = m_ownerFilter == 0 ? filteredOrders(m_all, m_filter)
-                                    : filteredOrders(ownerFilteredOrders(m_all, m_ownerFilter), m_filter);
+    OrderRefs shown = filteredOrders(m_all, m_ownerFilter, m_filter);
     m_states = availableStates(m_lists, m_ownerFilter);
     const bool sameRows = std::equal(shown.begin(), shown.end(), m_shown.begin(), m_shown.end(),
-                                     [](const TaggedOrder &a, const TaggedOrder &b) { return a.row == b.row; });
+                                     [](const TaggedOrder *a, const TaggedOrder *b) { return a->row == b->row; });
     m_shown = std::move(shown);
     if (!sameRows) {
         std::vector<std::shared_ptr<const views::orders::MarketOrderListRow>> rows;
         rows.reserve(m_shown.size());
-        for (const auto &pair : m_shown)
-            rows.push_back(pair.row);
+        for (const TaggedOrder *pair : m_shown)
+            rows.push_back(pair->row);
         m_model->setRows(std::move(rows));
     }
     showFilters();

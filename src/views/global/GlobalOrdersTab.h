@@ -54,7 +54,7 @@ public:
 
     [[nodiscard]] qint64 ownerFilter() const { return m_ownerFilter; }
     [[nodiscard]] const OrderFilter &filter() const { return m_filter; }
-    [[nodiscard]] const std::vector<TaggedOrder> &shownOrders() const { return m_shown; }
+    [[nodiscard]] const OrderRefs &shownOrders() const { return m_shown; }
     [[nodiscard]] OrdersContent content() const { return m_content; }
     [[nodiscard]] views::SearchRow *searchRow() const { return m_search; }
     [[nodiscard]] views::FilterMenuButton *ownerButton() const { return m_ownerButton; }
@@ -91,10 +91,10 @@ private:
     std::map<qint64, common::ChangeListener> m_characterListeners;
     std::map<qint64, common::ChangeListener> m_corporationListeners;
     QHash<qint64, int> m_rowBuilds;
-    // The lists merged into m_all, which holds their rows.
+    // The lists merged into m_all; m_all and m_shown point into them.
     std::vector<OwnerOrdersRef> m_lists;
-    std::vector<TaggedOrder> m_all;
-    std::vector<TaggedOrder> m_shown;
+    OrderRefs m_all;
+    OrderRefs m_shown;
     QStringList m_states;
     qint64 m_ownerFilter = 0;
     OrderFilter m_filter;

@@ -39,6 +39,18 @@ std::vector<QString> ids(const std::vector<TaggedOrder> &pairs)
     return out;
 }
 
+// The orders of `all` that filteredOrders keeps, as values.
+std::vector<TaggedOrder> kept(const std::vector<TaggedOrder> &all, qint64 ownerFilter, const OrderFilter &filter)
+{
+    OrderRefs merged;
+    for (const TaggedOrder &pair : all)
+        merged.push_back(&pair);
+    std::vector<TaggedOrder> out;
+    for (const TaggedOrder *pair : filteredOrders(merged, ownerFilter, filter))
+        out.push_back(*pair);
+    return out;
+}
+
 class GlobalOrders : public ::testing::Test
 {
 protected:
@@ -93,14 +105,14 @@ TEST_F(GlobalOrders, FiltersAndSearch)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.why);
-        EXPECT_EQ(ids(filteredOrders(ownerFilteredOrders(all, c.ownerFilter), c.filter)), c.shown);
+        EXPECT_EQ(ids(kept(all, c.ownerFilter, c.filter)), c.shown);
     }
 }
 
 TEST_F(GlobalOrders, StatesFollowTheOwnerOnly)
 {
     EXPECT_EQ(availableStates(all), (QStringList{"All", "Active", "Cancelled", "Expired"}));
-    EXPECT_EQ(availableStates(ownerFilteredOrders(all, 1)), (QStringList{"All", "Active", "Expired"}));
+    EXPECT_EQ(availableStates(kept(all, 1, {})), (QStringList{"All", "Active", "Expired"}));
     EXPECT_EQ(availableStates({}), QStringList{"All"});
 }
 

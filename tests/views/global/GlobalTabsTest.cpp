@@ -235,8 +235,8 @@ TEST_F(GlobalTabs, OrdersRemakeOnlyTheChangedOwnersRowsAndKeepThePlace)
     ASSERT_TRUE(list);
     const auto ids = [&tab] {
         std::vector<qint64> out;
-        for (const auto &pair : tab.shownOrders())
-            out.push_back(pair.order->id);
+        for (const TaggedOrder *pair : tab.shownOrders())
+            out.push_back(pair->order->id);
         return out;
     };
     const auto builds = [&] {
@@ -245,7 +245,7 @@ TEST_F(GlobalTabs, OrdersRemakeOnlyTheChangedOwnersRowsAndKeepThePlace)
     ASSERT_EQ(ids(), (std::vector<qint64>{1, 2, 3, 4, 5}));
     EXPECT_EQ(builds(), (std::vector<int>{1, 1, 1}));
     list->setCurrentIndex(list->model()->index(1, 0));
-    const auto *pilotRow = tab.shownOrders().at(1).row.get();
+    const auto *pilotRow = tab.shownOrders().at(1)->row.get();
 
     state->marketOrders.mutateAt(second.id, [](std::vector<records::EVEMarketOrder> &orders) {
         orders.front().state = QStringLiteral("expired");
@@ -254,7 +254,7 @@ TEST_F(GlobalTabs, OrdersRemakeOnlyTheChangedOwnersRowsAndKeepThePlace)
     settle();
     EXPECT_EQ(ids(), (std::vector<qint64>{1, 2, 3, 4, 5, 6}));
     EXPECT_EQ(builds(), (std::vector<int>{1, 2, 1})) << "only the changed owner's rows are made again";
-    EXPECT_EQ(tab.shownOrders().at(1).row.get(), pilotRow);
+    EXPECT_EQ(tab.shownOrders().at(1)->row.get(), pilotRow);
     EXPECT_EQ(list->currentIndex().row(), 1);
     EXPECT_EQ(list->currentIndex().data(views::orders::MarketOrderListModel::IdRole).toLongLong(), 2);
 
@@ -265,7 +265,7 @@ TEST_F(GlobalTabs, OrdersRemakeOnlyTheChangedOwnersRowsAndKeepThePlace)
     settle();
     EXPECT_TRUE(tab.showsSpinner());
     EXPECT_EQ(builds(), (std::vector<int>{1, 3, 1}));
-    EXPECT_EQ(tab.shownOrders().back().character->name, QStringLiteral("Brin Okoro-Vance"));
+    EXPECT_EQ(tab.shownOrders().back()->character->name, QStringLiteral("Brin Okoro-Vance"));
     state->isLoadingMarketOrders.setAt(second.id, false);
     settle();
     EXPECT_FALSE(tab.showsSpinner());
@@ -291,13 +291,13 @@ TEST_F(GlobalTabs, AHiddenOrdersTabKeepsTheRecordsItsPairsPointAt)
     settle();
     tab.setSide(views::orders::OrderSide::Sell);
     ASSERT_EQ(tab.shownOrders().size(), 1u);
-    EXPECT_EQ(tab.shownOrders().front().order->id, 1);
-    EXPECT_EQ(tab.shownOrders().front().order->typeName, QStringLiteral("Tritanium"));
+    EXPECT_EQ(tab.shownOrders().front()->order->id, 1);
+    EXPECT_EQ(tab.shownOrders().front()->order->typeName, QStringLiteral("Tritanium"));
     tab.setSide(views::orders::OrderSide::All);
     tab.show();
     settle();
     ASSERT_EQ(tab.shownOrders().size(), 1u);
-    EXPECT_EQ(tab.shownOrders().front().id(), QString::number(pilot.id) + QStringLiteral("-7"));
+    EXPECT_EQ(tab.shownOrders().front()->id(), QString::number(pilot.id) + QStringLiteral("-7"));
 }
 
 TEST_F(GlobalTabs, OrdersLoadOnlyCharactersWithoutStoredOrders)
