@@ -4,6 +4,7 @@
 
 #include <QPointer>
 
+#include <QCoro/QCoroFuture>
 #include <QCoro/QCoroTimer>
 
 #include "records/SnapshotRecords.h"
@@ -92,6 +93,12 @@ QCoro::Task<bool> AppState::loadSnapshotsInSteps()
         co_await std::move(pause);
         if (!self || !isModeCurrent(epoch))
             co_return false;
+        // Leaving the sample data can follow a write of these very files: it ends
+        // away from this thread.
+        auto writing = m_snapshots->written();
+        co_await writing;
+        if (!self || !isModeCurrent(epoch))
+            co_return false;
         if (isOwnerCurrent(id, generations.value(id)))
             restored = restoreCharacterSnapshots(id, true) || restored;
         // The asset rows, the largest read, come from the database's own thread, behind
@@ -106,6 +113,10 @@ QCoro::Task<bool> AppState::loadSnapshotsInSteps()
     }
     auto pause = QCoro::sleepFor(std::chrono::milliseconds(0));
     co_await std::move(pause);
+    if (!self || !isModeCurrent(epoch))
+        co_return false;
+    auto writing = m_snapshots->written();
+    co_await writing;
     if (!self || !isModeCurrent(epoch))
         co_return false;
     co_return restoreSharedSnapshots(true) || restored;

@@ -96,6 +96,13 @@ void SnapshotStore::flush() const
     m_writes->pending.clear();
 }
 
+QFuture<void> SnapshotStore::written() const
+{
+    if (!m_writes->queue.busy())
+        return QtFuture::makeReadyFuture();
+    return m_writes->queue.push([] {});
+}
+
 void SnapshotStore::queueWrite(std::function<void(const QString &path)> write, const QString &kind,
                                std::optional<qint64> id) const
 {

@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include <QFuture>
 #include <QString>
 
 #include <nlohmann/json.hpp>
@@ -54,6 +55,10 @@ public:
 
     // Waits until every write handed over so far is on disk (or refused).
     void flush() const;
+    // Finished once every write handed over so far is on disk (or refused): the main
+    // thread awaits it before reading files that may be written, as load() would
+    // otherwise wait for those writes on it.
+    [[nodiscard]] QFuture<void> written() const;
 
     // The payload of a version-1 envelope, or nothing (missing, unreadable, not JSON,
     // another version). Decoding the payload into a record is the caller's step: a

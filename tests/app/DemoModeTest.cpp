@@ -1,5 +1,8 @@
 #include "app/AppState.h"
 
+#include <future>
+#include <memory>
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -332,6 +335,45 @@ TEST_F(DemoModeTest, LeavingDoesNotWaitForTheDatabasesWrites)
     writer.release();
     ASSERT_TRUE(testsupport::waitUntil([&] { return state->assets.get().contains(2112000002); }));
     EXPECT_EQ(state->assets.get().value(2112000002).size(), 1u);
+}
+
+// An order whose encoding waits until the gate opens: its snapshot's write holds the
+// snapshot writer.
+struct HeldOrder
+{
+    records::EVEMarketOrder order;
+    std::shared_future<void> gate;
+};
+
+common::json::Json toJson(const HeldOrder &held)
+{
+    held.gate.wait();
+    return records::toJson(held.order);
+}
+
+TEST_F(DemoModeTest, LeavingDoesNotWaitForTheSnapshotWrites)
+{
+    storeToken(2112000002, "Beta");
+    start();
+    state->setDemoMode(true);
+
+    std::promise<void> open;
+    HeldOrder held{{}, open.get_future().share()};
+    held.order.id = 77;
+    held.order.typeID = 34;
+    held.order.typeName = QStringLiteral("Tritanium");
+    held.order.state = QStringLiteral("active");
+    held.order.issued = QDateTime(QDate(2026, 12, 1), QTime(12, 0), Qt::UTC);
+    state->snapshots().saveRecords(std::make_shared<const std::vector<HeldOrder>>(std::vector<HeldOrder>{held}),
+                                   QStringLiteral("marketOrders"), 2112000002);
+    testsupport::LoopTurns turns;
+    state->setDemoMode(false);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return turns.count() >= 3; })) << "the window keeps answering";
+    EXPECT_FALSE(state->marketOrders.get().contains(2112000002)) << "the orders wait behind their write";
+    open.set_value();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return state->marketOrders.get().contains(2112000002); }));
+    ASSERT_EQ(state->marketOrders.get().value(2112000002).size(), 1u);
+    EXPECT_EQ(state->marketOrders.get().value(2112000002).front().id, 77);
 }
 
 // A load that started before the switch and ends after it stores nothing.
