@@ -277,6 +277,13 @@ qint64 pageCount(const ESIResponse &response)
 
 QCoro::Task<> ESIService::forEachPage(std::function<ESIRequest(qint64 page)> build, TakePage take)
 {
+    return forEachPage(std::move(build), TakeCountedPage([take = std::move(take)](qint64 page, qint64, const QByteArray &body) {
+                           return take(page, body);
+                       }));
+}
+
+QCoro::Task<> ESIService::forEachPage(std::function<ESIRequest(qint64 page)> build, TakeCountedPage take)
+{
     // Cached pages of an earlier walk that was cut short would otherwise join live ones
     // into one list taken at two moments. After a cached page 1 the cache alone is asked
     // for the next page; a miss starts over live from page 1 before anything else is sent.
@@ -306,9 +313,10 @@ QCoro::Task<> ESIService::forEachPage(std::function<ESIRequest(qint64 page)> bui
         // cost a request of the error and rate budgets for nothing.
         if (page > 1 && isEmptyList(response.body))
             co_return;
-        if (!take(page, response.body))
+        const qint64 pages = pageCount(response);
+        if (!take(page, pages, response.body))
             co_return;
-        if (page + 1 > pageCount(response))
+        if (page + 1 > pages)
             co_return;
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -98,6 +99,8 @@ public:
     // A server that claims more pages than this is not believed (the largest real
     // corporations stay far below it).
     static constexpr qint64 MaxPages = 10000;
+    // The most pages a paged list makes room for at its first page.
+    static constexpr qint64 ReservedPages = 500;
 
     // "Quillmere/<version> (<contact>)", built once.
     [[nodiscard]] static QString userAgent();
@@ -143,6 +146,9 @@ public:
     // the server sees the pages in order. `take` then sees page 1 again (drop what it took).
     using TakePage = std::function<bool(qint64 page, const QByteArray &body)>;
     QCoro::Task<> forEachPage(std::function<ESIRequest(qint64 page)> build, TakePage take);
+    // The same, told with each page how many pages its answer announced.
+    using TakeCountedPage = std::function<bool(qint64 page, qint64 pages, const QByteArray &body)>;
+    QCoro::Task<> forEachPage(std::function<ESIRequest(qint64 page)> build, TakeCountedPage take);
 
     // Character data. `token` is the character's current access token.
     // The name resolver's lookup (NameResolver::resolveNames): IDs to names, never fails.
@@ -256,25 +262,22 @@ private:
     template<typename T>
     QCoro::Task<std::vector<T>> getPages(std::function<ESIRequest(qint64 page)> build)
     {
-        // Joined once at the end: a list grown page by page moves every record it holds
-        // each time it outgrows its room, a hundred thousand at the last pages.
-        std::vector<std::vector<T>> pages;
-        auto paging = forEachPage(std::move(build), [&pages](qint64 number, const QByteArray &body) {
-            if (number == 1)
-                pages.clear();
-            pages.push_back(wire::decodeList<T>(body));
+        std::vector<T> out;
+        auto paging = forEachPage(std::move(build), [&out](qint64 number, qint64 pages, const QByteArray &body) {
+            auto page = wire::decodeList<T>(body);
+            if (number == 1) {
+                out.clear();
+                // Room for the pages announced, taken once: a list grown page by page
+                // moves every record it holds, into memory touched all at once, each
+                // time it outgrows its room (a hundred thousand at the last pages). A
+                // server announcing far more pages than it sends reserves no more
+                // than ReservedPages.
+                out.reserve(page.size() * static_cast<std::size_t>(std::min(pages, ReservedPages)));
+            }
+            out.insert(out.end(), std::make_move_iterator(page.begin()), std::make_move_iterator(page.end()));
             return true;
         });
         co_await std::move(paging);
-        if (pages.size() == 1)
-            co_return std::move(pages.front());
-        std::size_t count = 0;
-        for (const std::vector<T> &page : pages)
-            count += page.size();
-        std::vector<T> out;
-        out.reserve(count);
-        for (std::vector<T> &page : pages)
-            out.insert(out.end(), std::make_move_iterator(page.begin()), std::make_move_iterator(page.end()));
         co_return out;
     }
 
