@@ -171,10 +171,17 @@ void Orders(benchmark::State &run)
         owner.isCorporation = true;
         owners.push_back(owner);
     }
+    // As the tab does: each owner's list, then the merge, the states and the filter.
     for (auto _ : run) {
-        const auto all = global::allOrders(owners, u.orders, u.corporations, u.corpOrders);
-        const auto states = global::availableStates(all);
-        const auto shown = global::filteredOrders(all, {});
+        std::vector<global::OwnerOrdersRef> lists;
+        for (const auto &owner : owners) {
+            const global::OrdersByOwner &stored = owner.isCorporation.value_or(false) ? u.corpOrders : u.orders;
+            if (const auto found = stored.constFind(owner.id); found != stored.cend())
+                lists.push_back(global::ownerOrders(owner, *found));
+        }
+        const global::OrderRefs all = global::mergedOrders(lists);
+        const auto states = global::availableStates(lists, 0);
+        const auto shown = global::filteredOrders(all, 0, {});
         benchmark::DoNotOptimize(states);
         benchmark::DoNotOptimize(shown);
     }
