@@ -1,6 +1,8 @@
 #include <cstdlib>
 
 #include <QDir>
+#include <QNetworkProxy>
+#include <QNetworkProxyFactory>
 #include <QTemporaryDir>
 
 #ifdef QUILLMERE_TEST_WIDGETS
@@ -12,6 +14,8 @@ using TestApplication = QCoreApplication;
 #endif
 
 #include <gtest/gtest.h>
+
+#include "platform/Hosts.h"
 
 #ifdef QUILLMERE_SANITIZE
 // The sanitized test build stops at the first report, leaks included; the leak check
@@ -43,6 +47,21 @@ class TurnAfterEachTest final : public ::testing::EmptyTestEventListener
     }
 };
 
+// No test reaches the internet: a request for any host but this machine goes to a
+// proxy on a closed loopback port and fails at once, without looking the name up (a
+// look-up still under way at exit is reported as leaked). The fake services listen on
+// this machine and are reached directly.
+class ThisMachineOnly final : public QNetworkProxyFactory
+{
+public:
+    QList<QNetworkProxy> queryProxy(const QNetworkProxyQuery &query) override
+    {
+        if (platform::isLoopbackHost(query.peerHostName()))
+            return {QNetworkProxy(QNetworkProxy::NoProxy)};
+        return {QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), 9)};
+    }
+};
+
 // Every test executable runs against throw-away settings and data folders, so no
 // test can read or damage the user's real Quillmere files, and no window opens.
 int main(int argc, char **argv)
@@ -59,6 +78,7 @@ int main(int argc, char **argv)
     TestApplication app(argc, argv);
     TestApplication::setOrganizationName(QStringLiteral("Quillmere"));
     TestApplication::setApplicationName(QStringLiteral("Quillmere"));
+    QNetworkProxyFactory::setApplicationProxyFactory(new ThisMachineOnly);
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new TurnAfterEachTest);
     return RUN_ALL_TESTS();
