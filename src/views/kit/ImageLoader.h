@@ -62,6 +62,8 @@ public:
     // fail at once without a request.
     [[nodiscard]] QImage image(const QUrl &url);
     [[nodiscard]] State state(const QUrl &url);
+    // No fetch is on its way.
+    [[nodiscard]] bool isIdle() const { return m_inFlight.isEmpty(); }
 
     // Drawing helpers: the picture scaled to fill a square of `side` points and cut to
     // a circle or to a rounded square with corner radius `radius`.

@@ -10,8 +10,10 @@
 #include "views/assets/AssetsView.h"
 #include "views/contracts/ContractsView.h"
 #include "storage/PersistentStore.h"
+#include "storage/TypeIconCache.h"
 #include "views/industry/IndustryView.h"
 #include "views/killmails/CombatView.h"
+#include "views/kit/ImageLoader.h"
 #include "views/kit/ScreenWorkers.h"
 #include "views/mining/MiningLedgerView.h"
 #include "views/orders/MarketOrdersView.h"
@@ -21,6 +23,7 @@
 #include "views/skills/SkillsView.h"
 #include "views/wallet/DataScreenFixture.h"
 #include "views/wallet/WalletView.h"
+#include "support/WaitUntil.h"
 
 using screentest::DataScreenTest;
 
@@ -48,18 +51,29 @@ protected:
     }
 };
 
-// Lets the work a screen's showing started on other threads (icons read from disk,
-// derivations, the database's writer) finish and land, so that only what the write
-// under test queues is counted, however slow the machine.
-void finishShowing(app::AppState &state)
+// Lets the work a screen's showing started elsewhere (icons read from disk or asked of
+// the network, derivations, the database's writer, the killboard scan the combat
+// screen starts for the character shown) finish and land, so that only what the write
+// under test queues is counted, however slow the machine. Each piece of work that lands
+// may start another, so it ends only after a round in which nothing landed.
+void finishShowing(app::AppState &state, qint64 shown)
 {
-    for (int round = 0; round < 3; ++round) {
+    views::ImageLoader &images = views::ImageLoader::of(state);
+    for (;;) {
         QThreadPool::globalInstance()->waitForDone();
         common::backgroundWorkers().waitForDone();
         views::screenWorkers().waitForDone();
         state.persistentStore().flush();
+        const auto quiet = [&] {
+            return images.isIdle() && state.typeIconCache().inFlight().isEmpty()
+                && !state.isZKillScanning.flag(shown);
+        };
+        testsupport::waitUntil(quiet);
+        const QueuedWork landed;
         for (int i = 0; i < 5; ++i)
             QCoreApplication::processEvents();
+        if (landed.count == 0 && quiet())
+            return;
     }
 }
 
@@ -162,7 +176,7 @@ TEST_F(DataScreenTest, AnotherCharactersDataAndFlagsCostTheShownScreenNothing)
         view->resize(1000, 700);
         view->show();
         settle();
-        finishShowing(*state);
+        finishShowing(*state, pilot.id);
 
         const QueuedWork work;
         c.write(*state);
