@@ -1,5 +1,6 @@
 #include "platform/CallbackServer.h"
 #include "platform/CallbackUrl.h"
+#include "support/WaitUntil.h"
 
 #include <QLocalSocket>
 #include <QSignalSpy>
@@ -16,15 +17,16 @@ protected:
     QString name = dir.filePath(QStringLiteral("signin"));
     platform::CallbackServer server{name};
 
-    // Sends raw bytes as a second process would, then hangs up.
+    // Sends raw bytes as a second process would, then hangs up. The socket waits
+    // without a limit of its own: only the test runner's timeout ends a wait that hangs.
     void sendRaw(const QByteArray &bytes)
     {
         QLocalSocket socket;
         socket.connectToServer(name);
-        ASSERT_TRUE(socket.waitForConnected(3000));
+        ASSERT_TRUE(socket.waitForConnected(-1));
         socket.write(bytes);
         while (socket.bytesToWrite() > 0)
-            ASSERT_TRUE(socket.waitForBytesWritten(3000));
+            ASSERT_TRUE(socket.waitForBytesWritten(-1));
         socket.disconnectFromServer();
     }
 };
@@ -36,7 +38,7 @@ TEST_F(CallbackServerTest, ForwardedCallbackReachesTheRunningInstance)
     QSignalSpy received(&server, &platform::CallbackServer::urlReceived);
     const QUrl url(QStringLiteral("eveauth-quillmere://quillmere?code=abc%2B1&state=xyz"));
     EXPECT_TRUE(platform::forwardToRunningInstance(url, name));
-    ASSERT_TRUE(received.wait(5000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return received.count() == 1; }));
     EXPECT_EQ(received.at(0).at(0).toUrl(), url);
 
     platform::CallbackServer second(name);
@@ -54,7 +56,7 @@ TEST_F(CallbackServerTest, RejectsMessagesThatAreNotCallbacks)
     for (const QByteArray &message : messages) {
         const auto before = rejected.count();
         sendRaw(message);
-        ASSERT_TRUE(rejected.count() > before || rejected.wait(5000)) << message.left(40).constData();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return rejected.count() > before; })) << message.left(40).constData();
     }
     EXPECT_EQ(received.count(), 0);
     EXPECT_FALSE(platform::forwardToRunningInstance(QUrl(QString::fromLatin1(oversize)), name))

@@ -222,6 +222,7 @@ TEST_P(ScreensKeepTheirPlaceTest, ScrollCurrentAndSelectionSurviveDataChanges)
     widget->resize(900, 500);
     widget->show();
     settle();
+    finishShowing();
     QListView *list = screen.list(widget.get());
     ASSERT_GT(list->model()->rowCount(), 20);
     list->setSelectionMode(QAbstractItemView::ExtendedSelection);

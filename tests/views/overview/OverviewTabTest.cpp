@@ -25,6 +25,8 @@
 #include "platform/MemoryKeychain.h"
 #include "support/FakeImages.h"
 #include "support/FakeServer.h"
+#include "support/WaitUntil.h"
+#include "storage/TypeIconCache.h"
 #include "views/kit/BadgeView.h"
 #include "views/kit/CardView.h"
 #include "views/kit/Icons.h"
@@ -195,10 +197,20 @@ protected:
         populate(*state);
     }
 
-    static void settle()
+    // The page is drawn again when a picture it shows arrives (from the fake server's
+    // thread, through Qt's), and a drawing replaces its widgets: the pictures asked for
+    // are waited for, however slow the machine, before the page is looked at.
+    void settle() const
     {
-        for (int i = 0; i < 5; ++i)
-            QCoreApplication::processEvents();
+        const auto pump = [] {
+            for (int i = 0; i < 5; ++i)
+                QCoreApplication::processEvents();
+        };
+        pump();
+        views::ImageLoader &images = views::ImageLoader::of(*state);
+        testsupport::waitUntil(
+            [&] { return images.isIdle() && state->typeIconCache().inFlight().isEmpty(); });
+        pump();
     }
 
     static QStringList labelTexts(const QWidget &root)

@@ -7,6 +7,7 @@
 
 #include "common/BackgroundWorkers.h"
 #include "views/plans/PlanEditorFixture.h"
+#include "support/WaitUntil.h"
 
 // Named, so that these names cannot meet another test file's in one unity batch.
 namespace plan_editor_controller_test {
@@ -26,7 +27,7 @@ void optimise(PlanEditorController &editor)
     QSignalSpy finished(&editor, &PlanEditorController::optimizationFinished);
     editor.runOptimization();
     ASSERT_TRUE(editor.isOptimizing());
-    ASSERT_TRUE(finished.wait(30000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return finished.count() == 1; }));
     ASSERT_FALSE(editor.isOptimizing());
 }
 

@@ -7,6 +7,7 @@
 #include "views/plans/OptimizationSuggestionSheet.h"
 #include "views/plans/PlanEditorFixture.h"
 #include "views/plans/PlanEditorView.h"
+#include "support/WaitUntil.h"
 
 // Named, so that these names cannot meet another test file's in one unity batch.
 namespace plan_editor_shots_test {
@@ -70,7 +71,7 @@ TEST_F(PlanEditorShots, DISABLED_Save)
     editor->clearRemaps();
     editor->setBonusRemapThresholdDays(0);
     editor->runOptimization();
-    ASSERT_TRUE(finished.wait(60000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return finished.count() == 1; }));
     settle();
     ASSERT_TRUE(view.sheet());
     view.sheet()->resize(560, 640);

@@ -30,6 +30,7 @@
 #include "views/plans/PlansView.h"
 #include "views/plans/SkillBrowserPane.h"
 #include "views/shell/WindowManager.h"
+#include "support/WaitUntil.h"
 
 using namespace plantest;
 using namespace views::plans;
@@ -361,7 +362,7 @@ TEST_F(PlanEditorViewTest, OptimizeIsOfferedWithoutAnAttributesRecord)
     ASSERT_TRUE(view->optimizeButton()->isEnabled()) << "a remap still trains the plan";
     QSignalSpy finished(&view->controller(), &PlanEditorController::optimizationFinished);
     view->optimizeButton()->click();
-    ASSERT_TRUE(finished.wait(30000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return finished.count() == 1; }));
     settle();
     ASSERT_TRUE(view->sheet()) << "the optimiser proposes a schedule";
     EXPECT_FALSE(view->sheet()->snapshot().result.segments.empty());
@@ -455,7 +456,7 @@ TEST_F(PlanEditorViewTest, OptimisationSheetAppliesOrOffersToRunAgain)
     QCoreApplication::processEvents();
     EXPECT_TRUE(view->optimizingIndicator()->isVisibleTo(view.get()));
     EXPECT_FALSE(view->optimizeButton()->isVisibleTo(view.get()));
-    ASSERT_TRUE(finished.wait(30000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return finished.count() == 1; }));
     QCoreApplication::processEvents();
     OptimizationSuggestionSheet *sheet = view->sheet();
     ASSERT_TRUE(sheet);
@@ -470,7 +471,7 @@ TEST_F(PlanEditorViewTest, OptimisationSheetAppliesOrOffersToRunAgain)
     EXPECT_EQ(sheet->applyButton()->text(), QStringLiteral("Optimize Again"));
     sheet->applyButton()->click();
     EXPECT_TRUE(view->controller().isOptimizing());
-    ASSERT_TRUE(finished.wait(30000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return finished.count() == 2; }));
     QCoreApplication::processEvents();
     ASSERT_TRUE(view->sheet());
     ASSERT_NE(view->sheet(), sheet);
@@ -488,7 +489,7 @@ TEST_F(PlanEditorViewTest, EscapeAppliesNothing)
     const auto view = open(plan.id);
     QSignalSpy finished(&view->controller(), &PlanEditorController::optimizationFinished);
     view->controller().runOptimization();
-    ASSERT_TRUE(finished.wait(30000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return finished.count() == 1; }));
     QCoreApplication::processEvents();
     ASSERT_TRUE(view->sheet());
     QTest::keyClick(view->sheet(), Qt::Key_Escape);

@@ -2,19 +2,12 @@
 #include <memory>
 
 #include <QCoreApplication>
-#include <QEvent>
-#include <QThreadPool>
 #include <QWidget>
 
-#include "common/BackgroundWorkers.h"
 #include "views/assets/AssetsView.h"
 #include "views/contracts/ContractsView.h"
-#include "storage/PersistentStore.h"
-#include "storage/TypeIconCache.h"
 #include "views/industry/IndustryView.h"
 #include "views/killmails/CombatView.h"
-#include "views/kit/ImageLoader.h"
-#include "views/kit/ScreenWorkers.h"
 #include "views/mining/MiningLedgerView.h"
 #include "views/orders/MarketOrdersView.h"
 #include "views/overview/OverviewTab.h"
@@ -23,59 +16,12 @@
 #include "views/skills/SkillsView.h"
 #include "views/wallet/DataScreenFixture.h"
 #include "views/wallet/WalletView.h"
-#include "support/WaitUntil.h"
 
 using screentest::DataScreenTest;
 
 namespace {
 
 constexpr qint64 Other = 2112000002;
-
-// Counts the work queued on the event loop: every re-render of an observer and every
-// coalesced rebuild of a screen goes through one.
-class QueuedWork final : public QObject
-{
-public:
-    QueuedWork() { QCoreApplication::instance()->installEventFilter(this); }
-    ~QueuedWork() override { QCoreApplication::instance()->removeEventFilter(this); }
-    Q_DISABLE_COPY_MOVE(QueuedWork)
-
-    int count = 0;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::MetaCall)
-            ++count;
-        return false;
-    }
-};
-
-// Lets the work a screen's showing started elsewhere (icons read from disk or asked of
-// the network, derivations, the database's writer, the killboard scan the combat
-// screen starts for the character shown) finish and land, so that only what the write
-// under test queues is counted, however slow the machine. Each piece of work that lands
-// may start another, so it ends only after a round in which nothing landed.
-void finishShowing(app::AppState &state, qint64 shown)
-{
-    views::ImageLoader &images = views::ImageLoader::of(state);
-    for (;;) {
-        QThreadPool::globalInstance()->waitForDone();
-        common::backgroundWorkers().waitForDone();
-        views::screenWorkers().waitForDone();
-        state.persistentStore().flush();
-        const auto quiet = [&] {
-            return images.isIdle() && state.typeIconCache().inFlight().isEmpty()
-                && !state.isZKillScanning.flag(shown);
-        };
-        testsupport::waitUntil(quiet);
-        const QueuedWork landed;
-        for (int i = 0; i < 5; ++i)
-            QCoreApplication::processEvents();
-        if (landed.count == 0 && quiet())
-            return;
-    }
-}
 
 template<typename Screen>
 std::function<std::unique_ptr<QWidget>(app::AppState &, const records::EVECharacter &)> screen()
@@ -176,9 +122,9 @@ TEST_F(DataScreenTest, AnotherCharactersDataAndFlagsCostTheShownScreenNothing)
         view->resize(1000, 700);
         view->show();
         settle();
-        finishShowing(*state, pilot.id);
+        finishShowing();
 
-        const QueuedWork work;
+        const screentest::QueuedWork work;
         c.write(*state);
         settle();
         EXPECT_EQ(work.count, 0) << "another character's entries changed";

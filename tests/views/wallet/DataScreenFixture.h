@@ -4,20 +4,48 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
 #include <QLocale>
 #include <QSettings>
 #include <QTest>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
 #include "app/AppState.h"
+#include "common/BackgroundWorkers.h"
 #include "platform/AppPaths.h"
 #include "platform/Clock.h"
 #include "platform/MemoryKeychain.h"
+#include "storage/PersistentStore.h"
+#include "storage/TypeIconCache.h"
+#include "support/WaitUntil.h"
+#include "views/kit/ImageLoader.h"
+#include "views/kit/ScreenWorkers.h"
 
 namespace screentest {
 
 inline const QDateTime Now(QDate(2026, 5, 14), QTime(12, 0), Qt::UTC);
+
+// Counts the work queued on the event loop: every re-render of an observer and every
+// coalesced rebuild of a screen goes through one.
+class QueuedWork final : public QObject
+{
+public:
+    QueuedWork() { QCoreApplication::instance()->installEventFilter(this); }
+    ~QueuedWork() override { QCoreApplication::instance()->removeEventFilter(this); }
+    Q_DISABLE_COPY_MOVE(QueuedWork)
+
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::MetaCall)
+            ++count;
+        return false;
+    }
+};
 
 // An AppState on a fixed clock with one character and no sign-in: loaders return at
 // once without touching the network, so a screen shows exactly what a test stores.
@@ -55,6 +83,31 @@ protected:
     {
         for (int i = 0; i < 5; ++i)
             QCoreApplication::processEvents();
+    }
+
+    // Lets the work a screen's showing started elsewhere (icons read from disk or asked
+    // of the network, derivations, the database's writer, the killboard scan the combat
+    // screen starts for the character shown) finish and land, however slow the machine,
+    // so that what a test does next meets a screen at rest. Each piece of work that
+    // lands may start another, so it ends only after a round in which nothing landed.
+    void finishShowing() const
+    {
+        views::ImageLoader &images = views::ImageLoader::of(*state);
+        const auto quiet = [&] {
+            return images.isIdle() && state->typeIconCache().inFlight().isEmpty()
+                && !state->isZKillScanning.flag(pilot.id);
+        };
+        for (;;) {
+            QThreadPool::globalInstance()->waitForDone();
+            common::backgroundWorkers().waitForDone();
+            views::screenWorkers().waitForDone();
+            state->persistentStore().flush();
+            testsupport::waitUntil(quiet);
+            const QueuedWork landed;
+            settle();
+            if (landed.count == 0 && quiet())
+                return;
+        }
     }
 
     std::shared_ptr<platform::ManualClock> clock;
