@@ -386,6 +386,9 @@ TEST_F(DataScreenTest, OpeningAHolderKeepsTheRowAtTheTop)
         const auto screen = shownAssets(*state, pilot, {1000, 400});
         views::AssetsView &view = *screen;
         settle();
+        // The price load the showing starts ends with a rebuild: it lands before the
+        // place is taken, not between the clicks.
+        finishShowing();
         QListView &list = *view.list();
         const QString top = QString::fromLatin1(c.top);
         list.scrollTo(list.model()->index(rowNamed(list, top), 0), QAbstractItemView::PositionAtTop);

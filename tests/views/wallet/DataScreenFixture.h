@@ -28,7 +28,8 @@ namespace screentest {
 inline const QDateTime Now(QDate(2026, 5, 14), QTime(12, 0), Qt::UTC);
 
 // Counts the work queued on the event loop: every re-render of an observer and every
-// coalesced rebuild of a screen goes through one.
+// coalesced rebuild of a screen goes through a queued call. Results of other threads
+// that a coroutine awaits come as future call-outs instead, counted apart.
 class QueuedWork final : public QObject
 {
 public:
@@ -37,12 +38,15 @@ public:
     Q_DISABLE_COPY_MOVE(QueuedWork)
 
     int count = 0;
+    int results = 0;
 
 protected:
     bool eventFilter(QObject *, QEvent *event) override
     {
         if (event->type() == QEvent::MetaCall)
             ++count;
+        else if (event->type() == QEvent::FutureCallOut)
+            ++results;
         return false;
     }
 };
@@ -86,15 +90,17 @@ protected:
     }
 
     // Lets the work a screen's showing started elsewhere (icons read from disk or asked
-    // of the network, derivations, the database's writer, the killboard scan the combat
-    // screen starts for the character shown) finish and land, however slow the machine,
-    // so that what a test does next meets a screen at rest. Each piece of work that
-    // lands may start another, so it ends only after a round in which nothing landed.
+    // of the network, derivations, the database's writer, the price load a valuing
+    // screen starts, the killboard scan the combat screen starts for the character
+    // shown) finish and land, however slow the machine, so that what a test does next
+    // meets a screen at rest. Each piece of work that lands may start another, so it
+    // ends only after a round in which nothing landed.
     void finishShowing() const
     {
         views::ImageLoader &images = views::ImageLoader::of(*state);
         const auto quiet = [&] {
             return images.isIdle() && state->typeIconCache().inFlight().isEmpty()
+                && !state->isLoadingAssetPrices.get() && !state->isLoadingMiningPrices.get()
                 && !state->isZKillScanning.flag(pilot.id);
         };
         for (;;) {
@@ -105,7 +111,7 @@ protected:
             testsupport::waitUntil(quiet);
             const QueuedWork landed;
             settle();
-            if (landed.count == 0 && quiet())
+            if (landed.count == 0 && landed.results == 0 && quiet())
                 return;
         }
     }
