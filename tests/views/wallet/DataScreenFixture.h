@@ -51,8 +51,10 @@ protected:
     }
 };
 
-// An AppState on a fixed clock with one character and no sign-in: loaders return at
-// once without touching the network, so a screen shows exactly what a test stores.
+// An AppState on a fixed clock with one character and no sign-in: the character's
+// loaders ask the game's API nothing, so a screen shows exactly what a test stores.
+// What needs no sign-in (market prices, the killboard) is asked of hosts the test
+// programs never reach, and fails, in its own time: see finishShowing().
 class DataScreenTest : public ::testing::Test
 {
 protected:
