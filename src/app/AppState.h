@@ -362,6 +362,9 @@ public:
     common::AsyncSemaphore killmailFetchSlots{8};
     // The pause between two later promotion batches (tests shorten it).
     std::chrono::milliseconds promotionPause{1000};
+    // Promotion runs not yet ended, cancelled ones included: a run cut short ends
+    // without a trace, and tests wait for that end before looking at what it left.
+    int promotionRuns = 0;
 
     // --- corporations
     // Looks at every signed-in character that may read its roles, one after another.

@@ -30,6 +30,7 @@ QCoro::Task<> runPromotionTask(QPointer<AppState> state, records::EVECharacter c
     }
     if (!state)
         co_return;
+    --state->promotionRuns;
     const auto *entry = state->pendingPromotions.find(id);
     if (!entry || !(*entry == cancel))
         co_return;
@@ -57,6 +58,7 @@ void AppState::startStubPromotion(const records::EVECharacter &character)
     // The entry goes in first: a run with nothing to wait for ends, and removes it,
     // before the call that starts it returns.
     pendingPromotions.setAt(id, cancel);
+    ++promotionRuns;
     auto detached = runPromotionTask(QPointer<AppState>(this), character, cancel);
     Q_UNUSED(detached);
 }

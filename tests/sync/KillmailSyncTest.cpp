@@ -421,9 +421,8 @@ TEST_F(KillmailSyncTest, RemovingTheCharacterDuringAPauseEndsThePromotionAndStor
     state->removeCharacter(me);
     EXPECT_TRUE(state->pendingPromotions.get().isEmpty());
     server.clearLog();
-    // The pause ends at once; the run starts no further batch.
-    QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
+    // The pause ends at once; the run ends and starts no further batch.
+    ASSERT_TRUE(waitUntil([this] { return state->promotionRuns == 0; }));
     EXPECT_EQ(server.requestCount(), 0);
     EXPECT_FALSE(state->historicalPromotionProgress.get().contains(CharacterID));
     EXPECT_FALSE(state->killmailStubs.get().contains(CharacterID));
@@ -532,9 +531,8 @@ TEST_F(KillmailSyncTest, AnEndingOldPromotionLeavesANewerRunOfTheCharacterAlone)
 
     // The old run gets its killmail, stores nothing and ends.
     oldDetail.release();
-    ASSERT_TRUE(waitUntil([&] { return !server.requestsTo(names).empty(); }));
-    for (int turn = 0; turn < 20; ++turn)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    ASSERT_TRUE(waitUntil([this] { return state->promotionRuns == 1; }));
+    EXPECT_FALSE(server.requestsTo(names).empty()) << "the old run built its killmail before it ended";
     ASSERT_TRUE(state->pendingPromotions.get().contains(CharacterID));
     EXPECT_TRUE(state->pendingPromotions.get().value(CharacterID) == newer);
     EXPECT_TRUE(state->historicalPromotionProgress.get().contains(CharacterID));

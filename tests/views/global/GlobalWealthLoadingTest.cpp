@@ -31,9 +31,9 @@ protected:
         }));
         if (!destroyTab)
             return synctest::waitUntil([this] { return !server.requestsTo(PricesPath).empty(); });
-        for (int i = 0; i < 20; ++i)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        return !server.requestsTo(PricesPath).empty();
+        // The showing decides on prices as its last load ends, and a price load raises
+        // its mark as it starts: no mark now is no price load.
+        return state->isLoadingAssetPrices.get() || !server.requestsTo(PricesPath).empty();
     }
 };
 
