@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -101,6 +102,9 @@ public:
     static constexpr qint64 MaxPages = 10000;
     // The most pages a paged list makes room for at its first page.
     static constexpr qint64 ReservedPages = 500;
+    // The most records it makes room for then, whatever the size of page 1: a real
+    // 1,000-record page announcing 500 pages still gets all its room at once.
+    static constexpr std::size_t ReservedRecords = 500'000;
 
     // "Quillmere/<version> (<contact>)", built once.
     [[nodiscard]] static QString userAgent();
@@ -270,9 +274,10 @@ private:
                 // Room for the pages announced, taken once: a list grown page by page
                 // moves every record it holds, into memory touched all at once, each
                 // time it outgrows its room (a hundred thousand at the last pages). A
-                // server announcing far more pages than it sends reserves no more
-                // than ReservedPages.
-                out.reserve(page.size() * static_cast<std::size_t>(std::min(pages, ReservedPages)));
+                // server announcing far more pages than it sends, or a page 1 far
+                // larger than the API's, reserves no more than ReservedPages pages and
+                // ReservedRecords records: the room is kept by the list afterwards.
+                out.reserve(std::min(page.size() * static_cast<std::size_t>(std::min(pages, ReservedPages)), ReservedRecords));
             }
             out.insert(out.end(), std::make_move_iterator(page.begin()), std::make_move_iterator(page.end()));
             return true;

@@ -503,6 +503,45 @@ TEST_F(ESIServiceEndpoints, RegionOrdersPageAndFailAsAWhole)
     }
 }
 
+// The room a paged list makes at page 1 stays with the list: it follows the pages
+// announced for a page of the API's size, and no page 1, however large, with a huge
+// page count asks for more than a bounded number of records.
+TEST_F(ESIServiceEndpoints, APagedListMakesBoundedRoomAtItsFirstPage)
+{
+    const QString path = QStringLiteral("/latest/characters/90000001/assets/");
+    constexpr std::size_t MaxRoomBytes = 64 * 1024 * 1024;
+    const struct {
+        const char *why;
+        int firstPageItems;
+        QByteArray xPages;
+        std::size_t leastRoom; // records
+    } cases[] = {
+        {"a real page announcing 500 pages gets room for all of them", 1000, "500", 1000 * 500},
+        {"a huge page 1 announcing the most pages", 60000, "10000", 60000},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        QByteArray firstPage = "[";
+        for (int i = 0; i < c.firstPageItems; ++i) {
+            if (i > 0)
+                firstPage += ',';
+            firstPage += R"({"item_id": )" + QByteArray::number(1000000000000 + i)
+                         + R"(, "type_id": 587, "location_id": 60003760, "location_type": "station", "location_flag": "Hangar", "quantity": 1, "is_singleton": true})";
+        }
+        firstPage += ']';
+        server.clearRoutes();
+        // Page 2 is empty, which ends the walk: the room made at page 1 is what is kept.
+        server.route("GET", path, [firstPage, xPages = c.xPages](const RecordedRequest &request) {
+            return FakeResponse::json(request.page() == 1 ? firstPage : QByteArray("[]")).withHeader("X-Pages", xPages);
+        });
+        const std::vector<esi::ESIAssetRaw> assets = run(service.fetchAssets(Pilot, Token));
+        ASSERT_EQ(assets.size(), std::size_t(c.firstPageItems));
+        EXPECT_EQ(assets.back().item_id, 1000000000000 + c.firstPageItems - 1);
+        EXPECT_GE(assets.capacity(), c.leastRoom);
+        EXPECT_LT(assets.capacity() * sizeof(esi::ESIAssetRaw), MaxRoomBytes);
+    }
+}
+
 TEST_F(ESIServiceEndpoints, CorporationIndustryAsksForCompletedJobsOnEveryPage)
 {
     const QString path = QStringLiteral("/latest/corporations/98000001/industry/jobs/");
