@@ -198,15 +198,23 @@ QCoro::Task<ESIResponse> ESIService::send(ESIRequest request)
     m_throttle.checkBlocked();
 
     QNetworkRequest networkRequest = this->networkRequest(request);
+    const QUrl url = networkRequest.url();
     // Qt would answer a server error with a copy it holds of the URL (see
     // MemoryNetworkCache), so Qt is never left to choose: a fresh copy is read from the
     // cache alone, and anything else goes to the server while the cache shows no copy.
-    const bool fromMemory = request.cacheOnly || (!request.live && !request.jsonIDs && m_cache->holdsFresh(networkRequest.url()));
+    // A stored answer with an ETag is asked about here, not by Qt: the server's 304
+    // brings the copy back, and its error stays an error.
+    const bool fromMemory = request.cacheOnly || (!request.live && !request.jsonIDs && m_cache->holdsFresh(url));
     std::optional<MemoryNetworkCache::HeldBack> heldBack;
+    std::optional<MemoryNetworkCache::Validated> stored;
     if (fromMemory) {
         networkRequest.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysCache);
     } else {
-        heldBack.emplace(m_cache, networkRequest.url());
+        heldBack.emplace(m_cache, url);
+        if (!request.jsonIDs)
+            stored = m_cache->revalidation(url);
+        if (stored)
+            networkRequest.setRawHeader("If-None-Match", stored->etag);
         if (request.live)
             networkRequest.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     }
@@ -254,11 +262,19 @@ QCoro::Task<ESIResponse> ESIService::send(ESIRequest request)
     m_throttle.update(strictHeaderInt(*reply, "X-ESI-Error-Limit-Remain"), strictHeaderInt(*reply, "X-ESI-Error-Limit-Reset"),
                       strictHeaderInt(*reply, "X-Ratelimit-Remaining"), rateLimitLimit);
 
+    ESIResponse response;
+    if (status == 304 && stored) {
+        response.status = stored->metaData.attributes().value(QNetworkRequest::HttpStatusCodeAttribute, 200).toInt();
+        response.body = stored->body;
+        response.revalidated = true;
+        for (const auto &[name, value] : m_cache->confirm(url, *stored, reply->rawHeaderPairs()))
+            response.headers.insert(name.toLower(), value);
+        co_return response;
+    }
     const QByteArray body = reply->readAll();
     if (status < 200 || status > 299)
         throw ESIError::http(status, utf8OrEmpty(body));
 
-    ESIResponse response;
     response.status = status;
     response.body = body;
     response.fromCache = fromCache;
@@ -288,9 +304,10 @@ QCoro::Task<> ESIService::forEachPage(std::function<ESIRequest(qint64 page)> bui
     // into one list taken at two moments. After a cached page 1 the cache alone is asked
     // for the next page; a miss starts over live from page 1 before anything else is sent.
     // A walk goes live once at most and stays live, so whatever the server answers, it
-    // ends: a failing page fails the call. The server's page 1 drops the cached later
-    // pages of the route, which an older moment left: no walk, this one or a later one
-    // served from the cache, can join them to it.
+    // ends: a failing page fails the call. The server's page 1, new or revalidated, makes
+    // the cached later pages of the route stale, as an older moment left them: no walk,
+    // this one or a later one served from the cache, can join them to it, and a live walk
+    // asks the server about them.
     bool live = false;
     for (qint64 page = 1;; ++page) {
         ESIRequest request = build(page);
@@ -301,7 +318,7 @@ QCoro::Task<> ESIService::forEachPage(std::function<ESIRequest(qint64 page)> bui
         auto performing = perform(std::move(request));
         const ESIResponse response = co_await std::move(performing);
         if (page == 1 && !response.fromCache)
-            m_cache->removeLaterPages(url);
+            m_cache->expireLaterPages(url);
         if (!live && !response.fromCache) {
             live = true;
             if (page > 1) {

@@ -78,6 +78,7 @@ struct ESIResponse
     QByteArray body;
     QHash<QByteArray, QByteArray> headers; // names in lower case
     bool fromCache = false;                // served from the memory cache, not the server
+    bool revalidated = false;              // the cached body, which the server has just called current (a 304)
 
     [[nodiscard]] QByteArray header(const QByteArray &name) const { return headers.value(name.toLower()); }
 };
@@ -126,7 +127,9 @@ public:
     [[nodiscard]] QNetworkAccessManager &network() { return m_network; }
 
     // Consults the throttle, sends, maps the status and feeds the rate-limit headers
-    // back to the throttle (except on 420/429). A request whose bearer token is lent
+    // back to the throttle (except on 420/429). A request sent to the server for a URL
+    // whose stored answer carries an ETag asks with "If-None-Match", and a 304 answers
+    // with the stored body (`revalidated`). A request whose bearer token is lent
     // (lendBearer) goes out with the token its renewal hands out, and an answer that
     // calls that token expired or invalid is repeated once with a refreshed one.
     QCoro::Task<ESIResponse> perform(ESIRequest request);
@@ -148,6 +151,7 @@ public:
     // cache or wholly live: after a cached page 1 only the cache is asked for the next
     // pages, and the first it lacks starts the walk over from the server at page 1, so
     // the server sees the pages in order. `take` then sees page 1 again (drop what it took).
+    // A page the server revalidates (304) counts as live: the server vouches for it now.
     using TakePage = std::function<bool(qint64 page, const QByteArray &body)>;
     QCoro::Task<> forEachPage(std::function<ESIRequest(qint64 page)> build, TakePage take);
     // The same, told with each page how many pages its answer announced.

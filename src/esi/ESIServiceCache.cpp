@@ -1,8 +1,14 @@
 #include "esi/ESIServiceCache.h"
 
+#include <algorithm>
+
 #include <QBuffer>
 #include <QDateTime>
+#include <QLocale>
+#include <QTimeZone>
 #include <QUrlQuery>
+
+#include "common/StrictNumber.h"
 
 namespace esi {
 
@@ -12,18 +18,97 @@ namespace {
 // as stale already.
 constexpr qint64 ExpiryMarginSeconds = 5;
 
+bool sameName(const QByteArray &a, const QByteArray &b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+QByteArray headerOf(const QNetworkCacheMetaData::RawHeaderList &headers, const QByteArray &name)
+{
+    for (const auto &[key, value] : headers) {
+        if (sameName(key, name))
+            return value;
+    }
+    return {};
+}
+
+// The Cache-Control directives of all its headers, in lower case ("max-age=60").
+QList<QByteArray> cacheDirectives(const QNetworkCacheMetaData::RawHeaderList &headers)
+{
+    QList<QByteArray> directives;
+    for (const auto &[name, value] : headers) {
+        if (!sameName(name, "Cache-Control"))
+            continue;
+        for (const QByteArray &directive : value.split(','))
+            directives.append(directive.trimmed().toLower());
+    }
+    return directives;
+}
+
 // "Cache-Control: no-cache" allows a copy only with the server's consent each time,
 // which a server error would turn into the copy instead of the error.
 bool asksRevalidation(const QNetworkCacheMetaData &metaData)
 {
-    for (const auto &[name, value] : metaData.rawHeaders()) {
-        if (name.compare("Cache-Control", Qt::CaseInsensitive) != 0)
+    const auto directives = cacheDirectives(metaData.rawHeaders());
+    return std::any_of(directives.begin(), directives.end(), [](const QByteArray &directive) {
+        return directive == "no-cache" || directive.startsWith("no-cache=");
+    });
+}
+
+bool isFresh(const QNetworkCacheMetaData &metaData)
+{
+    const QDateTime expires = metaData.expirationDate();
+    return !asksRevalidation(metaData) && expires.isValid()
+        && expires > QDateTime::currentDateTimeUtc().addSecs(ExpiryMarginSeconds);
+}
+
+QByteArray etagOf(const QNetworkCacheMetaData &metaData)
+{
+    return headerOf(metaData.rawHeaders(), "ETag");
+}
+
+// Fresh answers are served while fresh; others only serve a revalidation.
+bool isWorthKeeping(const QNetworkCacheMetaData &metaData)
+{
+    // Qt clears saveToDisk for "Cache-Control: no-store"; such answers are not kept at all.
+    return metaData.isValid() && metaData.url().isValid() && metaData.saveToDisk()
+        && (isFresh(metaData) || !etagOf(metaData).isEmpty());
+}
+
+// An HTTP date as servers write it: "Sun, 06 Nov 1994 08:49:37 GMT".
+QDateTime httpDate(const QByteArray &text)
+{
+    if (text.size() != 29 || text.at(3) != ',' || !text.endsWith(" GMT"))
+        return {};
+    // The weekday is not checked against the date: a server naming the wrong day
+    // still means the date it gives.
+    QDateTime date = QLocale::c().toDateTime(QString::fromLatin1(text.mid(5, 20)), QStringLiteral("dd MMM yyyy HH:mm:ss"));
+    if (date.isValid())
+        date.setTimeZone(QTimeZone::utc());
+    return date;
+}
+
+// As Qt reckons it for the answers it stores: now plus max-age, else the Expires date;
+// none is no expiry (stale).
+QDateTime expiryOf(const QNetworkCacheMetaData::RawHeaderList &headers)
+{
+    for (const QByteArray &directive : cacheDirectives(headers)) {
+        if (!directive.startsWith("max-age="))
             continue;
-        for (const QByteArray &directive : value.split(',')) {
-            const QByteArray token = directive.trimmed().toLower();
-            if (token == "no-cache" || token.startsWith("no-cache="))
-                return true;
-        }
+        const auto seconds = common::parseStrictInt64(QByteArrayView(directive).sliced(8));
+        return seconds ? QDateTime::currentDateTimeUtc().addSecs(*seconds) : QDateTime();
+    }
+    return httpDate(headerOf(headers, "Expires"));
+}
+
+// Headers of a 304 that describe that answer's own transfer, not the stored body, so
+// they do not replace the stored ones.
+bool describesTransfer(const QByteArray &name)
+{
+    for (const char *transfer : {"Connection", "Keep-Alive", "Transfer-Encoding", "Content-Length", "Content-Type",
+                                 "Content-Encoding", "Content-Range", "Set-Cookie"}) {
+        if (sameName(name, transfer))
+            return true;
     }
     return false;
 }
@@ -56,8 +141,9 @@ MemoryNetworkCache::Entry *MemoryNetworkCache::freshEntry(const QUrl &url)
     const auto it = m_entries.find(url);
     if (it == m_entries.end())
         return nullptr;
-    if (it->metaData.expirationDate() <= QDateTime::currentDateTimeUtc().addSecs(ExpiryMarginSeconds)) {
-        remove(QUrl(url));
+    if (!isFresh(it->metaData)) {
+        if (etagOf(it->metaData).isEmpty())
+            dropEntry(url);
         return nullptr;
     }
     return &*it;
@@ -66,6 +152,46 @@ MemoryNetworkCache::Entry *MemoryNetworkCache::freshEntry(const QUrl &url)
 bool MemoryNetworkCache::holdsFresh(const QUrl &url)
 {
     return freshEntry(url) != nullptr;
+}
+
+std::optional<MemoryNetworkCache::Validated> MemoryNetworkCache::revalidation(const QUrl &url)
+{
+    const auto it = m_entries.find(url);
+    if (it == m_entries.end())
+        return std::nullopt;
+    const QByteArray etag = etagOf(it->metaData);
+    if (etag.isEmpty())
+        return std::nullopt;
+    touch(*it);
+    return Validated{etag, it->body, it->metaData};
+}
+
+QNetworkCacheMetaData::RawHeaderList MemoryNetworkCache::confirm(const QUrl &url, const Validated &stored,
+                                                                 const QNetworkCacheMetaData::RawHeaderList &notModified)
+{
+    QNetworkCacheMetaData::RawHeaderList headers = stored.metaData.rawHeaders();
+    QNetworkCacheMetaData::RawHeaderList updates;
+    for (const auto &header : notModified) {
+        if (!describesTransfer(header.first))
+            updates.append(header);
+    }
+    headers.removeIf([&updates](const auto &header) {
+        return std::any_of(updates.begin(), updates.end(), [&header](const auto &update) { return sameName(update.first, header.first); });
+    });
+    headers.append(updates);
+
+    QNetworkCacheMetaData metaData = stored.metaData;
+    metaData.setRawHeaders(headers);
+    metaData.setExpirationDate(expiryOf(headers));
+    metaData.setSaveToDisk(!cacheDirectives(headers).contains("no-store"));
+    const auto current = m_entries.constFind(url);
+    if (current == m_entries.cend() || etagOf(current->metaData) == stored.etag) {
+        if (isWorthKeeping(metaData))
+            store(metaData, stored.body);
+        else
+            dropEntry(url);
+    }
+    return headers;
 }
 
 MemoryNetworkCache::HeldBack::HeldBack(MemoryNetworkCache *cache, QUrl url)
@@ -84,7 +210,7 @@ MemoryNetworkCache::HeldBack::~HeldBack()
         m_cache->m_heldBack.erase(it);
 }
 
-void MemoryNetworkCache::removeLaterPages(const QUrl &firstPage)
+void MemoryNetworkCache::expireLaterPages(const QUrl &firstPage)
 {
     const QUrl route = withoutPage(firstPage);
     QList<QUrl> later;
@@ -92,8 +218,13 @@ void MemoryNetworkCache::removeLaterPages(const QUrl &firstPage)
         if (QUrlQuery(it.key()).queryItemValue(QStringLiteral("page")).toLongLong() > 1 && withoutPage(it.key()) == route)
             later.append(it.key());
     }
-    for (const QUrl &url : later)
-        remove(url);
+    for (const QUrl &url : later) {
+        Entry &entry = m_entries[url];
+        if (etagOf(entry.metaData).isEmpty())
+            dropEntry(url);
+        else
+            entry.metaData.setExpirationDate(QDateTime());
+    }
 }
 
 QNetworkCacheMetaData MemoryNetworkCache::metaData(const QUrl &url)
@@ -104,6 +235,9 @@ QNetworkCacheMetaData MemoryNetworkCache::metaData(const QUrl &url)
 
 void MemoryNetworkCache::updateMetaData(const QNetworkCacheMetaData &metaData)
 {
+    // A 304 to a request of ours is the service's to handle (confirm()).
+    if (m_heldBack.contains(metaData.url()))
+        return;
     const auto it = m_entries.find(metaData.url());
     if (it != m_entries.end())
         it->metaData = metaData;
@@ -133,13 +267,19 @@ bool MemoryNetworkCache::remove(const QUrl &url)
             ++pending;
         }
     }
+    const bool held = m_entries.contains(url);
+    dropEntry(url);
+    return held;
+}
+
+void MemoryNetworkCache::dropEntry(const QUrl &url)
+{
     const auto it = m_entries.find(url);
     if (it == m_entries.end())
-        return false;
+        return;
     m_bytes -= it->body.size();
     m_recency.erase(it->recency);
     m_entries.erase(it);
-    return true;
 }
 
 qint64 MemoryNetworkCache::cacheSize() const
@@ -149,11 +289,7 @@ qint64 MemoryNetworkCache::cacheSize() const
 
 QIODevice *MemoryNetworkCache::prepare(const QNetworkCacheMetaData &metaData)
 {
-    // Qt clears saveToDisk for "Cache-Control: no-store"; such answers are not kept at all.
-    if (!metaData.isValid() || !metaData.url().isValid() || !metaData.saveToDisk() || asksRevalidation(metaData))
-        return nullptr;
-    const QDateTime expires = metaData.expirationDate();
-    if (!expires.isValid() || expires <= QDateTime::currentDateTimeUtc().addSecs(ExpiryMarginSeconds))
+    if (!isWorthKeeping(metaData))
         return nullptr;
     auto *buffer = new QBuffer;
     buffer->open(QIODevice::ReadWrite);
@@ -170,9 +306,13 @@ void MemoryNetworkCache::insert(QIODevice *device)
     m_pending.erase(pending);
     const QByteArray body = static_cast<QBuffer *>(device)->data();
     delete device;
+    store(metaData, body);
+}
 
+void MemoryNetworkCache::store(const QNetworkCacheMetaData &metaData, const QByteArray &body)
+{
     const QUrl url = metaData.url();
-    remove(url); // nothing is pending for it any more, so only an older answer goes
+    dropEntry(url); // an older answer
     if (body.size() > m_maximumBytes)
         return;
     evictAbove(m_maximumBytes - body.size());
@@ -197,7 +337,7 @@ void MemoryNetworkCache::touch(Entry &entry)
 void MemoryNetworkCache::evictAbove(qint64 bytes)
 {
     while (m_bytes > bytes && !m_recency.empty())
-        remove(QUrl(m_recency.back()));
+        dropEntry(QUrl(m_recency.back()));
 }
 
 } // namespace esi

@@ -1,9 +1,13 @@
 #pragma once
 
 #include <list>
+#include <optional>
 
 #include <QAbstractNetworkCache>
+#include <QByteArray>
 #include <QHash>
+#include <QList>
+#include <QNetworkCacheMetaData>
 #include <QPointer>
 #include <QUrl>
 
@@ -18,9 +22,11 @@ namespace esi {
 // Qt 6.4 answers a 5xx with the entry it holds for the URL, if any: status 200, marked
 // from the cache, sometimes with the error body joined to the cached one. So the cache
 // never lets Qt revalidate an entry, and never shows one to a request sent to the server:
-// only answers with an expiry and without "no-cache" are kept, only until shortly before
-// that expiry, and a URL held back (while a request for it is with the server) shows no
-// entry at all.
+// Qt sees an entry only while it is fresh (it has an expiry shortly ahead and no
+// "no-cache"), and a URL held back (while a request for it is with the server) shows no
+// entry at all. An answer that is stale, or marked "no-cache", stays only when it carries
+// an ETag, for the service to ask the server about it itself (revalidation()) and keep
+// it on a 304 (confirm()).
 class MemoryNetworkCache final : public QAbstractNetworkCache
 {
     Q_OBJECT
@@ -35,6 +41,22 @@ public:
     // Whether a fresh entry of `url` is there; its recency does not change.
     [[nodiscard]] bool holdsFresh(const QUrl &url);
 
+    // A stored answer the server can be asked about with "If-None-Match".
+    struct Validated
+    {
+        QByteArray etag;
+        QByteArray body;
+        QNetworkCacheMetaData metaData;
+    };
+    // The answer stored for `url` with an ETag, fresh or stale; a hold does not hide it.
+    [[nodiscard]] std::optional<Validated> revalidation(const QUrl &url);
+    // The server answered 304 to a request that sent `stored`'s ETag: its body is still
+    // the answer, under the stored headers updated by `notModified`'s, fresh for as long
+    // as those say. Returns those headers. An answer stored for the URL since, under
+    // another ETag, stays.
+    QNetworkCacheMetaData::RawHeaderList confirm(const QUrl &url, const Validated &stored,
+                                                 const QNetworkCacheMetaData::RawHeaderList &notModified);
+
     // While one of these lives, the cache shows and hands out no entry of its URL; an
     // answer arriving for it is still kept. Holds of one URL nest.
     class HeldBack final
@@ -48,9 +70,10 @@ public:
         QPointer<MemoryNetworkCache> m_cache;
         QUrl m_url;
     };
-    // Drops the later pages of the paged route `firstPage` asks for: the entries whose
-    // URL differs from it only in a "page" query item above 1.
-    void removeLaterPages(const QUrl &firstPage);
+    // Makes the later pages of the paged route `firstPage` asks for stale: the entries
+    // whose URL differs from it only in a "page" query item above 1. None is served
+    // again without the server's word; those without an ETag go.
+    void expireLaterPages(const QUrl &firstPage);
 
     QNetworkCacheMetaData metaData(const QUrl &url) override;
     void updateMetaData(const QNetworkCacheMetaData &metaData) override;
@@ -71,8 +94,12 @@ private:
         std::list<QUrl>::iterator recency;
     };
 
-    // The entry of `url` unless it is about to expire (then it is dropped).
+    // The entry of `url` unless it is held back or stale (then it is dropped unless it
+    // has an ETag).
     [[nodiscard]] Entry *freshEntry(const QUrl &url);
+    void store(const QNetworkCacheMetaData &metaData, const QByteArray &body);
+    // Drops the stored answer alone: an insertion Qt is writing for the URL goes on.
+    void dropEntry(const QUrl &url);
     void touch(Entry &entry);
     void evictAbove(qint64 bytes);
 

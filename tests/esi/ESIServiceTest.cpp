@@ -1,9 +1,13 @@
 #include "esi/ESIService.h"
 
+#include <array>
 #include <atomic>
+#include <functional>
+#include <memory>
 #include <string>
 
 #include <QBuffer>
+#include <QLocale>
 #include <QNetworkCacheMetaData>
 
 #include <gtest/gtest.h>
@@ -21,10 +25,40 @@ using esi::ESIRequest;
 using esi::ESIService;
 using esitest::run;
 using testsupport::FakeResponse;
+using testsupport::HeaderList;
 
 namespace {
 
 const QDateTime start(QDate(2025, 3, 1), QTime(12, 0), Qt::UTC);
+
+// The requests of a walk over the pages of `path`.
+std::function<ESIRequest(qint64)> pagesOf(const QString &path)
+{
+    return [path](qint64 page) { return ESIRequest::get(path + QStringLiteral("?page=%1").arg(page)); };
+}
+
+// A taker that keeps the bodies the walk took, from its last page 1 on.
+ESIService::TakePage collectInto(QStringList &bodies)
+{
+    return [&bodies](qint64 page, const QByteArray &body) {
+        if (page == 1)
+            bodies.clear();
+        bodies.append(QString::fromUtf8(body));
+        return true;
+    };
+}
+
+// What Qt hands the cache for an answer: fresh for `freshSeconds` from now.
+QNetworkCacheMetaData answerMeta(const char *url, qint64 freshSeconds = 600, const QByteArray &etag = {})
+{
+    QNetworkCacheMetaData meta;
+    meta.setUrl(QUrl(QString::fromLatin1(url)));
+    meta.setSaveToDisk(true);
+    meta.setExpirationDate(QDateTime::currentDateTimeUtc().addSecs(freshSeconds));
+    if (!etag.isEmpty())
+        meta.setRawHeaders({{"ETag", etag}});
+    return meta;
+}
 
 class ESIServiceCore : public ::testing::Test
 {
@@ -215,7 +249,7 @@ TEST_F(ESIServiceCore, PagingStopsOnAFailingPageOrWhenTold)
         ++taken;
         return true;
     };
-    auto build = [&path](qint64 page) { return ESIRequest::get(path + QStringLiteral("?page=%1").arg(page)); };
+    auto build = pagesOf(path);
     EXPECT_THROW(run(service.forEachPage(build, count)), ESIError);
     EXPECT_EQ(server.requestCount(), 2) << "nothing after the failing page";
 
@@ -257,14 +291,9 @@ TEST_F(ESIServiceCore, AWalkIsServedWhollyFromTheCacheOrWhollyLive)
             .withHeader("X-Pages", "3")
             .withHeader("Cache-Control", "public, max-age=300");
     });
-    const auto build = [&path](qint64 page) { return ESIRequest::get(path + QStringLiteral("?page=%1").arg(page)); };
+    const auto build = pagesOf(path);
     QStringList bodies;
-    const auto collect = [&bodies](qint64 page, const QByteArray &body) {
-        if (page == 1)
-            bodies.clear();
-        bodies.append(QString::fromUtf8(body));
-        return true;
-    };
+    const auto collect = collectInto(bodies);
 
     server.failPage(path, 2, FakeResponse::error(503));
     EXPECT_THROW(run(service.forEachPage(build, collect)), ESIError);
@@ -314,7 +343,7 @@ TEST_F(ESIServiceCore, AWalkMeetingAServerErrorRestartsLiveAtMostOnceAndFails)
             page.withHeader("Cache-Control", "public, max-age=300");
         return page;
     });
-    const auto build = [&path](qint64 page) { return ESIRequest::get(path + QStringLiteral("?page=%1").arg(page)); };
+    const auto build = pagesOf(path);
     run(service.forEachPage(build, [](qint64, const QByteArray &) { return false; }));
     ASSERT_EQ(server.requestCount(), 1);
 
@@ -465,11 +494,10 @@ TEST(ESIServiceSetup, TheSessionCachesInMemoryOnlyWithinItsBound)
     EXPECT_EQ(service.network().transferTimeout(), 60000);
 
     esi::MemoryNetworkCache small(10);
-    auto store = [&small](const char *url, const QByteArray &body, bool saveToDisk = true, qint64 freshSeconds = 600) {
-        QNetworkCacheMetaData meta;
-        meta.setUrl(QUrl(QString::fromLatin1(url)));
+    auto store = [&small](const char *url, const QByteArray &body, bool saveToDisk = true, qint64 freshSeconds = 600,
+                          const QByteArray &etag = {}) {
+        QNetworkCacheMetaData meta = answerMeta(url, freshSeconds, etag);
         meta.setSaveToDisk(saveToDisk);
-        meta.setExpirationDate(QDateTime::currentDateTimeUtc().addSecs(freshSeconds));
         if (QIODevice *device = small.prepare(meta)) {
             device->write(body);
             small.insert(device);
@@ -488,6 +516,39 @@ TEST(ESIServiceSetup, TheSessionCachesInMemoryOnlyWithinItsBound)
     EXPECT_FALSE(small.metaData(QUrl(QStringLiteral("https://h/private"))).isValid()) << "no-store answers are not kept";
     store("https://h/stale", "s", true, 1);
     EXPECT_FALSE(small.metaData(QUrl(QStringLiteral("https://h/stale"))).isValid()) << "nothing about to expire is kept";
+    EXPECT_FALSE(small.revalidation(QUrl(QStringLiteral("https://h/stale"))).has_value());
+
+    const QUrl validated(QStringLiteral("https://h/etag"));
+    store("https://h/etag", "e", true, 1, "\"e1\"");
+    EXPECT_FALSE(small.metaData(validated).isValid()) << "Qt never sees a stale answer";
+    EXPECT_EQ(small.data(validated), nullptr);
+    const auto stored = small.revalidation(validated);
+    ASSERT_TRUE(stored.has_value()) << "one with an ETag stays to be asked about";
+    EXPECT_EQ(stored->etag, "\"e1\"");
+    EXPECT_EQ(stored->body, "e");
+}
+
+// Qt writes into the device prepare() handed out until it inserts or removes it, so the
+// device lives until then, whatever happens meanwhile to the stored answer of its URL.
+TEST(ESIServiceSetup, AnAnswerBeingStoredOutlivesTheEntryItReplaces)
+{
+    esi::MemoryNetworkCache small(10);
+    const QUrl url(QStringLiteral("https://h/a"));
+    const auto write = [&small](QIODevice *device, const QByteArray &body) {
+        ASSERT_NE(device, nullptr);
+        device->write(body);
+        small.insert(device);
+    };
+    write(small.prepare(answerMeta("https://h/a")), "aaaa");
+    QIODevice *first = small.prepare(answerMeta("https://h/a"));
+    QIODevice *second = small.prepare(answerMeta("https://h/a")); // the same URL asked twice at once
+    write(small.prepare(answerMeta("https://h/b")), "bbbbbbbb");  // evicts the old answer of a
+    EXPECT_EQ(small.data(url), nullptr);
+    write(first, "AAAA");
+    write(second, "2222");
+    std::unique_ptr<QIODevice> stored(small.data(url));
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(stored->readAll(), "2222") << "the answer that came last";
 }
 
 // Qt 6.4 answers a 5xx on a URL it holds in its cache with the cached answer: status
@@ -500,11 +561,14 @@ TEST_F(ESIServiceCore, AServerErrorIsNeverAnsweredFromTheCache)
         const char *why;
         QByteArray cacheControl; // of an earlier good answer; empty: none was cached
         bool live;
+        QByteArray etag = {};    // of that answer
     } situations[] = {
         {"nothing cached", {}, false},
         {"nothing cached, asked live", {}, true},
         {"a fresh copy cached, asked live", "public, max-age=300", true},
         {"a copy cached that must be revalidated", "public, no-cache, max-age=300", false},
+        {"a copy with an ETag that must be revalidated", "public, no-cache, max-age=300", false, "\"e1\""},
+        {"a fresh copy with an ETag, asked live", "public, max-age=300", true, "\"e1\""},
     };
     int route = 0;
     for (const int status : {500, 502, 503, 504}) {
@@ -512,7 +576,10 @@ TEST_F(ESIServiceCore, AServerErrorIsNeverAnsweredFromTheCache)
             SCOPED_TRACE(std::to_string(status) + ": " + situation.why);
             const QString path = QStringLiteral("/cached/%1/").arg(++route);
             if (!situation.cacheControl.isEmpty()) {
-                server.get(path, FakeResponse::json("[1,2,3]").withHeader("Cache-Control", situation.cacheControl));
+                auto good = FakeResponse::json("[1,2,3]").withHeader("Cache-Control", situation.cacheControl);
+                if (!situation.etag.isEmpty())
+                    good.withHeader("ETag", situation.etag);
+                server.get(path, good);
                 ASSERT_EQ(run(service.perform(ESIRequest::get(path))).body, "[1,2,3]");
             }
             const QByteArray errorBody = R"({"error":"upstream failed )" + QByteArray::number(status) + R"("})";
@@ -530,6 +597,9 @@ TEST_F(ESIServiceCore, AServerErrorIsNeverAnsweredFromTheCache)
                 EXPECT_EQ(error.body(), QString::fromUtf8(errorBody)) << "the server's body alone";
             }
             EXPECT_EQ(server.requestCount(), 1);
+            if (!situation.etag.isEmpty()) {
+                EXPECT_EQ(server.requests().front().header("If-None-Match"), situation.etag) << "asked about the copy";
+            }
         }
     }
 
@@ -540,6 +610,164 @@ TEST_F(ESIServiceCore, AServerErrorIsNeverAnsweredFromTheCache)
     EXPECT_EQ(run(service.perform(ESIRequest::get(QStringLiteral("/fresh/")))).body, "[3]");
     EXPECT_EQ(run(service.perform(ESIRequest::get(QStringLiteral("/fresh/")))).body, "[3]");
     EXPECT_EQ(server.requestCount(), 1) << "a fresh answer comes from memory";
+}
+
+// A stored answer that may not be served as it is, but carries an ETag, is asked about
+// with "If-None-Match"; a 304 brings back its body, and a 200 replaces it.
+TEST_F(ESIServiceCore, AStaleAnswerWithAnETagIsAskedAboutAndA304ServesItsBody)
+{
+    const struct {
+        const char *why;
+        QByteArray cacheControl;
+        QByteArray expires;
+        bool withETag;
+    } cases[] = {
+        {"marked no-cache", "public, no-cache", {}, true},
+        {"expired at once", "public, max-age=0", {}, true},
+        {"an Expires date gone by", {}, "Sat, 01 Mar 2025 12:00:00 GMT", true},
+        {"no expiry at all", {}, {}, true},
+        {"without an ETag it is not kept", "public, no-cache", {}, false},
+    };
+    int route = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        const QString path = QStringLiteral("/stale/%1/").arg(++route);
+        std::atomic<int> version = 1;
+        server.route("GET", path, [&c, &version](const testsupport::RecordedRequest &) {
+            auto answer = FakeResponse::json(QByteArray("[") + QByteArray::number(version.load()) + "]").withHeader("X-Pages", "1");
+            if (c.withETag)
+                answer.withHeader("ETag", "\"v" + QByteArray::number(version.load()) + "\"");
+            if (!c.cacheControl.isEmpty())
+                answer.withHeader("Cache-Control", c.cacheControl);
+            if (!c.expires.isEmpty())
+                answer.withHeader("Expires", c.expires);
+            return answer;
+        });
+        server.clearLog();
+        const auto ask = [this, &path] { return run(service.perform(ESIRequest::get(path))); };
+
+        EXPECT_EQ(ask().body, "[1]");
+        const esi::ESIResponse again = ask();
+        EXPECT_EQ(again.body, "[1]");
+        EXPECT_EQ(again.status, 200);
+        EXPECT_EQ(again.revalidated, c.withETag);
+        EXPECT_FALSE(again.fromCache);
+        EXPECT_EQ(again.header("X-Pages"), "1") << "the stored headers come with the body";
+        version = 2;
+        const esi::ESIResponse changed = ask();
+        EXPECT_EQ(changed.body, "[2]");
+        EXPECT_FALSE(changed.revalidated);
+        EXPECT_EQ(ask().body, "[2]");
+
+        const auto log = server.requests();
+        ASSERT_EQ(log.size(), 4u) << "every answer is asked for again";
+        QList<QByteArray> asked;
+        for (const auto &request : log)
+            asked.append(request.header("If-None-Match"));
+        EXPECT_EQ(asked, c.withETag ? (QList<QByteArray>{{}, "\"v1\"", "\"v1\"", "\"v2\""}) : (QList<QByteArray>{{}, {}, {}, {}}));
+    }
+}
+
+// A 304 updates the stored headers: what it says of freshness holds from then on.
+TEST_F(ESIServiceCore, WhatA304SaysOfFreshnessHoldsForTheStoredAnswer)
+{
+    const QByteArray anHourAhead =
+        QLocale::c().toString(QDateTime::currentDateTimeUtc().addSecs(3600), QStringLiteral("ddd, dd MMM yyyy HH:mm:ss 'GMT'")).toLatin1();
+    const struct {
+        const char *why;
+        HeaderList confirmation; // on the 304, after an answer marked no-cache
+        bool thenFromMemory;
+        QByteArray thenAsked;    // If-None-Match of the request after the 304
+    } cases[] = {
+        {"a max-age makes it fresh", {{"Cache-Control", "public, max-age=300"}}, true, {}},
+        {"so does an Expires ahead", {{"Cache-Control", "public"}, {"Expires", anHourAhead}}, true, {}},
+        {"no-cache again: asked about again", {{"Cache-Control", "no-cache"}}, false, "\"e1\""},
+        {"no-store: dropped", {{"Cache-Control", "no-store"}}, false, {}},
+    };
+    int route = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        const QString path = QStringLiteral("/confirmed/%1/").arg(++route);
+        std::atomic<bool> confirmed = false;
+        server.route("GET", path, [&c, &confirmed](const testsupport::RecordedRequest &) {
+            auto answer = FakeResponse::json("[1]").withHeader("ETag", "\"e1\"").withHeader("Cache-Control", "no-cache");
+            if (confirmed) {
+                for (const auto &[name, value] : c.confirmation)
+                    answer.withHeader(name, value);
+            }
+            return answer;
+        });
+        server.clearLog();
+        EXPECT_EQ(run(service.perform(ESIRequest::get(path))).body, "[1]");
+        confirmed = true;
+        EXPECT_TRUE(run(service.perform(ESIRequest::get(path))).revalidated);
+        const esi::ESIResponse then = run(service.perform(ESIRequest::get(path)));
+        EXPECT_EQ(then.body, "[1]");
+        EXPECT_EQ(then.fromCache, c.thenFromMemory);
+        const auto log = server.requests();
+        ASSERT_EQ(log.size(), c.thenFromMemory ? 2u : 3u);
+        if (!c.thenFromMemory) {
+            EXPECT_EQ(log.back().header("If-None-Match"), c.thenAsked);
+        }
+    }
+}
+
+// Page 1 must be asked about each time (no-cache), the later pages are fresh for a
+// while. A 304 on page 1 vouches for it now, as a new page 1 would: the later pages it
+// finds in the cache are of an older moment, so a walk that then reads page 1 from the
+// cache asks the server about them, with their ETags, and never joins them to it.
+TEST_F(ESIServiceCore, ARevalidatedWalkStaysOneMoment)
+{
+    const QString path = QStringLiteral("/revalidated/");
+    std::array<std::atomic<int>, 4> versions{1, 1, 1, 1}; // by page
+    std::atomic<bool> firstPageKept = false;
+    const auto current = [&versions](int page) {
+        return QStringLiteral("[\"page %1 version %2\"]").arg(page).arg(versions[page].load());
+    };
+    server.route("GET", path, [&](const testsupport::RecordedRequest &request) {
+        const int page = request.page();
+        if (page < 1 || page > 3)
+            return FakeResponse::json("oops", 404);
+        return FakeResponse::json(current(page).toUtf8())
+            .withHeader("X-Pages", "3")
+            .withHeader("ETag", "\"" + QByteArray::number(page) + "-" + QByteArray::number(versions[page].load()) + "\"")
+            .withHeader("Cache-Control", page == 1 && !firstPageKept ? "public, no-cache" : "public, max-age=300");
+    });
+    const auto build = pagesOf(path);
+    QStringList bodies;
+    const auto collect = collectInto(bodies);
+    const auto asked = [this] {
+        QStringList out;
+        for (const auto &request : server.requests())
+            out.append(QStringLiteral("%1 %2").arg(request.page()).arg(QString::fromUtf8(request.header("If-None-Match"))));
+        server.clearLog();
+        return out;
+    };
+    const auto serverNow = [&current] { return QStringList{current(1), current(2), current(3)}; };
+
+    run(service.forEachPage(build, collect));
+    EXPECT_EQ(asked(), (QStringList{QStringLiteral("1 "), QStringLiteral("2 "), QStringLiteral("3 ")}));
+
+    run(service.forEachPage(build, collect));
+    EXPECT_EQ(bodies, serverNow());
+    EXPECT_EQ(asked(), (QStringList{QStringLiteral("1 \"1-1\""), QStringLiteral("2 \"2-1\""), QStringLiteral("3 \"3-1\"")}))
+        << "page 1 was revalidated, and the walk went on live, asking about the pages it holds";
+
+    // The later pages change; page 1 does not, and its next 304 keeps it for a while.
+    versions[2] = 2;
+    versions[3] = 2;
+    firstPageKept = true;
+    run(service.forEachPage(build, [](qint64, const QByteArray &) { return false; }));
+    EXPECT_EQ(asked(), (QStringList{QStringLiteral("1 \"1-1\"")}));
+
+    run(service.forEachPage(build, collect));
+    EXPECT_EQ(bodies, serverNow()) << "the server's pages of now, not the cached ones";
+    EXPECT_EQ(asked(), (QStringList{QStringLiteral("1 \"1-1\""), QStringLiteral("2 \"2-1\""), QStringLiteral("3 \"3-1\"")}))
+        << "page 1 came from the cache, page 2 was stale, and the walk started over live once";
+
+    run(service.forEachPage(build, collect));
+    EXPECT_EQ(bodies, serverNow());
+    EXPECT_TRUE(asked().isEmpty()) << "every page is fresh now, all of one moment";
 }
 
 TEST(ESIServiceLifetime, DestroyingTheServiceEndsItsRequests)

@@ -77,6 +77,24 @@ bool queryMatches(const QueryItems &wanted, const RecordedRequest &request)
     });
 }
 
+// As an HTTP server answers a conditional GET: a request naming the ETag of the answer
+// it would get (or "*") gets 304 with that answer's headers and no body.
+FakeResponse answeredConditionally(const RecordedRequest &request, FakeResponse response)
+{
+    const QByteArray etag = response.header("ETag");
+    if (response.status != 200 || etag.isEmpty() || !request.hasHeader("If-None-Match"))
+        return response;
+    const QList<QByteArray> named = request.header("If-None-Match").split(',');
+    if (std::none_of(named.begin(), named.end(), [&etag](const QByteArray &tag) { return tag.trimmed() == etag || tag.trimmed() == "*"; }))
+        return response;
+    response.status = 304;
+    response.body.clear();
+    response.announceLength = true;
+    response.pieceBytes = 0;
+    response.headers.removeIf([](const auto &header) { return sameName(header.first, "Content-Type"); });
+    return response;
+}
+
 QByteArray noRouteBody(const RecordedRequest &request)
 {
     return QByteArrayLiteral("{\"error\":\"") + FakeServer::noRouteError + ": " + request.method + ' '
@@ -527,7 +545,7 @@ FakeResponse FakeServer::answer(const RecordedRequest &request)
     if (gate)
         if (auto barred = gate(request))
             return std::move(*barred);
-    return handler(request);
+    return answeredConditionally(request, handler(request));
 }
 
 void FakeServer::setGate(Gate gate)

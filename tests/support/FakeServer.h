@@ -125,7 +125,9 @@ using RouteHandler = std::function<FakeResponse(const RecordedRequest &)>;
 // them being present with exactly that value (other items are allowed; assert on
 // them through the log). HEAD requests use the GET routes. The most recently added
 // matching route answers; a request no route matches gets 404 with a body holding
-// `noRouteError`. Every request is logged when it arrives, before any delay.
+// `noRouteError`. A route's 200 answer with an ETag goes out as 304 without a body to
+// a request whose "If-None-Match" names that ETag. Every request is logged when it
+// arrives, before any delay.
 //
 // Failure rules are checked before the routes. Each fires once, on the Nth request
 // it matches, counting from when it was added.
