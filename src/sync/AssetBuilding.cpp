@@ -89,10 +89,11 @@ AssetPlan planAssets(std::vector<esi::ESIAssetRaw> raw, PlaceTable known)
     AssetPlan plan;
     plan.raw = withoutRepeats(std::move(raw));
     const AssetsByID byID = assetsByItemID(plan.raw);
+    RootLocator locator(byID);
     plan.roots.reserve(plan.raw.size());
     plan.insideItem.reserve(plan.raw.size());
     for (const esi::ESIAssetRaw &asset : plan.raw) {
-        RootLocation root = rootLocation(asset, byID);
+        RootLocation root = locator.rootOf(asset);
         if (root.type == QLatin1String("station"))
             plan.query.addStation(root.id);
         else if (root.type == QLatin1String("other"))

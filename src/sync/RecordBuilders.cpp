@@ -4,8 +4,6 @@
 
 #include <algorithm>
 
-#include <QSet>
-
 #include "common/Dates.h"
 
 namespace app {
@@ -113,25 +111,62 @@ QString classifyLocation(qint64 locationID)
     return QStringLiteral("unknown");
 }
 
-RootLocation rootLocation(const esi::ESIAssetRaw &asset, const AssetsByID &assetsByID)
+RootLocator::RootLocator(const AssetsByID &assetsByID)
+    : m_assetsByID(assetsByID)
 {
-    const QString item = QStringLiteral("item");
-    if (asset.location_type != item)
+}
+
+RootLocation RootLocator::rootOf(const esi::ESIAssetRaw &asset)
+{
+    if (asset.location_type != QLatin1String("item"))
         return {asset.location_id, asset.location_type};
-    qint64 id = asset.location_id;
-    QSet<qint64> visited;
+    return holderRoot(asset.location_id);
+}
+
+RootLocation RootLocator::holderRoot(qint64 id)
+{
+    // Walks up until a holder whose root is known, one that stands outside every item,
+    // one the list lacks, or one met again on this walk; then every holder met takes
+    // its root, so no holder is walked twice.
+    std::vector<qint64> path;
+    QHash<qint64, std::size_t> onPath;
+    RootLocation root;
+    // path[0, tailEnd) take `root`; the holders after them lie on a loop.
+    std::size_t tailEnd = 0;
     while (true) {
-        if (visited.contains(id))
+        if (const auto known = m_holderRoots.constFind(id); known != m_holderRoots.cend()) {
+            root = *known;
+            tailEnd = path.size();
             break;
-        visited.insert(id);
-        const esi::ESIAssetRaw *holder = assetsByID.value(id, nullptr);
-        if (!holder)
+        }
+        if (const auto met = onPath.constFind(id); met != onPath.cend()) {
+            // A walk entering the loop ends where it entered it.
+            root = {id, classifyLocation(id)};
+            tailEnd = *met;
             break;
-        if (holder->location_type != item)
-            return {holder->location_id, holder->location_type};
+        }
+        const esi::ESIAssetRaw *holder = m_assetsByID.value(id, nullptr);
+        if (!holder) {
+            root = {id, classifyLocation(id)};
+            tailEnd = path.size();
+            break;
+        }
+        path.push_back(id);
+        if (holder->location_type != QLatin1String("item")) {
+            root = {holder->location_id, holder->location_type};
+            tailEnd = path.size();
+            break;
+        }
+        onPath.insert(id, path.size() - 1);
         id = holder->location_id;
     }
-    return {id, classifyLocation(id)};
+    // A walk starting on a loop goes round once and ends where it started, so each
+    // holder of the loop is its own root.
+    for (std::size_t i = tailEnd; i < path.size(); ++i)
+        m_holderRoots.insert(path[i], RootLocation{path[i], classifyLocation(path[i])});
+    for (std::size_t i = 0; i < tailEnd; ++i)
+        m_holderRoots.insert(path[i], root);
+    return path.empty() ? root : m_holderRoots.value(path.front());
 }
 
 std::vector<records::EVEContractItem> makeContractItems(const std::vector<esi::ESIContractItemRaw> &raw,

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "records/AssetTree.h"
 #include "sync/RecordBuilders.h"
 #include "storage/PersistentStore.h"
 #include "sync/SyncFixture.h"
@@ -63,7 +64,7 @@ TEST(RootLocation, FollowsContainersAndClassifiesWhereTheChainBreaks)
     const std::vector<esi::ESIAssetRaw> assets{
         asset(1, 60003760, "station"),   asset(2, 1, "item"),           asset(3, 2, "item"),
         asset(10, 11, "item"),           asset(11, 10, "item"),         asset(20, 2004, "other"),
-        asset(21, 60003760, "solar_system"),
+        asset(21, 60003760, "solar_system"), asset(12, 10, "item"),   asset(13, 12, "item"),
     };
     const app::AssetsByID byID = app::assetsByItemID(assets);
     const struct {
@@ -73,6 +74,9 @@ TEST(RootLocation, FollowsContainersAndClassifiesWhereTheChainBreaks)
     } cases[] = {
         {"an item in a container in a ship takes the ship's station", assets[2], {60003760, "station"}},
         {"two items holding each other: the repeated ID is classified", assets[3], {11, "unknown"}},
+        {"and the other one from its side", assets[4], {10, "unknown"}},
+        {"an item in that loop: the loop's holder it enters by", assets[7], {10, "unknown"}},
+        {"a chain leading into the loop", assets[8], {10, "unknown"}},
         {"a type the API gave is kept, even for asset safety's ID", assets[5], {2004, "other"}},
         {"and even when the range says otherwise", assets[6], {60003760, "solar_system"}},
         {"a missing holder at 2004 is asset safety", asset(30, 2004, "item"), {2004, "asset_safety"}},
@@ -85,9 +89,15 @@ TEST(RootLocation, FollowsContainersAndClassifiesWhereTheChainBreaks)
         {"just below the structures", asset(30, 999999999999, "item"), {999999999999, "unknown"}},
         {"a container we do not hold may be in a structure", asset(30, 1000000000000, "item"), {1000000000000, "other"}},
     };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.why);
-        EXPECT_EQ(app::rootLocation(c.asset, byID), c.root);
+    // Roots are kept per holder, so the answers stand whichever item is asked first.
+    for (const bool reversed : {false, true}) {
+        SCOPED_TRACE(reversed ? "asked last to first" : "asked first to last");
+        app::RootLocator locator(byID);
+        for (std::size_t n = 0; n < std::size(cases); ++n) {
+            const auto &c = cases[reversed ? std::size(cases) - 1 - n : n];
+            SCOPED_TRACE(c.why);
+            EXPECT_EQ(locator.rootOf(c.asset), c.root);
+        }
     }
 }
 
@@ -256,6 +266,41 @@ TEST_F(SyncTest, KnownPlaceNamesFollowThePlaceNotTheItem)
     ASSERT_EQ(rows.size(), 3u);
     for (const records::EVEAsset &row : rows)
         EXPECT_EQ(row.locationID, byID[row.id].locationID) << "the database keeps each place for the next load";
+}
+
+// A chain of containers each inside the one before, as deep as the list is long: every
+// item is placed at the outermost holder's station, and the tree of the stored list
+// opens down to the innermost item.
+TEST_F(SyncTest, ADeepChainOfContainersLoadsAndBuildsItsTree)
+{
+    app::AppState &app = start();
+    loadStaticData(AssetRows);
+    constexpr qint64 depth = 100'000;
+    QList<QByteArray> chain{assetJson(1, 3465, 60003760, "station", false)};
+    chain.reserve(depth);
+    for (qint64 id = 2; id <= depth; ++id)
+        chain.append(assetJson(id, 3465, id - 1, "item", false, "Unlocked"));
+    server.pagedGet(AssetsPath, QList<QByteArray>{jsonArray(chain)});
+
+    run(app.loadAssets(character()));
+
+    const std::vector<records::EVEAsset> &list = app.assets.get().value(CharacterID);
+    ASSERT_EQ(list.size(), static_cast<std::size_t>(depth));
+    const QString jita4 = QStringLiteral("Jita IV - Moon 4 - Caldari Navy Assembly Plant");
+    std::vector<records::EVEAsset> top;
+    QSet<qint64> expanded;
+    for (const records::EVEAsset &a : list) {
+        ASSERT_EQ(a.locationName, jita4) << a.id;
+        if (!a.parentItemID)
+            top.push_back(a);
+        expanded.insert(a.id);
+    }
+    ASSERT_EQ(top.size(), 1u);
+    const std::vector<records::AssetNode> nodes = records::buildAssetNodes(top, records::assetChildrenMap(list));
+    const std::vector<records::FlatAssetRowData> rows = records::flattenNodes(nodes, expanded);
+    ASSERT_EQ(rows.size(), static_cast<std::size_t>(depth));
+    EXPECT_EQ(rows.back().node->asset.id, depth);
+    EXPECT_EQ(rows.back().depth, static_cast<int>(depth - 1));
 }
 
 // The names are dropped when they fail, but not a sign-in the login host refused on the

@@ -1,0 +1,119 @@
+// One character's asset load whose list is a single chain of containers, each inside
+// the one before, as deep as the list is long: the fetch from the fake services (in
+// this process), the placing of every item at its outermost holder's place, the
+// records and the hand-over to the database. Target: a 100,000-level chain loads in
+// under 1 s. Run from a Release build:
+//
+//   bash scripts/build Release build/release bench_sync_assets && build/release/bench/bench_sync_assets
+#include <cstdio>
+#include <memory>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QSettings>
+
+#include <QCoro/QCoroTask>
+#include <benchmark/benchmark.h>
+
+#include "BenchHome.h"
+#include "app/AppState.h"
+#include "esi/EVESSOService.h"
+#include "esi/EVEToken.h"
+#include "platform/AppPaths.h"
+#include "platform/Clock.h"
+#include "platform/MemoryKeychain.h"
+#include "storage/PersistentStore.h"
+#include "support/FakeServer.h"
+
+namespace {
+
+constexpr qint64 CharacterID = 90000001;
+const QString KeychainService = QStringLiteral("bench.quillmere.assets");
+const QString AssetsPath = QStringLiteral("/latest/characters/%1/assets/").arg(CharacterID);
+
+std::unique_ptr<testsupport::FakeServer> services;
+
+// Item 1 stands in a solar system, so no place needs a lookup; every other item lies
+// in the one before.
+QByteArray chainJson(qint64 depth)
+{
+    QByteArray json;
+    json.reserve(depth * 130);
+    json += '[';
+    for (qint64 id = 1; id <= depth; ++id) {
+        if (id > 1)
+            json += ',';
+        json += QStringLiteral(R"({"item_id":%1,"type_id":3465,"location_id":%2,"location_type":"%3",)"
+                               R"("location_flag":"Unlocked","quantity":1,"is_singleton":false})")
+                    .arg(id)
+                    .arg(id == 1 ? 30000142 : id - 1)
+                    .arg(id == 1 ? QStringLiteral("solar_system") : QStringLiteral("item"))
+                    .toUtf8();
+    }
+    json += ']';
+    return json;
+}
+
+std::unique_ptr<app::AppState> signedInState()
+{
+    const QDateTime now(QDate(2026, 5, 15), QTime(12, 0), Qt::UTC);
+    const esi::EVEToken token{CharacterID,
+                              QStringLiteral("Pilot"),
+                              QStringLiteral("access"),
+                              QStringLiteral("refresh"),
+                              now.addDays(1),
+                              esi::EVESSOService::characterScopes().split(QLatin1Char(' '))};
+    auto keychain = std::make_unique<platform::MemoryKeychain>();
+    keychain->put(KeychainService, QString::number(CharacterID), *esi::encodeToken(token));
+    app::AppEnvironment environment;
+    environment.clock = std::make_shared<platform::ManualClock>(now);
+    environment.keychain = std::move(keychain);
+    environment.openUrl = [](const QUrl &) { return false; };
+    environment.keychainService = KeychainService;
+    return std::make_unique<app::AppState>(std::move(environment));
+}
+
+void BM_DeepAssetChainLoad(benchmark::State &state)
+{
+    const qint64 depth = state.range(0);
+    services->clearRoutes();
+    services->pagedGet(AssetsPath, QList<QByteArray>{chainJson(depth)});
+    records::EVECharacter character;
+    character.id = CharacterID;
+    character.name = QStringLiteral("Pilot");
+    for (auto _ : state) {
+        QDir(platform::appDataDir()).removeRecursively();
+        auto app = signedInState();
+        QElapsedTimer wall;
+        wall.start();
+
+        QCoro::waitFor(app->loadAssets(character));
+
+        const double seconds = double(wall.nsecsElapsed()) / 1e9;
+        state.SetIterationTime(seconds);
+        const std::size_t loaded = app->assets.get().value(CharacterID).size();
+        std::printf("bench_sync_assets: %lld-level chain, %zu assets loaded in %.3f s wall\n",
+                    static_cast<long long>(depth), loaded, seconds);
+        std::fflush(stdout);
+        if (loaded != static_cast<std::size_t>(depth))
+            state.SkipWithError("the chain did not load whole");
+        // The rows are written behind the load; the next round starts on a quiet database.
+        (void)app->persistentStore().assets(CharacterID);
+    }
+}
+
+BENCHMARK(BM_DeepAssetChainLoad)->Arg(32'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const auto pointAtServices = [] {
+        services = std::make_unique<testsupport::FakeServer>();
+        benchsupport::pointEveryHostAt(services->baseUrl().toString());
+        QSettings().setValue(QStringLiteral("ssoClientID"), QStringLiteral("bench"));
+    };
+    return benchsupport::runProgram<QCoreApplication>(
+        argc, argv, {.prepare = pointAtServices, .finish = [] { services.reset(); }});
+}
