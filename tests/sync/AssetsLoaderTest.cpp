@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -39,6 +41,24 @@ QByteArray assetJson(qint64 itemID, qint64 typeID, qint64 locationID, const char
         .toUtf8();
 }
 
+// A stack of Tritanium as an earlier load stored it, with its place's ID or, as the
+// older version stored it, without.
+records::EVEAsset storedTritanium(qint64 itemID, const char *place, const char *region,
+                                  std::optional<qint64> placeID = std::nullopt)
+{
+    records::EVEAsset a;
+    a.id = itemID;
+    a.typeID = 34;
+    a.typeName = QStringLiteral("Tritanium");
+    a.quantity = 1;
+    a.locationName = QString::fromLatin1(place);
+    a.regionName = QString::fromLatin1(region);
+    a.locationFlag = QStringLiteral("Hangar");
+    a.locationType = QStringLiteral("item");
+    a.locationID = placeID;
+    return a;
+}
+
 QByteArray jsonArray(const QList<QByteArray> &elements)
 {
     return "[" + elements.join(',') + "]";
@@ -56,6 +76,25 @@ INSERT INTO staStations VALUES (60003760, 'Jita IV - Moon 4 - Caldari Navy Assem
 
 const QString AssetsPath = characterPath(QStringLiteral("/assets/"));
 const QString NamesPath = characterPath(QStringLiteral("/assets/names/"));
+
+// Loads the character's assets, a list of `items`, while the lookup of each of
+// `structures` fails for a passing reason; what the load stored, by item ID.
+QHash<qint64, records::EVEAsset> loadWhileLookupsFail(testsupport::FakeServer &server, app::AppState &app,
+                                                      const QList<QByteArray> &items, std::initializer_list<qint64> structures)
+{
+    server.pagedGet(AssetsPath, QList<QByteArray>{jsonArray(items)});
+    server.post(NamesPath, FakeResponse::json("[]"));
+    for (const qint64 place : structures)
+        server.get(QStringLiteral("/latest/universe/structures/%1/").arg(place), FakeResponse::error(502));
+    records::EVECharacter character;
+    character.id = CharacterID;
+    character.name = QStringLiteral("Pilot");
+    QCoro::waitFor(app.loadAssets(character));
+    QHash<qint64, records::EVEAsset> byID;
+    for (const records::EVEAsset &a : app.assets.get().value(CharacterID))
+        byID.insert(a.id, a);
+    return byID;
+}
 
 } // namespace
 
@@ -216,33 +255,13 @@ TEST_F(SyncTest, KnownPlaceNamesFollowThePlaceNotTheItem)
     constexpr qint64 FortKept = 1000000000301;
     constexpr qint64 Haul = 1000000000302;
     constexpr qint64 Castle = 1000000000303;
-    const auto earlierAt = [](qint64 itemID, qint64 place, const char *name, const char *region) {
-        records::EVEAsset a;
-        a.id = itemID;
-        a.typeID = 34;
-        a.typeName = QStringLiteral("Tritanium");
-        a.quantity = 1;
-        a.locationName = QString::fromLatin1(name);
-        a.regionName = QString::fromLatin1(region);
-        a.locationFlag = QStringLiteral("Hangar");
-        a.locationType = QStringLiteral("item");
-        a.locationID = place;
-        return a;
-    };
-    app.assets.set({{CharacterID, {earlierAt(100, FortKept, "Fort Kept", "The Forge"),
-                                   earlierAt(101, Castle, "Castle", "Genesis")}}});
-    server.pagedGet(AssetsPath, QList<QByteArray>{jsonArray({assetJson(100, 34, Haul, "item", false),
-                                                             assetJson(101, 34, Castle, "item", false),
-                                                             assetJson(102, 34, Castle, "item", false)})});
-    server.post(NamesPath, FakeResponse::json("[]"));
-    server.get(QStringLiteral("/latest/universe/structures/%1/").arg(Haul), FakeResponse::error(502));
-    server.get(QStringLiteral("/latest/universe/structures/%1/").arg(Castle), FakeResponse::error(502));
-
-    run(app.loadAssets(character()));
-
-    QHash<qint64, records::EVEAsset> byID;
-    for (const records::EVEAsset &a : app.assets.get().value(CharacterID))
-        byID.insert(a.id, a);
+    app.assets.set({{CharacterID, {storedTritanium(100, "Fort Kept", "The Forge", FortKept),
+                                   storedTritanium(101, "Castle", "Genesis", Castle)}}});
+    QHash<qint64, records::EVEAsset> byID = loadWhileLookupsFail(
+        server, app,
+        {assetJson(100, 34, Haul, "item", false), assetJson(101, 34, Castle, "item", false),
+         assetJson(102, 34, Castle, "item", false)},
+        {Haul, Castle});
     ASSERT_EQ(byID.size(), 3);
     const struct {
         const char *why;
@@ -266,6 +285,60 @@ TEST_F(SyncTest, KnownPlaceNamesFollowThePlaceNotTheItem)
     ASSERT_EQ(rows.size(), 3u);
     for (const records::EVEAsset &row : rows)
         EXPECT_EQ(row.locationID, byID[row.id].locationID) << "the database keeps each place for the next load";
+}
+
+// Records stored before assets kept their place's ID name the place by their items: a
+// place whose lookup fails for a passing reason keeps the name its items had, while
+// they agree on it and it names a place at all.
+TEST_F(SyncTest, RecordsStoredWithoutAPlaceIDKeepTheirPlacesNames)
+{
+    app::AppState &app = start();
+    loadStaticData(AssetRows);
+    constexpr qint64 Castle = 1000000000401;
+    constexpr qint64 Disputed = 1000000000402;
+    constexpr qint64 Arrival = 1000000000403;
+    // The rows as the older version wrote them, without a place ID, read back at start.
+    ASSERT_TRUE(app.persistentStore()
+                    .replaceAssets({storedTritanium(100, "Castle", "Genesis"), storedTritanium(101, "Keep", "The Forge"),
+                                    storedTritanium(102, "Hold", "Genesis"),
+                                    storedTritanium(103, "Jita (In Space)", "The Forge")},
+                                   CharacterID)
+                    .result());
+    ASSERT_TRUE(app.loadSnapshots());
+    ASSERT_EQ(app.assets.get().value(CharacterID).size(), 4u);
+    QHash<qint64, records::EVEAsset> byID = loadWhileLookupsFail(
+        server, app,
+        {assetJson(100, 34, Castle, "item", false), assetJson(104, 34, Castle, "item", false),
+         assetJson(101, 34, Disputed, "item", false), assetJson(102, 34, Disputed, "item", false),
+         assetJson(103, 34, Arrival, "item", false)},
+        {Castle, Disputed, Arrival});
+    ASSERT_EQ(byID.size(), 5);
+    const std::string unknown = "Unknown Structure / Unknown Region";
+    const struct {
+        const char *why;
+        qint64 id;
+        std::string place;
+        std::optional<qint64> placeID;
+    } cases[] = {
+        {"still where its stored name says", 100, "Castle / Genesis", Castle},
+        {"newly arrived there", 104, "Castle / Genesis", Castle},
+        {"stored names that disagree name nothing", 101, unknown, std::nullopt},
+        {"nor for the other item there", 102, unknown, std::nullopt},
+        {"a stored name of no place names none", 103, unknown, std::nullopt},
+    };
+    const auto placeOf = [](const records::EVEAsset &a) { return (a.locationName + " / " + a.regionName).toStdString(); };
+    const std::vector<records::EVEAsset> rows = app.persistentStore().assets(CharacterID).value();
+    ASSERT_EQ(rows.size(), 5u);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        const records::EVEAsset &shown = byID[c.id];
+        EXPECT_EQ(placeOf(shown), c.place);
+        EXPECT_EQ(shown.locationID, c.placeID) << "kept with the place from now on";
+        const auto row = std::find_if(rows.cbegin(), rows.cend(), [&c](const records::EVEAsset &r) { return r.id == c.id; });
+        ASSERT_NE(row, rows.cend());
+        EXPECT_EQ(placeOf(*row), c.place) << "the database keeps it too";
+        EXPECT_EQ(row->locationID, c.placeID);
+    }
 }
 
 // A chain of containers each inside the one before, as deep as the list is long: every
