@@ -1,8 +1,9 @@
 // One character's asset load whose list is a single chain of containers, each inside
-// the one before, as deep as the list is long: the fetch from the fake services (in
-// this process), the placing of every item at its outermost holder's place, the
+// the one before, as deep as the list is long: the fetch of its pages from the fake
+// services (in this process), the placing of every item at its outermost holder's place, the
 // records and the hand-over to the database. Target: a 100,000-level chain loads in
-// under 1 s. Run from a Release build:
+// under 1 s. The same number of items side by side in one place is measured next to
+// it: a chain should cost no more than that. Run from a Release build:
 //
 //   bash scripts/build Release build/release bench_sync_assets && build/release/bench/bench_sync_assets
 #include <cstdio>
@@ -34,25 +35,32 @@ const QString AssetsPath = QStringLiteral("/latest/characters/%1/assets/").arg(C
 
 std::unique_ptr<testsupport::FakeServer> services;
 
-// Item 1 stands in a solar system, so no place needs a lookup; every other item lies
-// in the one before.
-QByteArray chainJson(qint64 depth)
+// The API's asset pages hold 1,000 items each.
+constexpr qint64 PageSize = 1000;
+
+enum class Shape { Chain, SideBySide };
+
+// Item 1 stands in a solar system, so no place needs a lookup; every other item lies in
+// the one before, or next to it.
+QList<QByteArray> assetPages(qint64 count, Shape shape)
 {
-    QByteArray json;
-    json.reserve(depth * 130);
-    json += '[';
-    for (qint64 id = 1; id <= depth; ++id) {
-        if (id > 1)
-            json += ',';
-        json += QStringLiteral(R"({"item_id":%1,"type_id":3465,"location_id":%2,"location_type":"%3",)"
-                               R"("location_flag":"Unlocked","quantity":1,"is_singleton":false})")
-                    .arg(id)
-                    .arg(id == 1 ? 30000142 : id - 1)
-                    .arg(id == 1 ? QStringLiteral("solar_system") : QStringLiteral("item"))
-                    .toUtf8();
+    QList<QByteArray> pages;
+    for (qint64 first = 1; first <= count; first += PageSize) {
+        QByteArray json = "[";
+        for (qint64 id = first; id < first + PageSize && id <= count; ++id) {
+            if (id > first)
+                json += ',';
+            const bool inItem = id > 1 && shape == Shape::Chain;
+            json += QStringLiteral(R"({"item_id":%1,"type_id":3465,"location_id":%2,"location_type":"%3",)"
+                                   R"("location_flag":"Unlocked","quantity":1,"is_singleton":false})")
+                        .arg(id)
+                        .arg(inItem ? id - 1 : 30000142)
+                        .arg(inItem ? QStringLiteral("item") : QStringLiteral("solar_system"))
+                        .toUtf8();
+        }
+        pages.append(json + ']');
     }
-    json += ']';
-    return json;
+    return pages;
 }
 
 std::unique_ptr<app::AppState> signedInState()
@@ -74,11 +82,12 @@ std::unique_ptr<app::AppState> signedInState()
     return std::make_unique<app::AppState>(std::move(environment));
 }
 
-void BM_DeepAssetChainLoad(benchmark::State &state)
+void loadAssetList(benchmark::State &state, Shape shape)
 {
-    const qint64 depth = state.range(0);
+    const qint64 count = state.range(0);
+    const char *const shapeName = shape == Shape::Chain ? "chain" : "side-by-side list";
     services->clearRoutes();
-    services->pagedGet(AssetsPath, QList<QByteArray>{chainJson(depth)});
+    services->pagedGet(AssetsPath, assetPages(count, shape));
     records::EVECharacter character;
     character.id = CharacterID;
     character.name = QStringLiteral("Pilot");
@@ -93,17 +102,28 @@ void BM_DeepAssetChainLoad(benchmark::State &state)
         const double seconds = double(wall.nsecsElapsed()) / 1e9;
         state.SetIterationTime(seconds);
         const std::size_t loaded = app->assets.get().value(CharacterID).size();
-        std::printf("bench_sync_assets: %lld-level chain, %zu assets loaded in %.3f s wall\n",
-                    static_cast<long long>(depth), loaded, seconds);
+        std::printf("bench_sync_assets: %lld-item %s, %zu assets loaded in %.3f s wall\n", static_cast<long long>(count),
+                    shapeName, loaded, seconds);
         std::fflush(stdout);
-        if (loaded != static_cast<std::size_t>(depth))
-            state.SkipWithError("the chain did not load whole");
+        if (loaded != static_cast<std::size_t>(count))
+            state.SkipWithError("the list did not load whole");
         // The rows are written behind the load; the next round starts on a quiet database.
         (void)app->persistentStore().assets(CharacterID);
     }
 }
 
+void BM_DeepAssetChainLoad(benchmark::State &state)
+{
+    loadAssetList(state, Shape::Chain);
+}
+
+void BM_SideBySideAssetsLoad(benchmark::State &state)
+{
+    loadAssetList(state, Shape::SideBySide);
+}
+
 BENCHMARK(BM_DeepAssetChainLoad)->Arg(32'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_SideBySideAssetsLoad)->Arg(100'000)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 } // namespace
 

@@ -114,6 +114,7 @@ QString classifyLocation(qint64 locationID)
 RootLocator::RootLocator(const AssetsByID &assetsByID)
     : m_assetsByID(assetsByID)
 {
+    m_holderRoots.reserve(assetsByID.size());
 }
 
 RootLocation RootLocator::rootOf(const esi::ESIAssetRaw &asset)
@@ -127,46 +128,46 @@ RootLocation RootLocator::holderRoot(qint64 id)
 {
     // Walks up until a holder whose root is known, one that stands outside every item,
     // one the list lacks, or one met again on this walk; then every holder met takes
-    // its root, so no holder is walked twice.
-    std::vector<qint64> path;
-    QHash<qint64, std::size_t> onPath;
+    // its root, so no holder is walked twice. The holders of a walk stand in the table
+    // without a root until it ends.
+    m_path.clear();
     RootLocation root;
-    // path[0, tailEnd) take `root`; the holders after them lie on a loop.
+    // m_path[0, tailEnd) take `root`; the holders after them lie on a loop.
     std::size_t tailEnd = 0;
     while (true) {
-        if (const auto known = m_holderRoots.constFind(id); known != m_holderRoots.cend()) {
-            root = *known;
-            tailEnd = path.size();
-            break;
-        }
-        if (const auto met = onPath.constFind(id); met != onPath.cend()) {
-            // A walk entering the loop ends where it entered it.
-            root = {id, classifyLocation(id)};
-            tailEnd = *met;
+        if (const auto seen = m_holderRoots.constFind(id); seen != m_holderRoots.cend()) {
+            if (*seen) {
+                root = **seen;
+                tailEnd = m_path.size();
+            } else {
+                // Met again on this walk: one entering a loop ends where it entered it.
+                root = {id, classifyLocation(id)};
+                tailEnd = static_cast<std::size_t>(std::find(m_path.cbegin(), m_path.cend(), id) - m_path.cbegin());
+            }
             break;
         }
         const esi::ESIAssetRaw *holder = m_assetsByID.value(id, nullptr);
         if (!holder) {
             root = {id, classifyLocation(id)};
-            tailEnd = path.size();
+            tailEnd = m_path.size();
             break;
         }
-        path.push_back(id);
+        m_path.push_back(id);
         if (holder->location_type != QLatin1String("item")) {
             root = {holder->location_id, holder->location_type};
-            tailEnd = path.size();
+            tailEnd = m_path.size();
             break;
         }
-        onPath.insert(id, path.size() - 1);
+        m_holderRoots.insert(id, std::nullopt);
         id = holder->location_id;
     }
     // A walk starting on a loop goes round once and ends where it started, so each
     // holder of the loop is its own root.
-    for (std::size_t i = tailEnd; i < path.size(); ++i)
-        m_holderRoots.insert(path[i], RootLocation{path[i], classifyLocation(path[i])});
+    for (std::size_t i = tailEnd; i < m_path.size(); ++i)
+        m_holderRoots.insert(m_path[i], RootLocation{m_path[i], classifyLocation(m_path[i])});
     for (std::size_t i = 0; i < tailEnd; ++i)
-        m_holderRoots.insert(path[i], root);
-    return path.empty() ? root : m_holderRoots.value(path.front());
+        m_holderRoots.insert(m_path[i], root);
+    return m_path.empty() || tailEnd > 0 ? root : RootLocation{m_path.front(), classifyLocation(m_path.front())};
 }
 
 std::vector<records::EVEContractItem> makeContractItems(const std::vector<esi::ESIContractItemRaw> &raw,

@@ -88,7 +88,10 @@ private:
     RootLocation holderRoot(qint64 id);
 
     const AssetsByID &m_assetsByID;
-    QHash<qint64, RootLocation> m_holderRoots;
+    // By holder ID; empty for a holder on the walk under way.
+    QHash<qint64, std::optional<RootLocation>> m_holderRoots;
+    // The holders of the walk under way, from the item outwards.
+    std::vector<qint64> m_path;
 };
 
 // A contract's items as the sheet shows them: named from the static data ("Unknown
