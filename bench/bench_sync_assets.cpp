@@ -3,7 +3,8 @@
 // services (in this process), the placing of every item at its outermost holder's place, the
 // records and the hand-over to the database. Target: a 100,000-level chain loads in
 // under 1 s. The same number of items side by side in one place is measured next to
-// it: a chain should cost no more than that. Run from a Release build:
+// it: a chain should cost no more than that; and the placing of the chain's items
+// alone. Run from a Release build:
 //
 //   bash scripts/build Release build/release bench_sync_assets && build/release/bench/bench_sync_assets
 #include <cstdio>
@@ -25,6 +26,7 @@
 #include "platform/Clock.h"
 #include "platform/MemoryKeychain.h"
 #include "storage/PersistentStore.h"
+#include "sync/RecordBuilders.h"
 #include "support/FakeServer.h"
 
 namespace {
@@ -122,6 +124,26 @@ void BM_SideBySideAssetsLoad(benchmark::State &state)
     loadAssetList(state, Shape::SideBySide);
 }
 
+// The step the chain's depth once made quadratic, alone: every item's outermost place.
+void BM_RootsOfDeepChain(benchmark::State &state)
+{
+    const qint64 depth = state.range(0);
+    std::vector<esi::ESIAssetRaw> chain(static_cast<std::size_t>(depth));
+    for (qint64 id = 1; id <= depth; ++id) {
+        esi::ESIAssetRaw &item = chain[static_cast<std::size_t>(id - 1)];
+        item.item_id = id;
+        item.location_id = id == 1 ? 30000142 : id - 1;
+        item.location_type = id == 1 ? QStringLiteral("solar_system") : QStringLiteral("item");
+    }
+    const app::AssetsByID byID = app::assetsByItemID(chain);
+    for (auto _ : state) {
+        app::RootLocator locator(byID);
+        for (const esi::ESIAssetRaw &item : chain)
+            benchmark::DoNotOptimize(locator.rootOf(item));
+    }
+}
+
+BENCHMARK(BM_RootsOfDeepChain)->Arg(100'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DeepAssetChainLoad)->Arg(32'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_SideBySideAssetsLoad)->Arg(100'000)->Unit(benchmark::kMillisecond)->UseManualTime();
 
