@@ -50,6 +50,20 @@ std::vector<esi::ESIAssetRaw> withoutRepeats(std::vector<esi::ESIAssetRaw> raw)
     return raw;
 }
 
+// What an item is called where no station or structure is named for it.
+const QString UnknownStation = QStringLiteral("Unknown Station");
+const QString UnknownStructure = QStringLiteral("Unknown Structure");
+const QString UnknownLocation = QStringLiteral("Unknown Location");
+const QString AssetSafety = QStringLiteral("Asset Safety");
+const QString InSpace = QStringLiteral("In Space");
+const QString InSpaceAfterSystem = QStringLiteral(" (In Space)");
+
+bool namesNoPlace(const QString &locationName)
+{
+    return locationName == UnknownStation || locationName == UnknownStructure || locationName == UnknownLocation
+        || locationName == AssetSafety || locationName == InSpace || locationName.endsWith(InSpaceAfterSystem);
+}
+
 } // namespace
 
 // The two halves of a build around the place lookup run on a worker: a corporation
@@ -84,15 +98,44 @@ QString regionOf(std::optional<qint64> systemID, const AssetTables &tables)
     return tables.regionNames.value(system->regionID, unknown);
 }
 
-AssetPlan planAssets(std::vector<esi::ESIAssetRaw> raw, PlaceTable known)
+// The name each place is known by while its lookup fails for a passing reason: the one
+// kept with its ID, else the one that records stored before places kept their ID gave
+// the items standing there now, while those agree: an item hauled in from elsewhere
+// would bring its old place's name. A record named for no place names none.
+PlaceTable knownNames(const AssetPlan &plan, KnownAssetPlaces known)
+{
+    PlaceTable names = std::move(known.byPlace);
+    PlaceTable byItem;
+    QSet<qint64> disputed;
+    for (std::size_t i = 0; i < plan.raw.size() && !known.byItem.isEmpty(); ++i) {
+        const qint64 place = plan.roots[i].id;
+        if (names.contains(place) || disputed.contains(place))
+            continue;
+        const auto before = known.byItem.constFind(plan.raw[i].item_id);
+        if (before == known.byItem.cend() || namesNoPlace(before->name))
+            continue;
+        const auto held = byItem.constFind(place);
+        if (held == byItem.cend()) {
+            byItem.insert(place, *before);
+        } else if (held->name != before->name || held->regionName != before->regionName) {
+            byItem.remove(place);
+            disputed.insert(place);
+        }
+    }
+    names.insert(byItem);
+    return names;
+}
+
+AssetPlan planAssets(std::vector<esi::ESIAssetRaw> raw, KnownAssetPlaces known)
 {
     AssetPlan plan;
     plan.raw = withoutRepeats(std::move(raw));
     const AssetsByID byID = assetsByItemID(plan.raw);
+    RootLocator locator(byID);
     plan.roots.reserve(plan.raw.size());
     plan.insideItem.reserve(plan.raw.size());
     for (const esi::ESIAssetRaw &asset : plan.raw) {
-        RootLocation root = rootLocation(asset, byID);
+        RootLocation root = locator.rootOf(asset);
         if (root.type == QLatin1String("station"))
             plan.query.addStation(root.id);
         else if (root.type == QLatin1String("other"))
@@ -100,7 +143,7 @@ AssetPlan planAssets(std::vector<esi::ESIAssetRaw> raw, PlaceTable known)
         plan.roots.push_back(std::move(root));
         plan.insideItem.push_back(asset.location_type == QLatin1String("item") && byID.contains(asset.location_id));
     }
-    plan.query.known = std::move(known);
+    plan.query.known = knownNames(plan, std::move(known));
     return plan;
 }
 
@@ -129,17 +172,16 @@ std::vector<records::EVEAsset> assembleAssets(const AssetPlan &plan, const Place
                 systemID = place->systemID;
                 knownRegion = place->regionName;
             } else {
-                asset.locationName = isStation ? QStringLiteral("Unknown Station") : QStringLiteral("Unknown Structure");
+                asset.locationName = isStation ? UnknownStation : UnknownStructure;
             }
         } else if (root.type == QLatin1String("solar_system")) {
             const auto system = tables.systemMap.constFind(root.id);
-            asset.locationName = system != tables.systemMap.cend() ? system->name + QStringLiteral(" (In Space)")
-                                                                   : QStringLiteral("In Space");
+            asset.locationName = system != tables.systemMap.cend() ? system->name + InSpaceAfterSystem : InSpace;
             systemID = root.id;
         } else if (root.type == QLatin1String("asset_safety")) {
-            asset.locationName = QStringLiteral("Asset Safety");
+            asset.locationName = AssetSafety;
         } else {
-            asset.locationName = QStringLiteral("Unknown Location");
+            asset.locationName = UnknownLocation;
         }
         asset.regionName = knownRegion ? *knownRegion : regionOf(systemID, tables);
         asset.locationFlag = item.location_flag;
@@ -186,7 +228,7 @@ QCoro::Task<NameCandidates> customNameCandidates(AppState *state, std::vector<es
 
 QCoro::Task<std::vector<records::EVEAsset>> buildAssetRecords(AppState *state, std::vector<esi::ESIAssetRaw> raw,
                                                              QHash<qint64, QString> customNames, QString token,
-                                                             PlaceTable known)
+                                                             KnownAssetPlaces known)
 {
     // The workers can finish after the state is gone; the load then ends here.
     const QPointer<AppState> alive(state);

@@ -29,9 +29,11 @@ QCoro::Task<NameCandidates> customNameCandidates(AppState *state, std::vector<es
 // first record): each named from the static data and placed where it (or its outermost
 // holder) lies, with the station and structure names looked up once for all. A place
 // whose lookup fails for a passing reason keeps the name `known` gives it (the
-// owner's earlier records' names, knownPlaces). `token` reads the structures.
+// owner's earlier records' names, knownAssetPlaces): the one kept with its ID, else,
+// from records stored before places kept their ID, the one its items had then while
+// they agree. `token` reads the structures.
 QCoro::Task<std::vector<records::EVEAsset>> buildAssetRecords(AppState *state, std::vector<esi::ESIAssetRaw> raw,
                                                              QHash<qint64, QString> customNames, QString token,
-                                                             PlaceTable known);
+                                                             KnownAssetPlaces known);
 
 } // namespace app

@@ -39,7 +39,7 @@ QCoro::Task<LoadResult> fetchAssetList(AppState *state, LoadContext context)
         // with it.
     }
     auto building = buildAssetRecords(state, std::move(picked.raw), std::move(customNames), context.accessToken,
-                                      knownPlaces(state->assets.of(id)));
+                                      knownAssetPlaces(state->assets.of(id)));
     std::vector<records::EVEAsset> assets = co_await std::move(building);
 
     // Sorted, and one list for the state and one for the database's writer, on a worker.

@@ -62,7 +62,7 @@ QCoro::Task<LoadResult> fetchCorpAssets(AppState *state, LoadContext context)
         customNames.clear();
     }
     auto building = buildAssetRecords(state, std::move(picked.raw), std::move(customNames), context.accessToken,
-                                      knownPlaces(state->corpAssets.of(id)));
+                                      knownAssetPlaces(state->corpAssets.of(id)));
     std::vector<records::EVEAsset> assets = co_await std::move(building);
 
     auto storing = storedList(state, state->corpAssets, id, std::move(assets), QStringLiteral("corpAssets"));

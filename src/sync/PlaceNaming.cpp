@@ -94,12 +94,15 @@ PlaceTable knownPlaces(const std::vector<records::EVEContract> &contracts)
     return known;
 }
 
-PlaceTable knownPlaces(const std::vector<records::EVEAsset> &assets)
+KnownAssetPlaces knownAssetPlaces(const std::vector<records::EVEAsset> &assets)
 {
-    PlaceTable known;
+    KnownAssetPlaces known;
     for (const records::EVEAsset &asset : assets) {
+        const Place place{asset.locationName, std::nullopt, asset.regionName};
         if (asset.locationID)
-            known.insert(*asset.locationID, Place{asset.locationName, std::nullopt, asset.regionName});
+            known.byPlace.insert(*asset.locationID, place);
+        else if (!known.byItem.contains(asset.id))
+            known.byItem.insert(asset.id, place);
     }
     return known;
 }

@@ -66,12 +66,21 @@ private:
 
 // What an owner's earlier records called their places, by place ID: an industry job's
 // by its facility (else its station), an order's by its location, a contract's by its
-// start and end, an asset's by the station or structure it (or its outermost holder)
-// stands in, with its region.
+// start and end.
 [[nodiscard]] PlaceTable knownPlaces(const std::vector<records::EVEIndustryJob> &jobs);
 [[nodiscard]] PlaceTable knownPlaces(const std::vector<records::EVEMarketOrder> &orders);
 [[nodiscard]] PlaceTable knownPlaces(const std::vector<records::EVEContract> &contracts);
-[[nodiscard]] PlaceTable knownPlaces(const std::vector<records::EVEAsset> &assets);
+
+// What an owner's earlier assets called their places, with their regions: by the ID of
+// the station or structure a record kept, else by the record's item ID. Records
+// stored before assets kept their place's ID still name their place that way; the
+// asset build decides which of them name a place (buildAssetRecords).
+struct KnownAssetPlaces
+{
+    PlaceTable byPlace;
+    PlaceTable byItem;
+};
+[[nodiscard]] KnownAssetPlaces knownAssetPlaces(const std::vector<records::EVEAsset> &assets);
 
 struct PlaceNames
 {

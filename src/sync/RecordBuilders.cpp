@@ -4,8 +4,6 @@
 
 #include <algorithm>
 
-#include <QSet>
-
 #include "common/Dates.h"
 
 namespace app {
@@ -113,25 +111,63 @@ QString classifyLocation(qint64 locationID)
     return QStringLiteral("unknown");
 }
 
-RootLocation rootLocation(const esi::ESIAssetRaw &asset, const AssetsByID &assetsByID)
+RootLocator::RootLocator(const AssetsByID &assetsByID)
+    : m_assetsByID(assetsByID)
 {
-    const QString item = QStringLiteral("item");
-    if (asset.location_type != item)
+    m_holderRoots.reserve(assetsByID.size());
+}
+
+RootLocation RootLocator::rootOf(const esi::ESIAssetRaw &asset)
+{
+    if (asset.location_type != QLatin1String("item"))
         return {asset.location_id, asset.location_type};
-    qint64 id = asset.location_id;
-    QSet<qint64> visited;
+    return holderRoot(asset.location_id);
+}
+
+RootLocation RootLocator::holderRoot(qint64 id)
+{
+    // Walks up until a holder whose root is known, one that stands outside every item,
+    // one the list lacks, or one met again on this walk; then every holder met takes
+    // its root, so no holder is walked twice. The holders of a walk stand in the table
+    // without a root until it ends.
+    m_path.clear();
+    RootLocation root;
+    // m_path[0, tailEnd) take `root`; the holders after them lie on a loop.
+    std::size_t tailEnd = 0;
     while (true) {
-        if (visited.contains(id))
+        if (const auto seen = m_holderRoots.constFind(id); seen != m_holderRoots.cend()) {
+            if (*seen) {
+                root = **seen;
+                tailEnd = m_path.size();
+            } else {
+                // Met again on this walk: one entering a loop ends where it entered it.
+                root = {id, classifyLocation(id)};
+                tailEnd = static_cast<std::size_t>(std::find(m_path.cbegin(), m_path.cend(), id) - m_path.cbegin());
+            }
             break;
-        visited.insert(id);
-        const esi::ESIAssetRaw *holder = assetsByID.value(id, nullptr);
-        if (!holder)
+        }
+        const esi::ESIAssetRaw *holder = m_assetsByID.value(id, nullptr);
+        if (!holder) {
+            root = {id, classifyLocation(id)};
+            tailEnd = m_path.size();
             break;
-        if (holder->location_type != item)
-            return {holder->location_id, holder->location_type};
+        }
+        m_path.push_back(id);
+        if (holder->location_type != QLatin1String("item")) {
+            root = {holder->location_id, holder->location_type};
+            tailEnd = m_path.size();
+            break;
+        }
+        m_holderRoots.insert(id, std::nullopt);
         id = holder->location_id;
     }
-    return {id, classifyLocation(id)};
+    // A walk starting on a loop goes round once and ends where it started, so each
+    // holder of the loop is its own root.
+    for (std::size_t i = tailEnd; i < m_path.size(); ++i)
+        m_holderRoots.insert(m_path[i], RootLocation{m_path[i], classifyLocation(m_path[i])});
+    for (std::size_t i = 0; i < tailEnd; ++i)
+        m_holderRoots.insert(m_path[i], root);
+    return m_path.empty() || tailEnd > 0 ? root : RootLocation{m_path.front(), classifyLocation(m_path.front())};
 }
 
 std::vector<records::EVEContractItem> makeContractItems(const std::vector<esi::ESIContractItemRaw> &raw,

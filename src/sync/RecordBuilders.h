@@ -71,9 +71,28 @@ using AssetsByID = QHash<qint64, const esi::ESIAssetRaw *>;
 // The type the range of `locationID` gives, for a holder the chain cannot follow.
 [[nodiscard]] QString classifyLocation(qint64 locationID);
 
-// Walks the container chain up from `asset`. Every ID is followed at most once, so a
-// chain that loops ends too.
-[[nodiscard]] RootLocation rootLocation(const esi::ESIAssetRaw &asset, const AssetsByID &assetsByID);
+// Where the items of one list ultimately lie, found by walking each container chain
+// up. A holder's root is worked out once and kept, so a whole list costs time in
+// proportion to its length however deep it nests. Every ID of a walk is followed at
+// most once, so a chain that loops ends too: it ends at the first holder it meets
+// again, classified by its range. Reads `assetsByID`, which must outlive it.
+class RootLocator final
+{
+public:
+    explicit RootLocator(const AssetsByID &assetsByID);
+
+    [[nodiscard]] RootLocation rootOf(const esi::ESIAssetRaw &asset);
+
+private:
+    // The root of the chain that continues at the holder `id`.
+    RootLocation holderRoot(qint64 id);
+
+    const AssetsByID &m_assetsByID;
+    // By holder ID; empty for a holder on the walk under way.
+    QHash<qint64, std::optional<RootLocation>> m_holderRoots;
+    // The holders of the walk under way, from the item outwards.
+    std::vector<qint64> m_path;
+};
 
 // A contract's items as the sheet shows them: named from the static data ("Unknown
 // Item"), a negative raw quantity marking a blueprint copy.

@@ -1,8 +1,11 @@
+#include <algorithm>
+
 #include <QJsonArray>
 #include <QJsonDocument>
 
 #include <gtest/gtest.h>
 
+#include "records/AssetTree.h"
 #include "sync/RecordBuilders.h"
 #include "storage/PersistentStore.h"
 #include "sync/SyncFixture.h"
@@ -38,6 +41,24 @@ QByteArray assetJson(qint64 itemID, qint64 typeID, qint64 locationID, const char
         .toUtf8();
 }
 
+// A stack of Tritanium as an earlier load stored it, with its place's ID or, as the
+// older version stored it, without.
+records::EVEAsset storedTritanium(qint64 itemID, const char *place, const char *region,
+                                  std::optional<qint64> placeID = std::nullopt)
+{
+    records::EVEAsset a;
+    a.id = itemID;
+    a.typeID = 34;
+    a.typeName = QStringLiteral("Tritanium");
+    a.quantity = 1;
+    a.locationName = QString::fromLatin1(place);
+    a.regionName = QString::fromLatin1(region);
+    a.locationFlag = QStringLiteral("Hangar");
+    a.locationType = QStringLiteral("item");
+    a.locationID = placeID;
+    return a;
+}
+
 QByteArray jsonArray(const QList<QByteArray> &elements)
 {
     return "[" + elements.join(',') + "]";
@@ -56,6 +77,25 @@ INSERT INTO staStations VALUES (60003760, 'Jita IV - Moon 4 - Caldari Navy Assem
 const QString AssetsPath = characterPath(QStringLiteral("/assets/"));
 const QString NamesPath = characterPath(QStringLiteral("/assets/names/"));
 
+// Loads the character's assets, a list of `items`, while the lookup of each of
+// `structures` fails for a passing reason; what the load stored, by item ID.
+QHash<qint64, records::EVEAsset> loadWhileLookupsFail(testsupport::FakeServer &server, app::AppState &app,
+                                                      const QList<QByteArray> &items, std::initializer_list<qint64> structures)
+{
+    server.pagedGet(AssetsPath, QList<QByteArray>{jsonArray(items)});
+    server.post(NamesPath, FakeResponse::json("[]"));
+    for (const qint64 place : structures)
+        server.get(QStringLiteral("/latest/universe/structures/%1/").arg(place), FakeResponse::error(502));
+    records::EVECharacter character;
+    character.id = CharacterID;
+    character.name = QStringLiteral("Pilot");
+    QCoro::waitFor(app.loadAssets(character));
+    QHash<qint64, records::EVEAsset> byID;
+    for (const records::EVEAsset &a : app.assets.get().value(CharacterID))
+        byID.insert(a.id, a);
+    return byID;
+}
+
 } // namespace
 
 TEST(RootLocation, FollowsContainersAndClassifiesWhereTheChainBreaks)
@@ -63,7 +103,7 @@ TEST(RootLocation, FollowsContainersAndClassifiesWhereTheChainBreaks)
     const std::vector<esi::ESIAssetRaw> assets{
         asset(1, 60003760, "station"),   asset(2, 1, "item"),           asset(3, 2, "item"),
         asset(10, 11, "item"),           asset(11, 10, "item"),         asset(20, 2004, "other"),
-        asset(21, 60003760, "solar_system"),
+        asset(21, 60003760, "solar_system"), asset(12, 10, "item"),   asset(13, 12, "item"),
     };
     const app::AssetsByID byID = app::assetsByItemID(assets);
     const struct {
@@ -73,6 +113,9 @@ TEST(RootLocation, FollowsContainersAndClassifiesWhereTheChainBreaks)
     } cases[] = {
         {"an item in a container in a ship takes the ship's station", assets[2], {60003760, "station"}},
         {"two items holding each other: the repeated ID is classified", assets[3], {11, "unknown"}},
+        {"and the other one from its side", assets[4], {10, "unknown"}},
+        {"an item in that loop: the loop's holder it enters by", assets[7], {10, "unknown"}},
+        {"a chain leading into the loop", assets[8], {10, "unknown"}},
         {"a type the API gave is kept, even for asset safety's ID", assets[5], {2004, "other"}},
         {"and even when the range says otherwise", assets[6], {60003760, "solar_system"}},
         {"a missing holder at 2004 is asset safety", asset(30, 2004, "item"), {2004, "asset_safety"}},
@@ -85,9 +128,15 @@ TEST(RootLocation, FollowsContainersAndClassifiesWhereTheChainBreaks)
         {"just below the structures", asset(30, 999999999999, "item"), {999999999999, "unknown"}},
         {"a container we do not hold may be in a structure", asset(30, 1000000000000, "item"), {1000000000000, "other"}},
     };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.why);
-        EXPECT_EQ(app::rootLocation(c.asset, byID), c.root);
+    // Roots are kept per holder, so the answers stand whichever item is asked first.
+    for (const bool reversed : {false, true}) {
+        SCOPED_TRACE(reversed ? "asked last to first" : "asked first to last");
+        app::RootLocator locator(byID);
+        for (std::size_t n = 0; n < std::size(cases); ++n) {
+            const auto &c = cases[reversed ? std::size(cases) - 1 - n : n];
+            SCOPED_TRACE(c.why);
+            EXPECT_EQ(locator.rootOf(c.asset), c.root);
+        }
     }
 }
 
@@ -206,33 +255,13 @@ TEST_F(SyncTest, KnownPlaceNamesFollowThePlaceNotTheItem)
     constexpr qint64 FortKept = 1000000000301;
     constexpr qint64 Haul = 1000000000302;
     constexpr qint64 Castle = 1000000000303;
-    const auto earlierAt = [](qint64 itemID, qint64 place, const char *name, const char *region) {
-        records::EVEAsset a;
-        a.id = itemID;
-        a.typeID = 34;
-        a.typeName = QStringLiteral("Tritanium");
-        a.quantity = 1;
-        a.locationName = QString::fromLatin1(name);
-        a.regionName = QString::fromLatin1(region);
-        a.locationFlag = QStringLiteral("Hangar");
-        a.locationType = QStringLiteral("item");
-        a.locationID = place;
-        return a;
-    };
-    app.assets.set({{CharacterID, {earlierAt(100, FortKept, "Fort Kept", "The Forge"),
-                                   earlierAt(101, Castle, "Castle", "Genesis")}}});
-    server.pagedGet(AssetsPath, QList<QByteArray>{jsonArray({assetJson(100, 34, Haul, "item", false),
-                                                             assetJson(101, 34, Castle, "item", false),
-                                                             assetJson(102, 34, Castle, "item", false)})});
-    server.post(NamesPath, FakeResponse::json("[]"));
-    server.get(QStringLiteral("/latest/universe/structures/%1/").arg(Haul), FakeResponse::error(502));
-    server.get(QStringLiteral("/latest/universe/structures/%1/").arg(Castle), FakeResponse::error(502));
-
-    run(app.loadAssets(character()));
-
-    QHash<qint64, records::EVEAsset> byID;
-    for (const records::EVEAsset &a : app.assets.get().value(CharacterID))
-        byID.insert(a.id, a);
+    app.assets.set({{CharacterID, {storedTritanium(100, "Fort Kept", "The Forge", FortKept),
+                                   storedTritanium(101, "Castle", "Genesis", Castle)}}});
+    QHash<qint64, records::EVEAsset> byID = loadWhileLookupsFail(
+        server, app,
+        {assetJson(100, 34, Haul, "item", false), assetJson(101, 34, Castle, "item", false),
+         assetJson(102, 34, Castle, "item", false)},
+        {Haul, Castle});
     ASSERT_EQ(byID.size(), 3);
     const struct {
         const char *why;
@@ -256,6 +285,95 @@ TEST_F(SyncTest, KnownPlaceNamesFollowThePlaceNotTheItem)
     ASSERT_EQ(rows.size(), 3u);
     for (const records::EVEAsset &row : rows)
         EXPECT_EQ(row.locationID, byID[row.id].locationID) << "the database keeps each place for the next load";
+}
+
+// Records stored before assets kept their place's ID name the place by their items: a
+// place whose lookup fails for a passing reason keeps the name its items had, while
+// they agree on it and it names a place at all.
+TEST_F(SyncTest, RecordsStoredWithoutAPlaceIDKeepTheirPlacesNames)
+{
+    app::AppState &app = start();
+    loadStaticData(AssetRows);
+    constexpr qint64 Castle = 1000000000401;
+    constexpr qint64 Disputed = 1000000000402;
+    constexpr qint64 Arrival = 1000000000403;
+    // The rows as the older version wrote them, without a place ID, read back at start.
+    ASSERT_TRUE(app.persistentStore()
+                    .replaceAssets({storedTritanium(100, "Castle", "Genesis"), storedTritanium(101, "Keep", "The Forge"),
+                                    storedTritanium(102, "Hold", "Genesis"),
+                                    storedTritanium(103, "Jita (In Space)", "The Forge")},
+                                   CharacterID)
+                    .result());
+    ASSERT_TRUE(app.loadSnapshots());
+    ASSERT_EQ(app.assets.get().value(CharacterID).size(), 4u);
+    QHash<qint64, records::EVEAsset> byID = loadWhileLookupsFail(
+        server, app,
+        {assetJson(100, 34, Castle, "item", false), assetJson(104, 34, Castle, "item", false),
+         assetJson(101, 34, Disputed, "item", false), assetJson(102, 34, Disputed, "item", false),
+         assetJson(103, 34, Arrival, "item", false)},
+        {Castle, Disputed, Arrival});
+    ASSERT_EQ(byID.size(), 5);
+    const std::string unknown = "Unknown Structure / Unknown Region";
+    const struct {
+        const char *why;
+        qint64 id;
+        std::string place;
+        std::optional<qint64> placeID;
+    } cases[] = {
+        {"still where its stored name says", 100, "Castle / Genesis", Castle},
+        {"newly arrived there", 104, "Castle / Genesis", Castle},
+        {"stored names that disagree name nothing", 101, unknown, std::nullopt},
+        {"nor for the other item there", 102, unknown, std::nullopt},
+        {"a stored name of no place names none", 103, unknown, std::nullopt},
+    };
+    const auto placeOf = [](const records::EVEAsset &a) { return (a.locationName + " / " + a.regionName).toStdString(); };
+    const std::vector<records::EVEAsset> rows = app.persistentStore().assets(CharacterID).value();
+    ASSERT_EQ(rows.size(), 5u);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        const records::EVEAsset &shown = byID[c.id];
+        EXPECT_EQ(placeOf(shown), c.place);
+        EXPECT_EQ(shown.locationID, c.placeID) << "kept with the place from now on";
+        const auto row = std::find_if(rows.cbegin(), rows.cend(), [&c](const records::EVEAsset &r) { return r.id == c.id; });
+        ASSERT_NE(row, rows.cend());
+        EXPECT_EQ(placeOf(*row), c.place) << "the database keeps it too";
+        EXPECT_EQ(row->locationID, c.placeID);
+    }
+}
+
+// A chain of containers each inside the one before, as deep as the list is long: every
+// item is placed at the outermost holder's station, and the tree of the stored list
+// opens down to the innermost item.
+TEST_F(SyncTest, ADeepChainOfContainersLoadsAndBuildsItsTree)
+{
+    app::AppState &app = start();
+    loadStaticData(AssetRows);
+    constexpr qint64 depth = 100'000;
+    QList<QByteArray> chain{assetJson(1, 3465, 60003760, "station", false)};
+    chain.reserve(depth);
+    for (qint64 id = 2; id <= depth; ++id)
+        chain.append(assetJson(id, 3465, id - 1, "item", false, "Unlocked"));
+    server.pagedGet(AssetsPath, QList<QByteArray>{jsonArray(chain)});
+
+    run(app.loadAssets(character()));
+
+    const std::vector<records::EVEAsset> &list = app.assets.get().value(CharacterID);
+    ASSERT_EQ(list.size(), static_cast<std::size_t>(depth));
+    const QString jita4 = QStringLiteral("Jita IV - Moon 4 - Caldari Navy Assembly Plant");
+    std::vector<records::EVEAsset> top;
+    QSet<qint64> expanded;
+    for (const records::EVEAsset &a : list) {
+        ASSERT_EQ(a.locationName, jita4) << a.id;
+        if (!a.parentItemID)
+            top.push_back(a);
+        expanded.insert(a.id);
+    }
+    ASSERT_EQ(top.size(), 1u);
+    const std::vector<records::AssetNode> nodes = records::buildAssetNodes(top, records::assetChildrenMap(list));
+    const std::vector<records::FlatAssetRowData> rows = records::flattenNodes(nodes, expanded);
+    ASSERT_EQ(rows.size(), static_cast<std::size_t>(depth));
+    EXPECT_EQ(rows.back().node->asset.id, depth);
+    EXPECT_EQ(rows.back().depth, static_cast<int>(depth - 1));
 }
 
 // The names are dropped when they fail, but not a sign-in the login host refused on the

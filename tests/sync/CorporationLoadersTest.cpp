@@ -500,7 +500,11 @@ TEST_F(CorporationLoadersTest, APassingStructureLookupFailureKeepsAKnownName)
     server.pagedGet(corpPath(QStringLiteral("/orders/")), QList<QByteArray>{list(orderJson(1, Kept), orderJson(2, Refused))});
     server.pagedGet(corpPath(QStringLiteral("/industry/jobs/")), QList<QByteArray>{list(jobJson(1, Kept), jobJson(2, Refused))});
     server.pagedGet(corpPath(QStringLiteral("/contracts/")), QList<QByteArray>{list(contractJson(1, Kept), contractJson(2, Refused))});
-    server.pagedGet(corpPath(QStringLiteral("/assets/")), QList<QByteArray>{list(assetJson(1, Kept), assetJson(2, Refused))});
+    // The third item's earlier record was stored before assets kept their place's ID.
+    constexpr qint64 StoredByItem = 1000000000203;
+    server.get(structure(StoredByItem), FakeResponse::error(502));
+    server.pagedGet(corpPath(QStringLiteral("/assets/")),
+                    QList<QByteArray>{list(assetJson(1, Kept), assetJson(2, Refused) + "," + assetJson(3, StoredByItem))});
 
     // What the last run stored, restored from the snapshots.
     {
@@ -531,6 +535,10 @@ TEST_F(CorporationLoadersTest, APassingStructureLookupFailureKeepsAKnownName)
             asset.regionName = QStringLiteral("The Forge");
             assets.push_back(asset);
         }
+        asset.id = 3;
+        asset.locationID.reset();
+        asset.locationName = QStringLiteral("Castle");
+        assets.push_back(asset);
         state->corpMarketOrders.set({{CorpID, orders}});
         state->corpIndustryJobs.set({{CorpID, jobs}});
         state->corpContracts.set({{CorpID, contracts}});
@@ -560,6 +568,7 @@ TEST_F(CorporationLoadersTest, APassingStructureLookupFailureKeepsAKnownName)
     EXPECT_EQ(nameAt(contracts, 2, contractPlace), QStringLiteral("Unknown Structure"));
     EXPECT_EQ(nameAt(assets, 1, assetPlace), known(Kept) + " / The Forge");
     EXPECT_EQ(nameAt(assets, 2, assetPlace), QStringLiteral("Unknown Structure / Unknown Region"));
+    EXPECT_EQ(nameAt(assets, 3, assetPlace), QStringLiteral("Castle / The Forge"));
 }
 
 } // namespace corporation_loaders_test
