@@ -33,6 +33,12 @@ void AppState::handleError(std::exception_ptr error, ID characterID)
         characterErrors.setAt(characterID, RevokedText);
         return;
     }
+    // A load that began before another load met the revocation, failing late for
+    // another reason: the sign-in stays refused, so nothing more is sent for the
+    // character and this text would never be retried. The row keeps saying why, as a
+    // late success leaves it (clearError).
+    if (revokedCharacterIDs.contains(characterID))
+        return;
     const qint64 count = characterFailureCounts.of(characterID) + 1;
     characterFailureCounts.setAt(characterID, count);
     if (count < esiFailureThreshold)

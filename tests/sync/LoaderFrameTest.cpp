@@ -229,34 +229,48 @@ TEST_F(LoaderFrameTest, RefusedRefreshMarksTheCharacterRevokedAndLaterLoadsStayS
 }
 
 // Two loads of one sign-in: the skills' requests went out before the loyalty points'
-// renewal was refused for good. The skills still succeed, but the character stays
-// revoked and says so, since every later load stops without a request.
-TEST_F(LoaderFrameTest, ASuccessKeepsTheRevocationAnotherLoadMetMeanwhile)
+// renewal was refused for good. The character stays revoked and says so, since every
+// later load stops without a request, whatever the skills' answer: a success keeps
+// what was asked before the revocation, and a late failure of another kind is neither
+// counted nor shown in its place.
+TEST_F(LoaderFrameTest, ALoadEndingAfterAnotherMetTheRevocationKeepsItShown)
 {
-    serveSkills();
-    std::promise<void> queueAnswer;
-    const std::shared_future<void> answerQueue = queueAnswer.get_future().share();
-    server.route("GET", route("skillqueue/"), [answerQueue](const testsupport::RecordedRequest &) {
-        answerQueue.wait();
-        return FakeResponse::json("[]");
-    });
-    server.get(route("loyalty/points/"), FakeResponse::json(R"({"error":"token is expired","sso_status":401})", 403));
-    server.post(QStringLiteral("/v2/oauth/token"), FakeResponse::json(R"({"error":"invalid_grant"})", 400));
-    AppState &app = start();
+    const struct {
+        const char *why;
+        FakeResponse queue;
+        bool stored;
+    } cases[] = {
+        {"a success", FakeResponse::json("[]"), true},
+        {"a server error, with the count one short of showing", FakeResponse::error(500, "queue down"), false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        SetUp();
+        server.clearLog();
+        serveSkills();
+        const testsupport::AnswerHold queueAnswer;
+        server.get(route("skillqueue/"), FakeResponse(c.queue).heldBy(queueAnswer));
+        server.get(route("loyalty/points/"), FakeResponse::json(R"({"error":"token is expired","sso_status":401})", 403));
+        server.post(QStringLiteral("/v2/oauth/token"), FakeResponse::json(R"({"error":"invalid_grant"})", 400));
+        AppState &app = start();
+        primeErrorText();
 
-    auto skills = app.loadSkills(character());
-    ASSERT_TRUE(server.waitForRequests(1, route("skillqueue/")));
-    run(app.loadEvermarks(character()));
-    EXPECT_TRUE(app.revokedCharacterIDs.get().contains(CharacterID));
-    queueAnswer.set_value();
-    run(std::move(skills));
+        auto skills = app.loadSkills(character());
+        ASSERT_TRUE(server.waitForRequests(1, route("skillqueue/")));
+        run(app.loadEvermarks(character()));
+        EXPECT_TRUE(app.revokedCharacterIDs.get().contains(CharacterID));
+        queueAnswer.release();
+        run(std::move(skills));
 
-    EXPECT_TRUE(app.skillsData.get().contains(CharacterID)) << "what was asked before the revocation is kept";
-    EXPECT_TRUE(app.revokedCharacterIDs.get().contains(CharacterID));
-    EXPECT_EQ(app.characterErrors.get().value(CharacterID), QStringLiteral("Re-authentication required"));
-    server.clearLog();
-    run(app.loadSkills(character()));
-    EXPECT_EQ(server.requestCount(), 0);
+        EXPECT_EQ(app.skillsData.get().contains(CharacterID), c.stored) << "what was asked before the revocation is kept";
+        EXPECT_TRUE(app.revokedCharacterIDs.get().contains(CharacterID));
+        EXPECT_EQ(app.characterErrors.get().value(CharacterID), QStringLiteral("Re-authentication required"));
+        EXPECT_EQ(app.characterFailureCounts.get().value(CharacterID), 3);
+        server.clearLog();
+        run(app.loadSkills(character()));
+        EXPECT_EQ(server.requestCount(), 0);
+        TearDown();
+    }
 }
 
 // Demo mode entered and left while loads wait: they store nothing when they end, and
