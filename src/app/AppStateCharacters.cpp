@@ -37,6 +37,7 @@ QCoro::Task<std::optional<records::EVECharacter>> AppState::signInCharacter(bool
     const QPointer<AppState> alive(this);
     std::exception_ptr failure;
     std::optional<QString> notStored;
+    bool kept = false;
     std::optional<records::EVECharacter> fetched;
     try {
         auto signingIn = m_ssoService->authenticate(includeCorpScopes);
@@ -46,7 +47,8 @@ QCoro::Task<std::optional<records::EVECharacter>> AppState::signInCharacter(bool
         // A sign-in the keyring refuses fails as a whole: listed and loaded now, the
         // character would vanish at the next start and leave its files behind.
         notStored = m_store->saveSignIn(token);
-        if (!notStored) {
+        kept = !notStored;
+        if (kept) {
             auto fetching = m_esi->fetchCharacter(token.characterID, token.accessToken, nameLookup());
             fetched = co_await std::move(fetching);
         }
@@ -55,6 +57,11 @@ QCoro::Task<std::optional<records::EVECharacter>> AppState::signInCharacter(bool
     }
     // Gone with the state: nothing to show or list.
     if (!alive)
+        co_return std::nullopt;
+    // Demo mode entered once the sign-in was kept: the switch ended the request for the
+    // character's record, which is no failure to show. The stored token stays, and the
+    // character joins the list when demo mode is left.
+    if (kept && !isModeCurrent(epoch))
         co_return std::nullopt;
 
     if (failure) {
@@ -67,10 +74,6 @@ QCoro::Task<std::optional<records::EVECharacter>> AppState::signInCharacter(bool
         showAlert(esi::TokenStore::storageErrorText(), *notStored);
         co_return std::nullopt;
     }
-    // Demo mode entered during the sign-in keeps the stored token only; the
-    // character joins the list when demo mode is left.
-    if (!isModeCurrent(epoch))
-        co_return std::nullopt;
     const ID id = fetched->id;
     revokedCharacterIDs.eraseAt(id);
     characterErrors.eraseAt(id);

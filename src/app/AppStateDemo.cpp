@@ -4,6 +4,8 @@
 
 #include "app/DemoData.h"
 #include "common/AwaitAll.h"
+#include "common/CancelToken.h"
+#include "esi/ESIService.h"
 #include "esi/EVEToken.h"
 #include "esi/TokenStore.h"
 #include "platform/Settings.h"
@@ -61,15 +63,23 @@ void AppState::setDemoMode(bool on)
     // sample set, nor run twice after a quick off-on-off.
     m_rejoinCancel.cancel();
     m_rejoinCancel = common::CancelToken();
-    // A killboard scan writes what it finds as it goes: one of the old mode stops here.
+    // A killboard scan writes what it finds as it goes, and a promotion of killmails
+    // asks for one batch after another: those of the old mode stop here.
     for (const common::CancelToken &token : std::as_const(m_zkillScans))
         token.cancel();
     m_zkillScans.clear();
+    for (const common::CancelToken &token : pendingPromotions.get())
+        token.cancel();
     lowerModeLoadMarks(*this);
     unfinishedRefreshWait.set(std::nullopt);
 
     isDemoMode.set(on);
     m_settings->setValue(QStringLiteral("demoMode"), on);
+    // Every request to the API in flight is the old mode's: it ends now, and what
+    // awaited it resumes at once, finds the mode switched and asks nothing more, so
+    // that no list is walked by an old load beside the new one. Only once the new mode
+    // is set: nothing that resumes may start work under the mode left.
+    common::abortReplies(m_esi->network());
     if (on) {
         enterDemoMode();
         return;

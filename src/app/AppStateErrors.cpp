@@ -9,6 +9,7 @@
 #include "esi/TokenStore.h"
 #include "storage/NameResolver.h"
 #include "storage/SnapshotStore.h"
+#include "sync/LoaderFrame.h"
 
 namespace app {
 
@@ -33,6 +34,12 @@ void AppState::handleError(std::exception_ptr error, ID characterID)
         characterErrors.setAt(characterID, RevokedText);
         return;
     }
+    // A load that began before another load met the revocation, failing late for
+    // another reason: the sign-in stays refused, so nothing more is sent for the
+    // character and this text would never be retried. The row keeps saying why, as a
+    // late success leaves it (clearError).
+    if (revokedCharacterIDs.contains(characterID))
+        return;
     const qint64 count = characterFailureCounts.of(characterID) + 1;
     characterFailureCounts.setAt(characterID, count);
     if (count < esiFailureThreshold)
@@ -59,9 +66,12 @@ QCoro::Task<> AppState::refreshCharacterInfo(records::EVECharacter character)
     std::optional<esi::EVEToken> stored = m_store->load(id);
     if (!stored)
         co_return;
-    refreshingCharacterInfo.insert(id);
     const quint64 generation = ownerGeneration(id);
     const quint64 epoch = modeEpoch();
+    // A display mark, not a lock: two overlapping refreshes of one character both run.
+    // Neither a removal nor a mode switch meanwhile leaves it to this refresh: each
+    // lowered it, and a refresh begun since may have raised it again.
+    const MarkRaised busy(ownerKeyMark(*this, refreshingCharacterInfo, id));
     const QPointer<AppState> alive(this);
 
     std::exception_ptr failure;
@@ -75,31 +85,32 @@ QCoro::Task<> AppState::refreshCharacterInfo(records::EVECharacter character)
         if (!alive || !isOwnerCurrent(id, generation))
             co_return;
         m_store->save(token);
+        // The mode switched meanwhile: its work asks nothing more.
+        if (!isModeCurrent(epoch))
+            co_return;
         auto fetching = m_esi->fetchCharacter(id, token.accessToken, nameLookup());
         fetched = co_await std::move(fetching);
     } catch (...) {
         failure = std::current_exception();
     }
-    // Gone with the state, or removed meanwhile: the removal dropped its error state
-    // and busy mark; neither comes back, and the character is not listed again.
-    if (!alive || !isOwnerCurrent(id, generation))
+    // Gone with the state, or removed meanwhile: the removal dropped its error state,
+    // and the character is not listed again. Nor after a switch of the mode (which ends
+    // the request in flight): a sample character may share the ID.
+    if (!alive || !isOwnerCurrent(id, generation) || !isModeCurrent(epoch))
         co_return;
 
-    if (!isModeCurrent(epoch)) {
-        // Demo mode switched meanwhile; a sample character may share the ID.
-    } else if (failure) {
+    if (failure) {
         handleError(failure, id);
-    } else {
-        auto &list = characters.get();
-        const auto listed = std::find_if(list.cbegin(), list.cend(), [id](const records::EVECharacter &c) { return c.id == id; });
-        if (listed != list.cend()) {
-            const auto index = std::distance(list.cbegin(), listed);
-            characters.mutate([&](std::vector<records::EVECharacter> &all) { all[index] = *fetched; });
-            m_snapshots->save(toJson(*fetched), QStringLiteral("character"), id);
-        }
-        clearError(id);
+        co_return;
     }
-    refreshingCharacterInfo.remove(id);
+    auto &list = characters.get();
+    const auto listed = std::find_if(list.cbegin(), list.cend(), [id](const records::EVECharacter &c) { return c.id == id; });
+    if (listed != list.cend()) {
+        const auto index = std::distance(list.cbegin(), listed);
+        characters.mutate([&](std::vector<records::EVECharacter> &all) { all[index] = *fetched; });
+        m_snapshots->save(toJson(*fetched), QStringLiteral("character"), id);
+    }
+    clearError(id);
 }
 
 QCoro::Task<> AppState::refreshAllCharacterInfo()

@@ -127,10 +127,11 @@ QCoro::Task<> AppState::refreshCharacter(records::EVECharacter character)
 
 QCoro::Task<> AppState::refreshOneOfBatch(records::EVECharacter character)
 {
-    const OwnerRun run{this, character.id, ownerGeneration(character.id), {}};
+    const OwnerRun run(*this, character.id, ownerGeneration(character.id));
     auto publicInfo = refreshCharacterInfo(character);
     co_await std::move(publicInfo);
     // Removed meanwhile: its loads would only raise flags for a character that is gone.
+    // Nor after a switch of the mode: the work of the mode left asks nothing more.
     if (!run.isCurrent())
         co_return;
     auto refreshing = refreshCharacter(std::move(character));
@@ -385,7 +386,7 @@ QCoro::Task<> AppState::sendRefresh(records::EVECharacter character, QString wha
 {
     if (manual)
         recordManualRefresh(character);
-    const OwnerRun run{this, character.id, ownerGeneration(character.id), {}};
+    const OwnerRun run(*this, character.id, ownerGeneration(character.id));
     const quint64 refusals = m_waitRefusals.value(character.id);
     auto loading = load(*this, character);
     co_await std::move(loading);

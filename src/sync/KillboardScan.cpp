@@ -76,7 +76,7 @@ QCoro::Task<> AppState::runZKillboardScan(records::EVECharacter character)
     const quint64 generation = ownerGeneration(id);
     // Removing the character, or switching the mode, cancels this: the page on its way
     // is dropped and no later one is asked for.
-    const OwnerRun run{this, id, generation, m_zkillScans[id]};
+    const OwnerRun run(*this, id, generation, m_zkillScans[id]);
 
     QSet<qint64> known;
     for (const records::EVEKillmail &k : killmails.of(id))

@@ -67,7 +67,7 @@ QCoro::Task<> AppState::promoteHistoricalStubs(records::EVECharacter character, 
 {
     const ID id = character.id;
     const quint64 generation = ownerGeneration(id);
-    const OwnerRun run{this, id, generation, cancel};
+    const OwnerRun run(*this, id, generation, cancel);
 
     // A price load already running is joined: a killmail built before it ends would
     // be stored with no value, and nothing values it again.

@@ -41,7 +41,7 @@ struct RecentKillmails
 };
 
 QCoro::Task<std::vector<esi::ESIKillmailSummaryRaw>> fetchRecent(QPointer<AppState> state, esi::EVEToken stored, ID id,
-                                                                 quint64 generation, bool fullRefetch)
+                                                                 quint64 generation, quint64 epoch, bool fullRefetch)
 {
     auto validating = state->ssoService().validToken(std::move(stored));
     const esi::EVEToken token = co_await std::move(validating);
@@ -59,17 +59,17 @@ QCoro::Task<std::vector<esi::ESIKillmailSummaryRaw>> fetchRecent(QPointer<AppSta
             throw common::Cancelled();
         since = *newest;
     }
-    const auto lent = state->esi().lendBearer(token.accessToken, bearerRenewal(*state, id, generation, true));
+    const auto lent = state->esi().lendBearer(token.accessToken, bearerRenewal(*state, id, generation, epoch, true));
     auto listing = state->esi().fetchRecentKillmails(id, token.accessToken, since);
     co_return co_await std::move(listing);
 }
 
 QCoro::Task<RecentKillmails> listRecentKillmails(QPointer<AppState> state, esi::EVEToken stored, ID id,
-                                                 quint64 generation, bool fullRefetch)
+                                                 quint64 generation, quint64 epoch, bool fullRefetch)
 {
     RecentKillmails recent;
     try {
-        auto fetching = fetchRecent(state, std::move(stored), id, generation, fullRefetch);
+        auto fetching = fetchRecent(state, std::move(stored), id, generation, epoch, fullRefetch);
         recent.summaries = co_await std::move(fetching);
     } catch (...) {
         recent.failure = std::current_exception();
@@ -115,11 +115,14 @@ QCoro::Task<> AppState::loadKillmails(records::EVECharacter character)
     const MarkRaised raised(flagMark(*this, isLoadingKillmails, id));
     const quint64 generation = ownerGeneration(id);
     const QPointer<AppState> self(this);
+    // A removal of the character, or a switch of the mode (which ends the requests in
+    // flight), ends the load: it stores, reports and starts nothing more.
+    const OwnerRun run(*this, id, generation);
 
     if (!killmails.contains(id)) {
         auto reading = loadStoredKillmails(id);
         std::optional<std::vector<records::EVEKillmail>> stored = co_await std::move(reading);
-        if (!self || !isOwnerCurrent(id, generation))
+        if (!run.isCurrent())
             co_return;
         // A single promotion may have merged killmails in while the decode ran; they
         // are newer than their stored copies. A failed read puts no list in place of
@@ -132,7 +135,7 @@ QCoro::Task<> AppState::loadKillmails(records::EVECharacter character)
 
     {
         auto showing = syncing::showStoredStubs(*this, id, generation);
-        if (!co_await std::move(showing) || !self || !isOwnerCurrent(id, generation))
+        if (!co_await std::move(showing) || !run.isCurrent())
             co_return;
     }
     bool fullRefetch = false;
@@ -147,7 +150,7 @@ QCoro::Task<> AppState::loadKillmails(records::EVECharacter character)
     if (assetMarketPrices.get().isEmpty()) {
         auto pricing = ensureMarketPrices();
         co_await std::move(pricing);
-        if (!self || !isOwnerCurrent(id, generation))
+        if (!run.isCurrent())
             co_return;
     }
 
@@ -160,12 +163,12 @@ QCoro::Task<> AppState::loadKillmails(records::EVECharacter character)
     std::exception_ptr failure;
     std::vector<esi::ESIKillmailSummaryRaw> summaries;
     {
-        auto listing = killmail_loading::listRecentKillmails(self, std::move(*storedToken), id, generation, fullRefetch);
+        auto listing = killmail_loading::listRecentKillmails(self, std::move(*storedToken), id, generation, run.epoch, fullRefetch);
         killmail_loading::RecentKillmails recent = co_await std::move(listing);
         summaries = std::move(recent.summaries);
         failure = recent.failure;
     }
-    if (!self || !isOwnerCurrent(id, generation))
+    if (!run.isCurrent())
         co_return;
     if (failure) {
         handleError(failure, id);
@@ -179,7 +182,7 @@ QCoro::Task<> AppState::loadKillmails(records::EVECharacter character)
         refs.push_back({summary.killmail_id, summary.killmail_hash, std::nullopt, false});
     auto detailing = syncing::fetchKillmailDetails(*this, refs);
     std::vector<std::optional<esi::ESIKillmailRaw>> details = co_await std::move(detailing);
-    if (!self || !isOwnerCurrent(id, generation))
+    if (!run.isCurrent())
         co_return;
 
     std::vector<std::pair<syncing::KillmailRef, esi::ESIKillmailRaw>> fetched;
@@ -195,18 +198,18 @@ QCoro::Task<> AppState::loadKillmails(records::EVECharacter character)
     if (!missed.empty()) {
         m_persistentStore->insertKillmailStubs(missed, id);
         auto showing = syncing::showStoredStubs(*this, id, generation);
-        if (!co_await std::move(showing) || !self || !isOwnerCurrent(id, generation))
+        if (!co_await std::move(showing) || !run.isCurrent())
             co_return;
     }
 
     if (!fetched.empty()) {
         auto building = syncing::nameAndBuild(*this, std::move(fetched), id);
         std::vector<records::EVEKillmail> built = co_await std::move(building);
-        if (!self || !isOwnerCurrent(id, generation))
+        if (!run.isCurrent())
             co_return;
         auto storing = syncing::storeBuiltKillmails(*this, std::move(built), id);
         (void)co_await std::move(storing);
-        if (!self || !isOwnerCurrent(id, generation))
+        if (!run.isCurrent())
             co_return;
     }
     clearError(id);

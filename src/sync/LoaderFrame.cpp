@@ -16,11 +16,12 @@ namespace app {
 
 namespace {
 
-QCoro::Task<QString> renewBearer(QPointer<AppState> state, ID characterID, quint64 generation, bool saveToken,
+QCoro::Task<QString> renewBearer(QPointer<AppState> state, ID characterID, quint64 generation, quint64 epoch, bool saveToken,
                                  std::shared_ptr<std::exception_ptr> revocation, std::optional<QString> refused)
 {
+    // Asked before each request of the load: one of a mode that has ended is not sent.
     const std::optional<esi::EVEToken> stored = state ? state->store().load(characterID) : std::nullopt;
-    if (!stored || !state->isOwnerCurrent(characterID, generation))
+    if (!stored || !state->isOwnerCurrent(characterID, generation) || !state->isModeCurrent(epoch))
         throw common::Cancelled();
     // Another request may have refreshed it since the refused one went out.
     auto renewing = refused && stored->accessToken == *refused ? state->ssoService().refresh(*stored)
@@ -37,6 +38,8 @@ QCoro::Task<QString> renewBearer(QPointer<AppState> state, ID characterID, quint
         throw common::Cancelled();
     if (saveToken)
         state->store().save(*token);
+    if (!state->isModeCurrent(epoch))
+        throw common::Cancelled();
     co_return token->accessToken;
 }
 
@@ -87,25 +90,45 @@ LoadMark globalMark(AppState &state, common::Observed<bool> &flag)
     return mark;
 }
 
+namespace {
+
+// Leaves the owner's mark alone when the owner was removed meanwhile: the removal
+// dropped it, and a load of the owner added again may have raised it since.
+std::function<void()> ownerLowering(AppState &state, ID ownerID, std::function<void()> lower)
+{
+    return whileAlive(state, [&state, ownerID, generation = state.ownerGeneration(ownerID), lower = std::move(lower)] {
+        if (state.isOwnerCurrent(ownerID, generation))
+            lower();
+    });
+}
+
+} // namespace
+
 LoadMark flagMark(AppState &state, common::Observed<Flags> &flag, ID ownerID)
 {
     LoadMark mark;
     mark.isRaised = [&flag, ownerID] { return flag.flag(ownerID); };
     mark.raise = [&flag, ownerID] { flag.setAt(ownerID, true); };
-    mark.lower = whileAlive(state, [&state, &flag, ownerID, generation = state.ownerGeneration(ownerID)] {
-        if (state.isOwnerCurrent(ownerID, generation))
-            flag.setAt(ownerID, false);
-    });
+    mark.lower = ownerLowering(state, ownerID, [&flag, ownerID] { flag.setAt(ownerID, false); });
+    return mark;
+}
+
+LoadMark ownerKeyMark(AppState &state, common::Observed<IDSet> &set, ID ownerID)
+{
+    LoadMark mark;
+    mark.isRaised = [&set, ownerID] { return set.contains(ownerID); };
+    mark.raise = [&set, ownerID] { set.insert(ownerID); };
+    mark.lower = ownerLowering(state, ownerID, [&set, ownerID] { set.remove(ownerID); });
     return mark;
 }
 
 std::function<QCoro::Task<QString>(std::optional<QString>)> bearerRenewal(AppState &state, ID characterID, quint64 generation,
-                                                                          bool saveToken,
+                                                                          quint64 epoch, bool saveToken,
                                                                           std::shared_ptr<std::exception_ptr> revocation)
 {
-    return [self = QPointer<AppState>(&state), characterID, generation, saveToken,
+    return [self = QPointer<AppState>(&state), characterID, generation, epoch, saveToken,
             revocation = std::move(revocation)](std::optional<QString> refused) {
-        return renewBearer(self, characterID, generation, saveToken, revocation, std::move(refused));
+        return renewBearer(self, characterID, generation, epoch, saveToken, revocation, std::move(refused));
     };
 }
 
@@ -162,11 +185,15 @@ QCoro::Task<LoadOutcome> runLoad(AppState &state, LoadTarget target, LoadMark ma
         // A character removed meanwhile must not come back into the keyring.
         if (options.saveToken && state.isOwnerCurrent(signer, signerGeneration))
             state.store().save(token);
+        // Nothing it fetched would be stored: it asks for nothing. After a switch of the
+        // mode, the new mode's load of this kind may be walking the list already.
+        if (!stillStores(state, target, generation, signerGeneration, epoch))
+            throw common::Cancelled();
         // Held until the body ends: every request of the load, however long its walk
         // takes, goes out with a token that is valid then, and one the server calls
-        // expired is renewed and sent again.
+        // expired is renewed and sent again; none goes out once the mode has switched.
         const auto lent = state.esi().lendBearer(
-            token.accessToken, bearerRenewal(state, signer, signerGeneration, options.saveToken, revocation));
+            token.accessToken, bearerRenewal(state, signer, signerGeneration, epoch, options.saveToken, revocation));
         auto loading = body(LoadContext{target.ownerID, signer, token.accessToken, generation});
         result = co_await std::move(loading);
     } catch (...) {

@@ -98,18 +98,28 @@ struct LoadMark
 };
 
 // Whether a long run for one owner may still store what it got: the state lives, the
-// owner was not removed (or removed and added again) since the run began, and the run
-// was not cancelled.
+// owner was not removed (or removed and added again) since `generation`, the mode did
+// not switch since the run began, and the run was not cancelled.
 struct OwnerRun
 {
+    OwnerRun(AppState &app, ID ownerID, quint64 generation, common::CancelToken cancel = {})
+        : state(&app)
+        , ownerID(ownerID)
+        , generation(generation)
+        , epoch(app.modeEpoch())
+        , cancel(std::move(cancel))
+    {
+    }
+
     QPointer<AppState> state;
     ID ownerID = 0;
     quint64 generation = 0;
+    quint64 epoch = 0;
     common::CancelToken cancel;
 
     [[nodiscard]] bool isCurrent() const
     {
-        return state && state->isOwnerCurrent(ownerID, generation) && !cancel.isCancelled();
+        return state && state->isOwnerCurrent(ownerID, generation) && state->isModeCurrent(epoch) && !cancel.isCancelled();
     }
 };
 
@@ -146,8 +156,8 @@ private:
 // Every mark belongs to the state, and a load can end after the state is gone (a
 // read on the database's writer or a worker finishes later): a mark's lowering then
 // touches nothing. Nor once the mode has changed: the switch lowered every mark (a
-// load of the old mode stores nothing, and must not keep the new mode's loads from
-// running), and a load of the new mode may have raised it again since. This wraps
+// load of the old mode stores and asks nothing more, and must not keep the new mode's
+// loads from running), and a load of the new mode may have raised it again since. This wraps
 // `lower` so; a mark is made just before it is raised.
 [[nodiscard]] std::function<void()> whileAlive(AppState &state, std::function<void()> lower);
 
@@ -158,6 +168,9 @@ private:
 // is left alone on the way out: the removal dropped the entry, and a load of the owner
 // added again may have raised it since.
 [[nodiscard]] LoadMark flagMark(AppState &state, common::Observed<Flags> &flag, ID ownerID);
+
+// The owner's key in a loading set, left alone on the way out as flagMark leaves a flag.
+[[nodiscard]] LoadMark ownerKeyMark(AppState &state, common::Observed<IDSet> &set, ID ownerID);
 
 // A key in a loading set, removed on every way out.
 template<typename Key, common::ChangeTest Test>
@@ -175,7 +188,9 @@ template<typename Key, common::ChangeTest Test>
 // character, makes the token valid and saves it, lends it to every request of `body`
 // (renewed when the server calls it expired), and stores the result only when the
 // owner was not removed (nor, for a corporation, dropped) meanwhile and the mode did
-// not change. A failure goes to the error policy under the signing character unless
+// not change. A switch of the mode ends the requests in flight (AppState::setDemoMode),
+// and from then on the load sends none: the new mode's load of the kind may already
+// be walking the same list. A failure goes to the error policy under the signing character unless
 // the options say otherwise; a renewal refused for good fails the load even when the
 // body dropped the request that met it. The mark is lowered on every way out. Never
 // throws.
@@ -194,11 +209,11 @@ QCoro::Task<> runCorpLoader(AppState &state, common::Observed<Flags> &flag, reco
 // What a load lends the API client for its token (ESIService::lendBearer): the
 // character's stored token, made valid again, or refreshed after the server refused
 // it, and saved (when `saveToken`) while the character is still there. A character
-// removed meanwhile ends the request with common::Cancelled. The first revocation it
-// meets is kept in `revocation` (when given), for a load whose body drops the failed
-// request.
+// removed meanwhile, or a mode other than the one of `epoch`, ends the request with
+// common::Cancelled before it is sent. The first revocation it meets is kept in
+// `revocation` (when given), for a load whose body drops the failed request.
 [[nodiscard]] std::function<QCoro::Task<QString>(std::optional<QString>)>
-bearerRenewal(AppState &state, ID characterID, quint64 generation, bool saveToken,
+bearerRenewal(AppState &state, ID characterID, quint64 generation, quint64 epoch, bool saveToken,
               std::shared_ptr<std::exception_ptr> revocation = nullptr);
 
 } // namespace app

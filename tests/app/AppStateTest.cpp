@@ -810,6 +810,30 @@ TEST_F(SignInTest, OverlappingSignInsKeepTheProgressUntilTheLastEnds)
 }
 
 
+// Demo mode entered while the new character's record is asked for: the switch ends that
+// request, which is no failure to show. The sign-in is kept for when demo mode is left.
+TEST_F(SignInTest, DemoModeEnteredDuringASignInShowsNoAlertAndKeepsTheSignIn)
+{
+    answerSignInsWith(characterToken());
+    const testsupport::AnswerHold record;
+    server.get(QStringLiteral("/latest/characters/77/"),
+               testsupport::FakeResponse::json(R"({"name":"New Pilot","corporation_id":98000001})").heldBy(record));
+    auto state = startSigningIn();
+    auto adding = state->addCharacter();
+    ASSERT_TRUE(server.waitForRequests(1, QStringLiteral("/latest/characters/77/")));
+
+    state->setDemoMode(true);
+    record.release();
+    esitest::run(std::move(adding));
+
+    EXPECT_FALSE(state->showError.get()) << state->errorMessage.get().value_or(QString()).toStdString();
+    EXPECT_FALSE(state->isAddingCharacter.get());
+    EXPECT_TRUE(keychainView->peek(Service, QStringLiteral("77")));
+    const auto &listed = state->characters.get();
+    EXPECT_TRUE(std::none_of(listed.cbegin(), listed.cend(), [](const records::EVECharacter &c) { return c.id == 77; }))
+        << "the sample set takes no real character";
+}
+
 // An application whose browser comes straight back with a code for the state it was given.
 std::unique_ptr<AppState> startWithBrowser(std::shared_ptr<platform::ManualClock> clock,
                                            std::unique_ptr<platform::MemoryKeychain> keychain)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -103,6 +104,22 @@ protected:
         if (!statement || statement->step() != storage::SqliteStatement::Step::Row)
             return -1;
         return statement->int64(0);
+    }
+
+    // A promotion of 36 stored stubs with a pause after each later batch that only a
+    // cancel cuts short: returns once the run waits in the pause after its second batch.
+    void promoteUntilAPause()
+    {
+        state->promotionPause = std::chrono::hours(24);
+        std::vector<records::EVEKillmailStub> stubs;
+        for (qint64 id = 1; id <= 36; ++id) {
+            stubs.push_back(stub(id));
+            server.get(detailPath(id), FakeResponse::json(killmailJson(id)));
+        }
+        state->persistentStore().insertKillmailStubs(stubs, CharacterID);
+        state->killmailStubs.set({{CharacterID, state->persistentStore().killmailStubs(CharacterID).value()}});
+        state->startStubPromotion(me);
+        ASSERT_TRUE(waitUntil([this] { return state->historicalPromotionProgress.get().value(CharacterID).done == 33; }));
     }
 
     [[nodiscard]] std::vector<qint64> storedStubIDs() const { return stubIDs(state->persistentStore().killmailStubs(CharacterID).value()); }
@@ -407,16 +424,7 @@ TEST_F(KillmailSyncTest, PromotionWorksInBatchesAndReportsProgress)
 
 TEST_F(KillmailSyncTest, RemovingTheCharacterDuringAPauseEndsThePromotionAndStoresNothingMore)
 {
-    state->promotionPause = std::chrono::milliseconds(60000);
-    std::vector<records::EVEKillmailStub> stubs;
-    for (qint64 id = 1; id <= 36; ++id) {
-        stubs.push_back(stub(id));
-        server.get(detailPath(id), FakeResponse::json(killmailJson(id)));
-    }
-    state->persistentStore().insertKillmailStubs(stubs, CharacterID);
-    state->killmailStubs.set({{CharacterID, state->persistentStore().killmailStubs(CharacterID).value()}});
-    state->startStubPromotion(me);
-    ASSERT_TRUE(waitUntil([this] { return state->historicalPromotionProgress.get().value(CharacterID).done == 33; }));
+    ASSERT_NO_FATAL_FAILURE(promoteUntilAPause());
 
     state->removeCharacter(me);
     EXPECT_TRUE(state->pendingPromotions.get().isEmpty());
@@ -426,6 +434,20 @@ TEST_F(KillmailSyncTest, RemovingTheCharacterDuringAPauseEndsThePromotionAndStor
     EXPECT_EQ(server.requestCount(), 0);
     EXPECT_FALSE(state->historicalPromotionProgress.get().contains(CharacterID));
     EXPECT_FALSE(state->killmailStubs.get().contains(CharacterID));
+}
+
+// Entering demo mode ends a promotion of the mode left as a removal does: the pause ends
+// at once, and no further batch is asked for.
+TEST_F(KillmailSyncTest, EnteringDemoModeDuringAPauseEndsThePromotion)
+{
+    ASSERT_NO_FATAL_FAILURE(promoteUntilAPause());
+
+    state->setDemoMode(true);
+    server.clearLog();
+    ASSERT_TRUE(waitUntil([this] { return state->promotionRuns == 0; }));
+    EXPECT_EQ(server.requestCount(), 0);
+    EXPECT_TRUE(state->pendingPromotions.get().isEmpty());
+    EXPECT_EQ(state->persistentStore().killmailStubs(CharacterID).value().size(), 3u) << "the rest waits for the next run";
 }
 
 TEST_F(KillmailSyncTest, SinglePromotion)
@@ -487,26 +509,49 @@ TEST_F(KillmailSyncTest, APromotedBatchDropsTheStubsOfWhatItStoredAndKeepsTheRes
     EXPECT_EQ(stubIDs(state->killmailStubs.get().value(CharacterID)), std::vector<qint64>{2});
 }
 
+// A removal of the character, or a switch of the mode (which ends the request in
+// flight), ends a load waiting for its list: nothing comes back, nothing is counted
+// against the character and no promotion starts.
 TEST_F(KillmailSyncTest, ACharacterRemovedDuringALoadGetsNothingBack)
 {
-    const QString recent = QStringLiteral("/latest/characters/%1/killmails/recent/").arg(CharacterID);
-    const testsupport::AnswerHold recentAnswer;
-    server.get(recent, FakeResponse::json(QStringLiteral(R"([{"killmail_id":3,"killmail_hash":"%1"}])").arg(hashOf(3)).toUtf8())
-                           .heldBy(recentAnswer));
-    server.get(detailPath(3), FakeResponse::error(500));
-    auto loading = esitest::capturedVoid(state->loadKillmails(me));
-    ASSERT_TRUE(server.waitForRequests(1, recent));
-    state->removeCharacter(me);
-    recentAnswer.release();
-    EXPECT_FALSE(QCoro::waitFor(std::move(loading)).error);
+    const struct {
+        const char *why;
+        std::function<void(AppState &, const records::EVECharacter &)> end;
+    } cases[] = {
+        {"the character removed", [](AppState &app, const records::EVECharacter &c) { app.removeCharacter(c); }},
+        {"demo mode entered", [](AppState &app, const records::EVECharacter &) { app.setDemoMode(true); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        SetUp();
+        server.clearLog();
+        const QString recent = QStringLiteral("/latest/characters/%1/killmails/recent/").arg(CharacterID);
+        const testsupport::AnswerHold recentAnswer;
+        server.get(recent, FakeResponse::json(QStringLiteral(R"([{"killmail_id":3,"killmail_hash":"%1"}])").arg(hashOf(3)).toUtf8())
+                               .heldBy(recentAnswer));
+        server.get(detailPath(3), FakeResponse::error(500));
+        auto loading = esitest::capturedVoid(state->loadKillmails(me));
+        ASSERT_TRUE(server.waitForRequests(1, recent));
+        c.end(*state, me);
+        // The sample set holds a character of the same ID: what it shows stays.
+        const auto shown = [this]() -> std::optional<std::vector<qint64>> {
+            if (!state->killmails.get().contains(CharacterID))
+                return std::nullopt;
+            return killmailIDs(state->killmails.get().value(CharacterID));
+        };
+        const auto atTheSwitch = shown();
+        recentAnswer.release();
+        EXPECT_FALSE(QCoro::waitFor(std::move(loading)).error);
 
-    EXPECT_TRUE(server.requestsTo(detailPath(3)).empty());
-    EXPECT_FALSE(state->killmails.get().contains(CharacterID));
-    EXPECT_FALSE(state->killmailStubs.get().contains(CharacterID));
-    EXPECT_FALSE(state->isLoadingKillmails.get().contains(CharacterID));
-    EXPECT_FALSE(state->characterFailureCounts.get().contains(CharacterID));
-    EXPECT_TRUE(storedStubIDs().empty());
-    EXPECT_TRUE(state->pendingPromotions.get().isEmpty());
+        EXPECT_TRUE(server.requestsTo(detailPath(3)).empty());
+        EXPECT_EQ(shown(), atTheSwitch);
+        EXPECT_FALSE(state->killmailStubs.get().contains(CharacterID));
+        EXPECT_FALSE(state->isLoadingKillmails.get().contains(CharacterID));
+        EXPECT_FALSE(state->characterFailureCounts.get().contains(CharacterID));
+        EXPECT_TRUE(storedStubIDs().empty());
+        EXPECT_TRUE(state->pendingPromotions.get().isEmpty());
+        TearDown();
+    }
 }
 
 TEST_F(KillmailSyncTest, AnEndingOldPromotionLeavesANewerRunOfTheCharacterAlone)

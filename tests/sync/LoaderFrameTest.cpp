@@ -5,7 +5,9 @@
 
 #include <QSemaphore>
 
+#include "common/AsyncEvent.h"
 #include "esi/ESIError.h"
+#include "esi/ESIService.h"
 #include "storage/PersistentStore.h"
 #include "sync/SyncFixture.h"
 
@@ -31,6 +33,21 @@ protected:
         server.get(route("attributes/"), FakeResponse::json(R"({"charisma":17,"intelligence":21,"memory":21,)"
                                                             R"("perception":17,"willpower":17})"));
         server.get(route("implants/"), FakeResponse::json("[10211]"));
+    }
+
+    // The sign-in service answers a refresh with a new access token (returned) and the
+    // refresh token "rotated"; when a hold is given, only once it is released.
+    QString serveRotatedToken(std::optional<testsupport::AnswerHold> hold = std::nullopt)
+    {
+        const QString access = fake::makeCharacterAccessToken(CharacterID, QStringLiteral("Pilot"),
+                                                              esi::EVESSOService::characterScopes().split(QLatin1Char(' ')));
+        FakeResponse answer = FakeResponse::json(QStringLiteral(R"({"access_token":"%1","expires_in":1199,"token_type":"Bearer",)"
+                                                                R"("refresh_token":"rotated"})")
+                                                     .arg(access)
+                                                     .toUtf8());
+        answer.hold = std::move(hold);
+        server.post(QStringLiteral("/v2/oauth/token"), answer);
+        return access;
     }
 
     [[nodiscard]] qsizetype skillRequests() const
@@ -191,13 +208,7 @@ TEST_F(LoaderFrameTest, ExpiringTokenIsRefreshedOnceAndSaved)
 {
     serveSkills();
     server.get(route("loyalty/points/"), FakeResponse::json("[]"));
-    const QString access = fake::makeCharacterAccessToken(CharacterID, QStringLiteral("Pilot"),
-                                                          esi::EVESSOService::characterScopes().split(QLatin1Char(' ')));
-    server.post(QStringLiteral("/v2/oauth/token"),
-                FakeResponse::json(QStringLiteral(R"({"access_token":"%1","expires_in":1199,"token_type":"Bearer",)"
-                                                  R"("refresh_token":"rotated"})")
-                                       .arg(access)
-                                       .toUtf8()));
+    const QString access = serveRotatedToken();
     storeToken(tokenFor(CharacterID, 30));
     AppState &app = start(false);
 
@@ -229,34 +240,48 @@ TEST_F(LoaderFrameTest, RefusedRefreshMarksTheCharacterRevokedAndLaterLoadsStayS
 }
 
 // Two loads of one sign-in: the skills' requests went out before the loyalty points'
-// renewal was refused for good. The skills still succeed, but the character stays
-// revoked and says so, since every later load stops without a request.
-TEST_F(LoaderFrameTest, ASuccessKeepsTheRevocationAnotherLoadMetMeanwhile)
+// renewal was refused for good. The character stays revoked and says so, since every
+// later load stops without a request, whatever the skills' answer: a success keeps
+// what was asked before the revocation, and a late failure of another kind is neither
+// counted nor shown in its place.
+TEST_F(LoaderFrameTest, ALoadEndingAfterAnotherMetTheRevocationKeepsItShown)
 {
-    serveSkills();
-    std::promise<void> queueAnswer;
-    const std::shared_future<void> answerQueue = queueAnswer.get_future().share();
-    server.route("GET", route("skillqueue/"), [answerQueue](const testsupport::RecordedRequest &) {
-        answerQueue.wait();
-        return FakeResponse::json("[]");
-    });
-    server.get(route("loyalty/points/"), FakeResponse::json(R"({"error":"token is expired","sso_status":401})", 403));
-    server.post(QStringLiteral("/v2/oauth/token"), FakeResponse::json(R"({"error":"invalid_grant"})", 400));
-    AppState &app = start();
+    const struct {
+        const char *why;
+        FakeResponse queue;
+        bool stored;
+    } cases[] = {
+        {"a success", FakeResponse::json("[]"), true},
+        {"a server error, with the count one short of showing", FakeResponse::error(500, "queue down"), false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        SetUp();
+        server.clearLog();
+        serveSkills();
+        const testsupport::AnswerHold queueAnswer;
+        server.get(route("skillqueue/"), FakeResponse(c.queue).heldBy(queueAnswer));
+        server.get(route("loyalty/points/"), FakeResponse::json(R"({"error":"token is expired","sso_status":401})", 403));
+        server.post(QStringLiteral("/v2/oauth/token"), FakeResponse::json(R"({"error":"invalid_grant"})", 400));
+        AppState &app = start();
+        primeErrorText();
 
-    auto skills = app.loadSkills(character());
-    ASSERT_TRUE(server.waitForRequests(1, route("skillqueue/")));
-    run(app.loadEvermarks(character()));
-    EXPECT_TRUE(app.revokedCharacterIDs.get().contains(CharacterID));
-    queueAnswer.set_value();
-    run(std::move(skills));
+        auto skills = app.loadSkills(character());
+        ASSERT_TRUE(server.waitForRequests(1, route("skillqueue/")));
+        run(app.loadEvermarks(character()));
+        EXPECT_TRUE(app.revokedCharacterIDs.get().contains(CharacterID));
+        queueAnswer.release();
+        run(std::move(skills));
 
-    EXPECT_TRUE(app.skillsData.get().contains(CharacterID)) << "what was asked before the revocation is kept";
-    EXPECT_TRUE(app.revokedCharacterIDs.get().contains(CharacterID));
-    EXPECT_EQ(app.characterErrors.get().value(CharacterID), QStringLiteral("Re-authentication required"));
-    server.clearLog();
-    run(app.loadSkills(character()));
-    EXPECT_EQ(server.requestCount(), 0);
+        EXPECT_EQ(app.skillsData.get().contains(CharacterID), c.stored) << "what was asked before the revocation is kept";
+        EXPECT_TRUE(app.revokedCharacterIDs.get().contains(CharacterID));
+        EXPECT_EQ(app.characterErrors.get().value(CharacterID), QStringLiteral("Re-authentication required"));
+        EXPECT_EQ(app.characterFailureCounts.get().value(CharacterID), 3);
+        server.clearLog();
+        run(app.loadSkills(character()));
+        EXPECT_EQ(server.requestCount(), 0);
+        TearDown();
+    }
 }
 
 // Demo mode entered and left while loads wait: they store nothing when they end, and
@@ -298,6 +323,152 @@ TEST_F(LoaderFrameTest, LoadsOfAnEarlierModeKeepNoLoadOfTheNewOneFromRunning)
     EXPECT_TRUE(app.skillsData.get().contains(CharacterID));
     EXPECT_EQ(app.rawMarketPrices.get().value(34), 9.5);
     EXPECT_EQ(flag(), false);
+}
+
+// Demo mode entered and left while a load walks a paged list: the switch ends the old
+// walk at the page it waits for, and the new mode's load walks the list alone. No page
+// of the old walk, and no names for the result it dropped, are asked after the switch.
+TEST_F(LoaderFrameTest, ASwitchOfTheModeEndsTheOldWalkSoOneLoadWalksTheList)
+{
+    AppState &app = start();
+    // With static data in place, leaving demo mode asks for nothing but the reloads.
+    loadStaticData(R"(
+        INSERT INTO invGroups VALUES (25, 'Frigate', 6, 1);
+        INSERT INTO invTypes VALUES (587, 'Rifter', 25, 1, 27289, 1);
+        INSERT INTO mapRegions VALUES (10000002, 'The Forge');
+        INSERT INTO mapSolarSystems VALUES (30000142, 'Jita', 10000002, 0.9459);
+        INSERT INTO staStations VALUES (60003760, 'Jita IV - Moon 4 - Caldari Navy Assembly Plant', 30000142);
+    )");
+    const QString assets = route("assets/");
+    const QString names = route("assets/names/");
+    const testsupport::AnswerHold secondPage;
+    QList<FakeResponse> pages;
+    for (int page = 1; page <= 3; ++page)
+        pages.append(FakeResponse::json(QStringLiteral(R"([{"item_id":%1,"type_id":587,"location_id":60003760,)"
+                                                       R"("location_type":"station","location_flag":"Hangar",)"
+                                                       R"("quantity":1,"is_singleton":true}])")
+                                            .arg(page)
+                                            .toUtf8()));
+    pages[1].heldBy(secondPage);
+    server.pagedGet(assets, pages);
+    server.post(names, FakeResponse::json(R"([{"item_id":1,"name":"Named"}])"));
+    auto old = app.loadAssets(character());
+    ASSERT_TRUE(server.waitForRequests(2, assets));
+
+    app.setDemoMode(true);
+    app.setDemoMode(false);
+    // The new walk comes to the held page as well; then every held answer goes.
+    ASSERT_TRUE(server.waitForRequests(4, assets));
+    secondPage.release();
+    run(std::move(old));
+    ASSERT_TRUE(server.waitForRequests(5, assets));
+    ASSERT_TRUE(synctest::waitUntil([&] { return !app.isCharacterBusy(CharacterID) && !app.isLoadingAssetPrices.get(); }));
+
+    std::vector<int> walked;
+    for (const testsupport::RecordedRequest &request : server.requestsTo(assets))
+        walked.push_back(request.page());
+    EXPECT_EQ(walked, (std::vector<int>{1, 2, 1, 2, 3})) << "one walk before the switch and one after it, never two at once";
+    EXPECT_EQ(server.requestsTo(names).size(), 1u) << "names only for the result that is kept";
+    EXPECT_EQ(app.assets.get().value(CharacterID).size(), 3u);
+}
+
+// A load whose wait outlasts a switch of the mode sends nothing after it: here one
+// that was making its token valid when the switch came.
+TEST_F(LoaderFrameTest, ALoadMakingItsTokenValidAtASwitchOfTheModeWalksNothing)
+{
+    serveSkills();
+    const testsupport::AnswerHold renewal;
+    (void)serveRotatedToken(renewal);
+    storeToken(tokenFor(CharacterID, 30));
+    AppState &app = start(false);
+    auto loading = app.loadSkills(character());
+    ASSERT_TRUE(server.waitForRequests(1, QStringLiteral("/v2/oauth/token")));
+
+    app.setDemoMode(true);
+    renewal.release();
+    run(std::move(loading));
+
+    EXPECT_EQ(skillRequests(), 0);
+    EXPECT_EQ(app.store().load(CharacterID)->refreshToken, QStringLiteral("rotated")) << "the rotated sign-in is kept";
+    EXPECT_EQ(app.characterFailureCounts.get().value(CharacterID, 0), 0);
+}
+
+// The same for a body that was busy with something other than the network when the
+// switch came: its next request is not sent.
+TEST_F(LoaderFrameTest, ABodyResumingAfterASwitchOfTheModeSendsNoRequest)
+{
+    serveSkills();
+    AppState &app = start();
+    auto gate = std::make_shared<common::AsyncEvent>();
+    bool waiting = false;
+    const auto body = [&app, gate, &waiting](LoadContext context) -> QCoro::Task<LoadResult> {
+        waiting = true;
+        co_await gate->wait();
+        auto asking = app.esi().fetchImplants(context.characterID, context.accessToken);
+        (void)co_await std::move(asking);
+        co_return LoadResult{};
+    };
+    auto loading = runLoader(app, app.isLoadingPlanets, CharacterID, body);
+    ASSERT_TRUE(synctest::waitUntil([&waiting] { return waiting; }));
+
+    app.setDemoMode(true);
+    gate->set();
+    run(std::move(loading));
+
+    EXPECT_TRUE(server.requestsTo(route("implants/")).empty());
+    EXPECT_EQ(app.characterFailureCounts.get().value(CharacterID, 0), 0);
+}
+
+// A refresh of the public information from before a switch of the mode ends without a
+// trace, whether the switch ended its request or it was waiting for the sign-in
+// service: the busy mark of the new mode's refresh of the character stays until that
+// refresh ends.
+TEST_F(LoaderFrameTest, AnInformationRefreshOfAnEndedModeLeavesTheNewRefreshsMarkAlone)
+{
+    const QString info = QStringLiteral("/latest/characters/%1/").arg(CharacterID);
+    const QString renewal = QStringLiteral("/v2/oauth/token");
+    const struct {
+        const char *why;
+        bool renewing;
+    } cases[] = {
+        {"the old refresh waits for the character's record", false},
+        {"the old refresh waits for its token, and fails", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        SetUp();
+        server.clearRoutes();
+        server.clearLog();
+        const testsupport::AnswerHold oldAnswer;
+        const testsupport::AnswerHold newAnswer;
+        if (c.renewing) {
+            server.post(renewal, FakeResponse::error(500).heldBy(oldAnswer));
+            storeToken(tokenFor(CharacterID, 30));
+        } else {
+            server.get(info, FakeResponse::json(R"({"name":"Old"})").heldBy(oldAnswer));
+        }
+        AppState &app = start(!c.renewing);
+        loadStaticData();
+        auto old = app.refreshCharacterInfo(character());
+        ASSERT_TRUE(server.waitForRequests(1, c.renewing ? renewal : info));
+
+        app.setDemoMode(true);
+        // Only the old refresh waits for the sign-in service.
+        app.store().save(tokenFor(CharacterID));
+        server.get(info, FakeResponse::json(R"({"name":"New"})").heldBy(newAnswer));
+        app.setDemoMode(false);
+        // Leaving reloads everything, the public information first.
+        ASSERT_TRUE(server.waitForRequests(c.renewing ? 1 : 2, info));
+        oldAnswer.release();
+        run(std::move(old));
+        EXPECT_TRUE(app.refreshingCharacterInfo.get().contains(CharacterID)) << "the new refresh still runs";
+
+        newAnswer.release();
+        ASSERT_TRUE(synctest::waitUntil([&] { return !app.refreshingCharacterInfo.get().contains(CharacterID); }));
+        ASSERT_EQ(app.characters.get().size(), 1u);
+        EXPECT_EQ(app.characters.get().front().name, QStringLiteral("New"));
+        TearDown();
+    }
 }
 
 TEST_F(LoaderFrameTest, RunLoaderDropsErrorsItIsToldToAndStoresOnlyOnSuccess)
