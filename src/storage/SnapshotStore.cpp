@@ -79,6 +79,9 @@ SnapshotStore::~SnapshotStore() = default;
 
 void SnapshotStore::waitForWrites(const QString &path) const
 {
+    // A read on the writer's own thread comes after every write handed over before it.
+    if (m_writes->queue.runsOnThisThread())
+        return;
     const auto pending = m_writes->pending.constFind(path);
     if (pending == m_writes->pending.cend())
         return;
@@ -96,11 +99,9 @@ void SnapshotStore::flush() const
     m_writes->pending.clear();
 }
 
-QFuture<void> SnapshotStore::written() const
+void SnapshotStore::queueRead(std::function<void()> read) const
 {
-    if (!m_writes->queue.busy())
-        return QtFuture::makeReadyFuture();
-    return m_writes->queue.push([] {});
+    (void)m_writes->queue.push(std::move(read));
 }
 
 void SnapshotStore::queueWrite(std::function<void(const QString &path)> write, const QString &kind,
