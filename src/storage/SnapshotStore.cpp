@@ -36,16 +36,17 @@ void writeEnvelope(const nlohmann::json &payload, const QString &path)
     platform::writeFileAtomically(path, bytes);
 }
 
-// A file is replaced through a temporary beside it, named after the file with a dot
-// and six letters or digits; a kill between its creation and the rename leaves it
-// behind. Only names of that form around the store's own file names go.
+// A file is replaced through a temporary beside it, and a kill between its creation
+// and the rename leaves it behind. Only the temporaries of the store's own file names
+// go: a copy the user keeps here, whatever its name, stays.
 void removeInterruptedWrites(const QString &folder)
 {
-    static const QRegularExpression temporary(QStringLiteral("^[A-Za-z]+(-[0-9]+)?\\.json\\.[A-Za-z0-9]{6}$"));
+    static const QRegularExpression ownName(QStringLiteral("^[A-Za-z]+(-[0-9]+)?\\.json$"));
     QDir dir(folder);
-    const QStringList candidates = dir.entryList({QStringLiteral("*.json.*")}, QDir::Files | QDir::Hidden);
-    for (const QString &name : candidates) {
-        if (temporary.match(name).hasMatch())
+    const QStringList names = dir.entryList(QDir::Files | QDir::Hidden);
+    for (const QString &name : names) {
+        const std::optional<QString> target = platform::interruptedWriteTarget(name);
+        if (target && ownName.match(*target).hasMatch())
             dir.remove(name);
     }
 }
