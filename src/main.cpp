@@ -6,9 +6,11 @@
 #include <QSettings>
 
 #include "app/AppState.h"
+#include "platform/AppPaths.h"
 #include "platform/BrowserSignIn.h"
 #include "platform/CallbackServer.h"
 #include "platform/CallbackUrl.h"
+#include "platform/InstanceLock.h"
 #include "platform/SecretServiceKeychain.h"
 #include "views/kit/Icons.h"
 #include "views/shell/WindowManager.h"
@@ -32,16 +34,24 @@ int main(int argc, char **argv)
     views::icons::installTheme();
 
     // The desktop starts "quillmere <callback link>" when the browser finishes a
-    // sign-in; that process only hands the link to the running one and leaves.
+    // sign-in; that process only hands the link to the running one and leaves. So
+    // does any start while another process owns the data folder: the lock comes
+    // before any of its files is opened.
     std::optional<QUrl> callback;
     const QStringList arguments = QApplication::arguments();
     if (arguments.size() > 1)
         callback = platform::parseCallbackUrl(arguments.at(1));
-    if (platform::forwardToRunningInstance(callback.value_or(ActivateUrl)))
-        return 0;
-
+    const platform::InstanceLock lock(platform::appDataDir());
     platform::CallbackServer server;
-    server.listen();
+    switch (platform::settleInstance(lock, server, callback.value_or(ActivateUrl))) {
+    case platform::InstanceRole::Owner:
+        break;
+    case platform::InstanceRole::Forwarded:
+        return 0;
+    case platform::InstanceRole::Unanswered:
+        std::fputs("Quillmere is already running but does not answer.\n", stderr);
+        return 1;
+    }
 
     app::AppEnvironment environment;
     environment.keychain = std::make_unique<platform::SecretServiceKeychain>();

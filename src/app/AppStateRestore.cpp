@@ -60,6 +60,156 @@ auto listReader()
 
 } // namespace
 
+// Named rather than file-local: a coroutine's frame holds these types, and the frame of
+// a function outside this file must not have members of a file-local type.
+namespace snapshot_restore {
+
+// One character's snapshot files, read and decoded. The restore in steps reads them on
+// the snapshot writer's thread, behind the writes handed over before, so the window
+// waits neither for a write in flight nor for the decoding.
+struct CharacterFiles
+{
+    std::optional<records::SkillsSnapshot> skills;
+    std::optional<records::InfoSnapshot> info;
+    std::optional<std::vector<records::EVEMarketOrder>> orders;
+    std::optional<std::vector<records::EVEIndustryJob>> jobs;
+    std::optional<records::PlanetsSnapshot> planets;
+    std::optional<records::EvermarksSnapshot> marks;
+};
+
+CharacterFiles readCharacterFiles(const storage::SnapshotStore &files, ID id)
+{
+    CharacterFiles read;
+    read.skills = files.loadAs(QStringLiteral("skills"), id, &records::SkillsSnapshot::fromJson);
+    read.info = files.loadAs(QStringLiteral("info"), id, &records::InfoSnapshot::fromJson);
+    read.orders = files.loadAs(QStringLiteral("marketOrders"), id, listReader<records::EVEMarketOrder>());
+    read.jobs = files.loadAs(QStringLiteral("industry"), id, listReader<records::EVEIndustryJob>());
+    read.planets = files.loadAs(QStringLiteral("planets"), id,
+                                [](const nlohmann::json &p) { return records::PlanetsSnapshot::fromJson(p); });
+    read.marks = files.loadAs(QStringLiteral("evermarks"), id, &records::EvermarksSnapshot::fromJson);
+    return read;
+}
+
+bool putCharacterFiles(AppState &state, ID id, CharacterFiles read, Present present)
+{
+    bool restored = false;
+    if (auto &skills = read.skills) {
+        putEntry(state.skillsData, id, std::move(skills->skills), present);
+        putEntry(state.skillQueue, id, std::move(skills->queue), present);
+        putOrRemove(state.charAttrs, id, std::move(skills->attrs), present);
+        putEntry(state.charImplants, id, std::move(skills->implants), present);
+        restored = true;
+    }
+    if (auto &info = read.info) {
+        putEntry(state.charInfo, id, std::move(info->info), present);
+        putOrRemove(state.charFatigue, id, std::move(info->fatigue), present);
+        restored = true;
+    }
+    if (auto &orders = read.orders) {
+        putEntry(state.marketOrders, id, std::move(*orders), present);
+        restored = true;
+    }
+    if (auto &jobs = read.jobs) {
+        putEntry(state.industryJobs, id, std::move(*jobs), present);
+        restored = true;
+    }
+    if (auto &colonies = read.planets) {
+        putEntry(state.planets, id, std::move(colonies->colonies), present);
+        PerID<records::EVEPlanetLayout> layouts;
+        for (auto &[planetID, layout] : colonies->layouts)
+            layouts.insert(planetID, std::move(layout));
+        putEntry(state.planetLayouts, id, std::move(layouts), present);
+        restored = true;
+    }
+    if (const auto &marks = read.marks) {
+        putEntry(state.evermarks, id, marks->points, present);
+        putEntry(state.dailyGoalProgress, id, DailyGoalProgress{marks->completed, marks->elapsed}, present);
+        restored = true;
+    }
+    return restored;
+}
+
+struct CorporationFiles
+{
+    std::optional<std::vector<records::EVECorpWalletDivision>> wallet;
+    std::optional<std::vector<records::EVEAsset>> assets;
+    std::optional<std::vector<records::EVEContract>> contracts;
+    std::optional<std::vector<records::EVEMarketOrder>> orders;
+    std::optional<std::vector<records::EVEIndustryJob>> jobs;
+};
+
+// The application-wide files, and those of every corporation the list names; which
+// corporations stay is settled on the main thread, where the tokens are.
+struct SharedFiles
+{
+    std::optional<records::PricesSnapshot> prices;
+    std::optional<std::vector<records::EVECorporation>> corporations;
+    QHash<ID, CorporationFiles> corporationFiles;
+};
+
+SharedFiles readSharedFiles(const storage::SnapshotStore &files)
+{
+    SharedFiles read;
+    read.prices = files.loadAs(QStringLiteral("prices"), std::nullopt, &records::PricesSnapshot::fromJson);
+    read.corporations = files.loadAs(QStringLiteral("corporations"), std::nullopt, listReader<records::EVECorporation>());
+    if (!read.corporations)
+        return read;
+    for (const records::EVECorporation &corporation : *read.corporations) {
+        const ID cid = corporation.id;
+        CorporationFiles corp;
+        corp.wallet = files.loadAs(QStringLiteral("corpWallet"), cid, listReader<records::EVECorpWalletDivision>());
+        corp.assets = files.loadAs(QStringLiteral("corpAssets"), cid, listReader<records::EVEAsset>());
+        corp.contracts = files.loadAs(QStringLiteral("corpContracts"), cid, listReader<records::EVEContract>());
+        corp.orders = files.loadAs(QStringLiteral("corpOrders"), cid, listReader<records::EVEMarketOrder>());
+        corp.jobs = files.loadAs(QStringLiteral("corpIndustry"), cid, listReader<records::EVEIndustryJob>());
+        read.corporationFiles.insert(cid, std::move(corp));
+    }
+    return read;
+}
+
+bool putSharedFiles(AppState &state, SharedFiles read, Present present)
+{
+    bool restored = false;
+    // Prices or corporations a load stored while the restore waited are newer than
+    // the files.
+    const bool keepPrices = present == Present::Keep && !state.rawMarketPrices.get().isEmpty();
+    const bool keepCorporations = present == Present::Keep && !state.corporations.get().empty();
+    if (auto &prices = read.prices; prices && !keepPrices) {
+        state.rawMarketPrices.set(std::move(prices->asset));
+        state.miningMarketPrices.set(std::move(prices->mining));
+        state.applyCustomCapitalPrices();
+        restored = true;
+    }
+
+    if (!read.corporations)
+        return restored;
+    std::vector<records::EVECorporation> kept;
+    for (records::EVECorporation &corporation : *read.corporations)
+        if (state.store().load(corporation.directorCharacterID))
+            kept.push_back(std::move(corporation));
+    if (kept.empty())
+        return restored;
+    if (!keepCorporations)
+        state.corporations.set(kept);
+    for (const records::EVECorporation &corporation : kept) {
+        const ID cid = corporation.id;
+        CorporationFiles corp = read.corporationFiles.take(cid);
+        if (corp.wallet)
+            putEntry(state.corpWalletDivisions, cid, std::move(*corp.wallet), present);
+        if (corp.assets)
+            putEntry(state.corpAssets, cid, std::move(*corp.assets), present);
+        if (corp.contracts)
+            putEntry(state.corpContracts, cid, std::move(*corp.contracts), present);
+        if (corp.orders)
+            putEntry(state.corpMarketOrders, cid, std::move(*corp.orders), present);
+        if (corp.jobs)
+            putEntry(state.corpIndustryJobs, cid, std::move(*corp.jobs), present);
+    }
+    return true;
+}
+
+} // namespace snapshot_restore
+
 bool AppState::loadSnapshots()
 {
     if (isDemoMode.get())
@@ -93,16 +243,16 @@ QCoro::Task<bool> AppState::loadSnapshotsInSteps()
         co_await std::move(pause);
         if (!self || !isModeCurrent(epoch))
             co_return false;
-        // Leaving the sample data can follow a write of these very files: it ends
-        // away from this thread.
-        auto writing = m_snapshots->written();
-        co_await writing;
-        if (!self || !isModeCurrent(epoch))
+        // Leaving the sample data can follow a write of these very files: they are read
+        // behind it, away from this thread, as are the asset rows, the largest read.
+        auto readingFiles = storage::readBehindWrites(*this, *m_snapshots, [id](const storage::SnapshotStore &files) {
+            return snapshot_restore::readCharacterFiles(files, id);
+        });
+        std::optional<snapshot_restore::CharacterFiles> files = co_await std::move(readingFiles);
+        if (!files || !isModeCurrent(epoch))
             co_return false;
         if (isOwnerCurrent(id, generations.value(id)))
-            restored = restoreCharacterSnapshots(id, true) || restored;
-        // The asset rows, the largest read, come from the database's own thread, behind
-        // the writes handed over before.
+            restored = snapshot_restore::putCharacterFiles(*this, id, std::move(*files), Present::Keep) || restored;
         auto reading = storage::readBehindWrites(*this, *m_persistentStore,
                                                  [id](const storage::PersistentStore &store) { return store.assets(id); });
         std::optional<std::optional<std::vector<records::EVEAsset>>> stored = co_await std::move(reading);
@@ -115,53 +265,19 @@ QCoro::Task<bool> AppState::loadSnapshotsInSteps()
     co_await std::move(pause);
     if (!self || !isModeCurrent(epoch))
         co_return false;
-    auto writing = m_snapshots->written();
-    co_await writing;
-    if (!self || !isModeCurrent(epoch))
+    auto readingShared = storage::readBehindWrites(*this, *m_snapshots, [](const storage::SnapshotStore &files) {
+        return snapshot_restore::readSharedFiles(files);
+    });
+    std::optional<snapshot_restore::SharedFiles> shared = co_await std::move(readingShared);
+    if (!shared || !isModeCurrent(epoch))
         co_return false;
-    co_return restoreSharedSnapshots(true) || restored;
+    co_return snapshot_restore::putSharedFiles(*this, std::move(*shared), Present::Keep) || restored;
 }
 
 bool AppState::restoreCharacterSnapshots(ID id, bool keepPresent)
 {
-    const Present present = keepPresent ? Present::Keep : Present::Replace;
-    bool restored = false;
-    const storage::SnapshotStore &files = *m_snapshots;
-    if (auto skills = files.loadAs(QStringLiteral("skills"), id, &records::SkillsSnapshot::fromJson)) {
-        putEntry(skillsData, id, std::move(skills->skills), present);
-        putEntry(skillQueue, id, std::move(skills->queue), present);
-        putOrRemove(charAttrs, id, std::move(skills->attrs), present);
-        putEntry(charImplants, id, std::move(skills->implants), present);
-        restored = true;
-    }
-    if (auto info = files.loadAs(QStringLiteral("info"), id, &records::InfoSnapshot::fromJson)) {
-        putEntry(charInfo, id, std::move(info->info), present);
-        putOrRemove(charFatigue, id, std::move(info->fatigue), present);
-        restored = true;
-    }
-    if (auto orders = files.loadAs(QStringLiteral("marketOrders"), id, listReader<records::EVEMarketOrder>())) {
-        putEntry(marketOrders, id, std::move(*orders), present);
-        restored = true;
-    }
-    if (auto jobs = files.loadAs(QStringLiteral("industry"), id, listReader<records::EVEIndustryJob>())) {
-        putEntry(industryJobs, id, std::move(*jobs), present);
-        restored = true;
-    }
-    if (auto colonies = files.loadAs(QStringLiteral("planets"), id,
-                                     [](const nlohmann::json &p) { return records::PlanetsSnapshot::fromJson(p); })) {
-        putEntry(planets, id, std::move(colonies->colonies), present);
-        PerID<records::EVEPlanetLayout> layouts;
-        for (auto &[planetID, layout] : colonies->layouts)
-            layouts.insert(planetID, std::move(layout));
-        putEntry(planetLayouts, id, std::move(layouts), present);
-        restored = true;
-    }
-    if (auto marks = files.loadAs(QStringLiteral("evermarks"), id, &records::EvermarksSnapshot::fromJson)) {
-        putEntry(evermarks, id, marks->points, present);
-        putEntry(dailyGoalProgress, id, DailyGoalProgress{marks->completed, marks->elapsed}, present);
-        restored = true;
-    }
-    return restored;
+    return snapshot_restore::putCharacterFiles(*this, id, snapshot_restore::readCharacterFiles(*m_snapshots, id),
+                                               keepPresent ? Present::Keep : Present::Replace);
 }
 
 bool AppState::restoreStoredAssets(ID id, bool keepPresent)
@@ -171,45 +287,8 @@ bool AppState::restoreStoredAssets(ID id, bool keepPresent)
 
 bool AppState::restoreSharedSnapshots(bool keepPresent)
 {
-    const Present present = keepPresent ? Present::Keep : Present::Replace;
-    bool restored = false;
-    const storage::SnapshotStore &files = *m_snapshots;
-    // Prices or corporations a load stored while the restore waited are newer than
-    // the files.
-    const bool keepPrices = keepPresent && !rawMarketPrices.get().isEmpty();
-    const bool keepCorporations = keepPresent && !corporations.get().empty();
-    if (auto prices = keepPrices ? std::nullopt : files.loadAs(QStringLiteral("prices"), std::nullopt, &records::PricesSnapshot::fromJson)) {
-        rawMarketPrices.set(std::move(prices->asset));
-        miningMarketPrices.set(std::move(prices->mining));
-        applyCustomCapitalPrices();
-        restored = true;
-    }
-
-    auto stored = files.loadAs(QStringLiteral("corporations"), std::nullopt, listReader<records::EVECorporation>());
-    if (!stored)
-        return restored;
-    std::vector<records::EVECorporation> kept;
-    for (records::EVECorporation &corporation : *stored)
-        if (m_store->load(corporation.directorCharacterID))
-            kept.push_back(std::move(corporation));
-    if (kept.empty())
-        return restored;
-    if (!keepCorporations)
-        corporations.set(kept);
-    for (const records::EVECorporation &corporation : kept) {
-        const ID cid = corporation.id;
-        if (auto wallet = files.loadAs(QStringLiteral("corpWallet"), cid, listReader<records::EVECorpWalletDivision>()))
-            putEntry(corpWalletDivisions, cid, std::move(*wallet), present);
-        if (auto items = files.loadAs(QStringLiteral("corpAssets"), cid, listReader<records::EVEAsset>()))
-            putEntry(corpAssets, cid, std::move(*items), present);
-        if (auto deals = files.loadAs(QStringLiteral("corpContracts"), cid, listReader<records::EVEContract>()))
-            putEntry(corpContracts, cid, std::move(*deals), present);
-        if (auto orders = files.loadAs(QStringLiteral("corpOrders"), cid, listReader<records::EVEMarketOrder>()))
-            putEntry(corpMarketOrders, cid, std::move(*orders), present);
-        if (auto jobs = files.loadAs(QStringLiteral("corpIndustry"), cid, listReader<records::EVEIndustryJob>()))
-            putEntry(corpIndustryJobs, cid, std::move(*jobs), present);
-    }
-    return true;
+    return snapshot_restore::putSharedFiles(*this, snapshot_restore::readSharedFiles(*m_snapshots),
+                                            keepPresent ? Present::Keep : Present::Replace);
 }
 
 } // namespace app

@@ -21,7 +21,8 @@ void resumeLater(std::coroutine_handle<> handle)
 void AsyncEvent::resumeWoken(Woken &woken)
 {
     while (!woken.empty()) {
-        const auto waiter = woken.front();
+        // The awaiter goes with its waiter's resumption.
+        const std::coroutine_handle<> waiter = woken.front()->m_waiter;
         woken.pop_front();
         waiter.resume();
     }
@@ -34,7 +35,8 @@ void AsyncEvent::set()
     m_set = true;
     if (m_waiters.empty())
         return;
-    for (const auto waiter : std::exchange(m_waiters, {}))
+    // Each proceeds (its awaiter is not cancelled), unless close() takes it first.
+    for (Awaiter *waiter : std::exchange(m_waiters, {}))
         m_woken->push_back(waiter);
     auto *app = QCoreApplication::instance();
     Q_ASSERT_X(app, "common::AsyncEvent::set", "coroutine helpers need a QCoreApplication");
@@ -48,14 +50,16 @@ void AsyncEvent::close()
     m_closed = true;
     // A resumed waiter may let go of the last reference to this event.
     const auto woken = m_woken;
-    for (const auto waiter : std::exchange(m_waiters, {}))
+    for (Awaiter *waiter : std::exchange(m_waiters, {}))
         woken->push_back(waiter);
+    for (Awaiter *waiter : *woken)
+        waiter->m_cancelled = true;
     resumeWoken(*woken);
 }
 
 void AsyncEvent::Awaiter::await_resume() const
 {
-    if (m_event.m_closed)
+    if (m_cancelled)
         throw Cancelled();
 }
 

@@ -24,8 +24,10 @@ void resumeLater(std::coroutine_handle<> handle);
 // before close() returns, while the owner's members still live; a later wait
 // throws at once. So no waiter resumes on a later turn into an owner that is gone.
 //
-// Waiters refer to the event while suspended, so it must outlive them: share it
-// through a std::shared_ptr that the waiters hold when its owner may go first.
+// Suspended waiters refer to the event, so it must outlive them until set() or
+// close() wakes them: share it through a std::shared_ptr that the waiters hold when
+// its owner may go first. How a woken waiter comes back is settled when it is woken,
+// so once set() has returned the event may go before the waiters it woke have run.
 class AsyncEvent final
 {
 public:
@@ -42,26 +44,39 @@ public:
     {
     public:
         explicit Awaiter(AsyncEvent &event) : m_event(event) {}
-        [[nodiscard]] bool await_ready() const noexcept { return m_event.m_set || m_event.m_closed; }
-        void await_suspend(std::coroutine_handle<> waiter) { m_event.m_waiters.push_back(waiter); }
-        // Throws common::Cancelled once the event is closed.
+        [[nodiscard]] bool await_ready() noexcept
+        {
+            m_cancelled = m_event.m_closed;
+            return m_event.m_set || m_event.m_closed;
+        }
+        void await_suspend(std::coroutine_handle<> waiter)
+        {
+            m_waiter = waiter;
+            m_event.m_waiters.push_back(this);
+        }
+        // Throws common::Cancelled when the event was closed before this wait ended.
+        // Reads only the awaiter: the event may be gone by now.
         void await_resume() const;
 
     private:
+        friend class AsyncEvent;
         AsyncEvent &m_event;
+        std::coroutine_handle<> m_waiter;
+        bool m_cancelled = false;
     };
 
     [[nodiscard]] Awaiter wait() { return Awaiter(*this); }
 
 private:
     // Waiters set() woke, in order, until their turn comes or close() takes them. Shared
-    // with the turn that resumes them, which may come after the event is gone.
-    using Woken = std::deque<std::coroutine_handle<>>;
+    // with the turn that resumes them, which may come after the event is gone. Each
+    // awaiter lives in its suspended waiter's frame until that resumes.
+    using Woken = std::deque<Awaiter *>;
     static void resumeWoken(Woken &woken);
 
     bool m_set = false;
     bool m_closed = false;
-    std::vector<std::coroutine_handle<>> m_waiters;
+    std::vector<Awaiter *> m_waiters;
     std::shared_ptr<Woken> m_woken = std::make_shared<Woken>();
 };
 

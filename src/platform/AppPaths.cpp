@@ -1,9 +1,14 @@
 #include "platform/AppPaths.h"
 
+#include <cstdio>
+
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
+#include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTemporaryFile>
 
 namespace platform {
 
@@ -28,12 +33,30 @@ QString appDataPath(const QString &name)
 
 bool writeFileAtomically(const QString &path, const QByteArray &bytes)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    // Beside the file, so that the rename stays on one file system; readable by the
+    // user alone, like the folder.
+    QTemporaryFile file(path + QStringLiteral(".partial-XXXXXX"));
+    if (!file.open())
         return false;
-    // QSaveFile remembers a short write and then discards the file in commit().
-    file.write(bytes);
-    return file.commit();
+    if (file.write(bytes) != bytes.size() || !file.flush())
+        return false;
+    // On disk before it takes the file's name: after a crash the name holds the old
+    // file or the whole new one.
+    if (::fsync(file.handle()) != 0)
+        return false;
+    if (std::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(path).constData()) != 0)
+        return false;
+    file.setAutoRemove(false);
+    return true;
+}
+
+std::optional<QString> interruptedWriteTarget(const QString &name)
+{
+    static const QRegularExpression temporary(QStringLiteral("^(.+)\\.partial-[A-Za-z0-9]{6}$"));
+    const QRegularExpressionMatch match = temporary.match(name);
+    if (!match.hasMatch())
+        return std::nullopt;
+    return match.captured(1);
 }
 
 } // namespace platform

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include <QByteArray>
 #include <QString>
 
@@ -15,7 +17,15 @@ namespace platform {
 [[nodiscard]] QString appDataPath(const QString &name);
 
 // Writes `bytes` beside `path` and renames the result over it, so a crash or a full
-// disk midway leaves the old file whole. False when the file was not replaced.
+// disk midway leaves the old file whole. False when the file was not replaced. The
+// temporary is named after the file, ".partial-" and six letters or digits, a name
+// no one gives a copy of their own, so a kill midway leaves a file that
+// interruptedWriteTarget() recognises.
 bool writeFileAtomically(const QString &path, const QByteArray &bytes);
+
+// The name of the file whose write through writeFileAtomically() left the temporary
+// `name` behind, or nothing when `name` is no such temporary (a user's copy such as
+// "skills-1.json.backup" is not).
+[[nodiscard]] std::optional<QString> interruptedWriteTarget(const QString &name);
 
 } // namespace platform

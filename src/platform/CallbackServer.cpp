@@ -1,9 +1,11 @@
 #include "platform/CallbackServer.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QStandardPaths>
+#include <QThread>
 #include <QTimer>
 
 #include "platform/CallbackUrl.h"
@@ -99,24 +101,73 @@ void CallbackServer::accept(QLocalSocket *socket)
     });
 }
 
-bool forwardToRunningInstance(const QUrl &url, const QString &serverName, int timeoutMs)
+namespace {
+
+enum class Forwarding { Sent, NobodyListens, Failed };
+
+Forwarding forwardOnce(const QByteArray &message, const QString &serverName, int timeoutMs)
 {
-    const QByteArray message = url.toString(QUrl::FullyEncoded).toUtf8();
-    if (message.size() > MaxCallbackUrlBytes)
-        return false;
     QLocalSocket socket;
     socket.connectToServer(serverName);
     if (!socket.waitForConnected(timeoutMs))
-        return false;
+        return Forwarding::NobodyListens;
     socket.write(message);
     while (socket.bytesToWrite() > 0) {
         if (!socket.waitForBytesWritten(timeoutMs))
-            return false;
+            return Forwarding::Failed;
     }
     socket.disconnectFromServer();
     if (socket.state() != QLocalSocket::UnconnectedState)
         socket.waitForDisconnected(timeoutMs);
-    return true;
+    return Forwarding::Sent;
+}
+
+QByteArray forwardedMessage(const QUrl &url)
+{
+    return url.toString(QUrl::FullyEncoded).toUtf8();
+}
+
+// How long a start that lost the lock waits before it looks for the owner again.
+constexpr unsigned long OwnerPollMs = 20;
+
+// Tries until the owner listens: it takes the lock before it listens.
+bool forwardToOwner(const QUrl &url, const QString &serverName, int timeoutMs)
+{
+    const QByteArray message = forwardedMessage(url);
+    if (message.size() > MaxCallbackUrlBytes)
+        return false;
+    const QDeadlineTimer deadline(timeoutMs);
+    for (;;) {
+        const Forwarding outcome = forwardOnce(message, serverName, static_cast<int>(deadline.remainingTime()));
+        if (outcome != Forwarding::NobodyListens)
+            return outcome == Forwarding::Sent;
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(OwnerPollMs);
+    }
+}
+
+} // namespace
+
+bool forwardToRunningInstance(const QUrl &url, const QString &serverName, int timeoutMs)
+{
+    const QByteArray message = forwardedMessage(url);
+    if (message.size() > MaxCallbackUrlBytes)
+        return false;
+    return forwardOnce(message, serverName, timeoutMs) == Forwarding::Sent;
+}
+
+InstanceRole settleInstance(const InstanceLock &lock, CallbackServer &server, const QUrl &link, int timeoutMs)
+{
+    if (lock.state() == InstanceLock::State::HeldElsewhere)
+        return forwardToOwner(link, server.serverName(), timeoutMs) ? InstanceRole::Forwarded : InstanceRole::Unanswered;
+    if (server.listen())
+        return InstanceRole::Owner;
+    // Someone listens without the lock: a running instance of a version that took none.
+    if (forwardToRunningInstance(link, server.serverName(), timeoutMs))
+        return InstanceRole::Forwarded;
+    // No socket could be made: run without one; a sign-in link can still be pasted.
+    return InstanceRole::Owner;
 }
 
 } // namespace platform

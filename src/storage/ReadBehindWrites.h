@@ -21,11 +21,11 @@ namespace detail {
 
 // Holds the read as a std::function: a coroutine frame in a header must not hold the
 // caller's lambda, whose type may belong to one file only.
-template<typename Result>
-QCoro::Task<std::optional<Result>> runBehindWrites(QPointer<const QObject> owner, PersistentStore &store,
-                                                   std::function<Result(const PersistentStore &)> read)
+template<typename Result, typename Store>
+QCoro::Task<std::optional<Result>> runBehindWrites(QPointer<const QObject> owner, Store &store,
+                                                   std::function<Result(const Store &)> read)
 {
-    QFuture<std::shared_ptr<Result>> reading = store.queued<std::shared_ptr<Result>>(
+    QFuture<std::shared_ptr<Result>> reading = store.template queued<std::shared_ptr<Result>>(
         [&store, read = std::move(read)] { return std::make_shared<Result>(read(store)); });
     const std::shared_ptr<Result> result = co_await reading;
     // The store finishes its queue while it is destroyed, so the read can finish
@@ -43,14 +43,14 @@ QCoro::Task<std::optional<Result>> runBehindWrites(QPointer<const QObject> owner
 // move (awaiting a future copies its result). Empty when `owner`, which owns the
 // store, was destroyed meanwhile: neither the owner nor the store may be touched
 // then. `read` runs on the writer's thread and may use only the store and what it
-// holds by value.
-template<typename Read>
-QCoro::Task<std::optional<std::invoke_result_t<Read &, const PersistentStore &>>>
-readBehindWrites(const QObject &owner, PersistentStore &store, Read read)
+// holds by value. The store is a PersistentStore or a SnapshotStore.
+template<typename Store, typename Read>
+QCoro::Task<std::optional<std::invoke_result_t<Read &, const Store &>>>
+readBehindWrites(const QObject &owner, Store &store, Read read)
 {
-    using Result = std::invoke_result_t<Read &, const PersistentStore &>;
-    return detail::runBehindWrites<Result>(QPointer<const QObject>(&owner), store,
-                                           std::function<Result(const PersistentStore &)>(std::move(read)));
+    using Result = std::invoke_result_t<Read &, const Store &>;
+    return detail::runBehindWrites<Result, Store>(QPointer<const QObject>(&owner), store,
+                                                  std::function<Result(const Store &)>(std::move(read)));
 }
 
 } // namespace storage

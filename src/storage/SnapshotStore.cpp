@@ -36,16 +36,17 @@ void writeEnvelope(const nlohmann::json &payload, const QString &path)
     platform::writeFileAtomically(path, bytes);
 }
 
-// A file is replaced through a temporary beside it, named after the file with a dot
-// and six letters or digits; a kill between its creation and the rename leaves it
-// behind. Only names of that form around the store's own file names go.
+// A file is replaced through a temporary beside it, and a kill between its creation
+// and the rename leaves it behind. Only the temporaries of the store's own file names
+// go: a copy the user keeps here, whatever its name, stays.
 void removeInterruptedWrites(const QString &folder)
 {
-    static const QRegularExpression temporary(QStringLiteral("^[A-Za-z]+(-[0-9]+)?\\.json\\.[A-Za-z0-9]{6}$"));
+    static const QRegularExpression ownName(QStringLiteral("^[A-Za-z]+(-[0-9]+)?\\.json$"));
     QDir dir(folder);
-    const QStringList candidates = dir.entryList({QStringLiteral("*.json.*")}, QDir::Files | QDir::Hidden);
-    for (const QString &name : candidates) {
-        if (temporary.match(name).hasMatch())
+    const QStringList names = dir.entryList(QDir::Files | QDir::Hidden);
+    for (const QString &name : names) {
+        const std::optional<QString> target = platform::interruptedWriteTarget(name);
+        if (target && ownName.match(*target).hasMatch())
             dir.remove(name);
     }
 }
@@ -79,6 +80,9 @@ SnapshotStore::~SnapshotStore() = default;
 
 void SnapshotStore::waitForWrites(const QString &path) const
 {
+    // A read on the writer's own thread comes after every write handed over before it.
+    if (m_writes->queue.runsOnThisThread())
+        return;
     const auto pending = m_writes->pending.constFind(path);
     if (pending == m_writes->pending.cend())
         return;
@@ -96,11 +100,9 @@ void SnapshotStore::flush() const
     m_writes->pending.clear();
 }
 
-QFuture<void> SnapshotStore::written() const
+void SnapshotStore::queueRead(std::function<void()> read) const
 {
-    if (!m_writes->queue.busy())
-        return QtFuture::makeReadyFuture();
-    return m_writes->queue.push([] {});
+    (void)m_writes->queue.push(std::move(read));
 }
 
 void SnapshotStore::queueWrite(std::function<void(const QString &path)> write, const QString &kind,

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <QFuture>
+#include <QPromise>
 #include <QString>
 
 #include <nlohmann/json.hpp>
@@ -25,7 +26,8 @@ namespace storage {
 // neither for the encoding (a corporation's hundred thousand assets) nor for the
 // disk; writes and removals still change each file in the order they were made.
 // Reading a file first waits for its writes in flight, and the store finishes every
-// write before it goes away; flush() waits for them all.
+// write before it goes away; flush() waits for them all. The main thread reads
+// through queued() instead, so it never waits for the writer.
 class SnapshotStore final
 {
 public:
@@ -55,10 +57,24 @@ public:
 
     // Waits until every write handed over so far is on disk (or refused).
     void flush() const;
-    // Finished once every write handed over so far is on disk (or refused): the main
-    // thread awaits it before reading files that may be written, as load() would
-    // otherwise wait for those writes on it.
-    [[nodiscard]] QFuture<void> written() const;
+    // Runs `read` on the writer's thread after every write and removal handed over
+    // before it, so the caller awaits the files as they stand then instead of waiting
+    // for those writes; one handed over later neither holds it up nor is seen. `read`
+    // may use load() and loadAs(), which wait for nothing there, and nothing the main
+    // thread changes. The future comes from a promise, so waiting on it never runs
+    // `read` out of turn.
+    template<typename T>
+    [[nodiscard]] QFuture<T> queued(std::function<T()> read) const
+    {
+        auto promise = std::make_shared<QPromise<T>>();
+        QFuture<T> outcome = promise->future();
+        promise->start();
+        queueRead([promise, read = std::move(read)] {
+            promise->addResult(read());
+            promise->finish();
+        });
+        return outcome;
+    }
 
     // The payload of a version-1 envelope, or nothing (missing, unreadable, not JSON,
     // another version). Decoding the payload into a record is the caller's step: a
@@ -95,6 +111,7 @@ private:
     void saveLater(std::function<nlohmann::json()> build, const QString &kind, std::optional<qint64> id) const;
     void queueWrite(std::function<void(const QString &path)> write, const QString &kind, std::optional<qint64> id) const;
     void removeLater(const QString &kind, qint64 id) const;
+    void queueRead(std::function<void()> read) const;
     void waitForWrites(const QString &path) const;
 
     QString m_folder;

@@ -41,9 +41,14 @@ QFuture<void> WriteQueue::push(std::function<void()> task)
 
 void WriteQueue::waitForDone() const
 {
-    if (t_runningQueue == this)
+    if (runsOnThisThread())
         return;
     m_pool.waitForDone();
+}
+
+bool WriteQueue::runsOnThisThread() const
+{
+    return t_runningQueue == this;
 }
 
 bool WriteQueue::busy() const

@@ -28,6 +28,8 @@ public:
     void waitForDone() const;
     // True while tasks are running or waiting.
     [[nodiscard]] bool busy() const;
+    // True inside a task of this queue.
+    [[nodiscard]] bool runsOnThisThread() const;
 
 private:
     mutable QThreadPool m_pool;

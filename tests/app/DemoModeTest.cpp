@@ -351,29 +351,46 @@ common::json::Json toJson(const HeldOrder &held)
     return records::toJson(held.order);
 }
 
+// Hands over a write of the character's market orders, one order, whose encoding waits
+// until `gate` opens.
+void saveHeldOrder(const storage::SnapshotStore &files, qint64 characterID, qint64 orderID, std::shared_future<void> gate)
+{
+    HeldOrder held{{}, std::move(gate)};
+    held.order.id = orderID;
+    held.order.typeID = 34;
+    held.order.typeName = QStringLiteral("Tritanium");
+    held.order.state = QStringLiteral("active");
+    held.order.issued = QDateTime(QDate(2026, 12, 1), QTime(12, 0), Qt::UTC);
+    files.saveRecords(std::make_shared<const std::vector<HeldOrder>>(std::vector<HeldOrder>{held}),
+                      QStringLiteral("marketOrders"), characterID);
+}
+
+// The files come back as they stood when the restore asked for them: it waits for the
+// writes handed over before, away from this thread, and not for a write of the same
+// file handed over while it waits.
 TEST_F(DemoModeTest, LeavingDoesNotWaitForTheSnapshotWrites)
 {
     storeToken(2112000002, "Beta");
     start();
     state->setDemoMode(true);
 
-    std::promise<void> open;
-    HeldOrder held{{}, open.get_future().share()};
-    held.order.id = 77;
-    held.order.typeID = 34;
-    held.order.typeName = QStringLiteral("Tritanium");
-    held.order.state = QStringLiteral("active");
-    held.order.issued = QDateTime(QDate(2026, 12, 1), QTime(12, 0), Qt::UTC);
-    state->snapshots().saveRecords(std::make_shared<const std::vector<HeldOrder>>(std::vector<HeldOrder>{held}),
-                                   QStringLiteral("marketOrders"), 2112000002);
+    std::promise<void> openFirst;
+    std::promise<void> openSecond;
+    saveHeldOrder(state->snapshots(), 2112000002, 77, openFirst.get_future().share());
     testsupport::LoopTurns turns;
     state->setDemoMode(false);
     EXPECT_TRUE(testsupport::waitUntil([&] { return turns.count() >= 3; })) << "the window keeps answering";
     EXPECT_FALSE(state->marketOrders.get().contains(2112000002)) << "the orders wait behind their write";
-    open.set_value();
+    saveHeldOrder(state->snapshots(), 2112000002, 78, openSecond.get_future().share());
+    openFirst.set_value();
+    // Should the main thread wait for the second write, the test hangs here.
     ASSERT_TRUE(testsupport::waitUntil([&] { return state->marketOrders.get().contains(2112000002); }));
     ASSERT_EQ(state->marketOrders.get().value(2112000002).size(), 1u);
     EXPECT_EQ(state->marketOrders.get().value(2112000002).front().id, 77);
+    const int seen = turns.count();
+    EXPECT_TRUE(testsupport::waitUntil([&] { return turns.count() >= seen + 3; }))
+        << "the window keeps answering while the second write is held";
+    openSecond.set_value();
 }
 
 // A load that started before the switch and ends after it stores nothing.

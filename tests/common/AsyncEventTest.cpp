@@ -85,3 +85,18 @@ TEST(AsyncEvent, CloseEndsEveryWaitWithCancelledBeforeItReturns)
         EXPECT_TRUE(first.isReady() && second.isReady() && late.isReady());
     }
 }
+
+// set() decides how each waiter it wakes comes back: a woken waiter that runs after
+// its event is gone touches nothing of it.
+TEST(AsyncEvent, WokenWaitersProceedAfterTheEventIsGone)
+{
+    auto event = std::make_unique<common::AsyncEvent>();
+    std::vector<int> order;
+    auto first = waitThenRecordOutcome(*event, order, 1);
+    auto second = waitThenRecordOutcome(*event, order, 2);
+
+    event->set();
+    event.reset();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return first.isReady() && second.isReady(); }));
+    EXPECT_EQ(order, (std::vector<int>{1, 2}));
+}

@@ -1,10 +1,15 @@
 #include "platform/CallbackServer.h"
 #include "platform/CallbackUrl.h"
+#include "platform/InstanceLock.h"
 #include "support/WaitUntil.h"
 
+#include <future>
+
+#include <QFile>
 #include <QLocalSocket>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QtConcurrent>
 
 #include <gtest/gtest.h>
 
@@ -61,6 +66,41 @@ TEST_F(CallbackServerTest, RejectsMessagesThatAreNotCallbacks)
     EXPECT_EQ(received.count(), 0);
     EXPECT_FALSE(platform::forwardToRunningInstance(QUrl(QString::fromLatin1(oversize)), name))
         << "the forwarder does not even send an oversize address";
+}
+
+// Two starts at the same moment: the one that took the lock runs, though the other
+// may look for it before it listens. The other never listens, so it cannot take the
+// owner's socket; it forwards its link once the owner listens, and leaves.
+TEST_F(CallbackServerTest, AStartWithoutTheLockForwardsItsLinkToTheOwner)
+{
+    const QTemporaryDir folder;
+    const platform::InstanceLock owner(folder.path());
+    ASSERT_EQ(owner.state(), platform::InstanceLock::State::Held);
+    QSignalSpy received(&server, &platform::CallbackServer::urlReceived);
+    const QUrl link(QStringLiteral("eveauth-quillmere://quillmere?code=abc&state=xyz"));
+
+    {
+        // Before the owner listens, a start that may not wait for it leaves unanswered.
+        const platform::InstanceLock lock(folder.path());
+        platform::CallbackServer other(name);
+        EXPECT_EQ(platform::settleInstance(lock, other, link, 0), platform::InstanceRole::Unanswered);
+        EXPECT_FALSE(QFile::exists(name)) << "it did not listen in the owner's place";
+    }
+
+    // One that waits, on a thread of its own as it would be in a process of its own.
+    std::promise<void> started;
+    QFuture<platform::InstanceRole> waiting = QtConcurrent::run([&folder, this, &started, link] {
+        const platform::InstanceLock lock(folder.path());
+        platform::CallbackServer other(name);
+        started.set_value();
+        return platform::settleInstance(lock, other, link, -1);
+    });
+    started.get_future().wait();
+    const QUrl activate(QStringLiteral("eveauth-quillmere://quillmere/activate"));
+    EXPECT_EQ(platform::settleInstance(owner, server, activate, -1), platform::InstanceRole::Owner);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return waiting.isFinished() && received.count() == 1; }));
+    EXPECT_EQ(waiting.result(), platform::InstanceRole::Forwarded);
+    EXPECT_EQ(received.at(0).at(0).toUrl(), link);
 }
 
 TEST(CallbackUrl, ParsesOnlyOurScheme)

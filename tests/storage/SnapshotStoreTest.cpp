@@ -119,7 +119,8 @@ TEST(SnapshotStore, RemovesOnlyTheOwnersKinds)
 }
 
 // A write cut short by a kill leaves its temporary beside the snapshot; the next
-// start clears those and nothing else.
+// start clears those and nothing else: a copy the user made beside a snapshot stays,
+// whatever it is called.
 TEST(SnapshotStore, StartRemovesTemporariesOfInterruptedWrites)
 {
     QTemporaryDir dir;
@@ -127,16 +128,17 @@ TEST(SnapshotStore, StartRemovesTemporariesOfInterruptedWrites)
         const char *name;
         bool kept;
     } files[] = {
-        {"skills-90000001.json.aB3xYz", false},
-        {"corpAssets-98000001.json.Q7wErt", false},
-        {"prices.json.kLmNoP", false},
+        {"skills-90000001.json.partial-aBcxYz", false},
+        {"corpAssets-98000001.json.partial-QwErtY", false},
+        {"prices.json.partial-kLmNoP", false},
         {"skills-90000001.json", true},
         {"prices.json", true},
         {"skills-90000001.json.bak", true},
-        {"skills-90000001.json.aB3xYz1", true},
-        {"skills-90000001.json.aB3-Yz", true},
-        {"my notes.json.aB3xYz", true},
-        {"skills-90000001.txt.aB3xYz", true},
+        {"skills-1.json.backup", true},
+        {"prices.json.backup", true},
+        {"skills-90000001.json.partial-aBcxYz1", true},
+        {"my notes.json.partial-aBcxYz", true},
+        {"skills-90000001.txt.partial-aBcxYz", true},
     };
     for (const auto &file : files)
         writeFile(dir.filePath(QString::fromLatin1(file.name)), "{}");
