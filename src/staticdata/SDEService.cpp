@@ -288,7 +288,8 @@ QCoro::Task<> SDEService::downloadAndImport(qint64 build)
         QDir(extractDir).removeRecursively();
         if (!QDir().mkpath(extractDir))
             throw std::runtime_error("The folder for the extracted files could not be created.");
-        auto extracting = runInBackground([zipPath, extractDir] { extractZipArchive(zipPath, extractDir); });
+        // A quit stops the extraction at its next chunk, as it stops the import.
+        auto extracting = runInBackground([zipPath, extractDir, cancel] { extractZipArchive(zipPath, extractDir, {}, &cancel); });
         co_await std::move(extracting);
         cancel.throwIfCancelled();
         if (!self)
