@@ -67,7 +67,7 @@ SDEService::SDEService(QString dir, QUrl baseUrl, QObject *parent)
 
 SDEService::~SDEService()
 {
-    cancelDownload();
+    endWork();
 }
 
 QString SDEService::filePath(const char *name) const
@@ -113,6 +113,14 @@ void SDEService::removeStaleFiles() const
 }
 
 void SDEService::cancelDownload()
+{
+    endWork();
+    // An open question is over too: nothing may answer it after the quit.
+    if (m_needsDownloadConfirmation.get())
+        m_needsDownloadConfirmation.set(false);
+}
+
+void SDEService::endWork()
 {
     m_closed = true;
     // What awaits a request or the question resumes now, while this still lives: a
