@@ -338,6 +338,19 @@ TEST_F(GlobalTabs, WalletBalanceAndEmptyRows)
     EXPECT_TRUE(tab.balanceBlock()->isVisibleTo(&tab));
     EXPECT_EQ(tab.balanceLabel()->text(), QStringLiteral("-1,500.00 ISK"));
     EXPECT_EQ(tab.model()->index(0).data().toString(), QStringLiteral("Loading…")) << "a journal load is enough";
+
+    // The combined figure is set at 32 points, semibold, and shrinks rather than being
+    // cut where it does not fit.
+    const QFont font = tab.balanceLabel()->font();
+    EXPECT_EQ(font.pointSizeF(), 32);
+    EXPECT_EQ(font.weight(), QFont::DemiBold);
+    const int full = QFontMetrics(font).horizontalAdvance(tab.balanceLabel()->text());
+    tab.resize(full * 7 / 10 + 24, 600);
+    settle();
+    ASSERT_LT(tab.balanceLabel()->width(), full);
+    const views::FittedLine shown = tab.balanceLabel()->shown();
+    EXPECT_EQ(shown.text, QStringLiteral("-1,500.00 ISK"));
+    EXPECT_LT(shown.scale, 1);
 }
 
 TEST_F(GlobalTabs, ContractSheetSourceIsTheIncludedCorporation)
