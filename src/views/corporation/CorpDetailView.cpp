@@ -1,7 +1,6 @@
 #include "views/corporation/CorpDetailView.h"
 
 #include <QLabel>
-#include <QTabWidget>
 #include <QVBoxLayout>
 
 #include "app/AppState.h"
@@ -9,6 +8,7 @@
 #include "views/corporation/CorpAssetsView.h"
 #include "views/corporation/CorpListViews.h"
 #include "views/corporation/CorpWalletView.h"
+#include "views/kit/AdaptiveTabs.h"
 #include "views/kit/FilterBar.h"
 #include "views/kit/Icons.h"
 #include "views/kit/PlainText.h"
@@ -20,7 +20,7 @@ CorpDetailView::CorpDetailView(app::AppState &state, QWidget *parent)
     , m_state(state)
     , m_title(plainLabel(QString(), this))
     , m_subtitle(plainLabel(QString(), this))
-    , m_tabs(new QTabWidget(this))
+    , m_tabs(new AdaptiveTabWidget(this))
     , m_wallet(new CorpWalletView(state, this))
     , m_industry(new CorpIndustryView(state, DefaultUseCompactFilterBars, this))
     , m_contracts(new CorpContractsView(state, DefaultUseCompactFilterBars, this))

@@ -120,11 +120,13 @@ GlobalTrackerTab::GlobalTrackerTab(app::AppState &state, QWidget *parent)
     emptyLayout->addWidget(new views::EmptyStatePanel(QStringLiteral("chart.xyaxis.line"),
                                                       QStringLiteral("No wealth history yet"),
                                                       QStringLiteral("It builds up as you use the app.")));
+    emptyLayout->addStretch(1);
     auto *charted = new QWidget;
     auto *chartedLayout = new QVBoxLayout(charted);
     chartedLayout->setContentsMargins(0, 0, 0, 0);
     chartedLayout->setSpacing(16);
-    chartedLayout->addWidget(m_chart);
+    // The chart takes the height the pickers and the legend leave.
+    chartedLayout->addWidget(m_chart, 1);
     auto *legendLayout = new QVBoxLayout(m_legend);
     legendLayout->setContentsMargins(0, 0, 0, 0);
     legendLayout->setSpacing(0);
@@ -150,11 +152,9 @@ GlobalTrackerTab::GlobalTrackerTab(app::AppState &state, QWidget *parent)
     ownersLayout->addWidget(m_styleKey);
     legendLayout->addWidget(m_ownersPart);
     chartedLayout->addWidget(m_legend);
-    chartedLayout->addStretch(1);
     m_content->addWidget(empty);
     m_content->addWidget(charted);
-    column->addWidget(m_content);
-    column->addStretch(1);
+    column->addWidget(m_content, 1);
     outer->addWidget(verticalScroll(page, this));
 
     connect(m_rangePicker, &views::SegmentedControl::selectedChanged, this, [this](int index) {

@@ -85,6 +85,24 @@ QString trainingColumnTitle(TrainingColumn column)
     return {};
 }
 
+TrainingColumnWidths trainingColumnWidths(int room, TrainingColumnWidths wanted, std::span<const TrainingColumnCut> cuts)
+{
+    int excess = -room;
+    for (const int width : wanted)
+        excess += width;
+    if (excess <= 0) {
+        wanted[static_cast<std::size_t>(TrainingColumn::Character)] -= excess;
+        return wanted;
+    }
+    for (const TrainingColumnCut &cut : cuts) {
+        int &width = wanted[static_cast<std::size_t>(cut.column)];
+        const int given = std::clamp(width - cut.downTo, 0, excess);
+        width -= given;
+        excess -= given;
+    }
+    return wanted;
+}
+
 std::vector<TrainingSortKey> initialTrainingSort()
 {
     return {{TrainingColumn::TotalSP, false}};

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <span>
 #include <vector>
 
 #include <QDateTime>
@@ -44,6 +46,22 @@ trainingRows(const std::vector<records::EVECharacter> &characters,
 enum class TrainingColumn { Character, Training, Remaining, Queue, TotalSP, Unallocated };
 inline constexpr int TrainingColumnCount = 6;
 [[nodiscard]] QString trainingColumnTitle(TrainingColumn column);
+
+using TrainingColumnWidths = std::array<int, TrainingColumnCount>;
+
+// One step of giving way: `column` is cut down to `downTo`, never widened to it.
+struct TrainingColumnCut
+{
+    TrainingColumn column = TrainingColumn::Character;
+    int downTo = 0;
+};
+
+// The columns' widths in `room`, so the table never scrolls sideways: every column
+// gets the width it wants; where that is too much, the cuts are made in their order,
+// each only as far as needed, and a column no cut names (the times and numbers) stays
+// whole. Room to spare widens the name.
+[[nodiscard]] TrainingColumnWidths trainingColumnWidths(int room, TrainingColumnWidths wanted,
+                                                        std::span<const TrainingColumnCut> cuts);
 
 struct TrainingSortKey
 {

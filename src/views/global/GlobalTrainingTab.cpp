@@ -1,5 +1,8 @@
 #include "views/global/GlobalTrainingTab.h"
 
+#include <algorithm>
+
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPainter>
@@ -32,6 +35,8 @@ enum Page { NoCharactersPage, TablePage };
 
 constexpr int PortraitSide = 28;
 constexpr int DotSide = 7;
+// What a cell keeps around its picture and text, about.
+constexpr int CellMargins = 12;
 
 QPixmap greenDot()
 {
@@ -56,11 +61,24 @@ int columnAlignment(TrainingColumn column)
 // Qt's header hands the style an "up" mark for a descending sort (and the styles draw
 // it as an upward arrow), so a list sorted largest first would show the mark of the
 // opposite order. The header's own style swaps the two, so the arrow points the way
-// the values run.
+// the values run. It also measures a title with room for the mark only where the mark
+// is drawn: Qt asks for that room on every section, which the table cannot spare.
 class TrueSortArrowStyle final : public QProxyStyle
 {
 public:
     using QProxyStyle::QProxyStyle;
+
+    QSize sizeFromContents(ContentsType type, const QStyleOption *option, const QSize &size,
+                           const QWidget *widget) const override
+    {
+        const auto *header = qstyleoption_cast<const QStyleOptionHeader *>(option);
+        const auto *view = qobject_cast<const QHeaderView *>(widget);
+        if (type != CT_HeaderSection || !header || !view || header->section == view->sortIndicatorSection())
+            return QProxyStyle::sizeFromContents(type, option, size, widget);
+        QStyleOptionHeader unmarked(*header);
+        unmarked.sortIndicator = QStyleOptionHeader::None;
+        return QProxyStyle::sizeFromContents(type, &unmarked, size, widget);
+    }
 
     void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
                        const QWidget *widget) const override
@@ -192,13 +210,12 @@ GlobalTrainingTab::GlobalTrainingTab(app::AppState &state, QWidget *parent)
     m_table->setIconSize(QSize(PortraitSide, PortraitSide));
     m_table->verticalHeader()->setVisible(false);
     m_table->verticalHeader()->setDefaultSectionSize(PortraitSide + 12);
-    // Names and times keep to one line: every column takes its contents' width and
-    // the name column takes what is left, so numbers sit under their right-aligned
-    // headers.
+    // Names and times keep to one line, and the table never scrolls sideways: the
+    // columns share its width (fitColumns), the name cut first.
     m_table->setWordWrap(false);
+    m_table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     QHeaderView *header = m_table->horizontalHeader();
-    header->setSectionResizeMode(QHeaderView::ResizeToContents);
-    header->setSectionResizeMode(static_cast<int>(TrainingColumn::Character), QHeaderView::Stretch);
+    header->setSectionResizeMode(QHeaderView::Fixed);
     header->setStretchLastSection(false);
     header->setSectionsClickable(true);
     header->setSortIndicatorShown(true);
@@ -207,6 +224,7 @@ GlobalTrainingTab::GlobalTrainingTab(app::AppState &state, QWidget *parent)
     header->setStyle(arrows);
     m_pages->addWidget(m_table);
     layout->addWidget(m_pages, 1);
+    m_table->viewport()->installEventFilter(this);
 
     connect(m_table->horizontalHeader(), &QHeaderView::sectionClicked, this, &GlobalTrainingTab::headerClicked);
     // The tick only redraws: every draw reads the clock afresh.
@@ -225,6 +243,35 @@ bool GlobalTrainingTab::showsNoCharacters() const
 bool GlobalTrainingTab::showsSpinner() const
 {
     return m_spinner->isSpinning();
+}
+
+bool GlobalTrainingTab::eventFilter(QObject *watched, QEvent *event)
+{
+    // A scroll bar coming or going changes the room as much as the window does.
+    if (watched == m_table->viewport() && event->type() == QEvent::Resize)
+        fitColumns();
+    return QWidget::eventFilter(watched, event);
+}
+
+void GlobalTrainingTab::fitColumns()
+{
+    QHeaderView *header = m_table->horizontalHeader();
+    const auto *view = static_cast<const QAbstractItemView *>(m_table);
+    TrainingColumnWidths wanted{};
+    for (int column = 0; column < TrainingColumnCount; ++column)
+        wanted[static_cast<std::size_t>(column)] = std::max(header->sectionSizeHint(column), view->sizeHintForColumn(column));
+    // The name gives way first, down to its portrait and a few letters; then the skill,
+    // down to its dot and as many; then the name once more, down to its portrait.
+    const QFontMetrics metrics = m_table->fontMetrics();
+    const int fewLetters = metrics.horizontalAdvance(QStringLiteral("Mmm…"));
+    const TrainingColumnCut cuts[] = {
+        {TrainingColumn::Character, PortraitSide + fewLetters + CellMargins},
+        {TrainingColumn::Training, DotSide + fewLetters + CellMargins},
+        {TrainingColumn::Character, PortraitSide + metrics.horizontalAdvance(QStringLiteral("…")) + CellMargins},
+    };
+    const TrainingColumnWidths widths = trainingColumnWidths(m_table->viewport()->width(), wanted, cuts);
+    for (int column = 0; column < TrainingColumnCount; ++column)
+        header->resizeSection(column, widths[static_cast<std::size_t>(column)]);
 }
 
 void GlobalTrainingTab::headerClicked(int section)
@@ -250,6 +297,8 @@ void GlobalTrainingTab::render()
     const TrainingSortKey &first = m_sortOrder.front();
     m_table->horizontalHeader()->setSortIndicator(static_cast<int>(first.column),
                                                   first.ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+    // After the mark: the sorted column's title needs room for it.
+    fitColumns();
 }
 
 void GlobalTrainingTab::showEvent(QShowEvent *event)

@@ -71,9 +71,12 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void render();
+    // Shares the table's width among the columns by what their cells and titles need.
+    void fitColumns();
     void headerClicked(int section);
 
     app::AppState &m_state;

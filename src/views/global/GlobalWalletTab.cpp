@@ -35,6 +35,7 @@ views::PaintedRow messageRow(const QString &text)
 constexpr qint64 GlobalJournalKind = 1;
 constexpr qint64 GlobalTransactionKind = 2;
 constexpr views::RowKey GlobalWalletMessageKey{3, 0, 0};
+constexpr qreal CombinedBalancePoints = 32;
 // Every journal line and every transaction has the same lines in the same styles.
 int oneShape(int)
 {
@@ -78,8 +79,10 @@ GlobalWalletTab::GlobalWalletTab(app::AppState &state, QWidget *parent)
     block->setContentsMargins(0, 0, 0, 0);
     block->setSpacing(2);
     m_balance->setObjectName(QStringLiteral("combinedBalance"));
+    // A step below a single wallet's 36 points; like it, it shrinks to half its size
+    // before it is cut.
     QFont big = views::style::font(views::style::TextStyle::Title, QFont::DemiBold);
-    big.setPointSizeF(24);
+    big.setPointSizeF(CombinedBalancePoints);
     m_balance->setFont(big);
     block->addWidget(m_balance);
     auto *caption = new QLabel(QStringLiteral("Combined Wallet Balance"), m_balanceBlock);

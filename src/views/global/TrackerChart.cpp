@@ -107,7 +107,9 @@ TrackerChart::TrackerChart(QWidget *parent)
     setMouseTracking(true);
     viewport()->setMouseTracking(true);
     setRubberBand(QChartView::NoRubberBand);
-    setFixedHeight(280);
+    // Never shorter than this; a taller tab gives the chart the rest of its height.
+    setMinimumHeight(280);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 
     const QColor text = style::foreground(style::Level::Secondary, palette());
     const QColor grid = style::withAlpha(style::foreground(style::Level::Primary, palette()), 0.12);

@@ -51,6 +51,14 @@ void AdaptiveTabBar::setIconOnly(bool iconOnly)
     setIconSize(iconSize());
 }
 
+void AdaptiveTabBar::tabInserted(int index)
+{
+    QTabBar::tabInserted(index);
+    // A tab added to a strip of symbols is a symbol too, and needs its title as tooltip.
+    if (m_iconOnly)
+        setTabToolTip(index, tabText(index).toHtmlEscaped());
+}
+
 QSize AdaptiveTabBar::titledSizeHint(int index) const
 {
     m_measuringTitles = true;
@@ -104,6 +112,12 @@ void AdaptiveTabWidget::resizeEvent(QResizeEvent *event)
 void AdaptiveTabWidget::tabInserted(int index)
 {
     QTabWidget::tabInserted(index);
+    adapt();
+}
+
+void AdaptiveTabWidget::tabRemoved(int index)
+{
+    QTabWidget::tabRemoved(index);
     adapt();
 }
 

@@ -25,6 +25,7 @@ public:
     [[nodiscard]] bool drawsSymbolsOnly() const { return m_iconOnly && !m_measuringTitles; }
 
 protected:
+    void tabInserted(int index) override;
     [[nodiscard]] QSize tabSizeHint(int index) const override;
     [[nodiscard]] QSize minimumTabSizeHint(int index) const override;
     void initStyleOption(QStyleOptionTab *option, int tabIndex) const override;
@@ -52,6 +53,7 @@ public:
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void tabInserted(int index) override;
+    void tabRemoved(int index) override;
 
 private:
     void adapt();

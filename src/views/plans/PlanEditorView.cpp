@@ -5,8 +5,10 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPainter>
 #include <QSplitter>
 #include <QStackedWidget>
+#include <QStyleOptionFrame>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -65,6 +67,55 @@ QToolButton *toolButton(const QString &symbol, const QString &text, const QStrin
 }
 
 } // namespace
+
+// The plan's name in the header. A field scrolls to its cursor, so a name too long for
+// it would show its end; while it is not being edited it shows its start instead, cut
+// with "…" at its end. While it is edited, it is an ordinary field.
+class PlanNameField final : public QLineEdit
+{
+    Q_DISABLE_COPY_MOVE(PlanNameField)
+
+public:
+    using QLineEdit::QLineEdit;
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        // The field places a click by the text's layout when it last drew it itself.
+        // Drawn cut, the text showed from its start: laid out so again first, the click
+        // lands on the letter that was under the pointer.
+        if (m_drewCut) {
+            setCursorPosition(0);
+            repaint();
+        }
+        QLineEdit::mousePressEvent(event);
+    }
+
+    void paintEvent(QPaintEvent *event) override
+    {
+        QStyleOptionFrame panel;
+        initStyleOption(&panel);
+        // The room the field gives its text: its contents less the margins it keeps.
+        QRect line = style()->subElementRect(QStyle::SE_LineEditContents, &panel, this).marginsRemoved(textMargins());
+        line.adjust(TextSideMargin, 0, -TextSideMargin, 0);
+        const QFontMetrics metrics = fontMetrics();
+        m_drewCut = !hasFocus() && metrics.horizontalAdvance(text()) > line.width();
+        if (!m_drewCut) {
+            QLineEdit::paintEvent(event);
+            return;
+        }
+        QPainter painter(this);
+        style()->drawPrimitive(QStyle::PE_PanelLineEdit, &panel, &painter, this);
+        painter.setPen(palette().color(QPalette::Text));
+        painter.drawText(line, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                         metrics.elidedText(text(), Qt::ElideRight, line.width()));
+    }
+
+private:
+    // What a line edit keeps between its contents' edge and its text on either side.
+    static constexpr int TextSideMargin = 2;
+    bool m_drewCut = false;
+};
 
 PlanEditorView::PlanEditorView(app::AppState &state, std::optional<QUuid> planID, QWidget *parent)
     : PlanEditorView(state, new PlanEditorController(state, std::move(planID)), parent)
@@ -203,7 +254,7 @@ QWidget *PlanEditorView::buildHeader()
     icon->setPixmap(icons::tinted(QStringLiteral("list.bullet.rectangle"), 20,
                                   style::foreground(style::Level::Secondary), devicePixelRatioF()));
     layout->addWidget(icon);
-    m_name = new QLineEdit(header);
+    m_name = new PlanNameField(header);
     m_name->setObjectName(QStringLiteral("planName"));
     m_name->setPlaceholderText(QStringLiteral("Plan name"));
     m_name->setFont(style::font(style::TextStyle::Title3, QFont::Bold));
@@ -224,6 +275,11 @@ QWidget *PlanEditorView::buildHeader()
     // Focus loss renames too; after Return the rename has nothing left to do.
     connect(m_name, &QLineEdit::editingFinished, m_controller, &PlanEditorController::commitRename);
     return header;
+}
+
+QLineEdit *PlanEditorView::nameField() const
+{
+    return m_name;
 }
 
 OptimizationSuggestionSheet *PlanEditorView::sheet() const

@@ -31,6 +31,7 @@ namespace views::plans {
 class EditorFooter;
 class OptimizationSuggestionSheet;
 class PlanEditorController;
+class PlanNameField;
 class PlanStepsPane;
 class SkillBrowserPane;
 
@@ -57,7 +58,7 @@ public:
     [[nodiscard]] SkillBrowserPane *browser() const { return m_browser; }
     [[nodiscard]] PlanStepsPane *steps() const { return m_steps; }
     [[nodiscard]] EditorFooter *footer() const { return m_footer; }
-    [[nodiscard]] QLineEdit *nameField() const { return m_name; }
+    [[nodiscard]] QLineEdit *nameField() const;
     [[nodiscard]] QLabel *characterLabel() const { return m_characterName; }
     [[nodiscard]] QToolButton *clipboardButton() const { return m_clipboard; }
     [[nodiscard]] QAction *copyAction() const { return m_copy; }
@@ -90,7 +91,7 @@ private:
     PlanEditorController *m_controller;
     bool m_loaded = false;
     QStackedWidget *m_pages = nullptr;
-    QLineEdit *m_name = nullptr;
+    PlanNameField *m_name = nullptr;
     QLabel *m_characterName = nullptr;
     SkillBrowserPane *m_browser = nullptr;
     PlanStepsPane *m_steps = nullptr;

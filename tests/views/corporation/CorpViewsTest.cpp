@@ -10,6 +10,7 @@
 #include <QItemSelectionModel>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -145,6 +146,46 @@ TEST_F(CorpViewsTest, DetailShowsTheTabsTheRolesOpenUnderItsNameAndTicker)
     state->corporations.mutate([](auto &list) { list.front().roles.roles = {QStringLiteral("Trader")}; });
     QCoreApplication::processEvents();
     EXPECT_EQ(view.tabs()->count(), 2);
+}
+
+// Where the titled tabs would not fit, the strip shows its symbols with the titles as
+// tooltips, also for tabs that a change of roles brings in while it is narrow; every
+// tab stays inside the bar.
+TEST_F(CorpViewsTest, TheTabStripTurnsToSymbolsWhereItsTitlesDoNotFit)
+{
+    const records::EVECorporation director = corporation(5, {"Director"});
+    state->corporations.set({director});
+    views::CorpDetailView view(*state);
+    view.setCorporation(director);
+    view.show();
+    const struct {
+        const char *why;
+        int width;
+        std::initializer_list<const char *> roles;
+        bool symbols;
+    } cases[] = {
+        {"wide", 900, {"Director"}, false},
+        {"narrow", 320, {"Director"}, true},
+        {"fewer tabs fit", 320, {"Junior_Accountant"}, false},
+        {"tabs brought in while narrow", 320, {"Director"}, true},
+        {"wide again", 900, {"Director"}, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        state->corporations.mutate([&c](auto &list) {
+            list.front().roles.roles.clear();
+            for (const char *role : c.roles)
+                list.front().roles.roles.insert(QString::fromLatin1(role));
+        });
+        view.resize(c.width, 500);
+        QCoreApplication::processEvents();
+        const QTabBar *bar = view.tabs()->tabBar();
+        for (int i = 0; i < bar->count(); ++i) {
+            SCOPED_TRACE(bar->tabText(i).toStdString());
+            EXPECT_TRUE(bar->rect().contains(bar->tabRect(i)));
+            EXPECT_EQ(bar->tabToolTip(i), c.symbols ? bar->tabText(i) : QString());
+        }
+    }
 }
 
 TEST_F(CorpViewsTest, WalletShowsTheChosenDivisionAndLoadsPerCorporation)

@@ -207,6 +207,36 @@ TEST_F(GlobalStatsViewTest, TrackerShowsTheHistoryOrWhyThereIsNone)
     EXPECT_TRUE(tab.figures().lines[0].values.empty());
 }
 
+// The chart takes the room the tab has: in a tall tab it grows until the legend ends
+// at the page's padding, in a short one it keeps its 280 points and the page scrolls.
+TEST_F(GlobalStatsViewTest, TheTrackerChartTakesTheRoomTheTabHas)
+{
+    storeHistory(3, 10);
+    GlobalTrackerTab tab(*state);
+    tab.show();
+    const struct {
+        const char *why;
+        int height;
+    } cases[] = {{"tall", 860}, {"short", 420}, {"tall again", 860}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        tab.resize(1200, c.height);
+        settleReading(tab);
+        ASSERT_FALSE(tab.showsEmptyState());
+        auto *scroll = tab.findChild<QScrollArea *>(QString(), Qt::FindDirectChildrenOnly);
+        ASSERT_TRUE(scroll);
+        const int below = scroll->widget()->height() - tab.legend()->mapTo(scroll->widget(), QPoint(0, tab.legend()->height())).y();
+        if (c.height > 600) {
+            EXPECT_GT(tab.chart()->height(), 280);
+            EXPECT_EQ(scroll->widget()->height(), scroll->viewport()->height()) << "no scrolling";
+            EXPECT_LE(below, 16) << "nothing but the padding below the legend";
+        } else {
+            EXPECT_EQ(tab.chart()->height(), 280);
+            EXPECT_GT(scroll->verticalScrollBar()->maximum(), 0) << "the page scrolls";
+        }
+    }
+}
+
 TEST_F(GlobalStatsViewTest, HoveringSnapsToADataDateWithoutReadingTheHistory)
 {
     storeHistory(7, 10);

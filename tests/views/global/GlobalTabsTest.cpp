@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QTableView>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStyleOptionViewItem>
 
@@ -158,13 +159,7 @@ TEST_F(GlobalTabs, TrainingLoadsOnlyNeverLoadedQueuesAndSortsByHeaderClicks)
     EXPECT_EQ(names(), (QStringList{"Brin Okoro", "Aria Solenne"})) << "most skill points first";
     QTableView *table = tab.table();
     EXPECT_FALSE(table->wordWrap());
-    // The name column takes the room that is left; the others their contents' width,
-    // numbers right-aligned under right-aligned headers.
-    EXPECT_EQ(table->horizontalHeader()->sectionResizeMode(static_cast<int>(TrainingColumn::Character)),
-              QHeaderView::Stretch);
-    for (int column = 1; column < tab.model()->columnCount(); ++column)
-        EXPECT_EQ(table->horizontalHeader()->sectionResizeMode(column), QHeaderView::ResizeToContents) << column;
-    EXPECT_FALSE(table->horizontalHeader()->stretchLastSection());
+    // Numbers right-aligned under right-aligned headers.
     for (const TrainingColumn column : {TrainingColumn::Queue, TrainingColumn::TotalSP, TrainingColumn::Unallocated}) {
         const int c = static_cast<int>(column);
         EXPECT_TRUE(tab.model()->index(0, c).data(Qt::TextAlignmentRole).toInt() & Qt::AlignRight) << c;
@@ -184,6 +179,61 @@ TEST_F(GlobalTabs, TrainingLoadsOnlyNeverLoadedQueuesAndSortsByHeaderClicks)
     state->characters.set({});
     settle();
     EXPECT_TRUE(tab.showsNoCharacters());
+}
+
+// The training table never scrolls sideways: at the width the smallest window leaves
+// it, the columns share the room, the name is cut first and the times and numbers stay
+// whole; a wide table gives its spare room to the name.
+TEST_F(GlobalTabs, TrainingColumnsShareTheWidthAndKeepTheTimesWhole)
+{
+    std::vector<records::EVECharacter> characters;
+    QHash<qint64, std::vector<records::EVESkillQueueItem>> queues;
+    QHash<qint64, records::EVESkillsData> skills;
+    for (int i = 0; i < 20; ++i) {
+        records::EVECharacter c;
+        c.id = 2112000100 + i;
+        c.name = QStringLiteral("Pilot %1 of the Long Names Solenne").arg(i + 1);
+        characters.push_back(c);
+        records::EVESkillQueueItem item;
+        item.skillName = QStringLiteral("Large Hybrid Turret Specialization");
+        item.finishedLevel = 4;
+        item.startDate = screentest::Now.addSecs(-3600);
+        item.finishDate = screentest::Now.addSecs(86400 + 13 * 3600 + 22 * 60 + 30 + i);
+        queues.insert(c.id, std::vector<records::EVESkillQueueItem>(12, item));
+        records::EVESkillsData sp;
+        sp.totalSP = 148123456 + i;
+        sp.unallocatedSP = 1250000;
+        skills.insert(c.id, sp);
+    }
+    state->characters.set(characters);
+    state->skillQueue.set(queues);
+    state->skillsData.set(skills);
+    GlobalTrainingTab tab(*state);
+    tab.show();
+    QTableView *table = tab.table();
+    const QHeaderView *header = table->horizontalHeader();
+    const auto whole = [table, header](TrainingColumn column) {
+        const int c = static_cast<int>(column);
+        return std::max(header->sectionSizeHint(c), static_cast<QAbstractItemView *>(table)->sizeHintForColumn(c));
+    };
+    for (const int width : {460, 1000}) {
+        SCOPED_TRACE(width);
+        tab.resize(width, 400);
+        settle();
+        EXPECT_LE(header->length(), table->viewport()->width()) << "nothing beyond the edge";
+        EXPECT_EQ(table->horizontalScrollBar()->maximum(), 0);
+        for (const TrainingColumn column : {TrainingColumn::Remaining, TrainingColumn::Queue, TrainingColumn::TotalSP,
+                                            TrainingColumn::Unallocated})
+            EXPECT_GE(table->columnWidth(static_cast<int>(column)), whole(column))
+                << trainingColumnTitle(column).toStdString() << " stays whole";
+        const int name = table->columnWidth(static_cast<int>(TrainingColumn::Character));
+        if (width < 1000) {
+            EXPECT_LT(name, whole(TrainingColumn::Character)) << "the name gives way";
+        } else {
+            EXPECT_EQ(header->length(), table->viewport()->width()) << "the columns fill the width";
+            EXPECT_GE(name, whole(TrainingColumn::Character));
+        }
+    }
 }
 
 TEST_F(GlobalTabs, OrdersOwnerChoiceResetsTheStateAndKeepsTheSide)
@@ -338,6 +388,19 @@ TEST_F(GlobalTabs, WalletBalanceAndEmptyRows)
     EXPECT_TRUE(tab.balanceBlock()->isVisibleTo(&tab));
     EXPECT_EQ(tab.balanceLabel()->text(), QStringLiteral("-1,500.00 ISK"));
     EXPECT_EQ(tab.model()->index(0).data().toString(), QStringLiteral("Loading…")) << "a journal load is enough";
+
+    // The combined figure is set at 32 points, semibold, and shrinks rather than being
+    // cut where it does not fit.
+    const QFont font = tab.balanceLabel()->font();
+    EXPECT_EQ(font.pointSizeF(), 32);
+    EXPECT_EQ(font.weight(), QFont::DemiBold);
+    const int full = QFontMetrics(font).horizontalAdvance(tab.balanceLabel()->text());
+    tab.resize(full * 7 / 10 + 24, 600);
+    settle();
+    ASSERT_LT(tab.balanceLabel()->width(), full);
+    const views::FittedLine shown = tab.balanceLabel()->shown();
+    EXPECT_EQ(shown.text, QStringLiteral("-1,500.00 ISK"));
+    EXPECT_LT(shown.scale, 1);
 }
 
 TEST_F(GlobalTabs, ContractSheetSourceIsTheIncludedCorporation)

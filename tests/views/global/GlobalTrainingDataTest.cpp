@@ -140,4 +140,33 @@ TEST_F(TrainingRows, SortsByKeysInTurnAndStably)
     }
 }
 
+// The table never scrolls sideways: the cuts are made in their order, each only as far
+// as needed; the times and numbers stay whole; room to spare widens the name.
+TEST_F(TrainingRows, ColumnsShareTheWidthNameFirst)
+{
+    using C = TrainingColumn;
+    // Name, skill, time left, queue, total and unallocated skill points.
+    const TrainingColumnWidths wanted{200, 180, 90, 50, 90, 95};
+    const TrainingColumnCut cuts[] = {{C::Character, 60}, {C::Training, 50}, {C::Character, 30}};
+    const struct {
+        const char *why;
+        int room;
+        TrainingColumnWidths widths;
+    } cases[] = {
+        {"room to spare goes to the name", 805, {300, 180, 90, 50, 90, 95}},
+        {"exactly what every column wants", 705, {200, 180, 90, 50, 90, 95}},
+        {"the name gives way first", 605, {100, 180, 90, 50, 90, 95}},
+        {"the skill once the name is down to its first cut", 505, {60, 120, 90, 50, 90, 95}},
+        {"the name again once the skill is down to its cut", 415, {40, 50, 90, 50, 90, 95}},
+        {"the times and numbers are never cut", 300, {30, 50, 90, 50, 90, 95}},
+        {"no room at all", 0, {30, 50, 90, 50, 90, 95}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        EXPECT_EQ(trainingColumnWidths(c.room, wanted, cuts), c.widths);
+    }
+    EXPECT_EQ(trainingColumnWidths(300, {40, 30, 90, 50, 90, 95}, cuts), (TrainingColumnWidths{30, 30, 90, 50, 90, 95}))
+        << "a cut never widens a column";
+}
+
 } // namespace global_training_data_test

@@ -1,4 +1,5 @@
-// Pictures of the plan editor and its suggestion sheet for review, written only on request:
+// Pictures of the plan editor (also with a long name at 1400x900, 1000x700 and its
+// smallest size) and its suggestion sheet for review, written only on request:
 //   QUILLMERE_SHOTS_DIR=<folder> test_views --gtest_also_run_disabled_tests --gtest_filter='PlanEditorShots.*'
 #include <QSignalSpy>
 
@@ -63,6 +64,14 @@ TEST_F(PlanEditorShots, DISABLED_Save)
         view.resize(width, 720);
         settle();
         view.grab().save(folder + QStringLiteral("/plan-editor-%1.png").arg(width));
+    }
+    // A name too long for its field, at 1400x900, 1000x700 and the smallest size.
+    editor->setNameDraft(QStringLiteral("Caldari Frigate to Cruisers, with the support skills for fleet work and a few more"));
+    editor->commitRename();
+    for (const QSize &size : {QSize(1400, 900), QSize(1000, 700), view.minimumSize()}) {
+        view.resize(size);
+        settle();
+        view.grab().save(folder + QStringLiteral("/plan-editor-long-name-%1x%2.png").arg(size.width()).arg(size.height()));
     }
     view.resize(1100, 720);
     settle();

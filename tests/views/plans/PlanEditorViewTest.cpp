@@ -21,6 +21,7 @@
 #include <QToolButton>
 #include <QTreeView>
 
+#include "views/kit/DrawnTexts.h"
 #include "views/kit/EmptyStatePanel.h"
 #include "views/kit/ScreenParts.h"
 #include "views/plans/EditorFooter.h"
@@ -105,6 +106,35 @@ TEST_F(PlanEditorViewTest, ShowsWhatItHas)
     state->characters.set({});
     QCoreApplication::processEvents();
     EXPECT_EQ(view->page(), PlanEditorView::Page::Loading) << "the plan's character is gone";
+}
+
+// At the editor's smallest size a name too long for its field shows its start, cut
+// with "…" at its end, while it is not being edited; after an edit at its end it shows
+// its start again, and a click near the field's start lands at the name's start.
+TEST_F(PlanEditorViewTest, ALongNameShowsItsStartWhileNotEdited)
+{
+    plan.name = QStringLiteral("Caldari Frigate to Cruisers, with the support skills for fleet work and a few more");
+    state->plansStore().save(plan);
+    const auto view = open(plan.id);
+    view->resize(view->minimumSize());
+    settle();
+    ASSERT_EQ(view->size(), QSize(760, 480));
+    QLineEdit *field = view->nameField();
+    ASSERT_GT(field->fontMetrics().horizontalAdvance(plan.name), field->width()) << "the name does not fit";
+    EXPECT_TRUE(drawn::drawsWithin(*field, plan.name));
+
+    QApplication::setActiveWindow(view.get());
+    field->setFocus(Qt::MouseFocusReason);
+    QTest::keyClick(field, Qt::Key_End);
+    QTest::keyClicks(field, QStringLiteral(" II"));
+    settle();
+    EXPECT_EQ(field->text(), plan.name + QStringLiteral(" II")) << "the field edits the whole name";
+    field->clearFocus();
+    settle();
+    EXPECT_TRUE(drawn::drawsWithin(*field, plan.name + QStringLiteral(" II")));
+
+    QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(8, field->height() / 2));
+    EXPECT_LE(field->cursorPosition(), 1);
 }
 
 TEST_F(PlanEditorViewTest, BrowserAddsToThePlan)

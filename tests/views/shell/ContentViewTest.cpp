@@ -37,6 +37,7 @@
 #include "storage/SnapshotStore.h"
 #include "support/FakeServer.h"
 #include "support/StaticDataGenerator.h"
+#include "views/corporation/CorpDetailView.h"
 #include "views/global/GlobalStatsView.h"
 #include "views/shell/CharacterDetailView.h"
 #include "views/kit/EmptyStatePanel.h"
@@ -230,11 +231,15 @@ TEST_F(ContentViewTest, CharacterStripHasTwelveTabsStartsOnBioAndKeepsTheTabAcro
 }
 
 // At 1000 points and down to the window's minimum width, every tab of the character
-// strip and of the global strip lies inside its bar: none waits behind a scroll arrow.
-// Where the titles would not fit, the tabs show their symbols with the title as tooltip.
+// strip, of the global strip and of a corporation's strip lies inside its bar: none
+// waits behind a scroll arrow. Where the titles would not fit, the tabs show their
+// symbols with the title as tooltip.
 TEST_F(ContentViewTest, EveryTabStaysReachableDownToTheMinimumWidth)
 {
-    state->characters.set({pilot(1, "Alpha")});
+    state->characters.set({pilot(1, "Alpha", 500)});
+    records::EVECorporation director = corporation(500, "Alpha Corp", 1);
+    director.roles.roles = {QStringLiteral("Director")};
+    state->corporations.set({director});
     settle();
     view->show();
     const struct {
@@ -245,6 +250,7 @@ TEST_F(ContentViewTest, EveryTabStaysReachableDownToTheMinimumWidth)
         {"character", SidebarSelection::character(pilot(1, "Alpha")), view->characterDetail()->tabs()},
         {"global", SidebarSelection::globalStats(),
          view->findChild<global::GlobalStatsView *>()->tabs()},
+        {"corporation", SidebarSelection::corporation(director), view->corporationDetail()->tabs()},
     };
     for (const auto &strip : strips) {
         select(strip.selection);

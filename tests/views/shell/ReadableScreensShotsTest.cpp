@@ -1,7 +1,8 @@
 // Pictures of the screens whose amounts, balances and ore names must stay readable
 // (orders, wallets and the mining charts of a character, of Global Stats and of a
-// corporation), at 1400x900, 1000x700 and the window's minimum, with twenty characters
-// and 6, 12 and 30 ores, written only on request:
+// corporation; Global Stats' training table and wealth tracker; a corporation's tab
+// strip), at 1400x900, 1000x700 and the window's minimum, with twenty characters and
+// 6, 12 and 30 ores, written only on request:
 //   QUILLMERE_SHOTS_DIR=<folder> test_views --gtest_also_run_disabled_tests --gtest_filter='ReadableScreensShots.*'
 #include <QDir>
 #include <QSettings>
@@ -103,11 +104,28 @@ TEST(ReadableScreensShots, DISABLED_Save)
     std::vector<records::EVECharacter> characters;
     QHash<qint64, records::EVECharacterInfo> infos;
     QHash<qint64, std::vector<records::EVEMarketOrder>> orders;
+    QHash<qint64, std::vector<records::EVESkillQueueItem>> queues;
+    QHash<qint64, records::EVESkillsData> skills;
+    std::vector<records::WealthPoint> history;
     for (int i = 0; i < 20; ++i) {
         records::EVECharacter c;
         c.id = 2112000001 + i;
-        c.name = QStringLiteral("Pilot %1 Solenne").arg(i + 1);
+        c.name = i % 4 == 0 ? QStringLiteral("Pilot %1 Northwind Salvage Solenne").arg(i + 1)
+                            : QStringLiteral("Pilot %1 Solenne").arg(i + 1);
         characters.push_back(c);
+        records::EVESkillQueueItem item;
+        item.skillName = i % 3 == 0 ? QStringLiteral("Large Hybrid Turret Specialization") : QStringLiteral("Gunnery");
+        item.finishedLevel = 4;
+        item.startDate = Now.addSecs(-3600);
+        item.finishDate = Now.addSecs(86400 + 13 * 3600 + 22 * 60 + 30 + 7200 * i);
+        queues.insert(c.id, std::vector<records::EVESkillQueueItem>(static_cast<std::size_t>(1 + i % 12), item));
+        records::EVESkillsData sp;
+        sp.totalSP = 148123456 - 3000000 * i;
+        sp.unallocatedSP = i % 2 == 0 ? 1250000 : 0;
+        skills.insert(c.id, sp);
+        for (int day = 0; day < 30; ++day)
+            history.push_back({c.id, c.name, false, QDateTime(Now.date().addDays(-day), QTime(0, 0), Qt::UTC),
+                               1e9 * (i + 1) + 2e7 * day, 3e9 * (i + 1) - 3e7 * day});
         records::EVECharacterInfo info;
         info.walletBalance = i == 0 ? 1204300000.0 : 6172839506.17;
         infos.insert(c.id, info);
@@ -119,6 +137,9 @@ TEST(ReadableScreensShots, DISABLED_Save)
     state.characters.set(characters);
     state.charInfo.set(infos);
     state.marketOrders.set(orders);
+    state.skillQueue.set(queues);
+    state.skillsData.set(skills);
+    state.demoWealthHistory.set(history);
     records::EVECorporation corporation;
     corporation.id = 98000001;
     corporation.name = QStringLiteral("Deep Core Mining Inc.");
@@ -155,12 +176,24 @@ TEST(ReadableScreensShots, DISABLED_Save)
     save(QStringLiteral("global-orders"));
     selectTab(global->tabs(), "Wallet");
     save(QStringLiteral("global-wallet"));
+    selectTab(global->tabs(), "Training");
+    save(QStringLiteral("global-training"));
+    selectTab(global->tabs(), "Tracker");
+    save(QStringLiteral("global-tracker"));
 
     view.setSelection(views::SidebarSelection::corporation(corporation));
     selectTab(view.corporationDetail()->tabs(), "Wallet");
     save(QStringLiteral("corporation-wallet"));
     selectTab(view.corporationDetail()->tabs(), "Orders");
     save(QStringLiteral("corporation-orders"));
+    // The tab strip where its titles do not fit: a larger font or a wider sidebar
+    // leaves the page this narrow.
+    views::CorpDetailView narrow(state);
+    narrow.setCorporation(corporation);
+    narrow.resize(400, 420);
+    narrow.show();
+    shots::save(narrow, "corporation-strip-400x420.png");
+    narrow.hide();
 
     for (const int ores : {6, 12, 30}) {
         QHash<qint64, std::vector<records::EVEMiningEntry>> ledgers;
