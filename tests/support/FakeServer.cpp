@@ -333,7 +333,8 @@ FakeServer::~FakeServer()
         held.swap(m_holdsWaitedOn);
     }
     m_stopped.notify_all();
-    // Stopping waits for every server thread, including those waiting on a hold.
+    // Stopping waits for every server thread, including those waiting on a hold; one
+    // that comes to its hold from now on releases it itself (waitForRelease).
     for (const AnswerHold &hold : held)
         hold.release();
     m_server->stop();
@@ -352,14 +353,19 @@ QUrl FakeServer::url(const QString &pathAndQuery) const
 
 void FakeServer::route(const QByteArray &method, const QString &path, FakeResponse response, QueryItems query)
 {
-    route(method, path, [response = std::move(response)](const RecordedRequest &) { return response; },
-          std::move(query));
+    addRoute({method.toUpper(), path, std::move(query),
+              [response = std::move(response)](const RecordedRequest &) { return response; }, true});
 }
 
 void FakeServer::route(const QByteArray &method, const QString &path, RouteHandler handler, QueryItems query)
 {
+    addRoute({method.toUpper(), path, std::move(query), std::move(handler), false});
+}
+
+void FakeServer::addRoute(Route route)
+{
     std::lock_guard lock(m_mutex);
-    m_routes.push_back({method.toUpper(), path, std::move(query), std::move(handler)});
+    m_routes.push_back(std::move(route));
 }
 
 void FakeServer::get(const QString &path, FakeResponse response, QueryItems query)
@@ -379,12 +385,14 @@ void FakeServer::pagedGet(const QString &path, QList<FakeResponse> pages, QueryI
         if (!hasHeaderNamed(page.headers, "X-Pages"))
             page.headers.emplaceBack("X-Pages", count);
     }
-    route("GET", path, [pages = std::move(pages)](const RecordedRequest &request) {
-        const int page = request.page();
-        if (page < 1 || page > pages.size())
-            return FakeResponse::json("{\"error\":\"Requested page does not exist!\"}", 404);
-        return pages.at(page - 1);
-    }, std::move(query));
+    addRoute({"GET", path, std::move(query),
+              [pages = std::move(pages)](const RecordedRequest &request) {
+                  const int page = request.page();
+                  if (page < 1 || page > pages.size())
+                      return FakeResponse::json("{\"error\":\"Requested page does not exist!\"}", 404);
+                  return pages.at(page - 1);
+              },
+              true});
 }
 
 void FakeServer::pagedGet(const QString &path, const QList<QByteArray> &jsonPages, QueryItems query)
@@ -461,15 +469,15 @@ bool FakeServer::waitForRequests(qsizetype count, const QString &path)
 void FakeServer::serve(const httplib::Request &request, httplib::Response &response)
 {
     const RecordedRequest recorded = record(request);
-    {
-        std::lock_guard lock(m_mutex);
-        m_log.push_back(recorded);
-    }
-    Q_EMIT requestLogged();
-
-    const FakeResponse answered = answer(recorded);
+    bool logged = false;
+    const FakeResponse answered = answer(recorded, [&] {
+        log(recorded);
+        logged = true;
+    });
     if (answered.hold)
-        waitForRelease(*answered.hold);
+        waitForRelease(*answered.hold, logged ? nullptr : &recorded);
+    else if (!logged)
+        log(recorded);
     if (answered.delay.count() > 0)
         waitFor(answered.delay);
     response.status = answered.status;
@@ -511,9 +519,10 @@ void FakeServer::serve(const httplib::Request &request, httplib::Response &respo
     }
 }
 
-FakeResponse FakeServer::answer(const RecordedRequest &request)
+FakeResponse FakeServer::answer(const RecordedRequest &request, const std::function<void()> &beforeTestCode)
 {
     RouteHandler handler;
+    bool handlerAtOnce = false;
     Gate gate;
     {
         std::lock_guard lock(m_mutex);
@@ -540,12 +549,24 @@ FakeResponse FakeServer::answer(const RecordedRequest &request)
         if (found == m_routes.rend())
             return FakeResponse::json(noRouteBody(request), 404);
         handler = found->handler;
+        handlerAtOnce = found->answersAtOnce;
     }
     // Outside the lock, so a handler may use the server (its log, its routes).
+    if (gate || !handlerAtOnce)
+        beforeTestCode();
     if (gate)
         if (auto barred = gate(request))
             return std::move(*barred);
     return answeredConditionally(request, handler(request));
+}
+
+void FakeServer::log(const RecordedRequest &request)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_log.push_back(request);
+    }
+    Q_EMIT requestLogged();
 }
 
 void FakeServer::setGate(Gate gate)
@@ -554,14 +575,21 @@ void FakeServer::setGate(Gate gate)
     m_gate = std::move(gate);
 }
 
-void FakeServer::waitForRelease(const AnswerHold &hold)
+void FakeServer::waitForRelease(const AnswerHold &hold, const RecordedRequest *request)
 {
+    bool stopping = false;
     {
         std::lock_guard lock(m_mutex);
-        if (m_stopping)
-            return;
-        m_holdsWaitedOn.push_back(hold);
+        if (request)
+            m_log.push_back(*request);
+        stopping = m_stopping;
+        if (!stopping)
+            m_holdsWaitedOn.push_back(hold);
     }
+    if (request)
+        Q_EMIT requestLogged();
+    if (stopping)
+        hold.release();
     hold.wait();
 }
 

@@ -29,9 +29,11 @@ using HeaderList = QList<std::pair<QByteArray, QByteArray>>;
 
 // Keeps answers back until the test releases them, so that a test orders two answers,
 // or keeps a request in flight, by events instead of by delays. An answer that carries
-// a hold (FakeResponse::heldBy) is logged when its request arrives and sent once the
-// hold is released, however long that takes; stopping the server releases the holds
-// its requests wait on. Copies share one state; release() may come from any thread.
+// a hold (FakeResponse::heldBy) is sent once the hold is released, however long that
+// takes; its request is logged once it waits on the hold (see FakeServer), so a test
+// that saw it logged knows the release or the server's stop reaches it. Stopping the
+// server releases the holds its requests wait on or come to. Copies share one state;
+// release() may come from any thread.
 class AnswerHold final
 {
 public:
@@ -126,8 +128,10 @@ using RouteHandler = std::function<FakeResponse(const RecordedRequest &)>;
 // them through the log). HEAD requests use the GET routes. The most recently added
 // matching route answers; a request no route matches gets 404 with a body holding
 // `noRouteError`. A route's 200 answer with an ETag goes out as 304 without a body to
-// a request whose "If-None-Match" names that ETag. Every request is logged when it
-// arrives, before any delay.
+// a request whose "If-None-Match" names that ETag. Every request is logged before any
+// delay: once its answer is chosen and, when that answer is held, once it waits on the
+// hold; but before a handler or gate of the test's own runs, since that may wait on the
+// test itself.
 //
 // Failure rules are checked before the routes. Each fires once, on the Nth request
 // it matches, counting from when it was added.
@@ -198,6 +202,8 @@ private:
         QString path;
         QueryItems query;
         RouteHandler handler;
+        // The server's own answers (fixed or paged), which never wait on the test.
+        bool answersAtOnce = false;
     };
     struct FailureRule
     {
@@ -208,9 +214,14 @@ private:
     };
 
     void serve(const httplib::Request &request, httplib::Response &response);
-    [[nodiscard]] FakeResponse answer(const RecordedRequest &request);
+    // Calls `beforeTestCode` before it runs the gate or a handler of the test's own.
+    [[nodiscard]] FakeResponse answer(const RecordedRequest &request, const std::function<void()> &beforeTestCode);
+    void addRoute(Route route);
+    void log(const RecordedRequest &request);
     void waitFor(std::chrono::milliseconds delay);
-    void waitForRelease(const AnswerHold &hold);
+    // Logs `request` (unless null) as it starts to wait, so nothing stops the server
+    // between the log and the wait.
+    void waitForRelease(const AnswerHold &hold, const RecordedRequest *request = nullptr);
     [[nodiscard]] qsizetype countRequests(const QString &path) const;
 
     std::unique_ptr<httplib::Server> m_server;

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "support/RouteFolder.h"
+#include "support/WaitUntil.h"
 
 using namespace std::chrono_literals;
 using testsupport::FakeResponse;
@@ -235,6 +236,7 @@ TEST_F(FakeServerTest, AHeldAnswerWaitsForItsReleaseAndHoldsNoOtherRequest)
 }
 
 // The manual universe program delays answers to mimic latency; a test must still end.
+// A held request is logged once it waits on its hold, so the stop finds it waiting.
 TEST(FakeServerHold, StoppingTheServerReleasesWhatItHoldsAndCutsDelaysShort)
 {
     testsupport::AnswerHold never;
@@ -248,10 +250,10 @@ TEST(FakeServerHold, StoppingTheServerReleasesWhatItHoldsAndCutsDelaysShort)
         held.reset(network.get(QNetworkRequest(server.url(QStringLiteral("/held/")))));
         late.reset(network.get(QNetworkRequest(server.url(QStringLiteral("/late/")))));
         ASSERT_TRUE(server.waitForRequests(2));
-    }
-    EXPECT_TRUE(never.isReleased()) << "the server's threads were let go, so it could stop";
-    held->abort();
-    late->abort();
+    } // Stopped: every server thread has ended.
+    EXPECT_TRUE(never.isReleased()) << "the hold the request waited on was let go";
+    EXPECT_TRUE(testsupport::waitUntil([&] { return held->isFinished() && late->isFinished(); }))
+        << "both replies end";
 }
 
 TEST(FakeServerRouteFolder, ServesTheFixtureFolder)

@@ -258,11 +258,19 @@ TEST_F(DataScreenTest, LongAssetListsWaitWhileHidden)
 
 namespace {
 
+// Clicks the row as a hand would: one it sees whole. The list brings a clicked row
+// whole into view by itself once the double-click time has passed, whenever the
+// machine gets to it; a row already whole gives that scroll nothing to do, so what a
+// test reads after the click does not depend on when it comes.
 void clickRow(QListView &list, const QString &text)
 {
     const QModelIndex index = list.model()->index(rowNamed(list, text), 0);
     ASSERT_TRUE(index.isValid()) << text.toStdString();
-    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualRect(index).center());
+    const QRect row = list.visualRect(index);
+    ASSERT_TRUE(list.viewport()->rect().contains(row))
+        << text.toStdString() << " at " << row.top() << ".." << row.bottom() << " in a view "
+        << list.viewport()->height() << " high";
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, row.center());
 }
 
 // The filter menus: region, order, station, container.
@@ -383,7 +391,8 @@ TEST_F(DataScreenTest, OpeningAHolderKeepsTheRowAtTheTop)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.why);
-        const auto screen = shownAssets(*state, pilot, {1000, 400});
+        // Tall enough to show the holder below the top whole (see clickRow).
+        const auto screen = shownAssets(*state, pilot, {1000, 600});
         views::AssetsView &view = *screen;
         settle();
         // The price load the showing starts ends with a rebuild: it lands before the
@@ -393,9 +402,8 @@ TEST_F(DataScreenTest, OpeningAHolderKeepsTheRowAtTheTop)
         const QString top = QString::fromLatin1(c.top);
         list.scrollTo(list.model()->index(rowNamed(list, top), 0), QAbstractItemView::PositionAtTop);
         const QString holder = QString::fromLatin1(c.holder);
-        // A row clicked while partly scrolled out is brought whole into view once the
-        // double-click time has passed (the list's own delayed scroll, whenever the
-        // machine gets to it): the holder clicked at the top starts whole.
+        // The row at the top starts partly scrolled out, unless it is the holder
+        // clicked, which a hand clicks whole (see clickRow).
         if (!c.click || holder != top)
             list.verticalScrollBar()->setValue(list.verticalScrollBar()->value() + 3);
         settle();

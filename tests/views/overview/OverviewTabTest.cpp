@@ -545,13 +545,13 @@ TEST_F(OverviewTabTest, Screenshots)
     auto &images = views::ImageLoader::of(*state);
     const records::EVECharacter &shown = state->characters.get().front();
     const QList<QUrl> pictures = {shown.portraitURL(), *shown.corporationLogoURL(), *shown.allianceLogoURL()};
-    QSignalSpy ready(&images, &views::ImageLoader::imageReady);
     for (const auto &url : pictures)
         (void)images.image(url);
-    while (std::ranges::any_of(pictures, [&](const QUrl &u) {
-        return images.state(u) == views::ImageLoader::State::Loading;
-    }))
-        ASSERT_TRUE(ready.wait(10'000));
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        return std::ranges::none_of(pictures, [&](const QUrl &u) {
+            return images.state(u) == views::ImageLoader::State::Loading;
+        });
+    }));
     const struct {
         const char *name;
         QSize size;

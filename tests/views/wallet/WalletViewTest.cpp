@@ -1,5 +1,6 @@
 #include "views/wallet/WalletView.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QListView>
 #include <QStackedWidget>
@@ -120,7 +121,14 @@ TEST_F(DataScreenTest, BigBalancesFitANarrowView)
         c.view->show();
         settle();
         EXPECT_EQ(c.view->width(), 400) << "the balance does not widen the view";
-        EXPECT_TRUE(drawn::drawsWithin(*c.balance, c.text));
+        // Too wide at its full size, with room at half of it: shrunk, and drawn whole.
+        QFont half = c.balance->font();
+        half.setPointSizeF(half.pointSizeF() * views::BalanceSmallest);
+        ASSERT_GT(c.balance->fontMetrics().horizontalAdvance(c.text), c.balance->width());
+        ASSERT_LE(QFontMetrics(half).horizontalAdvance(c.text), c.balance->width());
+        ASSERT_TRUE(drawn::drawsWithin(*c.balance, c.text));
+        EXPECT_EQ(drawn::textsOf(*c.balance).front().text.toStdString(), c.text.toStdString())
+            << "shrunk before it is cut";
         c.view->hide();
     }
 }
