@@ -26,8 +26,8 @@ namespace storage {
 // neither for the encoding (a corporation's hundred thousand assets) nor for the
 // disk; writes and removals still change each file in the order they were made.
 // Reading a file first waits for its writes in flight, and the store finishes every
-// write before it goes away; flush() waits for them all. The main thread reads
-// through queued() instead, so it never waits for the writer.
+// write before it goes away; flush() waits for them all. Where writes may be in
+// flight the main thread reads through queued() instead, so it never waits for them.
 class SnapshotStore final
 {
 public:
