@@ -191,7 +191,8 @@ QCoro::Task<LoadOutcome> runLoad(AppState &state, LoadTarget target, LoadMark ma
             throw common::Cancelled();
         // Held until the body ends: every request of the load, however long its walk
         // takes, goes out with a token that is valid then, and one the server calls
-        // expired is renewed and sent again; none goes out once the mode has switched.
+        // expired is renewed and sent again. The renewal lets none go out once the mode
+        // has switched.
         const auto lent = state.esi().lendBearer(
             token.accessToken, bearerRenewal(state, signer, signerGeneration, epoch, options.saveToken, revocation));
         auto loading = body(LoadContext{target.ownerID, signer, token.accessToken, generation});
