@@ -219,6 +219,8 @@ TEST(Icons, TintedGlyphTakesTheColourAndKeepsItsShape)
     } cases[] = {
         {"person.fill", true},
         {"no.such.symbol", true},
+        // The theme has snow only in colour; the shipped glyph is of one.
+        {"snowflake", true},
         // The theme's orange triangle with its white mark: one colour would leave a plain triangle.
         {"exclamationmark.triangle.fill", false},
         {"exclamationmark.triangle", false},
@@ -250,6 +252,25 @@ TEST(Icons, TintedGlyphTakesTheColourAndKeepsItsShape)
             EXPECT_TRUE(colours.contains(QColor(Qt::white).rgb())) << "the mark stays";
         }
     }
+}
+
+TEST(Icons, ShippedGlyphsTakeThePalettesTextColour)
+{
+    // As the theme's own one-colour icons do in its light and dark variants.
+    views::icons::installTheme();
+    const QPalette before = QApplication::palette();
+    for (const QPalette &palette : {paletteWith(QColor(250, 250, 250), QColor(20, 20, 20)),
+                                    paletteWith(QColor(30, 30, 32), QColor(235, 235, 235))}) {
+        QApplication::setPalette(palette);
+        const QImage glyph = views::icons::icon(QStringLiteral("cloud.fill")).pixmap(QSize(22, 22)).toImage();
+        QSet<QRgb> colours;
+        for (int y = 0; y < glyph.height(); ++y)
+            for (int x = 0; x < glyph.width(); ++x)
+                if (glyph.pixelColor(x, y).alpha() == 255)
+                    colours.insert(glyph.pixelColor(x, y).rgb());
+        EXPECT_EQ(colours, QSet<QRgb>{palette.color(QPalette::WindowText).rgb()});
+    }
+    QApplication::setPalette(before);
 }
 
 class ImageLoaderTest : public ::testing::Test
