@@ -11,8 +11,10 @@
 #include <QLocale>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QSplitter>
 #include <QSettings>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -356,6 +358,48 @@ TEST_F(ContentViewTest, EveryFilterRowDrawsGlyphsOfOneKindAndNoTwoAlike)
         }
     }
     EXPECT_GE(seen.size(), 15u) << "the filter rows of the character, global and corporation screens";
+}
+
+// Turning from screen to screen never moves the split, whatever width each screen
+// would like; the user's move of it stays through the screens and a wider window.
+TEST_F(ContentViewTest, TheSplitStaysWhereItIsUntilTheUserMovesIt)
+{
+    const records::EVECorporation corp = directorAndCorporation();
+    view->resize(1000, 700);
+    view->show();
+    settle();
+    QWidget *sidebar = view->sidebar();
+    const int first = sidebar->width();
+    EXPECT_EQ(first, 240) << "the sidebar's ideal width";
+    const auto screens = everyScreen(corp);
+    for (const auto &[name, show] : screens) {
+        show();
+        settle();
+        EXPECT_EQ(sidebar->width(), first) << name;
+    }
+
+    // The user drags the handle 60 points to the right.
+    auto *splitter = view->findChild<QSplitter *>();
+    QSplitterHandle *handle = splitter->handle(1);
+    const QPoint grip(handle->width() / 2, handle->height() / 2);
+    const auto drag = [handle](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, at, handle->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+        QCoreApplication::sendEvent(handle, &event);
+    };
+    drag(QEvent::MouseButtonPress, grip, Qt::LeftButton);
+    drag(QEvent::MouseMove, grip + QPoint(60, 0), Qt::LeftButton);
+    drag(QEvent::MouseButtonRelease, grip + QPoint(60, 0), Qt::NoButton);
+    settle();
+    const int moved = sidebar->width();
+    ASSERT_EQ(moved, first + 60);
+    for (const auto &[name, show] : screens) {
+        show();
+        settle();
+        EXPECT_EQ(sidebar->width(), moved) << name;
+    }
+    view->resize(1200, 700);
+    settle();
+    EXPECT_EQ(sidebar->width(), moved) << "a wider window widens the screens";
 }
 
 TEST_F(ContentViewTest, RemovingTheSelectedOwnerShowsTheEmptyPanel)
