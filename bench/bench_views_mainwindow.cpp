@@ -8,8 +8,9 @@
 //  - on a tour of the same screens once the data is in;
 //  - the cost to the shown screen of a change to another character's data: the time
 //    from the write until the event loop is idle again.
-// Targets: longest stall under 50 ms at 20 characters and under 100 ms at 100; a
-// change to another character under 1 ms. The per-screen table goes to stdout.
+// Targets: the longest stall of every screen under 35 ms at 20 characters, and under
+// 100 ms at 100; a change to another character under 1 ms. The per-screen table goes
+// to stdout.
 // Run from a Release build, on the cores left for measuring:
 //
 //   QT_QPA_PLATFORM=offscreen taskset -c 2-7 build/release/bench/bench_views_mainwindow

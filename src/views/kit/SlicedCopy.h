@@ -31,8 +31,11 @@ bool copyNextPart(std::vector<Record> &copy, const std::vector<Record> &source, 
 
 // A screen's own copy of a long list the state holds, taken a slice per turn of the
 // event loop, so that a screen which works on its data on a worker never holds up its
-// thread for the whole copy (a hundred thousand records cost tens of milliseconds).
-// A worker may not read the state's list itself: a load may replace it meanwhile.
+// thread for the whole copy. A worker may not read the state's list itself: a load may
+// replace it meanwhile. A record the thread has not touched lately (a list a load just
+// built on a worker) can cost microseconds to copy, its fresh memory faulting in page
+// by page: a slice is kept to a couple of thousand records, so that it costs a few
+// milliseconds even then (four times as many took up to fifty on a busy machine).
 //
 // The list is read anew for every slice. Any change to it while the copy runs drops
 // the copy, with nothing handed over: the screen's own observation of the list asks
@@ -42,7 +45,7 @@ template<typename Record>
 class SlicedCopy final
 {
 public:
-    static constexpr std::size_t RecordsPerSlice = 8192;
+    static constexpr std::size_t RecordsPerSlice = 2048;
 
     using Read = std::function<const std::vector<Record> &()>;
     using Done = std::function<void(std::vector<Record>)>;

@@ -757,6 +757,8 @@ TEST_F(CorpViewsTest, AssetListChangedWhileItIsCopiedShowsTheLatestList)
     const records::EVECorporation corp = corporation(5, {"Director"});
     state->corporations.set({corp});
     const std::size_t slice = views::SlicedCopy<records::EVEAsset>::RecordsPerSlice;
+    // A list between the two is built on a worker and is shorter than the first slice.
+    static_assert(views::CorpAssetsView::WorkerBuildRecords < views::SlicedCopy<records::EVEAsset>::RecordsPerSlice);
     const auto items = [](std::size_t count, const QString &prefix) { return hangarItems(count, prefix); };
     const std::vector<records::EVEAsset> first = items(2 * slice + 10, QStringLiteral("Old"));
     const struct {
@@ -764,7 +766,8 @@ TEST_F(CorpViewsTest, AssetListChangedWhileItIsCopiedShowsTheLatestList)
         std::vector<records::EVEAsset> latest;
     } cases[] = {
         {"the list grows", items(3 * slice, QStringLiteral("Old"))},
-        {"the list shrinks below what was copied", items(slice / 2 + views::CorpAssetsView::WorkerBuildRecords, QStringLiteral("New"))},
+        {"the list shrinks below what was copied",
+         items((slice + views::CorpAssetsView::WorkerBuildRecords) / 2, QStringLiteral("New"))},
         {"another list of the same length", items(2 * slice + 10, QStringLiteral("New"))},
     };
     for (const auto &c : cases) {
