@@ -247,20 +247,19 @@ void MarketOrderRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem
     height = lineHeight(captionFont(), caption2Font());
     middle = lineTop + height / 2;
     x = left;
-    std::vector<LineItem> place;
     if (row.owner) {
         const int badgeHeight = std::max(OwnerBadge::PictureSide, QFontMetrics(caption2Font()).height());
         const QRect badge(x, middle - badgeHeight / 2, std::max(0, right - x), badgeHeight);
         x = OwnerBadge::paint(*painter, badge, *row.owner, m_images.data(), palette) + ItemSpacing;
-        place.push_back({QStringLiteral("·"), captionFont(), tertiary, true});
+        x = drawItem(painter, captionFont(), tertiary, x, middle, right, QStringLiteral("·"));
     }
-    // The building labels the location: it goes with it.
-    place.push_back({{}, {}, {}, true,
-                     icons::tinted(QStringLiteral("building.2"), 10, tertiary, painter->device()->devicePixelRatioF())});
-    place.push_back({order.locationName, captionFont(), secondary});
-    place.push_back({QStringLiteral("·"), captionFont(), tertiary, true});
-    place.push_back({order.regionName, caption2Font(), tertiary});
-    drawLineItems(painter, place, x, middle, right, ItemSpacing);
+    const QPixmap building =
+        icons::tinted(QStringLiteral("building.2"), 10, tertiary, painter->device()->devicePixelRatioF());
+    painter->drawPixmap(QRect(x, middle - 5, 10, 10), building);
+    x += 10 + ItemSpacing;
+    x = drawItem(painter, captionFont(), secondary, x, middle, right, order.locationName);
+    x = drawItem(painter, captionFont(), tertiary, x, middle, right, QStringLiteral("·"));
+    drawItem(painter, caption2Font(), tertiary, x, middle, right, order.regionName);
 
     // State line.
     lineTop += height + LineSpacing;
@@ -270,11 +269,9 @@ void MarketOrderRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem
     painter->setPen(Qt::NoPen);
     painter->setBrush(state);
     painter->drawEllipse(QRectF(left, middle - 3, 6, 6));
-    drawLineItems(painter,
-                  {{order.stateDisplayName(), caption2Font(), state},
-                   {QStringLiteral("·"), caption2Font(), tertiary, true},
-                   {expiryLine(order, now), caption2Font(), tertiary}},
-                  left + 6 + ItemSpacing, middle, right, ItemSpacing);
+    x = drawItem(painter, caption2Font(), state, left + 6 + ItemSpacing, middle, right, order.stateDisplayName());
+    x = drawItem(painter, caption2Font(), tertiary, x, middle, right, QStringLiteral("·"));
+    drawItem(painter, caption2Font(), tertiary, x, middle, right, expiryLine(order, now));
     painter->restore();
 }
 
