@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <set>
@@ -10,10 +9,6 @@
 #include <vector>
 
 #include <QString>
-
-namespace common {
-class CancelToken;
-}
 
 namespace staticdata {
 
@@ -33,9 +28,6 @@ private:
     QString m_reason;
     QString m_entryName;
 };
-
-// Entries are copied in chunks of this size; a cancel takes effect between chunks.
-inline constexpr std::size_t ZipCopyChunkBytes = std::size_t(1) << 20;
 
 struct ZipExtractionLimits
 {
@@ -68,11 +60,7 @@ struct ZipExtractionLimits
 // are created through descriptors opened with O_NOFOLLOW, so no write can pass
 // through a link; allowed symbolic links (inside the folder, through no other link of
 // the archive) are created after all regular files.
-// Throws ZipExtractionError; what was written before the failure stays. A quit must
-// not wait for the whole archive: once `cancel` is cancelled (read from whichever
-// thread extracts), it stops within a chunk of the entry being written, with
-// common::Cancelled, and creates no link.
-void extractZipArchive(const QString &zipPath, const QString &targetDir, const ZipExtractionLimits &limits = {},
-                       const common::CancelToken *cancel = nullptr);
+// Throws ZipExtractionError; what was written before the failure stays.
+void extractZipArchive(const QString &zipPath, const QString &targetDir, const ZipExtractionLimits &limits = {});
 
 } // namespace staticdata
