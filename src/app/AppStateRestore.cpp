@@ -208,6 +208,19 @@ bool putSharedFiles(AppState &state, SharedFiles read, Present present)
     return true;
 }
 
+// The files as they stand behind every write handed over so far: read at once while
+// the writer is idle, and otherwise behind those writes on its thread, so the window
+// never waits for one. Empty when `state` went meanwhile.
+template<typename Files>
+QCoro::Task<std::optional<Files>> readFiles(const AppState &state, const storage::SnapshotStore &files,
+                                            std::function<Files(const storage::SnapshotStore &)> read)
+{
+    if (!files.writing())
+        co_return read(files);
+    auto reading = storage::readBehindWrites(state, files, std::move(read));
+    co_return co_await std::move(reading);
+}
+
 } // namespace snapshot_restore
 
 bool AppState::loadSnapshots()
@@ -245,9 +258,9 @@ QCoro::Task<bool> AppState::loadSnapshotsInSteps()
             co_return false;
         // Leaving the sample data can follow a write of these very files: they are read
         // behind it, away from this thread, as are the asset rows, the largest read.
-        auto readingFiles = storage::readBehindWrites(*this, *m_snapshots, [id](const storage::SnapshotStore &files) {
-            return snapshot_restore::readCharacterFiles(files, id);
-        });
+        auto readingFiles = snapshot_restore::readFiles<snapshot_restore::CharacterFiles>(
+            *this, *m_snapshots,
+            [id](const storage::SnapshotStore &files) { return snapshot_restore::readCharacterFiles(files, id); });
         std::optional<snapshot_restore::CharacterFiles> files = co_await std::move(readingFiles);
         if (!files || !isModeCurrent(epoch))
             co_return false;
@@ -265,9 +278,8 @@ QCoro::Task<bool> AppState::loadSnapshotsInSteps()
     co_await std::move(pause);
     if (!self || !isModeCurrent(epoch))
         co_return false;
-    auto readingShared = storage::readBehindWrites(*this, *m_snapshots, [](const storage::SnapshotStore &files) {
-        return snapshot_restore::readSharedFiles(files);
-    });
+    auto readingShared = snapshot_restore::readFiles<snapshot_restore::SharedFiles>(*this, *m_snapshots,
+                                                                                    &snapshot_restore::readSharedFiles);
     std::optional<snapshot_restore::SharedFiles> shared = co_await std::move(readingShared);
     if (!shared || !isModeCurrent(epoch))
         co_return false;

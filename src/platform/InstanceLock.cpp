@@ -17,7 +17,7 @@ InstanceLock::InstanceLock(const QString &folder)
         return;
     // The file itself stays: removing it on the way out would let a start that opened
     // it just before lock a file no longer in the folder.
-    const QByteArray path = QFile::encodeName(QDir(folder).filePath(QStringLiteral("instance.lock")));
+    const QByteArray path = QFile::encodeName(QDir(folder).filePath(QStringLiteral("Quillmere.lock")));
     do {
         m_fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     } while (m_fd < 0 && errno == EINTR);

@@ -100,6 +100,11 @@ void SnapshotStore::flush() const
     m_writes->pending.clear();
 }
 
+bool SnapshotStore::writing() const
+{
+    return m_writes->queue.busy();
+}
+
 void SnapshotStore::queueRead(std::function<void()> read) const
 {
     (void)m_writes->queue.push(std::move(read));

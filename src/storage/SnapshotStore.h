@@ -57,6 +57,9 @@ public:
 
     // Waits until every write handed over so far is on disk (or refused).
     void flush() const;
+    // True while writes handed over are still running or waiting: a read now would
+    // wait for them first.
+    [[nodiscard]] bool writing() const;
     // Runs `read` on the writer's thread after every write and removal handed over
     // before it, so the caller awaits the files as they stand then instead of waiting
     // for those writes; one handed over later neither holds it up nor is seen. `read`
