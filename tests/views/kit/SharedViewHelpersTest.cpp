@@ -119,7 +119,7 @@ QMap<QString, QString> symbolsInSources()
     const QStringList notSymbols{QStringLiteral("com"), QStringLiteral("net"), QStringLiteral("uk"),
                                  QStringLiteral("app"), QStringLiteral("sqlite"), QStringLiteral("jsonl"),
                                  QStringLiteral("json"), QStringLiteral("tokens"), QStringLiteral("svg"),
-                                 QStringLiteral("png"), QStringLiteral("desktop"), QStringLiteral("lock")};
+                                 QStringLiteral("png"), QStringLiteral("desktop")};
     const QString sources = QStringLiteral(QUILLMERE_TEST_DATA "/../../src");
     QMap<QString, QString> found; // symbol -> where it was first seen
     QDirIterator files(sources, {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files, QDirIterator::Subdirectories);
