@@ -1260,7 +1260,9 @@ try {
         return std::nullopt;
 
     MultiSegmentResult result;
-    result.reorderedEntries = orderEntries(entries, trainedLevels, skillAttributes, skillRanks, prerequisites);
+    result.reorderedEntries = orderEntries(entries, trainedLevels, skillAttributes, skillRanks, prerequisites, stop);
+    if (stop.stop_requested())
+        return std::nullopt; // the order may be cut short
     const qint64 steps = static_cast<qint64>(result.reorderedEntries.size());
     const std::vector<qint64> stepPoints = stepSkillPoints(result.reorderedEntries, trainedLevels, skillSP, skillRanks);
     const std::vector<AttrPair> stepPairs = pairsOf(result.reorderedEntries, skillAttributes);

@@ -107,12 +107,18 @@ public:
     // Every step after the steps it depends on (the level below of its skill and the
     // steps that train its requirements), and among the steps free to go next those
     // training on the same pair of attributes as the group in progress; then the
-    // heaviest group; then plan order.
+    // heaviest group; then plan order. Its time grows with the square of the steps, so
+    // `stop` is checked before each step is placed: once asked, it returns the steps
+    // placed so far, fewer than the plan's.
     [[nodiscard]] static std::vector<SkillPlanEntry> orderEntries(const std::vector<SkillPlanEntry> &entries,
                                                                   const LevelTable &trainedLevels,
                                                                   const SkillAttributeTable &skillAttributes,
                                                                   const RankTable &skillRanks,
-                                                                  const PrerequisiteTable &prerequisites);
+                                                                  const PrerequisiteTable &prerequisites,
+                                                                  std::stop_token stop = {});
+    // The steps that orderings on the calling thread have placed so far, for tests: a
+    // stop asked before a call leaves it unchanged.
+    [[nodiscard]] static qint64 stepsOrdered();
 
     // The skill points each step adds by the evaluation's step rule (never negative).
     [[nodiscard]] static std::vector<qint64> stepSkillPoints(const std::vector<SkillPlanEntry> &entries,

@@ -9,6 +9,8 @@ namespace {
 
 using Pair = std::pair<qint64, qint64>; // unordered: smaller ID first
 
+thread_local qint64 placedSteps = 0;
+
 Pair groupKey(const SkillAttributeTable &skillAttributes, qint64 typeID)
 {
     const staticdata::SkillAttributes pair = skillAttributes.value(typeID);
@@ -21,7 +23,8 @@ std::vector<SkillPlanEntry> MultiSegmentRemapOptimizer::orderEntries(const std::
                                                                      const LevelTable &trainedLevels,
                                                                      const SkillAttributeTable &skillAttributes,
                                                                      const RankTable &skillRanks,
-                                                                     const PrerequisiteTable &prerequisites)
+                                                                     const PrerequisiteTable &prerequisites,
+                                                                     std::stop_token stop)
 {
     const std::size_t n = entries.size();
 
@@ -68,6 +71,8 @@ std::vector<SkillPlanEntry> MultiSegmentRemapOptimizer::orderEntries(const std::
     result.reserve(n);
     std::vector<std::size_t> ready;
     while (!remaining.empty()) {
+        if (stop.stop_requested())
+            break;
         ready.clear();
         for (const std::size_t index : remaining) {
             const auto &deps = dependencies[index];
@@ -96,8 +101,14 @@ std::vector<SkillPlanEntry> MultiSegmentRemapOptimizer::orderEntries(const std::
         result.push_back(entries[pick]);
         placed[pick] = true;
         remaining.erase(std::find(remaining.begin(), remaining.end(), pick));
+        ++placedSteps;
     }
     return result;
+}
+
+qint64 MultiSegmentRemapOptimizer::stepsOrdered()
+{
+    return placedSteps;
 }
 
 } // namespace planning

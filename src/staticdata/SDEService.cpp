@@ -67,7 +67,7 @@ SDEService::SDEService(QString dir, QUrl baseUrl, QObject *parent)
 
 SDEService::~SDEService()
 {
-    cancelDownload();
+    endWork();
 }
 
 QString SDEService::filePath(const char *name) const
@@ -113,6 +113,14 @@ void SDEService::removeStaleFiles() const
 }
 
 void SDEService::cancelDownload()
+{
+    endWork();
+    // An open question is over too: nothing may answer it after the quit.
+    if (m_needsDownloadConfirmation.get())
+        m_needsDownloadConfirmation.set(false);
+}
+
+void SDEService::endWork()
 {
     m_closed = true;
     // What awaits a request or the question resumes now, while this still lives: a
@@ -288,7 +296,8 @@ QCoro::Task<> SDEService::downloadAndImport(qint64 build)
         QDir(extractDir).removeRecursively();
         if (!QDir().mkpath(extractDir))
             throw std::runtime_error("The folder for the extracted files could not be created.");
-        auto extracting = runInBackground([zipPath, extractDir] { extractZipArchive(zipPath, extractDir); });
+        // A quit stops the extraction at its next chunk, as it stops the import.
+        auto extracting = runInBackground([zipPath, extractDir, cancel] { extractZipArchive(zipPath, extractDir, {}, &cancel); });
         co_await std::move(extracting);
         cancel.throwIfCancelled();
         if (!self)

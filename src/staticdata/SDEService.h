@@ -52,9 +52,10 @@ public:
     // Ends a running download, extraction or import at its next step (the transfer at
     // once, the others within a chunk of their files) and removes its partial files;
     // the old database stays, or an import that had already put the new one in place
-    // leaves it with its build number, and no error is reported. For an application
-    // that quits while the sheet is up: the service is closed from then on, and a later
-    // prepare() or redownload() does nothing.
+    // leaves it with its build number, and no error is reported. An open download
+    // question ends unanswered (the preparation then downloads nothing). For an
+    // application that quits while the sheet or the question is up: the service is
+    // closed from then on, and a later prepare() or redownload() does nothing.
     void cancelDownload();
     // Whether the application quits (cancelDownload()): the start-up stops at the
     // static data instead of refreshing.
@@ -99,6 +100,9 @@ private:
     QCoro::Task<> runPrepare();
     QCoro::Task<> runRedownload();
     QCoro::Task<bool> askForDownload();
+    // cancelDownload() but for the question's flag, which the destructor leaves alone:
+    // no observer may hear from a service that is going.
+    void endWork();
     void answer(bool yes);
     [[nodiscard]] QString filePath(const char *name) const;
     void removeStaleFiles() const;

@@ -12,13 +12,14 @@
 
 #include <zip.h>
 
+#include "common/CancelToken.h"
+
 namespace staticdata {
 
 namespace {
 
 // Link targets are short paths; anything longer is not a link we would create.
 constexpr std::uint64_t MaxLinkTargetBytes = 4096;
-constexpr std::size_t CopyBufferBytes = 1 << 20;
 
 class FileDescriptor final
 {
@@ -220,8 +221,13 @@ bool symlinkTargetStaysInside(const std::vector<std::string> &linkComponents, st
     return true;
 }
 
-void extractZipArchive(const QString &zipPath, const QString &targetDir, const ZipExtractionLimits &limits)
+void extractZipArchive(const QString &zipPath, const QString &targetDir, const ZipExtractionLimits &limits,
+                       const common::CancelToken *cancel)
 {
+    const auto stopIfCancelled = [cancel] {
+        if (cancel)
+            cancel->throwIfCancelled();
+    };
     int openError = 0;
     const QByteArray zipFile = zipPath.toLocal8Bit();
     std::unique_ptr<zip_t, ArchiveCloser> archive(zip_open(zipFile.constData(), ZIP_RDONLY | ZIP_CHECKCONS, &openError));
@@ -244,11 +250,12 @@ void extractZipArchive(const QString &zipPath, const QString &targetDir, const Z
     if (!root.valid())
         throw ZipExtractionError(QStringLiteral("the target folder cannot be opened (%1)").arg(systemText(errno)));
 
-    std::vector<char> buffer(CopyBufferBytes);
+    std::vector<char> buffer(ZipCopyChunkBytes);
     std::uint64_t totalBytes = 0;
     std::vector<PendingLink> links;
 
     for (zip_int64_t index = 0; index < entryCount; ++index) {
+        stopIfCancelled();
         const auto entryIndex = static_cast<zip_uint64_t>(index);
         const char *rawName = zip_get_name(archive.get(), entryIndex, ZIP_FL_ENC_RAW);
         if (!rawName)
@@ -305,6 +312,7 @@ void extractZipArchive(const QString &zipPath, const QString &targetDir, const Z
             throw ZipExtractionError(QStringLiteral("a file cannot be created (%1)").arg(systemText(errno)), entry);
         }
         for (;;) {
+            stopIfCancelled();
             const zip_int64_t n = zip_fread(source.get(), buffer.data(), buffer.size());
             if (n < 0)
                 throw ZipExtractionError(entryReadText(source.get()), entry);
@@ -330,6 +338,7 @@ void extractZipArchive(const QString &zipPath, const QString &targetDir, const Z
     }
 
     // Links come last, so no regular file of this archive can be written through one.
+    stopIfCancelled();
     std::set<std::vector<std::string>> linkPaths;
     for (const PendingLink &link : links)
         linkPaths.insert(link.components);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <set>
@@ -9,6 +10,10 @@
 #include <vector>
 
 #include <QString>
+
+namespace common {
+class CancelToken;
+}
 
 namespace staticdata {
 
@@ -28,6 +33,9 @@ private:
     QString m_reason;
     QString m_entryName;
 };
+
+// Entries are copied in chunks of this size; a cancel takes effect between chunks.
+inline constexpr std::size_t ZipCopyChunkBytes = std::size_t(1) << 20;
 
 struct ZipExtractionLimits
 {
@@ -60,7 +68,11 @@ struct ZipExtractionLimits
 // are created through descriptors opened with O_NOFOLLOW, so no write can pass
 // through a link; allowed symbolic links (inside the folder, through no other link of
 // the archive) are created after all regular files.
-// Throws ZipExtractionError; what was written before the failure stays.
-void extractZipArchive(const QString &zipPath, const QString &targetDir, const ZipExtractionLimits &limits = {});
+// Throws ZipExtractionError; what was written before the failure stays. A quit must
+// not wait for the whole archive: once `cancel` is cancelled (read from whichever
+// thread extracts), it stops within a chunk of the entry being written, with
+// common::Cancelled, and creates no link.
+void extractZipArchive(const QString &zipPath, const QString &targetDir, const ZipExtractionLimits &limits = {},
+                       const common::CancelToken *cancel = nullptr);
 
 } // namespace staticdata

@@ -714,9 +714,12 @@ TEST(RemapOptimizer, StopsWhenAsked)
     Settings s;
     s.bonusRemaps = 6;
     const qint64 before = Optimizer::rangeCellsPrepared();
+    const qint64 orderedBefore = Optimizer::stepsOrdered();
     ASSERT_TRUE(run(plan.steps, plan.tables, s));
     const qint64 filled = Optimizer::rangeCellsPrepared() - before;
+    const qint64 ordered = Optimizer::stepsOrdered() - orderedBefore;
     EXPECT_GT(filled, 0) << "a run prepares its range tables";
+    EXPECT_EQ(ordered, static_cast<qint64>(plan.steps.size())) << "a run orders every step first";
     std::stop_source stop;
     stop.request_stop();
     EXPECT_FALSE(Optimizer::optimize(plan.steps, plan.tables.trained, plan.tables.sp, s.bonus, plan.tables.attributes,
@@ -724,6 +727,9 @@ TEST(RemapOptimizer, StopsWhenAsked)
                                      s.threshold, s.annualIn, stop.get_token()))
         << "a run asked to stop proposes nothing";
     EXPECT_EQ(Optimizer::rangeCellsPrepared() - before, filled) << "nor fills its tables first";
+    // The ordering, quadratic in the steps, comes before any table: a long plan spends
+    // a noticeable time there, so the stop is checked as each step is placed.
+    EXPECT_EQ(Optimizer::stepsOrdered() - orderedBefore, ordered) << "nor orders its steps";
 }
 
 TEST(RemapOptimizer, MatchesTheExhaustiveReference)

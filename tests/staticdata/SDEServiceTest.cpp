@@ -1,12 +1,18 @@
 #include "staticdata/SDEService.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <csignal>
+#include <cstring>
 #include <functional>
 #include <future>
+#include <limits>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -23,6 +29,7 @@
 #include "common/Observation.h"
 #include "platform/Settings.h"
 #include "staticdata/SDEImport.h"
+#include "staticdata/ZipExtractor.h"
 #include "support/FakeServer.h"
 #include "support/ObservedChange.h"
 #include "support/StaticDataFiles.h"
@@ -100,6 +107,93 @@ ino_t fileIdentity(const QString &path)
 }
 
 const QString ImportingStatus = QStringLiteral("Importing types…");
+const QString ExtractingStatus = QStringLiteral("Extracting…");
+
+// A named pipe in place of one file that the service extracts or imports, with the
+// test at its other end: how many bytes the work still moves after a quit shows how
+// soon it stops, without a look at the clock. The test's end is non-blocking, so each
+// move() on the main thread moves only what the pipe takes now.
+class PipedFile final
+{
+public:
+    enum class Service { Writes, Reads };
+
+    // `offer` is what a reading service is handed, in all; a writing one is drained.
+    PipedFile(QString path, Service side, QByteArray offer = {})
+        : m_path(QFile::encodeName(path))
+        , m_side(side)
+        , m_offer(std::move(offer))
+    {
+        QFile::remove(path);
+        EXPECT_EQ(::mkfifo(m_path.constData(), 0600), 0) << std::strerror(errno);
+        if (m_side == Service::Writes)
+            m_fd = ::open(m_path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        else
+            m_previousSigpipe = std::signal(SIGPIPE, SIG_IGN); // a closed reader fails the write instead
+    }
+    ~PipedFile()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        if (m_side == Service::Reads)
+            std::signal(SIGPIPE, m_previousSigpipe);
+    }
+    PipedFile(const PipedFile &) = delete;
+    PipedFile &operator=(const PipedFile &) = delete;
+
+    // Drains what the service has written, or hands it the offer up to `upTo` bytes in
+    // all (the rest of the offer, then the end of the file, once `upTo` covers it).
+    // Returns the bytes moved so far.
+    qint64 move(qint64 upTo = std::numeric_limits<qint64>::max())
+    {
+        if (m_done)
+            return m_moved;
+        if (m_side == Service::Writes) {
+            char buffer[65536];
+            for (;;) {
+                const ssize_t n = ::read(m_fd, buffer, sizeof buffer);
+                if (n > 0) {
+                    m_moved += n;
+                } else {
+                    // No writer: before the service opened the file, or after it let go.
+                    m_done = n == 0 && m_moved > 0;
+                    return m_moved;
+                }
+            }
+        }
+        // A reader waiting to open the file lets a non-blocking writer open it.
+        if (m_fd < 0)
+            m_fd = ::open(m_path.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (m_fd < 0)
+            return m_moved;
+        const qint64 limit = std::min<qint64>(upTo, m_offer.size());
+        while (m_moved < limit) {
+            const ssize_t n = ::write(m_fd, m_offer.constData() + m_moved, static_cast<size_t>(limit - m_moved));
+            if (n < 0) {
+                m_done = errno == EPIPE; // the service closed the file
+                return m_moved;
+            }
+            m_moved += n;
+        }
+        if (m_moved == m_offer.size()) {
+            ::close(std::exchange(m_fd, -1));
+            m_done = true;
+        }
+        return m_moved;
+    }
+    // The service has let go of the file, or has taken all of the offer.
+    [[nodiscard]] bool done() const { return m_done; }
+    [[nodiscard]] qint64 moved() const { return m_moved; }
+
+private:
+    QByteArray m_path;
+    Service m_side;
+    QByteArray m_offer;
+    int m_fd = -1;
+    qint64 m_moved = 0;
+    bool m_done = false;
+    void (*m_previousSigpipe)(int) = SIG_DFL;
+};
 
 class SDEServiceFixture : public ::testing::Test
 {
@@ -408,6 +502,69 @@ TEST_F(SDEServiceFixture, AQuitDuringTheImportStopsItAndKeepsTheOldDatabase)
     EXPECT_EQ(service->error(), std::nullopt) << "a quit is no failure to report";
     EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
               QStringList{QStringLiteral("sde.sqlite")});
+}
+
+// A quit while an archive entry is written or a file is imported: the step ends within
+// a few chunks of its file instead of running through the rest, and the old database
+// stays with its build number.
+TEST_F(SDEServiceFixture, AQuitEndsTheExtractionAndTheImportWithinAFewChunks)
+{
+    installBuild100();
+    const QString database = QDir(m_dir.path()).filePath(QStringLiteral("sde.sqlite"));
+    const ino_t old = fileIdentity(database);
+    server.get(Manifest, FakeResponse::json(testsupport::sdeManifest(101)));
+    const QString pipedPath = QDir(m_dir.path()).filePath(QStringLiteral("sde-extract/types.jsonl"));
+    constexpr qint64 OfferedChunks = 16;
+    const struct {
+        const char *why;
+        QString step; // the status while the piped file is worked on
+        QByteArray archive;
+        PipedFile::Service side;
+        qint64 chunk; // the step's chunk
+    } cases[] = {
+        {"extracting", ExtractingStatus,
+         zipBytes({{"types.jsonl", std::string(OfferedChunks * staticdata::ZipCopyChunkBytes, 'x')}}),
+         PipedFile::Service::Writes, static_cast<qint64>(staticdata::ZipCopyChunkBytes)},
+        {"importing", ImportingStatus, tinyArchive(), PipedFile::Service::Reads,
+         static_cast<qint64>(staticdata::JsonLineChunkBytes)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        server.get(Archive, FakeResponse{200, {{"Content-Type", "application/zip"}}, c.archive, {}});
+        auto service = makeService();
+        std::optional<HeldWorkers> workers;
+        const testsupport::ObservedChange hold([&service] { (void)service->statusMessage(); }, [&] {
+            if (!workers && service->statusMessage() == c.step)
+                workers.emplace();
+        });
+        auto preparing = service->prepare();
+        ASSERT_TRUE(waitUntil([&] { return service->needsDownloadConfirmation(); }));
+        service->confirmDownload();
+        ASSERT_TRUE(waitUntil([&] { return workers.has_value(); })) << "the step is queued behind the held workers";
+
+        QByteArray offer;
+        const QByteArray line = "{\"_key\":7,\"name\":{\"en\":\"Piped\"},\"published\":true}\n";
+        while (c.side == PipedFile::Service::Reads && offer.size() < OfferedChunks * c.chunk)
+            offer += line;
+        PipedFile file(pipedPath, c.side, offer);
+        workers->release();
+        ASSERT_TRUE(waitUntil([&] { return file.move(c.chunk) > 0; })) << "the step works on the file";
+        service->cancelDownload();
+        const qint64 beforeQuit = file.moved();
+        ASSERT_TRUE(waitUntil([&] {
+            file.move();
+            return file.done();
+        }));
+        EXPECT_LE(file.moved() - beforeQuit, 3 * c.chunk) << "the step ends within a few chunks of the quit";
+        ASSERT_TRUE(waitUntil([&] { return preparing.isReady(); }));
+
+        EXPECT_EQ(fileIdentity(database), old) << "the old database is not replaced";
+        EXPECT_EQ(storedBuild(), 100);
+        EXPECT_FALSE(service->isDownloading());
+        EXPECT_EQ(service->error(), std::nullopt) << "a quit is no failure to report";
+        EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
+                  QStringList{QStringLiteral("sde.sqlite")});
+    }
 }
 
 // The service goes (the application quits) while the import runs on a worker: the

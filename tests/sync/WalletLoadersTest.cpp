@@ -254,6 +254,48 @@ TEST_F(WalletLoadersTest, LoadMoreDuringASyncIsReplacedByTheSyncsFirstPage)
     EXPECT_TRUE(journalHasMore());
 }
 
+// The list shown changes while the next page is read (a sync shows its first page, or
+// the list is emptied): the page, read for the old list's end, is dropped instead of
+// being appended to a list it does not continue, and "more" stays offered.
+TEST_F(WalletLoadersTest, LoadMoreDropsAPageReadForAListReplacedMeanwhile)
+{
+    server.pagedGet(JournalPath, QList<QByteArray>{journalPage(1200, 200)});
+    AppState &app = start();
+    run(app.loadWalletJournal(character()));
+    const std::vector<records::EVEWalletJournalEntry> shown = app.walletJournal.of(CharacterID);
+    ASSERT_EQ(shown.size(), 50u);
+    std::vector<records::EVEWalletJournalEntry> newer = shown;
+    newer.insert(newer.begin(), shown.front());
+    newer.front().id = 1201;
+    newer.pop_back();
+    const struct {
+        const char *why;
+        std::vector<records::EVEWalletJournalEntry> replacement;
+    } cases[] = {
+        {"a sync showed a first page with a newer row", newer},
+        {"the list was emptied", {}},
+    };
+    const auto ids = [](const std::vector<records::EVEWalletJournalEntry> &list) {
+        std::vector<qint64> out;
+        for (const records::EVEWalletJournalEntry &entry : list)
+            out.push_back(entry.id);
+        return out;
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        app.walletJournal.setAt(CharacterID, shown);
+        ASSERT_TRUE(journalHasMore());
+        testsupport::HeldWriter writer(app.persistentStore());
+        QCoro::Task<> loading = app.loadMoreWalletJournal(character());
+        app.walletJournal.setAt(CharacterID, c.replacement);
+        writer.release();
+        run(std::move(loading));
+        EXPECT_EQ(ids(app.walletJournal.of(CharacterID)), ids(c.replacement));
+        EXPECT_FALSE(app.isLoadingMoreWallet.flag(CharacterID));
+        EXPECT_TRUE(journalHasMore());
+    }
+}
+
 TEST_F(WalletLoadersTest, LoadMoreDoesNothingWithoutHasMoreOrInDemoMode)
 {
     server.pagedGet(JournalPath, QList<QByteArray>{journalPage(1200, 120)});

@@ -49,18 +49,39 @@ bool isTypedSpace(char32_t c)
     return QChar::category(c) == QChar::Separator_Space || c == U'\t';
 }
 
+void chopTypedSpaces(QString &text)
+{
+    while (!text.isEmpty() && isTypedSpace(text.back().unicode()))
+        text.chop(1);
+}
+
+// The locale's own digits 0 to 9 where they are not ASCII (Arabic-Indic, Bengali,
+// Devanagari, Myanmar…): the field shows prices in them.
+QStringList nativeDigits(const QLocale &locale)
+{
+    if (locale.zeroDigit() == QLatin1String("0"))
+        return {};
+    QStringList digits;
+    for (int digit = 0; digit <= 9; ++digit)
+        digits << locale.toString(digit);
+    return digits;
+}
+
 // The typed price as a plain decimal with "." as the point, or nothing when the text
-// holds anything but ASCII digits, the locale's group separators, spaces, one
-// decimal separator and a trailing "ISK". Every other symbol may change what the
-// digits mean ("1.5B", "-100", "1/2", "10^9", "2×10"): dropping it would store
-// another amount than the one typed, so such a text is refused whole.
+// holds anything but ASCII digits, the locale's own digits, its group separators,
+// spaces, one decimal separator and a trailing "ISK". Every other symbol may change
+// what the digits mean ("1.5B", "-100", "1/2", "10^9", "2×10"): dropping it would
+// store another amount than the one typed, so such a text is refused whole.
 std::optional<QString> plainDecimal(const QString &text, const QLocale &locale)
 {
     QString body = text;
-    while (!body.isEmpty() && isTypedSpace(body.back().unicode()))
-        body.chop(1);
+    chopTypedSpaces(body);
     if (body.endsWith(QStringLiteral("ISK"), Qt::CaseInsensitive))
         body.chop(3);
+    // The space before the unit, whichever space it is (a French locale groups with
+    // a narrow no-break space, which would otherwise count as grouping after the point).
+    chopTypedSpaces(body);
+    const QStringList digits = nativeDigits(locale);
     const QString decimal = locale.decimalPoint();
     const QString group = locale.groupSeparator() != decimal ? locale.groupSeparator() : QString();
     QString plain;
@@ -82,6 +103,11 @@ std::optional<QString> plainDecimal(const QString &text, const QLocale &locale)
             ++at;
         } else if (isTypedSpace(c.unicode())) {
             ++at;
+        } else if (const auto native = std::find_if(digits.cbegin(), digits.cend(),
+                                                    [&rest](const QString &digit) { return rest.startsWith(digit); });
+                   native != digits.cend()) {
+            plain += QChar(static_cast<char16_t>(u'0' + (native - digits.cbegin())));
+            at += native->size();
         } else {
             return std::nullopt;
         }
@@ -122,9 +148,10 @@ QString capitalPriceText(double stored, const QLocale &locale)
         return {};
     QString text = locale.toString(stored, 'f', 2);
     const QString decimal = locale.decimalPoint();
+    const QString zero = locale.zeroDigit();
     if (text.contains(decimal)) {
-        while (text.endsWith(QLatin1Char('0')))
-            text.chop(1);
+        while (text.endsWith(zero))
+            text.chop(zero.size());
         if (text.endsWith(decimal))
             text.chop(decimal.size());
     }

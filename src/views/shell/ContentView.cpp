@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QListView>
@@ -122,6 +123,14 @@ void ContentView::showEvent(QShowEvent *event)
 
 bool ContentView::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == QCoreApplication::instance()) {
+        // Watched only while the download question is open. A quit is no answer: it
+        // ends the static data's work for this run, so the waiting preparation ends
+        // without a download and the start-up stops there.
+        if (event->type() == QEvent::Quit && m_downloadPrompt && m_downloadPrompt->isVisible())
+            m_state.sde().cancelDownload();
+        return false;
+    }
     if (event->type() == QEvent::Paint && watched == m_sidebar->list()->viewport()) {
         watched->removeEventFilter(this);
         // After the frame: the paint that is under way finishes and reaches the screen first.
@@ -289,9 +298,13 @@ void ContentView::syncDownloadPrompt()
     notNow->setObjectName(QStringLiteral("notNow"));
     box->setDefaultButton(download);
     box->setEscapeButton(notNow);
+    // Modal, the question keeps the window's shortcuts from it: Quit must still work.
+    box->addActions(window()->actions());
+    QCoreApplication::instance()->installEventFilter(this);
     // Every way of closing it that is not "Download" (Not Now, Escape, the window's
     // close button) declines, so the waiting preparation always gets its answer.
     connect(box, &QDialog::finished, this, [this, box, download] {
+        QCoreApplication::instance()->removeEventFilter(this);
         if (m_closingForState)
             return;
         if (box->clickedButton() == download)

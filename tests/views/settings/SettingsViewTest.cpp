@@ -143,12 +143,29 @@ TEST(CapitalPriceCommit, ShownPricesCommitBackUnchangedInTheirLocale)
     EXPECT_EQ(capitalPriceText(75e9, english), QStringLiteral("75,000,000,000"));
     EXPECT_EQ(capitalPriceText(750.55, german), QStringLiteral("750,55"));
     EXPECT_EQ(capitalPriceText(0, english), QString());
-    for (const QLocale &locale : {english, german})
-        for (const double price : {750.55, 1500.0, 75e9, 0.5}) {
-            const CapitalPriceCommit again = capitalPriceCommit(capitalPriceText(price, locale), locale);
-            EXPECT_EQ(again.kind, CapitalPriceCommit::Kind::Store) << price;
-            EXPECT_DOUBLE_EQ(again.value, price) << locale.name().toStdString();
-        }
+    // Also in locales that write their own digits, or group with a narrow no-break space.
+    QList<QLocale> locales{english, german};
+    for (const char *name : {"ar_EG", "fa_IR", "bn_BD", "mr_IN", "ne_NP", "my_MM", "fr_FR", "fr_CH"}) {
+        locales << QLocale(QString::fromLatin1(name));
+        ASSERT_EQ(locales.back().name(), QString::fromLatin1(name)) << "a locale Qt knows";
+    }
+    for (const QLocale &locale : locales) {
+        SCOPED_TRACE(locale.name().toStdString());
+        EXPECT_EQ(capitalPriceText(1500.0, locale), locale.toString(1500.0, 'f', 0)) << "a whole price shows no fraction";
+        // The shown text alone, with the unit after a space, and after the locale's own
+        // group separator where that is a space.
+        QStringList endings{QString(), QStringLiteral(" ISK")};
+        if (const QString group = locale.groupSeparator(); group.size() == 1 && group.front().category() == QChar::Separator_Space)
+            endings << group + QStringLiteral("ISK");
+        for (const double price : {750.55, 1500.0, 1500000.5, 75e9, 0.5})
+            for (const QString &ending : endings) {
+                const QString shown = capitalPriceText(price, locale) + ending;
+                SCOPED_TRACE(shown.toStdString());
+                const CapitalPriceCommit again = capitalPriceCommit(shown, locale);
+                EXPECT_EQ(again.kind, CapitalPriceCommit::Kind::Store);
+                EXPECT_DOUBLE_EQ(again.value, price);
+            }
+    }
     // The locale's separators and no others: a German point groups, its comma is the
     // decimal separator and may stand once.
     EXPECT_DOUBLE_EQ(capitalPriceCommit(QStringLiteral("1.500.000,5"), german).value, 1500000.5);

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QLabel>
 #include <QListView>
@@ -11,9 +12,11 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
@@ -43,7 +46,9 @@
 #include "views/shell/SidebarListView.h"
 #include "views/shell/SidebarModel.h"
 #include "support/InertStartupServices.h"
+#include "support/QuitCatcher.h"
 #include "views/shell/StartupSequence.h"
+#include "views/shell/WindowManager.h"
 #include "support/WaitUntil.h"
 
 // Named, so that these names cannot meet another test file's in one unity batch.
@@ -411,11 +416,49 @@ TEST_F(ContentViewTest, DownloadQuestionAnsweredNotNowLetsThePreparationGoOn)
 
     notNow->click();
     ASSERT_TRUE(waitUntil([&] { return prepared; }));
-    EXPECT_FALSE(state->sde().needsDownloadConfirmation());
+    ASSERT_FALSE(state->sde().needsDownloadConfirmation());
     EXPECT_FALSE(state->sde().isDownloading());
     settle();
     EXPECT_EQ(view->findChild<QMessageBox *>(QStringLiteral("downloadPrompt")), nullptr);
     EXPECT_EQ(view->findChild<QDialog *>(QStringLiteral("downloadSheet")), nullptr);
+}
+
+// The question is modal, so the main window's shortcuts never reach it: Ctrl+Q pressed
+// on it quits through the application's one Quit, which ends the question unanswered:
+// nothing is downloaded and the start-up goes no further.
+TEST_F(ContentViewTest, CtrlQOnTheDownloadQuestionQuitsAndDownloadsNothing)
+{
+    const QString archive = QString::fromLatin1(staticdata::SDEService::ArchivePath);
+    server.get(QString::fromLatin1(staticdata::SDEService::ManifestPath),
+               testsupport::FakeResponse::json("{\"_key\":\"sde\"}\n" + testsupport::sdeManifest(100)));
+    view.reset(); // the main window has its own, with the application's start-up
+    testsupport::QuitCatcher quitCatcher; // before the window's filters, so they see a quit first
+    views::WindowManager windows(*state);
+    windows.openMainWindow();
+    auto *content = qobject_cast<ContentView *>(windows.mainWindow()->centralWidget());
+    ASSERT_TRUE(content);
+    content->startUp();
+
+    QPointer<QMessageBox> prompt;
+    ASSERT_TRUE(waitUntil([&] {
+        prompt = content->findChild<QMessageBox *>(QStringLiteral("downloadPrompt"));
+        return prompt && prompt->isVisible();
+    }));
+    prompt->activateWindow();
+    ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == prompt; }));
+    ASSERT_EQ(QApplication::activeModalWidget(), prompt.data());
+
+    const QSignalSpy quitTriggered(windows.quitAction(), &QAction::triggered);
+    QTest::keyClick(prompt, Qt::Key_Q, Qt::ControlModifier);
+    ASSERT_EQ(quitTriggered.count(), 1) << "Ctrl+Q reaches the application's Quit";
+    ASSERT_TRUE(waitUntil([&] { return quitCatcher.quits >= 1; })) << "the application is asked to quit";
+    ASSERT_TRUE(state->sde().isClosed()) << "the quit ends the static data's work";
+    ASSERT_FALSE(state->sde().needsDownloadConfirmation());
+    ASSERT_TRUE(waitUntil([&] { return !prompt || !prompt->isVisible(); })) << "the question closes unanswered";
+
+    EXPECT_FALSE(state->sde().isDownloading());
+    EXPECT_TRUE(server.requestsTo(archive).empty()) << "nothing is downloaded";
+    EXPECT_FALSE(platform::Settings().contains(QStringLiteral("lastAutoRefreshTime"))) << "nor is anything refreshed";
 }
 
 TEST_F(ContentViewTest, StaticDataErrorAlertShowsTheTextAndOkClearsIt)

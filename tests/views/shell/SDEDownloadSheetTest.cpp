@@ -25,6 +25,7 @@
 #include "staticdata/SDEService.h"
 #include "views/shell/WindowManager.h"
 #include "support/FakeServer.h"
+#include "support/QuitCatcher.h"
 #include "support/StaticDataGenerator.h"
 #include "support/WaitUntil.h"
 
@@ -46,23 +47,7 @@ QByteArray tinyArchive()
 
 using testsupport::waitUntil;
 
-// Takes the application's quit requests once every filter installed after it has
-// seen them, so that the test's own event loops keep running.
-class QuitCatcher final : public QObject
-{
-public:
-    QuitCatcher() { QCoreApplication::instance()->installEventFilter(this); }
-    int quits = 0;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() != QEvent::Quit)
-            return false;
-        ++quits;
-        return true;
-    }
-};
+using testsupport::QuitCatcher;
 
 class SDEDownloadSheetTest : public ::testing::Test
 {
