@@ -38,6 +38,7 @@ public:
     void setTitle(const QString &title);
     [[nodiscard]] const QString &title() const { return m_title; }
     void setSymbol(const QString &symbol);
+    [[nodiscard]] const QString &symbol() const { return m_symbol; }
     void setActive(bool active);
     [[nodiscard]] bool isActive() const { return m_active; }
 

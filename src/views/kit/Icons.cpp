@@ -7,7 +7,10 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QGuiApplication>
 #include <QHash>
+#include <QIconEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStandardPaths>
@@ -30,7 +33,8 @@ const Table &table()
         {QStringLiteral("person.circle.fill"), {QStringLiteral("user-identity"), QStringLiteral("im-user")}},
         {QStringLiteral("person.slash"), {QStringLiteral("im-user-offline"), QStringLiteral("user-offline")}},
         {QStringLiteral("person.badge.plus"), {QStringLiteral("list-add-user"), QStringLiteral("contact-new")}},
-        {QStringLiteral("person.2"), {QStringLiteral("system-users"), QStringLiteral("im-user")}},
+        // Breeze's "system-users" is a blue badge: out of place among one-colour glyphs.
+        {QStringLiteral("person.2"), {QStringLiteral("group"), QStringLiteral("user-others")}},
         // commands
         {QStringLiteral("plus"), {QStringLiteral("list-add")}},
         {QStringLiteral("minus"), {QStringLiteral("list-remove")}},
@@ -116,7 +120,7 @@ const Table &table()
         {QStringLiteral("arrow.trianglehead.2.clockwise"), {QStringLiteral("media-playlist-repeat"), QStringLiteral("view-refresh")}},
         {QStringLiteral("arrow.triangle.2.circlepath"), {QStringLiteral("media-playlist-repeat"), QStringLiteral("view-refresh")}},
         {QStringLiteral("moon.zzz"), {QStringLiteral("system-suspend"), QStringLiteral("player-time")}},
-        {QStringLiteral("bolt.fill"), {QStringLiteral("battery-charging"), QStringLiteral("run-build")}},
+        {QStringLiteral("bolt.fill"), {QStringLiteral(":/icons/symbols/bolt.svg")}},
         // plan commands
         {QStringLiteral("wrench.and.screwdriver"), {QStringLiteral("tools"), QStringLiteral("configure")}},
         {QStringLiteral("pencil"), {QStringLiteral("document-edit"), QStringLiteral("edit-rename")}},
@@ -131,10 +135,12 @@ const Table &table()
         {QStringLiteral("gearshape"), {QStringLiteral("configure"), QStringLiteral("preferences-other")}},
         // planet types and colonies
         {QStringLiteral("globe.europe.africa.fill"), {QStringLiteral("globe")}},
-        {QStringLiteral("snowflake"), {QStringLiteral("weather-snow")}},
-        {QStringLiteral("flame.fill"), {QStringLiteral("kstars_planets"), QStringLiteral("globe")}},
-        {QStringLiteral("cloud.fill"), {QStringLiteral("weather-clouds")}},
-        {QStringLiteral("cloud.bolt.fill"), {QStringLiteral("weather-storm")}},
+        // The theme draws weather only in colour: these are shipped as one-colour glyphs,
+        // so that a column of planet types is all of one kind.
+        {QStringLiteral("snowflake"), {QStringLiteral(":/icons/symbols/snowflake.svg")}},
+        {QStringLiteral("flame.fill"), {QStringLiteral(":/icons/symbols/flame.svg")}},
+        {QStringLiteral("cloud.fill"), {QStringLiteral(":/icons/symbols/cloud.svg")}},
+        {QStringLiteral("cloud.bolt.fill"), {QStringLiteral(":/icons/symbols/cloud-bolt.svg")}},
         {QStringLiteral("drop.fill"), {QStringLiteral("raindrop")}},
         {QStringLiteral("arrow.triangle.branch"), {QStringLiteral("branch")}},
         {QStringLiteral("questionmark.circle"), {QStringLiteral("dialog-question"), QStringLiteral("help-contextual")}},
@@ -157,7 +163,8 @@ const Table &table()
         // mining, contracts and corporation filters
         {QStringLiteral("calendar.badge.exclamationmark"), {QStringLiteral("view-calendar-upcoming-events")}},
         {QStringLiteral("chart.bar.fill"), {QStringLiteral("office-chart-bar"), QStringLiteral("view-statistics")}},
-        {QStringLiteral("person.crop.circle"), {QStringLiteral("user-identity"), QStringLiteral("im-user")}},
+        // Not "person"'s glyph: the two stand side by side in the global contracts' filters.
+        {QStringLiteral("person.crop.circle"), {QStringLiteral("tag-people"), QStringLiteral("user-properties")}},
         {QStringLiteral("tray.2"), {QStringLiteral("mail-folder-inbox")}},
     };
     return names;
@@ -190,33 +197,59 @@ bool themeDirectoryExists(const QString &theme)
     return false;
 }
 
-// True when every clearly drawn pixel has one colour: a symbol in the theme's text
-// colour, say, whose shape lies in its alpha alone. A warning's orange triangle with
-// its white mark has two, and one flat colour would wipe the mark out. Edges that
-// blend into transparency are left out, as their colour is rounded off.
-bool isMonochrome(const QImage &picture)
+// Glyphs the application ships are named by their resource path.
+bool isShipped(const QString &name)
 {
-    constexpr int OpaqueEnough = 160;
-    constexpr int SameColour = 40;
-    const QImage image = picture.convertToFormat(QImage::Format_ARGB32);
-    std::optional<QRgb> first;
-    for (int y = 0; y < image.height(); ++y) {
-        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            const QRgb pixel = line[x];
-            if (qAlpha(pixel) < OpaqueEnough)
-                continue;
-            if (!first) {
-                first = pixel;
-                continue;
-            }
-            if (std::abs(qRed(pixel) - qRed(*first)) > SameColour || std::abs(qGreen(pixel) - qGreen(*first)) > SameColour
-                || std::abs(qBlue(pixel) - qBlue(*first)) > SameColour)
-                return false;
-        }
-    }
-    return true;
+    return name.startsWith(QLatin1String(":/"));
 }
+
+bool isAvailable(const QString &name)
+{
+    return isShipped(name) ? QFile::exists(name) : QIcon::hasThemeIcon(name);
+}
+
+// Paints a shipped one-colour glyph in the palette's text colour at the moment it is
+// drawn, as the theme's own one-colour icons come in the light or the dark variant:
+// the file's own colour would vanish on a dark window.
+class ShippedGlyph final : public QIconEngine
+{
+public:
+    explicit ShippedGlyph(const QString &path)
+        : m_path(path)
+        , m_file(path)
+    {
+    }
+
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        painter->drawPixmap(rect, pixmap(rect.size() * painter->device()->devicePixelRatioF(), mode, state));
+    }
+
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        QPixmap glyph = m_file.pixmap(size, QIcon::Normal, state);
+        if (glyph.isNull())
+            return glyph;
+        const QPalette palette = QGuiApplication::palette();
+        const QPalette::ColorGroup group = mode == QIcon::Disabled ? QPalette::Disabled : QPalette::Active;
+        QPainter painter(&glyph);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        painter.fillRect(glyph.rect(), palette.color(group, QPalette::WindowText));
+        return glyph;
+    }
+
+    [[nodiscard]] QSize actualSize(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return m_file.actualSize(size, mode, state);
+    }
+
+    [[nodiscard]] QIconEngine *clone() const override { return new ShippedGlyph(m_path); }
+    [[nodiscard]] QString key() const override { return QStringLiteral("quillmere-shipped-glyph"); }
+
+private:
+    QString m_path;
+    QIcon m_file;
+};
 
 } // namespace
 
@@ -257,7 +290,7 @@ QStringList themeNames(const QString &symbol)
 bool hasThemeIcon(const QString &symbol)
 {
     const QStringList names = themeNames(symbol);
-    return std::any_of(names.cbegin(), names.cend(), [](const QString &name) { return QIcon::hasThemeIcon(name); });
+    return std::any_of(names.cbegin(), names.cend(), isAvailable);
 }
 
 QIcon fallbackIcon()
@@ -274,10 +307,36 @@ QIcon fallbackIcon()
 QIcon icon(const QString &symbol)
 {
     for (const QString &name : themeNames(symbol)) {
-        if (QIcon::hasThemeIcon(name))
-            return QIcon::fromTheme(name);
+        if (!isAvailable(name))
+            continue;
+        return isShipped(name) ? QIcon(new ShippedGlyph(name)) : QIcon::fromTheme(name);
     }
     return fallbackIcon();
+}
+
+// Edges that blend into transparency are left out, as their colour is rounded off.
+bool isOneColour(const QImage &picture)
+{
+    constexpr int OpaqueEnough = 160;
+    constexpr int SameColour = 40;
+    const QImage image = picture.convertToFormat(QImage::Format_ARGB32);
+    std::optional<QRgb> first;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb pixel = line[x];
+            if (qAlpha(pixel) < OpaqueEnough)
+                continue;
+            if (!first) {
+                first = pixel;
+                continue;
+            }
+            if (std::abs(qRed(pixel) - qRed(*first)) > SameColour || std::abs(qGreen(pixel) - qGreen(*first)) > SameColour
+                || std::abs(qBlue(pixel) - qBlue(*first)) > SameColour)
+                return false;
+        }
+    }
+    return true;
 }
 
 QPixmap tinted(const QString &symbol, int size, const QColor &colour, qreal devicePixelRatio)
@@ -294,7 +353,7 @@ QPixmap tinted(const QString &symbol, int size, const QColor &colour, qreal devi
     // Paint the colour through a one-colour glyph's own alpha: every theme's artwork
     // then takes the colour the screen asks for, dark or light. A glyph of several
     // colours carries its meaning in them and is drawn as the theme made it.
-    if (isMonochrome(pixmap.toImage())) {
+    if (isOneColour(pixmap.toImage())) {
         QPainter painter(&pixmap);
         painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
         painter.fillRect(pixmap.rect(), colour);

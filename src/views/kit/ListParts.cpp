@@ -1,11 +1,13 @@
 #include "views/kit/ListParts.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QStackedWidget>
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QListView>
 #include <QPainter>
@@ -117,6 +119,71 @@ int drawElidedText(QPainter *painter, const QFont &font, const QColor &colour, i
     const QString shown = metrics.elidedText(text, Qt::ElideRight, room);
     painter->drawText(QRect(x, top, room, metrics.height()), Qt::AlignLeft | Qt::AlignVCenter, shown);
     return x + metrics.horizontalAdvance(shown);
+}
+
+LineFit fitLine(const std::vector<LinePiece> &pieces, int spacing, int room,
+                const std::function<bool(int index, int room)> &cutShows)
+{
+    LineFit fit;
+    int x = 0;
+    for (int i = 0; i < static_cast<int>(pieces.size()); ++i) {
+        const LinePiece &piece = pieces[static_cast<std::size_t>(i)];
+        const int left = room - x;
+        if (piece.width <= left) {
+            fit.count = i + 1;
+            x += piece.width + spacing;
+            continue;
+        }
+        if (piece.cuttable && !piece.withNext && left > 0 && cutShows(i, left)) {
+            fit.count = i + 1;
+            fit.cutRoom = left;
+        }
+        break;
+    }
+    while (fit.count > 0 && pieces[static_cast<std::size_t>(fit.count - 1)].withNext)
+        --fit.count;
+    return fit;
+}
+
+bool cutShowsText(const QFontMetrics &metrics, const QString &text, int room)
+{
+    const QString shown = metrics.elidedText(text, Qt::ElideRight, room);
+    return !shown.isEmpty() && shown != QString(QChar(0x2026));
+}
+
+int drawLineItems(QPainter *painter, const std::vector<LineItem> &items, int x, int middle, int right, int spacing)
+{
+    std::vector<LinePiece> pieces;
+    pieces.reserve(items.size());
+    for (const LineItem &item : items) {
+        if (!item.glyph.isNull())
+            pieces.push_back({static_cast<int>(item.glyph.deviceIndependentSize().width()), item.withNext, false});
+        else
+            pieces.push_back({static_cast<int>(std::ceil(QFontMetricsF(item.font).horizontalAdvance(item.text))),
+                              item.withNext, true});
+    }
+    const LineFit fit = fitLine(pieces, spacing, right - x, [&items](int index, int room) {
+        const LineItem &item = items[static_cast<std::size_t>(index)];
+        return cutShowsText(QFontMetrics(item.font), item.text, room);
+    });
+    for (int i = 0; i < fit.count; ++i) {
+        const LineItem &item = items[static_cast<std::size_t>(i)];
+        if (!item.glyph.isNull()) {
+            const QSizeF size = item.glyph.deviceIndependentSize();
+            painter->drawPixmap(QPointF(x, middle - size.height() / 2), item.glyph);
+            x += static_cast<int>(size.width()) + spacing;
+            continue;
+        }
+        const int top = middle - QFontMetrics(item.font).height() / 2;
+        if (i == fit.count - 1 && fit.cutRoom >= 0) {
+            x = drawElidedText(painter, item.font, item.colour, x, top, x + fit.cutRoom, item.text) + spacing;
+            continue;
+        }
+        const int width = pieces[static_cast<std::size_t>(i)].width;
+        drawElidedText(painter, item.font, item.colour, x, top, x + width, item.text);
+        x += width + spacing;
+    }
+    return x;
 }
 
 void paintSpinner(QPainter *painter, const QRectF &rect, int step, const QColor &colour)

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <functional>
+#include <vector>
 
 #include <QColor>
 #include <QFont>
+#include <QPixmap>
 #include <QSize>
 #include <QString>
 
@@ -15,6 +17,7 @@ class QListView;
 class QStackedWidget;
 class QPainter;
 class QRectF;
+class QFontMetrics;
 class QVBoxLayout;
 class QWidget;
 
@@ -57,6 +60,54 @@ void keepingTopRow(QAbstractItemView *view, const std::function<void()> &update)
 // returns where it ended.
 int drawElidedText(QPainter *painter, const QFont &font, const QColor &colour, int x, int top, int right,
                    const QString &text);
+
+// One piece of a line of a row, for fitLine: its whole width, whether it shows only
+// with the piece after it (a separator "·" between two parts, or a glyph that labels
+// the part after it), and whether it may be cut short with "…" (a text) or shows
+// whole or not at all (a symbol, a mark).
+struct LinePiece
+{
+    int width = 0;
+    bool withNext = false;
+    bool cuttable = true;
+};
+
+// How much of a line shows: the first `count` pieces, the last of them cut to
+// `cutRoom` points when that is not -1.
+struct LineFit
+{
+    int count = 0;
+    int cutRoom = -1;
+
+    friend bool operator==(const LineFit &, const LineFit &) = default;
+};
+
+// Lays `pieces` out side by side, `spacing` apart, in `room` points. The first piece
+// that does not fit whole is cut, when it may be and `cutShows(index, room)` says the
+// cut still shows some of its text; otherwise it goes with everything after it. A
+// separator or a label goes with the part after it: a line never ends in one.
+[[nodiscard]] LineFit fitLine(const std::vector<LinePiece> &pieces, int spacing, int room,
+                              const std::function<bool(int index, int room)> &cutShows);
+
+// Whether `text` cut to `room` points in `metrics` still shows a character of it, not
+// the ellipsis alone.
+[[nodiscard]] bool cutShowsText(const QFontMetrics &metrics, const QString &text, int room);
+
+// A piece of a line drawn by drawLineItems: a text in its font and colour, or a glyph
+// (when `glyph` is not null), which shows whole or not at all. `withNext` as for
+// LinePiece.
+struct LineItem
+{
+    QString text;
+    QFont font;
+    QColor colour;
+    bool withNext = false;
+    QPixmap glyph = {};
+};
+
+// Draws `items` side by side from `x`, `spacing` apart, each centred on `middle`, as
+// fitLine lets them show before `right`; returns where a next item would start.
+int drawLineItems(QPainter *painter, const std::vector<LineItem> &items, int x, int middle, int right, int spacing);
 // One step of an indeterminate spinner in `rect`.
 void paintSpinner(QPainter *painter, const QRectF &rect, int step, const QColor &colour);
 

@@ -94,7 +94,15 @@ int lineWidth(const RowLine &line, const QFont &base)
     return width + line.spacing * std::max<int>(0, static_cast<int>(line.parts.size()) - 1);
 }
 
-// Draws a line's parts from `x`, cutting the part that reaches `right` short with "…".
+// The middle dot that stands between two parts of a line.
+bool isSeparator(const TextPart &part)
+{
+    return part.symbol.isEmpty() && !part.capsule && part.text == QStringLiteral("\u00B7");
+}
+
+// Draws a line's parts from `x`: the part that reaches `right` is cut short with "…"
+// when it is a text and goes when it is a symbol or a mark, and a separator goes with
+// the part after it.
 void drawLine(QPainter *painter, const RowLine &line, const QFont &base, const QPalette &palette, int x, int top,
               int right, Qt::Alignment align, ImageLoader *images = nullptr)
 {
@@ -107,9 +115,19 @@ void drawLine(QPainter *painter, const RowLine &line, const QFont &base, const Q
         OwnerBadge::paintPicture(*painter, square, *line.portrait, images, toneColour(Tone::Secondary, palette));
         x += PortraitSide + PortraitGap;
     }
-    for (const TextPart &part : line.parts) {
-        if (x >= right)
-            break;
+    std::vector<LinePiece> pieces;
+    pieces.reserve(line.parts.size());
+    for (const TextPart &part : line.parts)
+        pieces.push_back({partWidth(part, metrics, base, line), isSeparator(part), part.symbol.isEmpty() && !part.capsule});
+    const LineFit fit = fitLine(pieces, line.spacing, right - x, [&](int index, int room) {
+        const TextPart &part = line.parts[static_cast<std::size_t>(index)];
+        return cutShowsText(ownFont(part) ? QFontMetrics(partFont(part, line, base)) : metrics, part.text, room);
+    });
+    for (int i = 0; i < fit.count; ++i) {
+        const TextPart &part = line.parts[static_cast<std::size_t>(i)];
+        // Only the last part shown may be cut; the others show whole.
+        const bool cut = i == fit.count - 1 && fit.cutRoom >= 0;
+        const int end = cut ? x + fit.cutRoom : right;
         if (ownFont(part) && !part.capsule) {
             // Centred on the line, as a smaller label beside a larger one.
             const QFont font = partFont(part, line, base);
@@ -117,20 +135,17 @@ void drawLine(QPainter *painter, const RowLine &line, const QFont &base, const Q
             const int side = own.height();
             const int partTop = top + (metrics.height() - side) / 2;
             if (!part.symbol.isEmpty()) {
-                if (x + side > right)
-                    break;
                 painter->drawPixmap(QRect(x, partTop, side, side),
                                     icons::tinted(part.symbol, side, toneColour(part.tone, palette),
                                                   painter->device()->devicePixelRatioF()));
                 x += side + line.spacing;
                 continue;
             }
-            const int width = own.horizontalAdvance(part.text);
-            const QString shown = x + width > right ? own.elidedText(part.text, Qt::ElideRight, right - x) : part.text;
+            const QString shown = cut ? own.elidedText(part.text, Qt::ElideRight, end - x) : part.text;
             painter->save();
             painter->setFont(font);
             painter->setPen(toneColour(part.tone, palette));
-            painter->drawText(QRect(x, partTop, right - x, side), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+            painter->drawText(QRect(x, partTop, end - x, side), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                               shown);
             painter->restore();
             x += own.horizontalAdvance(shown) + line.spacing;
@@ -138,18 +153,13 @@ void drawLine(QPainter *painter, const RowLine &line, const QFont &base, const Q
         }
         if (!part.symbol.isEmpty()) {
             const int side = metrics.height();
-            if (x + side > right)
-                break;
             painter->drawPixmap(QRect(x, top, side, side), icons::tinted(part.symbol, side, toneColour(part.tone, palette),
                                                                          painter->device()->devicePixelRatioF()));
             x += side + line.spacing;
             continue;
         }
         if (part.capsule) {
-            // A mark is whole or not at all.
             const int width = partWidth(part, metrics, base, line);
-            if (x + width > right)
-                break;
             const QFont font = capsuleFont(base);
             const int height = QFontMetrics(font).height() + 2 * CapsulePadY;
             const QRectF box(x, top + (metrics.height() - height) / 2.0, width, height);
@@ -167,10 +177,9 @@ void drawLine(QPainter *painter, const RowLine &line, const QFont &base, const Q
             x += width + line.spacing;
             continue;
         }
-        const int width = metrics.horizontalAdvance(part.text);
-        const QString shown = x + width > right ? metrics.elidedText(part.text, Qt::ElideRight, right - x) : part.text;
+        const QString shown = cut ? metrics.elidedText(part.text, Qt::ElideRight, end - x) : part.text;
         painter->setPen(toneColour(part.tone, palette));
-        painter->drawText(QRect(x, top, right - x, metrics.height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+        painter->drawText(QRect(x, top, end - x, metrics.height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                           shown);
         x += metrics.horizontalAdvance(shown) + line.spacing;
     }

@@ -247,19 +247,20 @@ void MarketOrderRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem
     height = lineHeight(captionFont(), caption2Font());
     middle = lineTop + height / 2;
     x = left;
+    std::vector<LineItem> place;
     if (row.owner) {
         const int badgeHeight = std::max(OwnerBadge::PictureSide, QFontMetrics(caption2Font()).height());
         const QRect badge(x, middle - badgeHeight / 2, std::max(0, right - x), badgeHeight);
         x = OwnerBadge::paint(*painter, badge, *row.owner, m_images.data(), palette) + ItemSpacing;
-        x = drawItem(painter, captionFont(), tertiary, x, middle, right, QStringLiteral("·"));
+        place.push_back({QStringLiteral("·"), captionFont(), tertiary, true});
     }
-    const QPixmap building =
-        icons::tinted(QStringLiteral("building.2"), 10, tertiary, painter->device()->devicePixelRatioF());
-    painter->drawPixmap(QRect(x, middle - 5, 10, 10), building);
-    x += 10 + ItemSpacing;
-    x = drawItem(painter, captionFont(), secondary, x, middle, right, order.locationName);
-    x = drawItem(painter, captionFont(), tertiary, x, middle, right, QStringLiteral("·"));
-    drawItem(painter, caption2Font(), tertiary, x, middle, right, order.regionName);
+    // The building labels the location: it goes with it.
+    place.push_back({{}, {}, {}, true,
+                     icons::tinted(QStringLiteral("building.2"), 10, tertiary, painter->device()->devicePixelRatioF())});
+    place.push_back({order.locationName, captionFont(), secondary});
+    place.push_back({QStringLiteral("·"), captionFont(), tertiary, true});
+    place.push_back({order.regionName, caption2Font(), tertiary});
+    drawLineItems(painter, place, x, middle, right, ItemSpacing);
 
     // State line.
     lineTop += height + LineSpacing;
@@ -269,9 +270,11 @@ void MarketOrderRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem
     painter->setPen(Qt::NoPen);
     painter->setBrush(state);
     painter->drawEllipse(QRectF(left, middle - 3, 6, 6));
-    x = drawItem(painter, caption2Font(), state, left + 6 + ItemSpacing, middle, right, order.stateDisplayName());
-    x = drawItem(painter, caption2Font(), tertiary, x, middle, right, QStringLiteral("·"));
-    drawItem(painter, caption2Font(), tertiary, x, middle, right, expiryLine(order, now));
+    drawLineItems(painter,
+                  {{order.stateDisplayName(), caption2Font(), state},
+                   {QStringLiteral("·"), caption2Font(), tertiary, true},
+                   {expiryLine(order, now), caption2Font(), tertiary}},
+                  left + 6 + ItemSpacing, middle, right, ItemSpacing);
     painter->restore();
 }
 

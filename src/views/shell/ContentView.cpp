@@ -28,6 +28,8 @@ namespace views {
 
 namespace {
 
+constexpr int MinimumWidth = 680;
+constexpr int MinimumHeight = 420;
 constexpr int SidebarMinimumWidth = 200;
 constexpr int SidebarIdealWidth = 240;
 
@@ -75,8 +77,14 @@ ContentView::ContentView(app::AppState &state, QWidget *parent, std::unique_ptr<
     , m_timer(new QTimer(this))
     , m_startup(new StartupSequence(services ? std::move(services) : appStartupServices(state), this))
 {
-    setMinimumSize(680, 420);
+    setMinimumSize(MinimumWidth, MinimumHeight);
     m_sidebar->setMinimumWidth(SidebarMinimumWidth);
+    // The detail column asks for no more than the window's minimum leaves it. Its
+    // screens lay themselves out down to that (filter rows turn to symbols), so one
+    // screen's wider wish, which differs from screen to screen, never takes room from
+    // the sidebar: the split stays where it is until the user moves it, or the window
+    // grows too narrow for both.
+    m_detail->setMinimumWidth(MinimumWidth - SidebarMinimumWidth - m_splitter->handleWidth());
     m_detail->addWidget(m_empty);
     m_detail->addWidget(m_characterDetail);
     m_detail->addWidget(m_corporationPage);

@@ -40,59 +40,64 @@ QRect avatarRect(const QRect &row)
     return QRect(row.left() + Padding, row.center().y() - Avatar / 2 + 1, Avatar, Avatar);
 }
 
-// Lays `text` out in at most `maxLines` lines of `width`; the last line is elided when
-// the text does not fit. Returns the lines and their total height.
-struct Lines
+// `text` broken between words into lines of `width`; a word wider than the line
+// stands alone on its line, wider than it.
+QStringList wordLines(const QString &text, const QFont &font, int width, QList<int> *starts = nullptr)
 {
     QStringList lines;
-    int height = 0;
-};
-
-Lines wrap(const QString &text, const QFont &font, int width, int maxLines, bool *fits)
-{
-    Lines result;
     QTextLayout layout(text, font);
     QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setWrapMode(QTextOption::WordWrap);
     layout.setTextOption(option);
     layout.beginLayout();
-    int consumed = 0;
-    int lastStart = 0;
-    for (int i = 0; i < maxLines; ++i) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid())
-            break;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
         line.setLineWidth(width);
-        lastStart = line.textStart();
-        consumed = line.textStart() + line.textLength();
-        result.lines.append(text.mid(line.textStart(), line.textLength()).trimmed());
+        const QString shown = text.mid(line.textStart(), line.textLength()).trimmed();
+        if (shown.isEmpty())
+            continue;
+        lines.append(shown);
+        if (starts)
+            starts->append(line.textStart());
     }
     layout.endLayout();
-    *fits = consumed >= text.size();
-    if (!*fits && !result.lines.isEmpty()) {
-        // The rest of the text from the last line on, cut to that line's width.
-        result.lines.last() = QFontMetrics(font).elidedText(text.mid(lastStart).simplified(), Qt::ElideRight, width);
-    }
-    result.height = static_cast<int>(result.lines.size()) * QFontMetrics(font).lineSpacing();
-    return result;
+    return lines;
 }
 
-// The name in the headline font, shrunk step by step to 75 % when two lines are not
-// enough, then cut with an ellipsis.
-std::pair<QFont, Lines> nameLayout(const QString &name, int width)
+} // namespace
+
+SidebarNameLayout sidebarNameLayout(const QString &name, int width)
 {
+    constexpr int MaxLines = 2;
     const QFont headline = style::font(style::TextStyle::Headline);
     const qreal full = headline.pointSizeF();
-    bool fits = false;
-    for (qreal scale = 1.0; scale >= 0.75 - 1e-9; scale -= 0.05) {
-        QFont font = headline;
-        font.setPointSizeF(full * scale);
-        Lines lines = wrap(name, font, width, 2, &fits);
-        if (fits || scale - 0.05 < 0.75 - 1e-9)
-            return {font, lines};
+    QFont font = headline;
+    // The headline font, shrunk step by step to 75 % while the name needs more than two
+    // lines or has a word wider than the row.
+    for (int step = 0; step <= 5; ++step) {
+        font.setPointSizeF(full * (1.0 - 0.05 * step));
+        const QFontMetrics metrics(font);
+        const QStringList lines = wordLines(name, font, width);
+        const bool fits = lines.size() <= MaxLines && std::all_of(lines.cbegin(), lines.cend(), [&](const QString &line) {
+                              return metrics.horizontalAdvance(line) <= width;
+                          });
+        if (fits)
+            return {font, lines, metrics.lineSpacing()};
     }
-    return {headline, wrap(name, headline, width, 2, &fits)};
+    // Still too long at 75 %: a word too wide for the row is cut, and the rest of the
+    // name after the first line goes on the second, cut at its end.
+    const QFontMetrics metrics(font);
+    QList<int> starts;
+    QStringList lines = wordLines(name, font, width, &starts);
+    if (lines.size() > MaxLines) {
+        lines = lines.mid(0, MaxLines);
+        lines.last() = name.mid(starts.at(MaxLines - 1)).simplified();
+    }
+    for (QString &line : lines)
+        line = metrics.elidedText(line, Qt::ElideRight, width);
+    return {font, lines, metrics.lineSpacing()};
 }
+
+namespace {
 
 void drawPlaceholder(QPainter *painter, const QRect &frame, const QString &symbol, const QColor &colour)
 {
@@ -202,17 +207,17 @@ void SidebarDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
     }
 
     const int width = std::max(10, textRight - textLeft);
-    const auto [nameFont, nameLines] = nameLayout(index.data(Qt::DisplayRole).toString(), width);
+    const SidebarNameLayout name = sidebarNameLayout(index.data(Qt::DisplayRole).toString(), width);
     const QString subtitle = index.data(SidebarModel::SubtitleRole).toString();
     const QFont captionFont = style::font(style::TextStyle::Caption);
     const int captionHeight = subtitle.isEmpty() ? 0 : QFontMetrics(captionFont).lineSpacing() + 2;
-    int y = rect.center().y() - (nameLines.height + captionHeight) / 2 + 1;
-    painter->setFont(nameFont);
+    const int nameHeight = static_cast<int>(name.lines.size()) * name.lineSpacing;
+    int y = rect.center().y() - (nameHeight + captionHeight) / 2 + 1;
+    painter->setFont(name.font);
     painter->setPen(text);
-    const int lineSpacing = QFontMetrics(nameFont).lineSpacing();
-    for (const QString &line : nameLines.lines) {
-        painter->drawText(QRect(textLeft, y, width, lineSpacing), Qt::AlignLeft | Qt::AlignVCenter, line);
-        y += lineSpacing;
+    for (const QString &line : name.lines) {
+        painter->drawText(QRect(textLeft, y, width, name.lineSpacing), Qt::AlignLeft | Qt::AlignVCenter, line);
+        y += name.lineSpacing;
     }
     if (!subtitle.isEmpty()) {
         y += 2;

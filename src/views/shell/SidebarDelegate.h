@@ -1,10 +1,26 @@
 #pragma once
 
+#include <QFont>
+#include <QStringList>
 #include <QStyledItemDelegate>
 
 namespace views {
 
 class ImageLoader;
+
+// A sidebar name laid out for its row: the lines and the font they are drawn in.
+struct SidebarNameLayout
+{
+    QFont font;
+    QStringList lines;
+    int lineSpacing = 0;
+};
+
+// `name` on at most two lines of `width`, broken between words only, in the headline
+// font shrunk step by step down to 75 % until it fits; what still does not fit at 75 %
+// is cut with "…": a word too wide for the row, or the end of a name longer than two
+// lines.
+[[nodiscard]] SidebarNameLayout sidebarNameLayout(const QString &name, int width);
 
 // Draws the sidebar rows: the portrait or logo with its status badge, the name on at
 // most two lines (shrinking to three quarters of the headline size before it is cut),

@@ -1,6 +1,7 @@
 #include "views/industry/IndustryView.h"
 
 #include <QLineEdit>
+#include <QListView>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QMenu>
@@ -13,6 +14,9 @@
 #include "views/industry/ListScreen.h"
 #include "views/industry/ListWidgets.h"
 #include "views/industry/ListScreenFixture.h"
+#include "views/kit/DrawnTexts.h"
+#include "views/kit/ListParts.h"
+#include "views/kit/PaintedRow.h"
 
 using records::EVEIndustryJob;
 using views::ListDisplay;
@@ -249,6 +253,40 @@ TEST(IndustryJobRow, ShowsWhatEachJobCallsFor)
         EXPECT_EQ(trailing, c.trailing);
         EXPECT_EQ(row.progress, c.progress);
         EXPECT_EQ(row.lines[1].portrait.has_value(), c.item.owner.has_value()) << "the owner's badge leads the line";
+    }
+}
+
+// Narrowed step by step, a row drops the part that no longer fits together with the
+// "·" before it: a blueprint's name never ends its line in a dot.
+TEST(IndustryJobRow, APartThatDoesNotFitGoesWithItsSeparator)
+{
+    const QDateTime now(QDate(2026, 5, 14), QTime(12, 0), Qt::UTC);
+    EVEIndustryJob blueprint = job(1, 8, "Capital Construction Parts Blueprint", std::nullopt,
+                                   "Rens VI - Moon 8 - Brutor Tribe Treasury");
+    blueprint.startDate = now.addSecs(-3600);
+    blueprint.endDate = now.addSecs(3600);
+    blueprint.probability = 0.425;
+    records::EVECharacter owner;
+    owner.id = 90000001;
+    owner.name = QStringLiteral("Aria Solenne");
+    for (const auto &item : {views::JobItem{blueprint, std::nullopt}, views::JobItem{blueprint, owner}}) {
+        SCOPED_TRACE(item.owner ? "with its owner" : "alone");
+        const views::PaintedRow row = views::industryJobRow(item, now, QImage());
+        std::unique_ptr<QListView> list(views::paintedRowList(QStringLiteral("jobs"), nullptr));
+        views::paintedRows(list.get())->setRows({row}, {views::RowKey{0, 0, 1}});
+        const QStringList trailing = rowprobe::texts(row).mid(rowprobe::texts(row).size() - 2);
+        for (int width = 200; width <= 720; width += 4) {
+            SCOPED_TRACE(width);
+            list->resize(width, 120);
+            list->doItemsLayout();
+            const std::vector<drawn::Text> texts = drawn::textsOf(*list->viewport());
+            qreal column = width;
+            for (const drawn::Text &text : texts)
+                if (trailing.contains(text.text))
+                    column = std::min(column, text.rect.left());
+            for (const drawn::Text &dot : drawn::danglingSeparators(texts, column))
+                ADD_FAILURE() << "a \u00B7 ends a line at x " << dot.rect.left();
+        }
     }
 }
 

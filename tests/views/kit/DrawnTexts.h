@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include <QFontMetricsF>
@@ -122,6 +124,25 @@ inline ::testing::AssertionResult drawsWithin(QWidget &widget, const QString &fu
         return ::testing::AssertionFailure() << "drawn from x " << shown.rect.left() << " to " << shown.rect.right()
                                              << " in a widget " << widget.width() << " wide";
     return ::testing::AssertionSuccess();
+}
+
+// The separators ("·") drawn with nothing after them on their line, among the texts
+// that start left of `column` (the trailing amounts or states of a row lie beyond it):
+// a text on the same line starts after the separator's end for every other one.
+inline std::vector<Text> danglingSeparators(const std::vector<Text> &texts, qreal column)
+{
+    std::vector<Text> dangling;
+    for (const Text &dot : texts) {
+        if (dot.text != QStringLiteral("\u00B7") || dot.rect.left() >= column)
+            continue;
+        const bool followed = std::any_of(texts.cbegin(), texts.cend(), [&](const Text &next) {
+            return &next != &dot && next.rect.left() >= dot.rect.right() && next.rect.left() < column
+                && std::abs(next.rect.center().y() - dot.rect.center().y()) <= 2;
+        });
+        if (!followed)
+            dangling.push_back(dot);
+    }
+    return dangling;
 }
 
 } // namespace drawn

@@ -28,6 +28,7 @@
 #include "records/PlanetaryRules.h"
 #include "views/kit/Icons.h"
 #include "views/kit/ImageLoader.h"
+#include "views/kit/ListParts.h"
 #include "views/kit/Style.h"
 #include "support/WaitUntil.h"
 
@@ -219,6 +220,8 @@ TEST(Icons, TintedGlyphTakesTheColourAndKeepsItsShape)
     } cases[] = {
         {"person.fill", true},
         {"no.such.symbol", true},
+        // The theme has snow only in colour; the shipped glyph is of one.
+        {"snowflake", true},
         // The theme's orange triangle with its white mark: one colour would leave a plain triangle.
         {"exclamationmark.triangle.fill", false},
         {"exclamationmark.triangle", false},
@@ -249,6 +252,59 @@ TEST(Icons, TintedGlyphTakesTheColourAndKeepsItsShape)
             EXPECT_FALSE(colours.contains(asked.rgb())) << "drawn as the theme made it";
             EXPECT_TRUE(colours.contains(QColor(Qt::white).rgb())) << "the mark stays";
         }
+    }
+}
+
+TEST(Icons, ShippedGlyphsTakeThePalettesTextColour)
+{
+    // As the theme's own one-colour icons do in its light and dark variants.
+    views::icons::installTheme();
+    const QPalette before = QApplication::palette();
+    for (const QPalette &palette : {paletteWith(QColor(250, 250, 250), QColor(20, 20, 20)),
+                                    paletteWith(QColor(30, 30, 32), QColor(235, 235, 235))}) {
+        QApplication::setPalette(palette);
+        const QImage glyph = views::icons::icon(QStringLiteral("cloud.fill")).pixmap(QSize(22, 22)).toImage();
+        QSet<QRgb> colours;
+        for (int y = 0; y < glyph.height(); ++y)
+            for (int x = 0; x < glyph.width(); ++x)
+                if (glyph.pixelColor(x, y).alpha() == 255)
+                    colours.insert(glyph.pixelColor(x, y).rgb());
+        EXPECT_EQ(colours, QSet<QRgb>{palette.color(QPalette::WindowText).rgb()});
+    }
+    QApplication::setPalette(before);
+}
+
+TEST(FitLine, APartThatDoesNotFitGoesWithItsSeparator)
+{
+    using views::LinePiece;
+    const LinePiece text{40, false, true};
+    const LinePiece dot{5, true, false};
+    const LinePiece glyph{12, false, false};
+    const LinePiece label{12, true, false};
+    // A cut text shows something in 10 points or more.
+    const auto shows = [](int, int room) { return room >= 10; };
+    const struct {
+        const char *why;
+        std::vector<LinePiece> pieces;
+        int room;
+        views::LineFit fit;
+    } cases[] = {
+        {"everything fits", {text, dot, text}, 100, {3, -1}},
+        {"exactly", {text}, 40, {1, -1}},
+        {"the last text is cut", {text, dot, text}, 70, {3, 17}},
+        {"a text cut to nothing goes with its dot", {text, dot, text}, 60, {1, -1}},
+        {"a dot that does not fit goes", {text, dot, text}, 47, {1, -1}},
+        {"the first text is cut", {text, dot, text}, 30, {1, 30}},
+        {"nothing shows", {text, dot, text}, 5, {0, -1}},
+        {"a symbol is whole or goes, with its dot", {text, dot, glyph, text}, 60, {1, -1}},
+        {"a label goes with what it labels", {text, dot, label, text}, 72, {1, -1}},
+        {"and shows with it", {text, dot, label, text}, 100, {4, 31}},
+        {"a dot first shows only with what follows", {dot, text}, 8, {0, -1}},
+        {"a dot never ends a line", {text, dot}, 100, {1, -1}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        EXPECT_EQ(views::fitLine(c.pieces, 4, c.room, shows), c.fit);
     }
 }
 

@@ -142,4 +142,48 @@ TEST_F(MarketOrdersViewTest, RowsFollowTheViewportWhenNarrowedAndScrolled)
     EXPECT_GE(seen, 3) << "the amounts of the rows on screen are drawn";
 }
 
+// Narrowed step by step, a row drops the part that no longer fits together with the
+// "·" before it: the region cut to nothing takes its dot along, and so does the expiry.
+TEST(MarketOrderRow, APartThatDoesNotFitGoesWithItsSeparator)
+{
+    records::EVEMarketOrder far = order(1, "active", false);
+    far.typeName = QStringLiteral("Capital Construction Parts");
+    far.locationName = QStringLiteral("Rens VI - Moon 8 - Brutor Tribe Treasury");
+    far.regionName = QStringLiteral("Heimatar");
+    auto owner = std::make_shared<const records::EVECharacter>([] {
+        records::EVECharacter c;
+        c.id = 90000001;
+        c.name = QStringLiteral("Aria Vell");
+        return c;
+    }());
+    const QDateTime now(QDate(2026, 5, 1), QTime(12, 0), Qt::UTC);
+    for (const bool withOwner : {false, true}) {
+        SCOPED_TRACE(withOwner ? "with its owner's badge" : "alone");
+        QListView list;
+        auto *model = new MarketOrderListModel(&list);
+        list.setModel(model);
+        list.setItemDelegate(new MarketOrderRowDelegate(nullptr, [now] { return now; }, &list));
+        model->setRows(std::vector<MarketOrderListRow>{{far, withOwner ? owner : nullptr}});
+        const QStringList amounts{far.formattedPrice(), far.formattedVolume(), far.formattedTotal()};
+        bool regionWent = false;
+        for (int width = 200; width <= 720; width += 4) {
+            SCOPED_TRACE(width);
+            list.resize(width, 200);
+            list.doItemsLayout();
+            const std::vector<drawn::Text> texts = drawn::textsOf(*list.viewport());
+            qreal column = width;
+            bool region = false;
+            for (const drawn::Text &text : texts) {
+                if (amounts.contains(text.text))
+                    column = std::min(column, text.rect.left());
+                region = region || text.text.startsWith(QStringLiteral("Heim"));
+            }
+            regionWent = regionWent || !region;
+            for (const drawn::Text &dot : drawn::danglingSeparators(texts, column))
+                ADD_FAILURE() << "a \u00B7 ends a line at x " << dot.rect.left();
+        }
+        EXPECT_TRUE(regionWent) << "the narrowest rows have no room for the region";
+    }
+}
+
 } // namespace market_orders_view_test

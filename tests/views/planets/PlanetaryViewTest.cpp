@@ -1,6 +1,7 @@
 #include "views/planets/PlanetaryIndustryView.h"
 
 #include <QLineEdit>
+#include <QListView>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
@@ -14,6 +15,9 @@
 #include "views/planets/ColonyList.h"
 #include "views/planets/PlanetaryColonyDetailView.h"
 #include "views/planets/PlanetaryColonyRow.h"
+#include "views/kit/Icons.h"
+#include "views/kit/ListParts.h"
+#include "views/kit/PaintedRow.h"
 
 using records::EVEPlanetaryColony;
 using records::EVEPlanetPin;
@@ -170,6 +174,48 @@ TEST(PlanetaryColonyRow, StorageStateAndOwner)
             trailing << line.parts.front().text;
         EXPECT_EQ(trailing, c.trailing);
         EXPECT_EQ(row.progress, c.progress);
+    }
+}
+
+// The planet-type column is one kind of glyph: every type's symbol takes the row's
+// grey, none keeps colours of its own.
+TEST(PlanetaryColonyRow, EveryPlanetTypeSymbolIsDrawnInTheRowsOneColour)
+{
+    views::icons::installTheme();
+    const QDateTime now(QDate(2026, 5, 14), QTime(12, 0), Qt::UTC);
+    const char *types[] = {"temperate", "barren", "ice", "lava", "gas", "storm", "oceanic", "plasma", "shattered"};
+    std::vector<views::PaintedRow> rows;
+    std::vector<views::RowKey> keys;
+    for (const char *type : types) {
+        rows.push_back(views::planetaryColonyRow({colony(qint64(rows.size() + 1), "Jita IV", type, "Jita", std::nullopt),
+                                                  std::nullopt},
+                                                 now));
+        keys.push_back({0, 0, qint64(rows.size())});
+    }
+    std::unique_ptr<QListView> list(views::paintedRowList(QStringLiteral("colonies"), nullptr));
+    views::paintedRows(list.get())->setRows(rows, keys);
+    list->resize(420, 900);
+    list->doItemsLayout();
+    const QImage shot = list->viewport()->grab().toImage();
+    const QColor background = shot.pixelColor(shot.width() - 2, 2);
+    for (int row = 0; row < int(std::size(types)); ++row) {
+        SCOPED_TRACE(types[row]);
+        // The symbol's 32-point box leads the row 16 points in: the first 56 hold it alone.
+        const QRect box = list->visualRect(list->model()->index(row, 0));
+        int drawn = 0;
+        int coloured = 0;
+        for (int y = box.top(); y <= box.bottom(); ++y) {
+            for (int x = box.left(); x < box.left() + 56; ++x) {
+                const QColor pixel = shot.pixelColor(x, y);
+                if (pixel == background)
+                    continue;
+                ++drawn;
+                if (pixel.hsvSaturation() > 40)
+                    ++coloured;
+            }
+        }
+        EXPECT_GT(drawn, 20) << "a symbol is drawn";
+        EXPECT_EQ(coloured, 0) << "pixels of a colour glyph";
     }
 }
 

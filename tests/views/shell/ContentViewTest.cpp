@@ -1,5 +1,7 @@
 #include "views/shell/ContentView.h"
 
+#include <functional>
+#include <map>
 #include <optional>
 
 #include <QAction>
@@ -10,7 +12,10 @@
 #include <QLocale>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
+#include <QSplitter>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStackedWidget>
@@ -40,7 +45,12 @@
 #include "views/corporation/CorpDetailView.h"
 #include "views/global/GlobalStatsView.h"
 #include "views/shell/CharacterDetailView.h"
+#include "views/corporation/CorpDetailView.h"
 #include "views/kit/EmptyStatePanel.h"
+#include "views/kit/FilterBar.h"
+#include "views/kit/Icons.h"
+#include "views/kit/ScreenParts.h"
+#include "views/kit/Style.h"
 #include "views/kit/PlainText.h"
 #include "views/shell/SidebarDelegate.h"
 #include "views/shell/SidebarListView.h"
@@ -129,6 +139,51 @@ protected:
         ASSERT_GE(row, 0);
         view->sidebar()->list()->setCurrentIndex(view->sidebar()->model().index(row));
         settle();
+    }
+
+    // Every tab of the character "Alpha" (id 1), of Global Stats and of `corp`, each
+    // with what shows it.
+    struct Screen
+    {
+        std::string name;
+        std::function<void()> show;
+    };
+    std::vector<Screen> everyScreen(const records::EVECorporation &corp)
+    {
+        std::vector<Screen> screens;
+        for (int tab = 0; tab < int(views::CharacterTabs.size()); ++tab)
+            screens.push_back({std::string("character ") + views::CharacterTabs[std::size_t(tab)].label, [this, tab] {
+                                   select(SidebarSelection::character(pilot(1, "Alpha", 500)));
+                                   view->characterDetail()->tabs()->setCurrentIndex(tab);
+                               }});
+        const auto &globalTabs = global::GlobalStatsView::tabEntries();
+        for (int tab = 0; tab < int(globalTabs.size()); ++tab)
+            screens.push_back({"global " + globalTabs[std::size_t(tab)].label.toStdString(), [this, tab] {
+                                   select(SidebarSelection::globalStats());
+                                   view->findChild<global::GlobalStatsView *>()->tabs()->setCurrentIndex(tab);
+                               }});
+        select(SidebarSelection::corporation(corp));
+        QTabWidget *corpTabs = view->corporationDetail()->tabs();
+        EXPECT_EQ(corpTabs->count(), 5) << "a director sees every corporation tab";
+        for (int tab = 0; tab < corpTabs->count(); ++tab)
+            screens.push_back({"corporation " + corpTabs->tabText(tab).toStdString(), [this, corp, tab] {
+                                   select(SidebarSelection::corporation(corp));
+                                   view->corporationDetail()->tabs()->setCurrentIndex(tab);
+                               }});
+        return screens;
+    }
+
+    // Alpha (id 1) and the corporation it directs (500), for a tour of every screen;
+    // the screens load nothing.
+    records::EVECorporation directorAndCorporation()
+    {
+        state->isDemoMode.set(true);
+        state->characters.set({pilot(1, "Alpha", 500)});
+        records::EVECorporation corp = corporation(500, "Alpha Corp", 1);
+        corp.roles.roles.insert(QStringLiteral("Director"));
+        state->corporations.set({corp});
+        settle();
+        return corp;
     }
 
     testsupport::FakeServer server;
@@ -267,6 +322,95 @@ TEST_F(ContentViewTest, EveryTabStaysReachableDownToTheMinimumWidth)
             }
         }
     }
+}
+
+// Every filter row of every screen, as narrow windows show it in symbols alone: no two
+// controls of one row draw the same glyph, and the glyphs of a row are of one kind,
+// all in one colour, with no colour badge among them.
+TEST_F(ContentViewTest, EveryFilterRowDrawsGlyphsOfOneKindAndNoTwoAlike)
+{
+    views::icons::installTheme();
+    const records::EVECorporation corp = directorAndCorporation();
+    view->resize(1000, 700);
+    view->show();
+    // A row is the widget its controls lie in side by side; a screen's page may hold
+    // those of other screens too, each row is looked at once.
+    std::map<QWidget *, std::string> seen;
+    for (const auto &[name, show] : everyScreen(corp)) {
+        show();
+        settle();
+        std::map<QWidget *, QStringList> rows;
+        QWidget *page = view->detail()->currentWidget();
+        for (views::FilterChip *chip : page->findChildren<views::FilterChip *>())
+            rows[chip->parentWidget()] << chip->symbol();
+        for (views::FilterMenuButton *button : page->findChildren<views::FilterMenuButton *>())
+            rows[button->parentWidget()] << button->property("symbol").toString();
+        for (const auto &[row, symbols] : rows) {
+            if (!seen.emplace(row, name).second)
+                continue;
+            // As chips (14), as menus beside their titles (16) and alone (the large size).
+            for (const int side : {14, 16, int(views::style::pointSize(views::style::TextStyle::Title2) * 1.4)}) {
+                SCOPED_TRACE(name + " at " + std::to_string(side) + ": " + symbols.join(u' ').toStdString());
+                QImage together(side * int(symbols.size()), side, QImage::Format_ARGB32);
+                together.fill(Qt::transparent);
+                QPainter painter(&together);
+                std::vector<QImage> drawn;
+                for (const QString &symbol : symbols) {
+                    const QImage glyph = views::icons::icon(symbol).pixmap(QSize(side, side)).toImage();
+                    for (std::size_t other = 0; other < drawn.size(); ++other)
+                        EXPECT_NE(glyph, drawn[other]) << symbol.toStdString() << " is drawn as "
+                                                       << symbols[qsizetype(other)].toStdString();
+                    painter.drawImage(side * int(drawn.size()), 0, glyph);
+                    drawn.push_back(glyph);
+                }
+                painter.end();
+                EXPECT_TRUE(views::icons::isOneColour(together)) << "glyphs of more than one colour";
+            }
+        }
+    }
+    EXPECT_GE(seen.size(), 15u) << "the filter rows of the character, global and corporation screens";
+}
+
+// Turning from screen to screen never moves the split, whatever width each screen
+// would like; the user's move of it stays through the screens and a wider window.
+TEST_F(ContentViewTest, TheSplitStaysWhereItIsUntilTheUserMovesIt)
+{
+    const records::EVECorporation corp = directorAndCorporation();
+    view->resize(1000, 700);
+    view->show();
+    settle();
+    QWidget *sidebar = view->sidebar();
+    const int first = sidebar->width();
+    EXPECT_EQ(first, 240) << "the sidebar's ideal width";
+    const auto screens = everyScreen(corp);
+    for (const auto &[name, show] : screens) {
+        show();
+        settle();
+        EXPECT_EQ(sidebar->width(), first) << name;
+    }
+
+    // The user drags the handle 60 points to the right.
+    auto *splitter = view->findChild<QSplitter *>();
+    QSplitterHandle *handle = splitter->handle(1);
+    const QPoint grip(handle->width() / 2, handle->height() / 2);
+    const auto drag = [handle](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, at, handle->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+        QCoreApplication::sendEvent(handle, &event);
+    };
+    drag(QEvent::MouseButtonPress, grip, Qt::LeftButton);
+    drag(QEvent::MouseMove, grip + QPoint(60, 0), Qt::LeftButton);
+    drag(QEvent::MouseButtonRelease, grip + QPoint(60, 0), Qt::NoButton);
+    settle();
+    const int moved = sidebar->width();
+    ASSERT_EQ(moved, first + 60);
+    for (const auto &[name, show] : screens) {
+        show();
+        settle();
+        EXPECT_EQ(sidebar->width(), moved) << name;
+    }
+    view->resize(1200, 700);
+    settle();
+    EXPECT_EQ(sidebar->width(), moved) << "a wider window widens the screens";
 }
 
 TEST_F(ContentViewTest, RemovingTheSelectedOwnerShowsTheEmptyPanel)

@@ -17,8 +17,15 @@
 #include "platform/Hosts.h"
 #include "platform/MemoryKeychain.h"
 #include "platform/Settings.h"
+#include "esi/EVESSOService.h"
+#include "esi/EVEToken.h"
 #include "support/FakeImages.h"
 #include "support/FakeServer.h"
+#include "support/FakeUniverse.h"
+#include "support/WaitUntil.h"
+#include "views/corporation/CorpDetailView.h"
+#include "views/global/GlobalStatsView.h"
+#include "views/shell/CharacterDetailView.h"
 #include "support/StaticDataGenerator.h"
 #include "staticdata/SDEService.h"
 #include "views/shell/ContentView.h"
@@ -205,6 +212,108 @@ TEST(MainWindowShots, DISABLED_TabStripsSidebarAndSkills)
     list.resize(1400, 700);
     list.show();
     shots::save(list, "skills-list-1400.png");
+}
+
+
+// Every screen of the main window with twenty characters of a generated universe (and
+// three directors' corporations), refreshed against the fake services, at 1400 x 900,
+// 1000 x 700 and the window's minimum size. Prints the sidebar's width on each.
+//   --gtest_filter='MainWindowShots.*TwentyCharacters'
+TEST(MainWindowShots, DISABLED_TwentyCharacters)
+{
+    const QString folder = qEnvironmentVariable("QUILLMERE_SHOTS_DIR");
+    ASSERT_FALSE(folder.isEmpty());
+    QDir().mkpath(folder);
+    QSettings settings(QStringLiteral("Quillmere"), QStringLiteral("Quillmere"));
+    settings.clear();
+    QDir(platform::appDataDir()).removeRecursively();
+    views::icons::installTheme();
+
+    testsupport::UniverseSize size = testsupport::UniverseSize::tiny();
+    size.directorCorporations = 3;
+    size.corporationAssets = 40;
+    size.contracts = 20;
+    size.orders = 20;
+    size.industryJobs = 12;
+    testsupport::FakeUniverse universe(20, size);
+    testsupport::FakeServer server;
+    universe.install(server);
+    for (const char *key : {"apiHost", "killboardHost", "loginHost", "imageHost", "priceHost", "staticDataHost"})
+        settings.setValue(QLatin1String(key), server.baseUrl().toString());
+    settings.setValue(QStringLiteral("ssoClientID"), QStringLiteral("shots"));
+    settings.sync();
+
+    const QString service = QStringLiteral("test.quillmere.shots");
+    auto keychain = std::make_unique<platform::MemoryKeychain>();
+    for (int n = 0; n < universe.characterCount(); ++n) {
+        esi::EVEToken token = universe.token(n, universe.reference().addDays(1));
+        if (universe.isDirector(n))
+            token.scopes += esi::EVESSOService::corporationScopes();
+        keychain->put(service, QString::number(token.characterID), *esi::encodeToken(token));
+    }
+    AppEnvironment environment;
+    environment.clock = std::make_shared<platform::ManualClock>(universe.reference());
+    environment.keychain = std::move(keychain);
+    environment.openUrl = [](const QUrl &) { return false; };
+    environment.keychainService = service;
+    AppState state(std::move(environment));
+    state.promotionPause = std::chrono::milliseconds(1);
+
+    views::ContentView view(state, nullptr, std::make_unique<testsupport::InertStartupServices>());
+    view.resize(1400, 900);
+    view.show();
+    QCoro::waitFor(state.refreshAll());
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        for (const records::EVECharacter &character : state.characters.get())
+            if (state.isCharacterBusy(character.id))
+                return false;
+        return true;
+    }));
+    ASSERT_FALSE(state.characters.get().empty());
+
+    struct Screen
+    {
+        QString name;
+        std::function<void()> show;
+    };
+    std::vector<Screen> screens;
+    const records::EVECharacter first = state.characters.get().front();
+    for (int tab = 0; tab < int(views::CharacterTabs.size()); ++tab)
+        screens.push_back({QStringLiteral("character-%1").arg(QLatin1String(views::CharacterTabs[std::size_t(tab)].label)),
+                           [&view, first, tab] {
+                               view.setSelection(views::SidebarSelection::character(first));
+                               view.characterDetail()->tabs()->setCurrentIndex(tab);
+                           }});
+    const auto &globalTabs = global::GlobalStatsView::tabEntries();
+    for (int tab = 0; tab < int(globalTabs.size()); ++tab)
+        screens.push_back({QStringLiteral("global-%1").arg(globalTabs[std::size_t(tab)].label), [&view, tab] {
+                               view.setSelection(views::SidebarSelection::globalStats());
+                               view.findChild<global::GlobalStatsView *>()->tabs()->setCurrentIndex(tab);
+                           }});
+    if (!state.corporations.get().empty()) {
+        const records::EVECorporation corporation = state.corporations.get().front();
+        view.setSelection(views::SidebarSelection::corporation(corporation));
+        pump(100);
+        QTabWidget *tabs = view.corporationDetail()->tabs();
+        for (int tab = 0; tab < tabs->count(); ++tab)
+            screens.push_back({QStringLiteral("corporation-%1").arg(tabs->tabText(tab)), [&view, corporation, tab] {
+                                   view.setSelection(views::SidebarSelection::corporation(corporation));
+                                   view.corporationDetail()->tabs()->setCurrentIndex(tab);
+                               }});
+    }
+
+    const QSize minimum = view.minimumSize().expandedTo(view.minimumSizeHint());
+    for (const QSize windowSize : {QSize(1400, 900), QSize(1000, 700), minimum}) {
+        view.resize(windowSize);
+        for (const Screen &screen : screens) {
+            screen.show();
+            pump(250);
+            const QString name = QStringLiteral("%1x%2-%3.png").arg(windowSize.width()).arg(windowSize.height()).arg(screen.name);
+            view.grab().save(QDir(folder).filePath(name.toLower().replace(u' ', u'_')));
+            std::printf("%s: sidebar %d\n", qPrintable(name), view.sidebar()->width());
+        }
+    }
+    std::fflush(stdout);
 }
 
 } // namespace main_window_shots_test

@@ -4,9 +4,13 @@
 #include <limits>
 
 #include <QCollator>
+#include <QFontMetrics>
 #include <QLocale>
 
 #include <gtest/gtest.h>
+
+#include "views/kit/Style.h"
+#include "views/shell/SidebarDelegate.h"
 
 // Named, so that these names cannot meet another test file's in one unity batch.
 namespace sidebar_items_test {
@@ -143,6 +147,59 @@ TEST(SidebarRows, LiveRecordIsTheFirstStoredWithTheSameId)
     const std::vector<records::EVECharacter> list{pilot(2, "Other"), pilot(1, "New Name"), pilot(1, "Duplicate")};
     EXPECT_EQ(views::liveCharacter(list, stale).name, QStringLiteral("New Name"));
     EXPECT_EQ(views::liveCharacter({}, stale).name, QStringLiteral("Old Name"));
+}
+
+TEST(SidebarNameLayout, BreaksBetweenWordsAndCutsOnlyWhatNeverFits)
+{
+    const QFont headline = views::style::font(views::style::TextStyle::Headline);
+    const QFontMetrics full(headline);
+    const auto at = [&headline](qreal scale) {
+        QFont font = headline;
+        font.setPointSizeF(headline.pointSizeF() * scale);
+        return QFontMetrics(font);
+    };
+    const QChar ellipsis(0x2026);
+    const struct {
+        const char *why;
+        const char *name;
+        int width;
+        QStringList lines; // empty: cut, checked below
+        bool shrunk;
+    } cases[] = {
+        {"a short name on one line", "Aria Vell", full.horizontalAdvance(QStringLiteral("Aria Vell")) + 4,
+         {"Aria Vell"}, false},
+        {"two lines between words", "Quiet Ledger Inc.", full.horizontalAdvance(QStringLiteral("Quiet Ledger")) + 2,
+         {"Quiet Ledger", "Inc."}, false},
+        {"a word a little wider than the row shrinks the font, never breaks", "Northwind Salvage",
+         full.horizontalAdvance(QStringLiteral("Northwind")) - 2, {"Northwind", "Salvage"}, true},
+        {"a word too wide even at three quarters is cut", "Northwindsalvageandrecovery",
+         at(0.75).horizontalAdvance(QStringLiteral("Northwind")), {}, true},
+        {"a name of more than two lines at three quarters ends cut", "Bren Okafor with a very long name indeed",
+         at(0.75).horizontalAdvance(QStringLiteral("Okafor with")), {}, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        const QString name = QString::fromLatin1(c.name);
+        const views::SidebarNameLayout layout = views::sidebarNameLayout(name, c.width);
+        ASSERT_FALSE(layout.lines.isEmpty());
+        EXPECT_LE(layout.lines.size(), 2);
+        EXPECT_EQ(layout.font.pointSizeF() < headline.pointSizeF(), c.shrunk);
+        EXPECT_GE(layout.font.pointSizeF(), headline.pointSizeF() * 0.75 - 1e-6);
+        const QFontMetrics metrics(layout.font);
+        for (const QString &line : layout.lines)
+            EXPECT_LE(metrics.horizontalAdvance(line), c.width) << line.toStdString();
+        if (!c.lines.isEmpty()) {
+            EXPECT_EQ(layout.lines, c.lines);
+            continue;
+        }
+        // Cut at the end of the last line only, and only after whole words before it.
+        EXPECT_TRUE(layout.lines.last().endsWith(ellipsis));
+        const QString shown = layout.lines.join(u' ').chopped(1);
+        EXPECT_TRUE(name.startsWith(shown)) << shown.toStdString();
+        if (layout.lines.size() == 2) {
+            EXPECT_TRUE(name.startsWith(layout.lines.first() + u' ')) << "the first line ends between words";
+        }
+    }
 }
 
 TEST(CooldownEnd, EarliestRunningCooldownOnly)
