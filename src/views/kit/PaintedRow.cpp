@@ -100,9 +100,23 @@ bool isSeparator(const TextPart &part)
     return part.symbol.isEmpty() && !part.capsule && part.text == QStringLiteral("\u00B7");
 }
 
+// Whether the part at `index` shows only with the one after it: a separator, or a
+// symbol right before a text, which labels that text (an activity's glyph before its
+// name, the arrow before a route's end).
+bool goesWithNext(const std::vector<TextPart> &parts, std::size_t index)
+{
+    const TextPart &part = parts[index];
+    if (isSeparator(part))
+        return true;
+    if (part.symbol.isEmpty() || index + 1 >= parts.size())
+        return false;
+    const TextPart &next = parts[index + 1];
+    return next.symbol.isEmpty() && !next.capsule && !isSeparator(next);
+}
+
 // Draws a line's parts from `x`: the part that reaches `right` is cut short with "…"
-// when it is a text and goes when it is a symbol or a mark, and a separator goes with
-// the part after it.
+// when it is a text and goes when it is a symbol or a mark, and a separator or a
+// labelling symbol goes with the part after it.
 void drawLine(QPainter *painter, const RowLine &line, const QFont &base, const QPalette &palette, int x, int top,
               int right, Qt::Alignment align, ImageLoader *images = nullptr)
 {
@@ -117,8 +131,11 @@ void drawLine(QPainter *painter, const RowLine &line, const QFont &base, const Q
     }
     std::vector<LinePiece> pieces;
     pieces.reserve(line.parts.size());
-    for (const TextPart &part : line.parts)
-        pieces.push_back({partWidth(part, metrics, base, line), isSeparator(part), part.symbol.isEmpty() && !part.capsule});
+    for (std::size_t i = 0; i < line.parts.size(); ++i) {
+        const TextPart &part = line.parts[i];
+        pieces.push_back({partWidth(part, metrics, base, line), goesWithNext(line.parts, i),
+                          part.symbol.isEmpty() && !part.capsule});
+    }
     const LineFit fit = fitLine(pieces, line.spacing, right - x, [&](int index, int room) {
         const TextPart &part = line.parts[static_cast<std::size_t>(index)];
         return cutShowsText(ownFont(part) ? QFontMetrics(partFont(part, line, base)) : metrics, part.text, room);
