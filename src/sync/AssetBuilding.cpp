@@ -78,6 +78,14 @@ struct AssetTables
     QHash<qint64, QString> regionNames;
 };
 
+// The name an item's record stored before places kept their ID gave the place the
+// item stood at then, for the place it stands at now.
+struct CarriedName
+{
+    qint64 placeID = 0;
+    Place place;
+};
+
 struct AssetPlan
 {
     std::vector<esi::ESIAssetRaw> raw;
@@ -85,6 +93,8 @@ struct AssetPlan
     // Whether an item lies inside another item of the list.
     std::vector<bool> insideItem;
     PlaceQuery query;
+    // By item ID (see carriedNames).
+    QHash<qint64, CarriedName> carried;
 };
 
 QString regionOf(std::optional<qint64> systemID, const AssetTables &tables)
@@ -98,32 +108,43 @@ QString regionOf(std::optional<qint64> systemID, const AssetTables &tables)
     return tables.regionNames.value(system->regionID, unknown);
 }
 
-// The name each place is known by while its lookup fails for a passing reason: the one
-// kept with its ID, else the one that records stored before places kept their ID gave
-// the items standing there now, while those agree: an item hauled in from elsewhere
-// would bring its old place's name. A record named for no place names none.
-PlaceTable knownNames(const AssetPlan &plan, KnownAssetPlaces known)
+// A record stored before places kept their ID names the place its item stood at then,
+// and cannot tell whether the item stayed or was hauled in from elsewhere since. While
+// the lookup of the place the item stands at now fails for a passing reason and no
+// name is kept with that place's ID, the item keeps that name as its own; it never
+// becomes the place's name, so it never names another item there, nor is it stored
+// with the place's ID for the next load to take up. It is not carried where it shows
+// the item moved: the name is kept with another place's ID, or items there remember
+// different names. A record named for no place carries nothing.
+QHash<qint64, CarriedName> carriedNames(const AssetPlan &plan, const KnownAssetPlaces &known)
 {
-    PlaceTable names = std::move(known.byPlace);
-    PlaceTable byItem;
+    QHash<qint64, CarriedName> carried;
+    if (known.byItem.isEmpty())
+        return carried;
+    QSet<QString> keptWithAnID;
+    for (const Place &place : known.byPlace)
+        keptWithAnID.insert(place.name);
+    QHash<qint64, Place> remembered;
     QSet<qint64> disputed;
-    for (std::size_t i = 0; i < plan.raw.size() && !known.byItem.isEmpty(); ++i) {
-        const qint64 place = plan.roots[i].id;
-        if (names.contains(place) || disputed.contains(place))
+    for (std::size_t i = 0; i < plan.raw.size(); ++i) {
+        const RootLocation &root = plan.roots[i];
+        if (root.type != QLatin1String("station") && root.type != QLatin1String("other"))
+            continue;
+        if (known.byPlace.contains(root.id) || disputed.contains(root.id))
             continue;
         const auto before = known.byItem.constFind(plan.raw[i].item_id);
-        if (before == known.byItem.cend() || namesNoPlace(before->name))
+        if (before == known.byItem.cend() || namesNoPlace(before->name) || keptWithAnID.contains(before->name))
             continue;
-        const auto held = byItem.constFind(place);
-        if (held == byItem.cend()) {
-            byItem.insert(place, *before);
-        } else if (held->name != before->name || held->regionName != before->regionName) {
-            byItem.remove(place);
-            disputed.insert(place);
-        }
+        const auto held = remembered.constFind(root.id);
+        if (held == remembered.cend())
+            remembered.insert(root.id, *before);
+        else if (held->name != before->name || held->regionName != before->regionName)
+            disputed.insert(root.id);
+        carried.insert(plan.raw[i].item_id, CarriedName{root.id, *before});
     }
-    names.insert(byItem);
-    return names;
+    if (!disputed.isEmpty())
+        carried.removeIf([&disputed](QHash<qint64, CarriedName>::iterator entry) { return disputed.contains(entry->placeID); });
+    return carried;
 }
 
 AssetPlan planAssets(std::vector<esi::ESIAssetRaw> raw, KnownAssetPlaces known)
@@ -143,13 +164,21 @@ AssetPlan planAssets(std::vector<esi::ESIAssetRaw> raw, KnownAssetPlaces known)
         plan.roots.push_back(std::move(root));
         plan.insideItem.push_back(asset.location_type == QLatin1String("item") && byID.contains(asset.location_id));
     }
-    plan.query.known = knownNames(plan, std::move(known));
+    plan.carried = carriedNames(plan, known);
+    plan.query.known = std::move(known.byPlace);
     return plan;
 }
 
-std::vector<records::EVEAsset> assembleAssets(const AssetPlan &plan, const PlaceNames &places,
+// `refused`: the places whose lookup the API refused, which are gone and name no item.
+std::vector<records::EVEAsset> assembleAssets(const AssetPlan &plan, const PlaceNames &places, const QSet<qint64> &refused,
                                               const QHash<qint64, QString> &customNames, const AssetTables &tables)
 {
+    // A carried name that this load gives another place is that place's: its item left it.
+    QSet<QString> namedNow;
+    if (!plan.carried.isEmpty())
+        for (const PlaceTable *table : {&places.stations, &places.structures})
+            for (const Place &place : *table)
+                namedNow.insert(place.name);
     std::vector<records::EVEAsset> assets;
     assets.reserve(plan.raw.size());
     for (std::size_t i = 0; i < plan.raw.size(); ++i) {
@@ -171,6 +200,11 @@ std::vector<records::EVEAsset> assembleAssets(const AssetPlan &plan, const Place
                 asset.locationName = place->name;
                 systemID = place->systemID;
                 knownRegion = place->regionName;
+            } else if (const auto carried = plan.carried.constFind(item.item_id);
+                       carried != plan.carried.cend() && !refused.contains(root.id) && !namedNow.contains(carried->place.name)) {
+                // The item's own: no place ID, so it names no place.
+                asset.locationName = carried->place.name;
+                knownRegion = carried->place.regionName;
             } else {
                 asset.locationName = isStation ? UnknownStation : UnknownStructure;
             }
@@ -240,14 +274,25 @@ QCoro::Task<std::vector<records::EVEAsset>> buildAssetRecords(AppState *state, s
         throw common::Cancelled();
     auto naming = namePlaces(state, plan.query, std::move(token));
     PlaceNames places = co_await std::move(naming);
+    if (!alive)
+        throw common::Cancelled();
+    QSet<qint64> refused;
+    if (!plan.carried.isEmpty()) {
+        const storage::NameResolver &resolver = state->nameResolver();
+        for (const auto &[asked, named] : {std::pair{&plan.query.stations(), &places.stations},
+                                           std::pair{&plan.query.structures(), &places.structures}})
+            for (const qint64 id : *asked)
+                if (!named->contains(id) && resolver.isRefused(id))
+                    refused.insert(id);
+    }
 
     // Read after the lookup, so an import that finished meanwhile is used.
     const staticdata::SDETables &tables = state->sde().tables();
     asset_building::AssetTables names{tables.typeInfo(), tables.systemMap(), tables.regionNames()};
     auto assembling = common::onWorker([plan = std::make_shared<const asset_building::AssetPlan>(std::move(plan)),
-                                        places = std::move(places), customNames = std::move(customNames),
-                                        names = std::move(names)] {
-        return asset_building::assembleAssets(*plan, places, customNames, names);
+                                        places = std::move(places), refused = std::move(refused),
+                                        customNames = std::move(customNames), names = std::move(names)] {
+        return asset_building::assembleAssets(*plan, places, refused, customNames, names);
     });
     std::vector<records::EVEAsset> built = co_await std::move(assembling);
     if (!alive)

@@ -28,10 +28,11 @@ QCoro::Task<NameCandidates> customNameCandidates(AppState *state, std::vector<es
 // The assets as the application keeps them, in list order with each item ID once (its
 // first record): each named from the static data and placed where it (or its outermost
 // holder) lies, with the station and structure names looked up once for all. A place
-// whose lookup fails for a passing reason keeps the name `known` gives it (the
-// owner's earlier records' names, knownAssetPlaces): the one kept with its ID, else,
-// from records stored before places kept their ID, the one its items had then while
-// they agree. `token` reads the structures.
+// whose lookup fails for a passing reason keeps the name `known` kept with its ID (the
+// owner's earlier records' names, knownAssetPlaces); an item whose record was stored
+// before places kept their ID keeps that record's name for itself alone while its
+// place has no such name and the record does not show it moved. `token` reads the
+// structures.
 QCoro::Task<std::vector<records::EVEAsset>> buildAssetRecords(AppState *state, std::vector<esi::ESIAssetRaw> raw,
                                                              QHash<qint64, QString> customNames, QString token,
                                                              KnownAssetPlaces known);

@@ -108,7 +108,7 @@ QCoro::Task<> AppState::runZKillboardScan(records::EVECharacter character)
         const bool stored = co_await storing;
         if (!run.isCurrent())
             co_return;
-        auto showing = syncing::showStoredStubs(*this, id, generation);
+        auto showing = syncing::showStoredStubs(*this, run);
         // Marked as scanned, the character is never scanned again: stubs that were not
         // stored would be lost for good.
         if (!co_await std::move(showing) || !run.isCurrent() || !stored)

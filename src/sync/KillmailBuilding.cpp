@@ -15,6 +15,7 @@
 #include "storage/NameResolver.h"
 #include "storage/PersistentStore.h"
 #include "storage/ReadBehindWrites.h"
+#include "sync/LoaderFrame.h"
 
 namespace syncing {
 
@@ -215,17 +216,19 @@ void KillmailIDs::add(const esi::ESIKillmailRaw &raw)
 
 namespace {
 
-QCoro::Task<std::optional<esi::ESIKillmailRaw>> fetchOne(QPointer<app::AppState> state, qint64 id, QString hash)
+QCoro::Task<std::optional<esi::ESIKillmailRaw>> fetchOne(app::OwnerRun run, qint64 id, QString hash)
 {
-    if (!state)
+    // Checked again once a slot is free: a switch of the mode ends only the requests in
+    // flight, and a long list waits for its slots long after the run ended.
+    if (!run.isCurrent())
         co_return std::nullopt;
-    auto waiting = state->killmailFetchSlots.permit();
+    auto waiting = run.state->killmailFetchSlots.permit();
     const common::AsyncSemaphore::Permit permit = co_await std::move(waiting);
-    if (!state)
+    if (!run.isCurrent())
         co_return std::nullopt;
     std::optional<esi::ESIKillmailRaw> killmail;
     try {
-        auto fetching = state->esi().fetchKillmail(id, std::move(hash));
+        auto fetching = run.state->esi().fetchKillmail(id, std::move(hash));
         killmail = co_await std::move(fetching);
     } catch (...) {
         // A failed detail is retried later through its stub; nothing to report.
@@ -235,22 +238,22 @@ QCoro::Task<std::optional<esi::ESIKillmailRaw>> fetchOne(QPointer<app::AppState>
 
 } // namespace
 
-QCoro::Task<std::vector<std::optional<esi::ESIKillmailRaw>>> fetchKillmailDetails(app::AppState &state,
-                                                                                   std::vector<KillmailRef> refs)
+QCoro::Task<std::vector<std::optional<esi::ESIKillmailRaw>>> fetchKillmailDetails(app::OwnerRun run, std::vector<KillmailRef> refs)
 {
     std::vector<QCoro::Task<std::optional<esi::ESIKillmailRaw>>> children;
     children.reserve(refs.size());
-    const QPointer<app::AppState> guard(&state);
     for (const KillmailRef &ref : refs)
-        children.push_back(fetchOne(guard, ref.id, ref.hash));
+        children.push_back(fetchOne(run, ref.id, ref.hash));
     auto all = common::awaitAll(std::move(children));
     co_return co_await std::move(all);
 }
 
-QCoro::Task<std::vector<records::EVEKillmail>> nameAndBuild(app::AppState &state,
-                                                        std::vector<std::pair<KillmailRef, esi::ESIKillmailRaw>> fetched,
-                                                        qint64 characterID)
+QCoro::Task<std::vector<records::EVEKillmail>> nameAndBuild(app::AppState &state, app::OwnerRun run,
+                                                        std::vector<std::pair<KillmailRef, esi::ESIKillmailRaw>> fetched)
 {
+    // The lookups store the names they find: a run that ended asks for none.
+    if (!run.isCurrent())
+        co_return {};
     KillmailIDs ids;
     for (const auto &entry : fetched)
         ids.add(entry.second);
@@ -258,19 +261,18 @@ QCoro::Task<std::vector<records::EVEKillmail>> nameAndBuild(app::AppState &state
     const QList<qint64> corporations(ids.corporations.cbegin(), ids.corporations.cend());
     const QList<qint64> alliances(ids.alliances.cbegin(), ids.alliances.cend());
 
-    const QPointer<app::AppState> guard(&state);
     KillmailContext context;
     try {
         auto naming = state.nameResolver().resolveNames(names);
         context.names = co_await std::move(naming);
-        if (!guard)
+        if (!run.isCurrent())
             co_return {};
         auto ticking = state.nameResolver().resolveTickers(corporations, alliances);
         context.tickers = co_await std::move(ticking);
     } catch (const common::Cancelled &) {
         co_return {}; // the state closes: nothing is built, and the loads end quietly
     }
-    if (!guard)
+    if (!run.isCurrent())
         co_return {};
 
     const staticdata::SDETables &tables = state.sde().tables();
@@ -278,7 +280,7 @@ QCoro::Task<std::vector<records::EVEKillmail>> nameAndBuild(app::AppState &state
     context.regionNames = tables.regionNames();
     context.typeInfo = tables.typeInfo();
     context.prices = state.assetMarketPrices.get();
-    context.characterID = characterID;
+    context.characterID = run.ownerID;
 
     std::vector<records::EVEKillmail> built;
     built.reserve(fetched.size());
@@ -293,31 +295,32 @@ QCoro::Task<std::vector<records::EVEKillmail>> nameAndBuild(app::AppState &state
     co_return built;
 }
 
-QCoro::Task<bool> storeBuiltKillmails(app::AppState &state, std::vector<records::EVEKillmail> built, qint64 characterID)
+QCoro::Task<bool> storeBuiltKillmails(app::AppState &state, app::OwnerRun run, std::vector<records::EVEKillmail> built)
 {
-    const QPointer<app::AppState> guard(&state);
-    const quint64 generation = state.ownerGeneration(characterID);
-    QFuture<bool> saving = state.persistentStore().saveKillmails(built, characterID);
-    state.mergeKillmails(std::move(built), characterID);
+    if (!run.isCurrent())
+        co_return false;
+    QFuture<bool> saving = state.persistentStore().saveKillmails(built, run.ownerID);
+    state.mergeKillmails(std::move(built), run.ownerID);
     const bool saved = co_await saving;
-    if (!guard)
+    if (!run.state)
         co_return saved;
-    auto showing = showStoredStubs(state, characterID, generation);
+    auto showing = showStoredStubs(state, run);
     (void)co_await std::move(showing);
     co_return saved;
 }
 
-QCoro::Task<bool> showStoredStubs(app::AppState &state, qint64 characterID, quint64 generation)
+QCoro::Task<bool> showStoredStubs(app::AppState &state, app::OwnerRun run)
 {
-    auto reading = storage::readBehindWrites(state, state.persistentStore(), [characterID](const storage::PersistentStore &store) {
+    auto reading = storage::readBehindWrites(state, state.persistentStore(), [characterID = run.ownerID](const storage::PersistentStore &store) {
         return store.killmailStubs(characterID);
     });
     std::optional<std::optional<std::vector<records::EVEKillmailStub>>> stubs = co_await std::move(reading);
     if (!stubs)
         co_return false;
-    // A character removed meanwhile keeps no stub list in memory.
-    if (*stubs && state.isOwnerCurrent(characterID, generation))
-        state.killmailStubs.setAt(characterID, std::move(**stubs));
+    // A character removed meanwhile keeps no stub list in memory, and the stubs of a
+    // mode left must not show beside the sample set.
+    if (*stubs && run.isCurrent())
+        state.killmailStubs.setAt(run.ownerID, std::move(**stubs));
     co_return true;
 }
 

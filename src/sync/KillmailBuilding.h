@@ -17,6 +17,7 @@
 
 namespace app {
 class AppState;
+struct OwnerRun;
 }
 
 // Turning the API's killmails into the application's records, and the steps the
@@ -92,26 +93,29 @@ struct KillmailRef
     bool fromStub = false;
 };
 
+// The steps below belong to one run of the killmails loader or of a promotion, for
+// the run's owner: once the run has ended (its character removed, the mode switched,
+// the run cancelled) they ask, name and store nothing more, and what they hand back
+// is empty.
+
 // Fetches every reference's killmail, at most AppState::killmailFetchSlots at a
-// time; the result follows the input, empty where the fetch failed.
-QCoro::Task<std::vector<std::optional<esi::ESIKillmailRaw>>> fetchKillmailDetails(app::AppState &state,
-                                                                                   std::vector<KillmailRef> refs);
+// time; the result follows the input, empty where the fetch failed or was not made.
+QCoro::Task<std::vector<std::optional<esi::ESIKillmailRaw>>> fetchKillmailDetails(app::OwnerRun run, std::vector<KillmailRef> refs);
 
 // Names and tickers for the fetched killmails, then their records. Stub references
 // take their promoted value. Static data and prices are read after the lookups.
-QCoro::Task<std::vector<records::EVEKillmail>> nameAndBuild(app::AppState &state,
-                                                        std::vector<std::pair<KillmailRef, esi::ESIKillmailRaw>> fetched,
-                                                        qint64 characterID);
+QCoro::Task<std::vector<records::EVEKillmail>> nameAndBuild(app::AppState &state, app::OwnerRun run,
+                                                        std::vector<std::pair<KillmailRef, esi::ESIKillmailRaw>> fetched);
 
 // Stores built killmails in one transaction with the removal of their stubs (a
 // killmail that is not stored keeps its stub, the only trace of it), merges them into
 // memory at once and, once the write is done, reads the stub list again. Returns
 // whether every killmail was stored.
-QCoro::Task<bool> storeBuiltKillmails(app::AppState &state, std::vector<records::EVEKillmail> built, qint64 characterID);
+QCoro::Task<bool> storeBuiltKillmails(app::AppState &state, app::OwnerRun run, std::vector<records::EVEKillmail> built);
 
-// Reads the character's stubs on the database's writer, behind the writes before it,
-// and shows them while the character is still the one of `generation`. A failed read
-// leaves the shown stubs as they are. False when the state is gone meanwhile.
-QCoro::Task<bool> showStoredStubs(app::AppState &state, qint64 characterID, quint64 generation);
+// Reads the owner's stubs on the database's writer, behind the writes before it, and
+// shows them while the run is current. A failed read leaves the shown stubs as they
+// are. False when the state is gone meanwhile.
+QCoro::Task<bool> showStoredStubs(app::AppState &state, app::OwnerRun run);
 
 } // namespace syncing

@@ -126,17 +126,17 @@ QCoro::Task<qint64> AppState::promoteStubBatch(std::vector<records::EVEKillmailS
 {
     if (stubs.empty())
         co_return 0;
-    const ID id = character.id;
-    const quint64 generation = ownerGeneration(id);
-    const QPointer<AppState> self(this);
+    // Started by its run right after the run's own check, so it notes the same owner
+    // and mode; a removal of the character or a switch of the mode ends it.
+    const OwnerRun run(*this, character.id, ownerGeneration(character.id), std::move(cancel));
 
     std::vector<syncing::KillmailRef> refs;
     refs.reserve(stubs.size());
     for (const records::EVEKillmailStub &stub : stubs)
         refs.push_back({stub.killmailID, stub.hash, stub.value, true});
-    auto fetching = syncing::fetchKillmailDetails(*this, refs);
+    auto fetching = syncing::fetchKillmailDetails(run, refs);
     std::vector<std::optional<esi::ESIKillmailRaw>> details = co_await std::move(fetching);
-    if (!self)
+    if (!run.isCurrent())
         co_return 0;
     std::vector<std::pair<syncing::KillmailRef, esi::ESIKillmailRaw>> fetched;
     for (std::size_t i = 0; i < refs.size(); ++i)
@@ -145,50 +145,51 @@ QCoro::Task<qint64> AppState::promoteStubBatch(std::vector<records::EVEKillmailS
     if (fetched.empty())
         co_return 0;
 
-    auto building = syncing::nameAndBuild(*this, std::move(fetched), id);
+    auto building = syncing::nameAndBuild(*this, run, std::move(fetched));
     std::vector<records::EVEKillmail> built = co_await std::move(building);
     // A character removed while the batch fetched keeps nothing of it.
-    if (!self || cancel.isCancelled() || !isOwnerCurrent(id, generation))
+    if (!run.isCurrent())
         co_return 0;
     const auto count = static_cast<qint64>(built.size());
-    auto storing = syncing::storeBuiltKillmails(*this, std::move(built), id);
+    auto storing = syncing::storeBuiltKillmails(*this, run, std::move(built));
     const bool saved = co_await std::move(storing);
     co_return saved ? count : 0;
 }
 
 QCoro::Task<std::optional<records::EVEKillmail>> AppState::promoteStub(records::EVEKillmailStub stub, records::EVECharacter character)
 {
-    if (isDemoMode.get())
-        co_return std::nullopt;
     const ID id = character.id;
+    // Asked for on demand, yet it ends with its mode as the other loads do: nothing is
+    // fetched, named or stored for the mode left.
+    const OwnerRun run(*this, id, ownerGeneration(id));
+    if (!run.isCurrent())
+        co_return std::nullopt;
     for (const records::EVEKillmail &k : killmails.of(id))
         if (k.id == stub.killmailID)
             co_return k;
-    const quint64 generation = ownerGeneration(id);
-    const QPointer<AppState> self(this);
 
     // A price load already running is joined: a killmail built before it ends would
     // be stored with no value, and nothing values it again.
     if (assetMarketPrices.get().isEmpty()) {
         auto pricing = ensureMarketPrices();
         co_await std::move(pricing);
-        if (!self)
+        if (!run.isCurrent())
             co_return std::nullopt;
     }
     const syncing::KillmailRef ref{stub.killmailID, stub.hash, stub.value, true};
-    auto fetching = syncing::fetchKillmailDetails(*this, {ref});
+    auto fetching = syncing::fetchKillmailDetails(run, {ref});
     std::vector<std::optional<esi::ESIKillmailRaw>> details = co_await std::move(fetching);
-    if (!self || !details.front())
+    if (!run.isCurrent() || !details.front())
         co_return std::nullopt;
 
     std::vector<std::pair<syncing::KillmailRef, esi::ESIKillmailRaw>> fetched;
     fetched.emplace_back(ref, std::move(*details.front()));
-    auto building = syncing::nameAndBuild(*this, std::move(fetched), id);
+    auto building = syncing::nameAndBuild(*this, run, std::move(fetched));
     std::vector<records::EVEKillmail> built = co_await std::move(building);
-    if (!self || built.empty() || !isOwnerCurrent(id, generation))
+    if (!run.isCurrent() || built.empty())
         co_return std::nullopt;
     records::EVEKillmail promoted = built.front();
-    auto storing = syncing::storeBuiltKillmails(*this, std::move(built), id);
+    auto storing = syncing::storeBuiltKillmails(*this, run, std::move(built));
     (void)co_await std::move(storing);
     co_return promoted;
 }

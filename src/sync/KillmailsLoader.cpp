@@ -134,7 +134,7 @@ QCoro::Task<> AppState::loadKillmails(records::EVECharacter character)
     }
 
     {
-        auto showing = syncing::showStoredStubs(*this, id, generation);
+        auto showing = syncing::showStoredStubs(*this, run);
         if (!co_await std::move(showing) || !run.isCurrent())
             co_return;
     }
@@ -180,7 +180,7 @@ QCoro::Task<> AppState::loadKillmails(records::EVECharacter character)
     refs.reserve(summaries.size());
     for (const auto &summary : summaries)
         refs.push_back({summary.killmail_id, summary.killmail_hash, std::nullopt, false});
-    auto detailing = syncing::fetchKillmailDetails(*this, refs);
+    auto detailing = syncing::fetchKillmailDetails(run, refs);
     std::vector<std::optional<esi::ESIKillmailRaw>> details = co_await std::move(detailing);
     if (!run.isCurrent())
         co_return;
@@ -197,17 +197,17 @@ QCoro::Task<> AppState::loadKillmails(records::EVECharacter character)
     }
     if (!missed.empty()) {
         m_persistentStore->insertKillmailStubs(missed, id);
-        auto showing = syncing::showStoredStubs(*this, id, generation);
+        auto showing = syncing::showStoredStubs(*this, run);
         if (!co_await std::move(showing) || !run.isCurrent())
             co_return;
     }
 
     if (!fetched.empty()) {
-        auto building = syncing::nameAndBuild(*this, std::move(fetched), id);
+        auto building = syncing::nameAndBuild(*this, run, std::move(fetched));
         std::vector<records::EVEKillmail> built = co_await std::move(building);
         if (!run.isCurrent())
             co_return;
-        auto storing = syncing::storeBuiltKillmails(*this, std::move(built), id);
+        auto storing = syncing::storeBuiltKillmails(*this, run, std::move(built));
         (void)co_await std::move(storing);
         if (!run.isCurrent())
             co_return;

@@ -73,8 +73,9 @@ private:
 
 // What an owner's earlier assets called their places, with their regions: by the ID of
 // the station or structure a record kept, else by the record's item ID. Records
-// stored before assets kept their place's ID still name their place that way; the
-// asset build decides which of them name a place (buildAssetRecords).
+// stored before assets kept their place's ID still name their item's place that way;
+// the asset build decides which items keep that name (buildAssetRecords), and none
+// of them names a place.
 struct KnownAssetPlaces
 {
     PlaceTable byPlace;

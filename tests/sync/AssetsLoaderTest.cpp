@@ -287,9 +287,10 @@ TEST_F(SyncTest, KnownPlaceNamesFollowThePlaceNotTheItem)
         EXPECT_EQ(row.locationID, byID[row.id].locationID) << "the database keeps each place for the next load";
 }
 
-// Records stored before assets kept their place's ID name the place by their items: a
-// place whose lookup fails for a passing reason keeps the name its items had, while
-// they agree on it and it names a place at all.
+// Records stored before assets kept their place's ID still name their own items: an
+// item at a place whose lookup fails for a passing reason keeps the name its record
+// had, while the items there agree on it and it names a place at all. The name stays
+// the item's: it names no other item there and is not kept as the place's.
 TEST_F(SyncTest, RecordsStoredWithoutAPlaceIDKeepTheirPlacesNames)
 {
     app::AppState &app = start();
@@ -320,8 +321,8 @@ TEST_F(SyncTest, RecordsStoredWithoutAPlaceIDKeepTheirPlacesNames)
         std::string place;
         std::optional<qint64> placeID;
     } cases[] = {
-        {"still where its stored name says", 100, "Castle / Genesis", Castle},
-        {"newly arrived there", 104, "Castle / Genesis", Castle},
+        {"still where its stored name says", 100, "Castle / Genesis", std::nullopt},
+        {"newly arrived there", 104, unknown, std::nullopt},
         {"stored names that disagree name nothing", 101, unknown, std::nullopt},
         {"nor for the other item there", 102, unknown, std::nullopt},
         {"a stored name of no place names none", 103, unknown, std::nullopt},
@@ -333,11 +334,65 @@ TEST_F(SyncTest, RecordsStoredWithoutAPlaceIDKeepTheirPlacesNames)
         SCOPED_TRACE(c.why);
         const records::EVEAsset &shown = byID[c.id];
         EXPECT_EQ(placeOf(shown), c.place);
-        EXPECT_EQ(shown.locationID, c.placeID) << "kept with the place from now on";
+        EXPECT_EQ(shown.locationID, c.placeID) << "no name of an older record is kept with a place";
         const auto row = std::find_if(rows.cbegin(), rows.cend(), [&c](const records::EVEAsset &r) { return r.id == c.id; });
         ASSERT_NE(row, rows.cend());
         EXPECT_EQ(placeOf(*row), c.place) << "the database keeps it too";
         EXPECT_EQ(row->locationID, c.placeID);
+    }
+}
+
+// A name carried over from a record stored before places kept their ID cannot tell
+// whether its item stayed or was hauled in from elsewhere: it names that item alone,
+// never the place the item stands at now, so however often that place's lookup fails
+// it never spreads to the other items there. Where the name is known as another
+// place's, the item left that place, and the name is not carried at all.
+TEST_F(SyncTest, ACarriedOverPlaceNameNamesOnlyItsItemAndNeverThePlace)
+{
+    constexpr qint64 Fort = 1000000000501;
+    constexpr qint64 Haul = 1000000000502;
+    const std::string unknown = "Unknown Structure / Unknown Region";
+    const struct {
+        const char *why;
+        bool fortKnownByID;
+        bool haulRefused;
+        std::string hauled;
+    } cases[] = {
+        {"the place it left is known by its ID", true, false, unknown},
+        {"nothing else knows the place it left", false, false, "Fort / The Forge"},
+        {"the API refused the place it stands at", false, true, unknown},
+    };
+    const auto placeOf = [](const records::EVEAsset &a) { return (a.locationName + " / " + a.regionName).toStdString(); };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        SetUp();
+        app::AppState &app = start();
+        loadStaticData(AssetRows);
+        // Item 100 was stored at the Fort by the older version and has been hauled alone
+        // to a structure where item 101 stands, never at the Fort.
+        std::vector<records::EVEAsset> stored{storedTritanium(100, "Fort", "The Forge")};
+        QList<QByteArray> now{assetJson(100, 34, Haul, "item", false), assetJson(101, 34, Haul, "item", false)};
+        if (c.fortKnownByID) {
+            stored.push_back(storedTritanium(102, "Fort", "The Forge", Fort));
+            now.append(assetJson(102, 34, Fort, "item", false));
+        }
+        app.assets.set({{CharacterID, stored}});
+        for (const int refresh : {1, 2}) {
+            SCOPED_TRACE(refresh);
+            if (c.haulRefused)
+                server.get(QStringLiteral("/latest/universe/structures/%1/").arg(Haul), FakeResponse::error(403));
+            QHash<qint64, records::EVEAsset> byID =
+                c.haulRefused ? loadWhileLookupsFail(server, app, now, {Fort}) : loadWhileLookupsFail(server, app, now, {Fort, Haul});
+            ASSERT_EQ(byID.size(), now.size());
+            EXPECT_EQ(placeOf(byID[100]), c.hauled);
+            EXPECT_EQ(placeOf(byID[101]), unknown) << "a name an item carried never names another";
+            for (const qint64 id : {100, 101})
+                EXPECT_FALSE(byID[id].locationID) << id;
+            const std::vector<records::EVEAsset> rows = app.persistentStore().assets(CharacterID).value();
+            for (const records::EVEAsset &row : rows)
+                EXPECT_NE(row.locationID, std::optional<qint64>(Haul)) << "no name is kept for the structure: " << row.id;
+        }
+        TearDown();
     }
 }
 

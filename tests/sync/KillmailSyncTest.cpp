@@ -450,6 +450,74 @@ TEST_F(KillmailSyncTest, EnteringDemoModeDuringAPauseEndsThePromotion)
     EXPECT_EQ(state->persistentStore().killmailStubs(CharacterID).value().size(), 3u) << "the rest waits for the next run";
 }
 
+// A switch of the mode ends the old mode's killmail work where it waits: a detail still
+// queued for a fetch slot is not asked for, and nothing is named or stored. The test
+// holds fetch slots itself, so that the first detail is on its way (held) and the rest
+// wait for a slot when demo mode is entered; a single promotion waits for a slot.
+TEST_F(KillmailSyncTest, EnteringDemoModeEndsTheKillmailFetchesOfTheModeLeft)
+{
+    const struct {
+        const char *why;
+        int slotsTaken;
+        std::optional<qint64> onItsWay;
+        std::vector<qint64> stubs;
+        std::function<QCoro::Task<>(AppState &, const records::EVECharacter &)> work;
+    } cases[] = {
+        {"the killmail load's details", 7, 3, {},
+         [](AppState &s, const records::EVECharacter &c) { return s.loadKillmails(c); }},
+        {"the background promotion", 7, 3, {3, 2, 1},
+         [](AppState &s, const records::EVECharacter &c) -> QCoro::Task<> {
+             s.startStubPromotion(c);
+             co_return;
+         }},
+        {"a single promotion", 8, std::nullopt, {3},
+         [](AppState &s, const records::EVECharacter &c) -> QCoro::Task<> {
+             auto promoting = s.promoteStub(stub(3), c);
+             co_await std::move(promoting);
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        SetUp();
+        server.post(QStringLiteral("/latest/universe/names/"),
+                    FakeResponse::json(R"([{"id":7,"name":"Seven","category":"character"}])"));
+        const testsupport::AnswerHold details;
+        for (const qint64 id : {3, 2, 1})
+            server.get(detailPath(id), FakeResponse::json(killmailJson(id)).heldBy(details));
+        serveRecent({3, 2, 1});
+        std::vector<records::EVEKillmailStub> stubs;
+        for (const qint64 id : c.stubs)
+            stubs.push_back(stub(id));
+        state->persistentStore().insertKillmailStubs(stubs, CharacterID);
+        state->killmailStubs.setAt(CharacterID, state->persistentStore().killmailStubs(CharacterID).value());
+        for (int i = 0; i < c.slotsTaken; ++i)
+            esitest::run(state->killmailFetchSlots.acquire());
+        server.clearLog();
+
+        auto working = esitest::capturedVoid(c.work(*state, me));
+        if (c.onItsWay) {
+            ASSERT_TRUE(server.waitForRequests(1, detailPath(*c.onItsWay)));
+        }
+        state->setDemoMode(true);
+        const auto shown = [this] { return killmailIDs(state->killmails.get().value(CharacterID)); };
+        const auto atTheSwitch = shown();
+        server.clearLog();
+        for (int i = 0; i < c.slotsTaken; ++i)
+            state->killmailFetchSlots.release();
+        details.release();
+        EXPECT_FALSE(QCoro::waitFor(std::move(working)).error);
+        ASSERT_TRUE(waitUntil([this] { return state->promotionRuns == 0; }));
+
+        for (const auto &request : server.requests())
+            ADD_FAILURE() << "asked after the switch: " << request.path.toStdString();
+        EXPECT_EQ(scalar("SELECT COUNT(*) FROM killmails"), 0);
+        EXPECT_EQ(scalar("SELECT COUNT(*) FROM entity_cache"), 0);
+        EXPECT_EQ(storedStubIDs(), c.stubs);
+        EXPECT_EQ(shown(), atTheSwitch);
+        TearDown();
+    }
+}
+
 TEST_F(KillmailSyncTest, SinglePromotion)
 {
     // Demo mode: nothing asked.
@@ -577,7 +645,7 @@ TEST_F(KillmailSyncTest, AnEndingOldPromotionLeavesANewerRunOfTheCharacterAlone)
     // The old run gets its killmail, stores nothing and ends.
     oldDetail.release();
     ASSERT_TRUE(waitUntil([this] { return state->promotionRuns == 1; }));
-    EXPECT_FALSE(server.requestsTo(names).empty()) << "the old run built its killmail before it ended";
+    EXPECT_TRUE(server.requestsTo(names).empty()) << "the old run names nothing for a character that is gone";
     ASSERT_TRUE(state->pendingPromotions.get().contains(CharacterID));
     EXPECT_TRUE(state->pendingPromotions.get().value(CharacterID) == newer);
     EXPECT_TRUE(state->historicalPromotionProgress.get().contains(CharacterID));
