@@ -104,7 +104,7 @@ QCoro::Task<> AppState::refreshCharacterInfo(records::EVECharacter character)
         // refresh would find the token and store its data.
         if (!alive || !isOwnerCurrent(id, generation))
             co_return;
-        m_store->save(token);
+        saveRenewal(*this, *stored, token);
         // The mode switched meanwhile: its work asks nothing more.
         if (!isModeCurrent(epoch))
             co_return;

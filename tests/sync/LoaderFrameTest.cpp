@@ -284,19 +284,26 @@ TEST_F(LoaderFrameTest, ALoadEndingAfterAnotherMetTheRevocationKeepsItShown)
     }
 }
 
-// A renewal of the old sign-in waits while the user signs the character in again; its
-// refusal then lands, whether the load renewed its token as it began or after the
-// server called its token expired. It refused a token the character no longer holds:
-// the new sign-in is not revoked, and its token stays.
-TEST_F(LoaderFrameTest, ARefusalOfAReplacedSignInLeavesTheNewSignInAlone)
+// A renewal of the old sign-in waits while the user signs the character in again, and
+// then lands, whether the load renewed its token as it began or after the server called
+// its token expired. A refusal refused a token the character no longer holds: the new
+// sign-in is not revoked. A success renewed the old sign-in: it does not replace the new
+// one in the keyring.
+TEST_F(LoaderFrameTest, ARenewalOfAReplacedSignInLeavesTheNewSignInAlone)
 {
+    const FakeResponse renewedOld = FakeResponse::json(
+        R"({"access_token":"renewed-old","expires_in":1199,"token_type":"Bearer","refresh_token":"renewed-old"})");
     const struct {
         const char *why;
         qint64 secondsValid;
         bool expiredByServer;
+        FakeResponse renewal;
     } cases[] = {
-        {"renewed as the load began", 30, false},
-        {"renewed after the server called the token expired", 1200, true},
+        {"refused as the load began", 30, false, FakeResponse::json(R"({"error":"invalid_grant"})", 400)},
+        {"refused after the server called the token expired", 1200, true,
+         FakeResponse::json(R"({"error":"invalid_grant"})", 400)},
+        {"renewed as the load began", 30, false, renewedOld},
+        {"renewed after the server called the token expired", 1200, true, renewedOld},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.why);
@@ -308,19 +315,20 @@ TEST_F(LoaderFrameTest, ARefusalOfAReplacedSignInLeavesTheNewSignInAlone)
                     FakeResponse::json(R"([{"id":98000001,"name":"Pilots Inc","category":"corporation"}])"));
         const QString signedInAgain = fake::makeCharacterAccessToken(
             CharacterID, QStringLiteral("Pilot"), esi::EVESSOService::characterScopes().split(QLatin1Char(' ')));
-        const testsupport::AnswerHold refusal;
-        server.route("POST", QStringLiteral("/v2/oauth/token"), [refusal, signedInAgain](const testsupport::RecordedRequest &request) {
-            if (request.body.contains("grant_type=refresh_token"))
-                return FakeResponse::json(R"({"error":"invalid_grant"})", 400).heldBy(refusal);
-            return FakeResponse::json(QStringLiteral(R"({"access_token":"%1","expires_in":1199,"token_type":"Bearer",)"
-                                                     R"("refresh_token":"signed-in-again"})")
-                                          .arg(signedInAgain)
-                                          .toUtf8());
-        });
+        const testsupport::AnswerHold renewal;
+        server.route("POST", QStringLiteral("/v2/oauth/token"),
+                     [renewal, renewed = c.renewal, signedInAgain](const testsupport::RecordedRequest &request) {
+                         if (request.body.contains("grant_type=refresh_token"))
+                             return FakeResponse(renewed).heldBy(renewal);
+                         return FakeResponse::json(QStringLiteral(R"({"access_token":"%1","expires_in":1199,)"
+                                                                  R"("token_type":"Bearer","refresh_token":"signed-in-again"})")
+                                                       .arg(signedInAgain)
+                                                       .toUtf8());
+                     });
         const esi::EVEToken old = tokenFor(CharacterID, c.secondsValid);
-        server.setGate([c, stale = "Bearer " + old.accessToken.toUtf8()](const testsupport::RecordedRequest &request)
-                           -> std::optional<FakeResponse> {
-            if (c.expiredByServer && request.header("Authorization") == stale)
+        server.setGate([expire = c.expiredByServer, stale = "Bearer " + old.accessToken.toUtf8()](
+                           const testsupport::RecordedRequest &request) -> std::optional<FakeResponse> {
+            if (expire && request.header("Authorization") == stale)
                 return FakeResponse::json(R"({"error":"token is expired","sso_status":401})", 403);
             return std::nullopt;
         });
@@ -332,16 +340,17 @@ TEST_F(LoaderFrameTest, ARefusalOfAReplacedSignInLeavesTheNewSignInAlone)
         ASSERT_TRUE(server.waitForRequests(1, QStringLiteral("/v2/oauth/token")));
         run(app.addCharacter());
         ASSERT_EQ(app.store().load(CharacterID)->refreshToken, QStringLiteral("signed-in-again"));
-        refusal.release();
+        renewal.release();
         run(std::move(loading));
 
         EXPECT_FALSE(app.revokedCharacterIDs.get().contains(CharacterID));
         EXPECT_FALSE(app.characterErrors.get().contains(CharacterID))
             << app.characterErrors.get().value(CharacterID).toStdString();
-        EXPECT_EQ(app.store().load(CharacterID)->accessToken, signedInAgain);
+        EXPECT_EQ(app.store().load(CharacterID)->refreshToken, QStringLiteral("signed-in-again"));
         server.clearLog();
         run(app.loadSkills(character()));
-        EXPECT_EQ(server.requestsTo(route("skills/")).size(), 1) << "the new sign-in loads on";
+        ASSERT_EQ(server.requestsTo(route("skills/")).size(), 1) << "the new sign-in loads on";
+        EXPECT_EQ(server.requestsTo(route("skills/")).front().header("Authorization"), ("Bearer " + signedInAgain).toUtf8());
         server.setGate({});
         TearDown();
     }
