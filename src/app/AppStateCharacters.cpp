@@ -33,11 +33,13 @@ QCoro::Task<> AppState::addCharacter()
 
 QCoro::Task<std::optional<records::EVECharacter>> AppState::signInCharacter(bool includeCorpScopes)
 {
-    const quint64 epoch = modeEpoch();
     const QPointer<AppState> alive(this);
     std::exception_ptr failure;
     std::optional<QString> notStored;
-    bool kept = false;
+    // The mode the sign-in was kept in. A switch while the browser was open changes
+    // nothing: the sign-ins stored by then were listed when demo mode was left, and
+    // this one is listed here.
+    std::optional<quint64> keptIn;
     std::optional<records::EVECharacter> fetched;
     try {
         auto signingIn = m_ssoService->authenticate(includeCorpScopes);
@@ -47,8 +49,12 @@ QCoro::Task<std::optional<records::EVECharacter>> AppState::signInCharacter(bool
         // A sign-in the keyring refuses fails as a whole: listed and loaded now, the
         // character would vanish at the next start and leave its files behind.
         notStored = m_store->saveSignIn(token);
-        kept = !notStored;
-        if (kept) {
+        if (!notStored) {
+            keptIn = modeEpoch();
+            // The sample set takes no real character, and nothing is asked meanwhile:
+            // the stored token lists it when demo mode is left.
+            if (isDemoMode.get())
+                co_return std::nullopt;
             auto fetching = m_esi->fetchCharacter(token.characterID, token.accessToken, nameLookup());
             fetched = co_await std::move(fetching);
         }
@@ -60,8 +66,9 @@ QCoro::Task<std::optional<records::EVECharacter>> AppState::signInCharacter(bool
         co_return std::nullopt;
     // Demo mode entered once the sign-in was kept: the switch ended the request for the
     // character's record, which is no failure to show. The stored token stays, and the
-    // character joins the list when demo mode is left.
-    if (kept && !isModeCurrent(epoch))
+    // character joins the list when demo mode is left (or already has, with its loads,
+    // when it was left again meanwhile).
+    if (keptIn && !isModeCurrent(*keptIn))
         co_return std::nullopt;
 
     if (failure) {

@@ -6,6 +6,7 @@
 #include "common/AwaitAll.h"
 #include "esi/ESIService.h"
 #include "esi/EVESSOService.h"
+#include "esi/SSOError.h"
 #include "esi/TokenStore.h"
 #include "storage/NameResolver.h"
 #include "storage/SnapshotStore.h"
@@ -16,6 +17,22 @@ namespace app {
 namespace {
 
 const QString RevokedText = QStringLiteral("Re-authentication required");
+
+// A renewal refused for a refresh token the character no longer holds: it waited while
+// the character was signed in again (or another load's renewal rotated the token), so
+// it refused a sign-in that is gone, not the one stored now.
+bool refusedAnotherSignIn(const std::exception_ptr &error, const std::optional<esi::EVEToken> &stored)
+{
+    if (!stored)
+        return false;
+    try {
+        std::rethrow_exception(error);
+    } catch (const esi::SSOError &refusal) {
+        return refusal.renewedRefreshToken() && *refusal.renewedRefreshToken() != stored->refreshToken;
+    } catch (...) {
+    }
+    return false;
+}
 
 } // namespace
 
@@ -30,6 +47,9 @@ void AppState::handleError(std::exception_ptr error, ID characterID)
         return;
     }
     if (text.revoked) {
+        // Nothing to report either: the loads of the sign-in stored now go on.
+        if (refusedAnotherSignIn(error, m_store->load(characterID)))
+            return;
         revokedCharacterIDs.insert(characterID);
         characterErrors.setAt(characterID, RevokedText);
         return;
@@ -84,7 +104,7 @@ QCoro::Task<> AppState::refreshCharacterInfo(records::EVECharacter character)
         // refresh would find the token and store its data.
         if (!alive || !isOwnerCurrent(id, generation))
             co_return;
-        m_store->save(token);
+        saveRenewal(*this, *stored, token);
         // The mode switched meanwhile: its work asks nothing more.
         if (!isModeCurrent(epoch))
             co_return;

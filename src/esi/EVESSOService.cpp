@@ -310,6 +310,8 @@ QCoro::Task<EVEToken> EVESSOService::refresh(EVEToken token)
         auto requesting = requestToken(endpoints.token, refreshBody(token.refreshToken, endpoints.clientID));
         const TokenResponse reply = co_await std::move(requesting);
         flight->token = makeToken(reply, token, m_clock.now());
+    } catch (const SSOError &error) {
+        flight->error = std::make_exception_ptr(error.inRenewalOf(token.refreshToken));
     } catch (...) {
         flight->error = std::current_exception();
     }

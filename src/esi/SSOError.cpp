@@ -67,6 +67,13 @@ SSOError SSOError::userCancelled()
     return SSOError(Kind::UserCancelled, {});
 }
 
+SSOError SSOError::inRenewalOf(const QString &refreshToken) const
+{
+    SSOError error(*this);
+    error.m_renewedRefreshToken = refreshToken;
+    return error;
+}
+
 QString SSOError::errorDescription() const
 {
     return m_remedy.isEmpty() ? descriptionOf(m_kind, bodyExcerpt(m_payload)) : m_remedy;

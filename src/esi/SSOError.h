@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <stdexcept>
 
 #include <QString>
@@ -32,6 +33,12 @@ public:
     // What to do about it, in plain words, where the kind alone says too little to act
     // on; empty otherwise.
     [[nodiscard]] const QString &remedy() const { return m_remedy; }
+    // The refresh token that the failed renewal sent (nothing for other requests): the
+    // character may have been signed in again by the time its refusal is heard of, and
+    // a refusal of the old sign-in says nothing of the new one. A credential, so never
+    // part of a text.
+    [[nodiscard]] const std::optional<QString> &renewedRefreshToken() const { return m_renewedRefreshToken; }
+    [[nodiscard]] SSOError inRenewalOf(const QString &refreshToken) const;
 
 private:
     SSOError(Kind kind, QString payload);
@@ -40,6 +47,7 @@ private:
     Kind m_kind;
     QString m_payload;
     QString m_remedy;
+    std::optional<QString> m_renewedRefreshToken;
 };
 
 // A sign-in that failed outside the login host's answers: the browser could not be

@@ -37,7 +37,7 @@ QCoro::Task<QString> renewBearer(QPointer<AppState> state, ID characterID, quint
     if (!state || !state->isOwnerCurrent(characterID, generation))
         throw common::Cancelled();
     if (saveToken)
-        state->store().save(*token);
+        saveRenewal(*state, *stored, *token);
     if (!state->isModeCurrent(epoch))
         throw common::Cancelled();
     co_return token->accessToken;
@@ -122,6 +122,13 @@ LoadMark ownerKeyMark(AppState &state, common::Observed<IDSet> &set, ID ownerID)
     return mark;
 }
 
+void saveRenewal(AppState &state, const esi::EVEToken &from, const esi::EVEToken &renewed)
+{
+    const std::optional<esi::EVEToken> current = state.store().load(from.characterID);
+    if (current && current->refreshToken == from.refreshToken)
+        state.store().save(renewed);
+}
+
 std::function<QCoro::Task<QString>(std::optional<QString>)> bearerRenewal(AppState &state, ID characterID, quint64 generation,
                                                                           quint64 epoch, bool saveToken,
                                                                           std::shared_ptr<std::exception_ptr> revocation)
@@ -184,7 +191,7 @@ QCoro::Task<LoadOutcome> runLoad(AppState &state, LoadTarget target, LoadMark ma
         const esi::EVEToken token = co_await std::move(validating);
         // A character removed meanwhile must not come back into the keyring.
         if (options.saveToken && state.isOwnerCurrent(signer, signerGeneration))
-            state.store().save(token);
+            saveRenewal(state, *stored, token);
         // Nothing it fetched would be stored: it asks for nothing. After a switch of the
         // mode, the new mode's load of this kind may be walking the list already.
         if (!stillStores(state, target, generation, signerGeneration, epoch))

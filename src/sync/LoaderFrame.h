@@ -197,6 +197,12 @@ template<typename Key, common::ChangeTest Test>
 QCoro::Task<LoadOutcome> runLoad(AppState &state, LoadTarget target, LoadMark mark, LoadBody body,
                                         LoaderOptions options = {});
 
+// Saves `renewed`, made from `from`, unless the character was signed in again while it
+// was made: the stored token then carries another refresh token, and the new sign-in
+// (its scopes with it) must stay. Nor when the token is gone: a character removed
+// meanwhile must not come back into the keyring.
+void saveRenewal(AppState &state, const esi::EVEToken &from, const esi::EVEToken &renewed);
+
 // A character's load of one kind, marked by its flag.
 QCoro::Task<> runLoader(AppState &state, common::Observed<Flags> &flag, ID characterID, LoadBody body,
                         LoaderOptions options = {});

@@ -834,6 +834,32 @@ TEST_F(SignInTest, DemoModeEnteredDuringASignInShowsNoAlertAndKeepsTheSignIn)
         << "the sample set takes no real character";
 }
 
+// The browser comes back once demo mode was entered and left again: leaving it listed
+// the stored sign-ins before this one was stored, so the sign-in lists and loads the
+// character itself, as any sign-in ending outside demo mode does.
+TEST_F(SignInTest, ASignInPendingWhileDemoModeIsEnteredAndLeftIsListedAndLoaded)
+{
+    answerSignInsWith(characterToken());
+    auto state = startSigningIn(false);
+    auto adding = state->addCharacter();
+    ASSERT_EQ(opened.size(), 1);
+
+    state->setDemoMode(true);
+    state->setDemoMode(false);
+    comeBack(opened[0]);
+    esitest::run(std::move(adding));
+
+    EXPECT_FALSE(state->showError.get()) << state->errorMessage.get().value_or(QString()).toStdString();
+    EXPECT_FALSE(state->isAddingCharacter.get());
+    const auto &listed = state->characters.get();
+    const auto added = std::find_if(listed.cbegin(), listed.cend(), [](const records::EVECharacter &c) { return c.id == 77; });
+    ASSERT_NE(added, listed.cend()) << "listed now, not at the next start";
+    EXPECT_EQ(added->corporationName, QStringLiteral("Pilots Inc"));
+    for (const char *first : {"skills/", "wallet/", "loyalty/points/"})
+        EXPECT_EQ(server.requestsTo(QStringLiteral("/latest/characters/77/") + QLatin1String(first)).size(), 1u)
+            << first << " is among its first loads";
+}
+
 // An application whose browser comes straight back with a code for the state it was given.
 std::unique_ptr<AppState> startWithBrowser(std::shared_ptr<platform::ManualClock> clock,
                                            std::unique_ptr<platform::MemoryKeychain> keychain)

@@ -284,6 +284,78 @@ TEST_F(LoaderFrameTest, ALoadEndingAfterAnotherMetTheRevocationKeepsItShown)
     }
 }
 
+// A renewal of the old sign-in waits while the user signs the character in again, and
+// then lands, whether the load renewed its token as it began or after the server called
+// its token expired. A refusal refused a token the character no longer holds: the new
+// sign-in is not revoked. A success renewed the old sign-in: it does not replace the new
+// one in the keyring.
+TEST_F(LoaderFrameTest, ARenewalOfAReplacedSignInLeavesTheNewSignInAlone)
+{
+    const FakeResponse renewedOld = FakeResponse::json(
+        R"({"access_token":"renewed-old","expires_in":1199,"token_type":"Bearer","refresh_token":"renewed-old"})");
+    const struct {
+        const char *why;
+        qint64 secondsValid;
+        bool expiredByServer;
+        FakeResponse renewal;
+    } cases[] = {
+        {"refused as the load began", 30, false, FakeResponse::json(R"({"error":"invalid_grant"})", 400)},
+        {"refused after the server called the token expired", 1200, true,
+         FakeResponse::json(R"({"error":"invalid_grant"})", 400)},
+        {"renewed as the load began", 30, false, renewedOld},
+        {"renewed after the server called the token expired", 1200, true, renewedOld},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        SetUp();
+        server.clearLog();
+        serveSkills();
+        server.get(characterPath(QStringLiteral("/")), FakeResponse::json(R"({"name":"Pilot","corporation_id":98000001})"));
+        server.post(QStringLiteral("/latest/universe/names/"),
+                    FakeResponse::json(R"([{"id":98000001,"name":"Pilots Inc","category":"corporation"}])"));
+        const QString signedInAgain = fake::makeCharacterAccessToken(
+            CharacterID, QStringLiteral("Pilot"), esi::EVESSOService::characterScopes().split(QLatin1Char(' ')));
+        const testsupport::AnswerHold renewal;
+        server.route("POST", QStringLiteral("/v2/oauth/token"),
+                     [renewal, renewed = c.renewal, signedInAgain](const testsupport::RecordedRequest &request) {
+                         if (request.body.contains("grant_type=refresh_token"))
+                             return FakeResponse(renewed).heldBy(renewal);
+                         return FakeResponse::json(QStringLiteral(R"({"access_token":"%1","expires_in":1199,)"
+                                                                  R"("token_type":"Bearer","refresh_token":"signed-in-again"})")
+                                                       .arg(signedInAgain)
+                                                       .toUtf8());
+                     });
+        const esi::EVEToken old = tokenFor(CharacterID, c.secondsValid);
+        server.setGate([expire = c.expiredByServer, stale = "Bearer " + old.accessToken.toUtf8()](
+                           const testsupport::RecordedRequest &request) -> std::optional<FakeResponse> {
+            if (expire && request.header("Authorization") == stale)
+                return FakeResponse::json(R"({"error":"token is expired","sso_status":401})", 403);
+            return std::nullopt;
+        });
+        storeToken(old);
+        browserAnswers = true;
+        AppState &app = start(false);
+
+        auto loading = app.loadSkills(character());
+        ASSERT_TRUE(server.waitForRequests(1, QStringLiteral("/v2/oauth/token")));
+        run(app.addCharacter());
+        ASSERT_EQ(app.store().load(CharacterID)->refreshToken, QStringLiteral("signed-in-again"));
+        renewal.release();
+        run(std::move(loading));
+
+        EXPECT_FALSE(app.revokedCharacterIDs.get().contains(CharacterID));
+        EXPECT_FALSE(app.characterErrors.get().contains(CharacterID))
+            << app.characterErrors.get().value(CharacterID).toStdString();
+        EXPECT_EQ(app.store().load(CharacterID)->refreshToken, QStringLiteral("signed-in-again"));
+        server.clearLog();
+        run(app.loadSkills(character()));
+        ASSERT_EQ(server.requestsTo(route("skills/")).size(), 1) << "the new sign-in loads on";
+        EXPECT_EQ(server.requestsTo(route("skills/")).front().header("Authorization"), ("Bearer " + signedInAgain).toUtf8());
+        server.setGate({});
+        TearDown();
+    }
+}
+
 // Demo mode entered and left while loads wait: they store nothing when they end, and
 // meanwhile they keep no load of the mode left to from running, neither a character's
 // loader nor the price load.
