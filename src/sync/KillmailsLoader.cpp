@@ -43,12 +43,12 @@ struct RecentKillmails
 QCoro::Task<std::vector<esi::ESIKillmailSummaryRaw>> fetchRecent(QPointer<AppState> state, esi::EVEToken stored, ID id,
                                                                  quint64 generation, quint64 epoch, bool fullRefetch)
 {
-    auto validating = state->ssoService().validToken(std::move(stored));
+    auto validating = state->ssoService().validToken(stored);
     const esi::EVEToken token = co_await std::move(validating);
     if (!state)
         throw common::Cancelled();
     if (state->isOwnerCurrent(id, generation))
-        state->store().save(token);
+        saveRenewal(*state, stored, token);
     qint64 since = 0;
     if (!fullRefetch) {
         auto readingNewest = storage::readBehindWrites(

@@ -298,12 +298,14 @@ TEST_F(LoaderFrameTest, ARenewalOfAReplacedSignInLeavesTheNewSignInAlone)
         qint64 secondsValid;
         bool expiredByServer;
         FakeResponse renewal;
+        bool killmails = false;
     } cases[] = {
         {"refused as the load began", 30, false, FakeResponse::json(R"({"error":"invalid_grant"})", 400)},
         {"refused after the server called the token expired", 1200, true,
          FakeResponse::json(R"({"error":"invalid_grant"})", 400)},
         {"renewed as the load began", 30, false, renewedOld},
         {"renewed after the server called the token expired", 1200, true, renewedOld},
+        {"renewed as the killmail load began", 30, false, renewedOld, true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.why);
@@ -313,6 +315,7 @@ TEST_F(LoaderFrameTest, ARenewalOfAReplacedSignInLeavesTheNewSignInAlone)
         server.get(characterPath(QStringLiteral("/")), FakeResponse::json(R"({"name":"Pilot","corporation_id":98000001})"));
         server.post(QStringLiteral("/latest/universe/names/"),
                     FakeResponse::json(R"([{"id":98000001,"name":"Pilots Inc","category":"corporation"}])"));
+        server.pagedGet(route("killmails/recent/"), QList<QByteArray>{"[]"});
         const QString signedInAgain = fake::makeCharacterAccessToken(
             CharacterID, QStringLiteral("Pilot"), esi::EVESSOService::characterScopes().split(QLatin1Char(' ')));
         const testsupport::AnswerHold renewal;
@@ -336,7 +339,7 @@ TEST_F(LoaderFrameTest, ARenewalOfAReplacedSignInLeavesTheNewSignInAlone)
         browserAnswers = true;
         AppState &app = start(false);
 
-        auto loading = app.loadSkills(character());
+        auto loading = c.killmails ? app.loadKillmails(character()) : app.loadSkills(character());
         ASSERT_TRUE(server.waitForRequests(1, QStringLiteral("/v2/oauth/token")));
         run(app.addCharacter());
         ASSERT_EQ(app.store().load(CharacterID)->refreshToken, QStringLiteral("signed-in-again"));
