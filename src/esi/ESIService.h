@@ -159,7 +159,8 @@ public:
     // heard from the server (see askPage).
     using TakePage = std::function<bool(qint64 page, const QByteArray &body)>;
     QCoro::Task<> forEachPage(std::function<ESIRequest(qint64 page)> build, TakePage take);
-    // The same, told with each page how many pages its answer announced.
+    // The same, told with each page how many pages the walk counts on then: the count
+    // its answer announced, or for a page confirmed by a 304 the count it goes by.
     using TakeCountedPage = std::function<bool(qint64 page, qint64 pages, const QByteArray &body)>;
     QCoro::Task<> forEachPage(std::function<ESIRequest(qint64 page)> build, TakeCountedPage take);
 
