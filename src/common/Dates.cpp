@@ -1,5 +1,6 @@
 #include "common/Dates.h"
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -65,6 +66,18 @@ public:
         if (!peek(c))
             return false;
         ++m_p;
+        return true;
+    }
+
+    // All of `text`, or nothing taken.
+    bool takeText(const char *text)
+    {
+        Cursor rest = *this;
+        for (; *text != '\0'; ++text) {
+            if (!rest.take(*text))
+                return false;
+        }
+        *this = rest;
         return true;
     }
 
@@ -180,6 +193,34 @@ std::optional<QDateTime> fullDate(const Char *begin, const Char *end)
     return QDateTime::fromMSecsSinceEpoch(days * MSecsPerDay, Qt::UTC);
 }
 
+constexpr std::array<const char *, 7> DayNames = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
+constexpr std::array<const char *, 7> LongDayNames = {"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"};
+constexpr std::array<const char *, 12> MonthNames = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+
+// The first of `names` that the text goes on with, taken: its index, or -1.
+template<typename Char, std::size_t N>
+int takeName(Cursor<Char> &in, const std::array<const char *, N> &names)
+{
+    for (std::size_t i = 0; i < N; ++i) {
+        if (in.takeText(names[i]))
+            return int(i);
+    }
+    return -1;
+}
+
+// "08:49:37" as seconds into the day.
+template<typename Char>
+bool readTimeOfDay(Cursor<Char> &in, int &seconds)
+{
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+    if (!in.number(2, 0, 23, hour) || !in.take(':') || !in.number(2, 0, 59, minute) || !in.take(':') || !in.number(2, 0, 59, second))
+        return false;
+    seconds = hour * 3600 + minute * 60 + second;
+    return true;
+}
+
 template<typename View>
 auto bounds(View text)
 {
@@ -270,6 +311,46 @@ std::optional<QDateTime> parseESIDate(const std::optional<QString> &text)
     if (!text)
         return std::nullopt;
     return parseLenientDate(QStringView(*text));
+}
+
+std::optional<QDateTime> parseHttpDate(QByteArrayView text, int currentYear)
+{
+    const auto [b, e] = bounds(text);
+    Cursor<char> in(b, e);
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    int seconds = 0;
+    // Tried first: every long day name begins with its short one.
+    if (takeName(in, LongDayNames) >= 0) {
+        // "Sunday, 06-Nov-94 08:49:37 GMT"
+        int shortYear = 0;
+        if (!in.takeText(", ") || !in.number(2, 1, 31, day) || !in.take('-') || (month = takeName(in, MonthNames) + 1) == 0
+            || !in.take('-') || !in.number(2, 0, 99, shortYear) || !in.take(' ') || !readTimeOfDay(in, seconds) || !in.takeText(" GMT"))
+            return std::nullopt;
+        // A year of those digits no more than 50 years ahead, and less than 50 behind.
+        year = currentYear - currentYear % 100 + shortYear;
+        if (year > currentYear + 50)
+            year -= 100;
+        else if (year <= currentYear - 50)
+            year += 100;
+    } else if (takeName(in, DayNames) < 0) {
+        return std::nullopt;
+    } else if (in.take(',')) {
+        // "Sun, 06 Nov 1994 08:49:37 GMT"
+        if (!in.take(' ') || !in.number(2, 1, 31, day) || !in.take(' ') || (month = takeName(in, MonthNames) + 1) == 0 || !in.take(' ')
+            || !in.number(4, 1, 9999, year) || !in.take(' ') || !readTimeOfDay(in, seconds) || !in.takeText(" GMT"))
+            return std::nullopt;
+    } else {
+        // "Sun Nov  6 08:49:37 1994", the day padded with a blank or a zero
+        if (!in.take(' ') || (month = takeName(in, MonthNames) + 1) == 0 || !in.take(' ')
+            || !(in.take(' ') ? in.number(1, 1, 9, day) : in.number(2, 1, 31, day)) || !in.take(' ') || !readTimeOfDay(in, seconds)
+            || !in.take(' ') || !in.number(4, 1, 9999, year))
+            return std::nullopt;
+    }
+    if (!in.atEnd() || year < 1 || year > 9999 || day > daysInMonth(year, month))
+        return std::nullopt;
+    return QDateTime::fromMSecsSinceEpoch((daysFromCivil(year, month, day) * 86400 + seconds) * 1000, Qt::UTC);
 }
 
 QString formatIso8601Utc(const QDateTime &dateTime)

@@ -48,6 +48,16 @@ namespace common {
     return parseESIDate(QStringView(text));
 }
 
+// An HTTP date (Expires, Last-Modified, Date) in any of the three forms HTTP allows:
+// "Sun, 06 Nov 1994 08:49:37 GMT", which servers send today, and the two that
+// recipients must still read, "Sunday, 06-Nov-94 08:49:37 GMT" and the asctime form
+// "Sun Nov  6 08:49:37 1994" (its day also as "06"). Names are case-sensitive, as HTTP
+// has them; the weekday is not checked against the date, since a server naming the
+// wrong day still means the date it gives. A two-digit year is read within the hundred
+// years that end 50 years after `currentYear` (94 is 1994 in 2026, 30 is 2030).
+[[nodiscard]] std::optional<QDateTime> parseHttpDate(QByteArrayView text,
+                                                     int currentYear = QDateTime::currentDateTimeUtc().date().year());
+
 // "yyyy-MM-ddTHH:mm:ssZ" in UTC; the milliseconds are dropped. An invalid date gives
 // an empty text.
 [[nodiscard]] QString formatIso8601Utc(const QDateTime &dateTime);

@@ -59,6 +59,19 @@ bool isEmptyList(const QByteArray &body)
     return compact == "[]";
 }
 
+// Strict decimal "X-Pages" (`value`, absent when the header is), missing or unreadable = 1.
+qint64 pagesOf(const std::optional<QByteArray> &value)
+{
+    const auto pages = value ? common::parseStrictInt64(QByteArrayView(*value)) : std::nullopt;
+    return std::clamp<qint64>(pages.value_or(1), 1, ESIService::MaxPages);
+}
+
+// See ESIService::askPage.
+bool storedPageCountStands(qint64 page, qint64 storedPages, std::optional<qint64> statedPages)
+{
+    return statedPages ? storedPages == *statedPages : storedPages > page;
+}
+
 bool isTransportFailure(QNetworkReply::NetworkError error)
 {
     // Qt's codes below 200 are the connection and proxy layers; the ones above come
@@ -211,7 +224,7 @@ QCoro::Task<ESIResponse> ESIService::send(ESIRequest request)
         networkRequest.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysCache);
     } else {
         heldBack.emplace(m_cache, url);
-        if (!request.jsonIDs)
+        if (!request.jsonIDs && !request.unconditional)
             stored = m_cache->revalidation(url);
         if (stored)
             networkRequest.setRawHeader("If-None-Match", stored->etag);
@@ -285,10 +298,7 @@ QCoro::Task<ESIResponse> ESIService::send(ESIRequest request)
 
 qint64 pageCount(const ESIResponse &response)
 {
-    if (!response.headers.contains("x-pages"))
-        return 1;
-    const auto pages = common::parseStrictInt64(QByteArrayView(response.header("X-Pages")));
-    return std::clamp<qint64>(pages.value_or(1), 1, ESIService::MaxPages);
+    return pagesOf(response.headers.contains("x-pages") ? std::optional(response.header("X-Pages")) : std::nullopt);
 }
 
 QCoro::Task<> ESIService::forEachPage(std::function<ESIRequest(qint64 page)> build, TakePage take)
@@ -296,6 +306,32 @@ QCoro::Task<> ESIService::forEachPage(std::function<ESIRequest(qint64 page)> bui
     return forEachPage(std::move(build), TakeCountedPage([take = std::move(take)](qint64 page, qint64, const QByteArray &body) {
                            return take(page, body);
                        }));
+}
+
+QCoro::Task<ESIResponse> ESIService::askPage(ESIRequest request, qint64 page, std::optional<qint64> statedPages)
+{
+    if (!request.cacheOnly) {
+        // Judged on the stored answer before asking: a single-page list, the commonest,
+        // would otherwise cost a 304 and then the whole page.
+        if (const auto stored = m_cache->revalidation(networkRequest(request).url())) {
+            std::optional<QByteArray> pages;
+            for (const auto &[name, value] : stored->metaData.rawHeaders()) {
+                if (name.compare("X-Pages", Qt::CaseInsensitive) == 0)
+                    pages = value;
+            }
+            request.unconditional = !storedPageCountStands(page, pagesOf(pages), statedPages);
+        }
+    }
+    auto asking = perform(request);
+    ESIResponse response = co_await std::move(asking);
+    // The answer stored for the page may have changed while the request was out.
+    if (response.revalidated && !storedPageCountStands(page, pageCount(response), statedPages)) {
+        request.live = true; // a 304 may have made the stored answer fresh
+        request.unconditional = true;
+        auto again = perform(std::move(request));
+        response = co_await std::move(again);
+    }
+    co_return response;
 }
 
 QCoro::Task<> ESIService::forEachPage(std::function<ESIRequest(qint64 page)> build, TakeCountedPage take)
@@ -308,15 +344,36 @@ QCoro::Task<> ESIService::forEachPage(std::function<ESIRequest(qint64 page)> bui
     // the cached later pages of the route stale, as an older moment left them: no walk,
     // this one or a later one served from the cache, can join them to it, and a live walk
     // asks the server about them.
+    //
+    // A live walk's page count is the one the server states in its whole answers; the
+    // count stored with a page it confirms (304) stands in only as askPage allows. A page
+    // that such stored counts promised and the server no longer has (404) ends the list
+    // before it, every page up to there having been confirmed just now: the walk starts
+    // over once with that count, so the pages it stores carry the count of now and the
+    // next walk is not sent past the end again.
     bool live = false;
+    std::optional<qint64> statedPages;
     for (qint64 page = 1;; ++page) {
         ESIRequest request = build(page);
         request.live = live;
         request.cacheOnly = page > 1 && !live;
         const QUrl url = page == 1 ? networkRequest(request).url() : QUrl();
-        // Named first: GCC 12 can destroy temporaries of a co_await expression twice.
-        auto performing = perform(std::move(request));
-        const ESIResponse response = co_await std::move(performing);
+        const bool countFromStore = live && page > 1 && !statedPages;
+        std::optional<ESIResponse> answer;
+        try {
+            // Named first: GCC 12 can destroy temporaries of a co_await expression twice.
+            auto asking = askPage(std::move(request), page, statedPages);
+            answer = co_await std::move(asking);
+        } catch (const ESIError &error) {
+            if (!countFromStore || error.kind() != ESIError::Kind::Http || error.status() != 404)
+                throw;
+        }
+        if (!answer) {
+            statedPages = page - 1;
+            page = 0;
+            continue;
+        }
+        const ESIResponse &response = *answer;
         if (page == 1 && !response.fromCache)
             m_cache->expireLaterPages(url);
         if (!live && !response.fromCache) {
@@ -330,7 +387,9 @@ QCoro::Task<> ESIService::forEachPage(std::function<ESIRequest(qint64 page)> bui
         // cost a request of the error and rate budgets for nothing.
         if (page > 1 && isEmptyList(response.body))
             co_return;
-        const qint64 pages = pageCount(response);
+        if (!response.fromCache && !response.revalidated)
+            statedPages = pageCount(response);
+        const qint64 pages = statedPages.value_or(pageCount(response));
         if (!take(page, pages, response.body))
             co_return;
         if (page + 1 > pages)

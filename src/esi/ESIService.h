@@ -69,6 +69,9 @@ struct ESIRequest
     // Asks the memory cache alone; a miss sends nothing and comes back as a response
     // that is not `fromCache`, with status 0.
     bool cacheOnly = false;
+    // Sent to the server without "If-None-Match" even when a stored answer has an ETag:
+    // the answer is a whole one, with every header as the server sends it now.
+    bool unconditional = false;
 };
 
 // What the performer hands back for a status 200..299.
@@ -152,9 +155,12 @@ public:
     // pages, and the first it lacks starts the walk over from the server at page 1, so
     // the server sees the pages in order. `take` then sees page 1 again (drop what it took).
     // A page the server revalidates (304) counts as live: the server vouches for it now.
+    // A 304 carries no "X-Pages", so a live walk never ends on a page count it has not
+    // heard from the server (see askPage).
     using TakePage = std::function<bool(qint64 page, const QByteArray &body)>;
     QCoro::Task<> forEachPage(std::function<ESIRequest(qint64 page)> build, TakePage take);
-    // The same, told with each page how many pages its answer announced.
+    // The same, told with each page how many pages the walk counts on then: the count
+    // its answer announced, or for a page confirmed by a 304 the count it goes by.
     using TakeCountedPage = std::function<bool(qint64 page, qint64 pages, const QByteArray &body)>;
     QCoro::Task<> forEachPage(std::function<ESIRequest(qint64 page)> build, TakeCountedPage take);
 
@@ -292,6 +298,15 @@ private:
 
     QCoro::Task<std::vector<records::EVEWalletJournalEntry>> journalPages(std::function<ESIRequest(qint64 page)> build, qint64 sinceRefID);
     QCoro::Task<QHash<qint64, QString>> assetNames(QString path, QList<qint64> itemIDs, QString token);
+
+    // One page of a walk. A 304 confirms a page's body but states no page count, so the
+    // count stored with the page stands in for it only while it agrees with the count
+    // the server has stated in this walk (`statedPages`), or, before the server has
+    // stated one, while it sends the walk on past this page. Otherwise the page is asked
+    // for whole, and its answer states the count of now: a walk never ends on a stored
+    // count, which would walk a list grown behind an unchanged last page short, or ask
+    // a shrunk one for a page it no longer has.
+    QCoro::Task<ESIResponse> askPage(ESIRequest request, qint64 page, std::optional<qint64> statedPages);
 
     [[nodiscard]] QNetworkRequest networkRequest(const ESIRequest &request) const;
     // One request as it is, without any bearer renewal.

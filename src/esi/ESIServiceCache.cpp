@@ -8,6 +8,7 @@
 #include <QTimeZone>
 #include <QUrlQuery>
 
+#include "common/Dates.h"
 #include "common/StrictNumber.h"
 
 namespace esi {
@@ -75,17 +76,10 @@ bool isWorthKeeping(const QNetworkCacheMetaData &metaData)
         && (isFresh(metaData) || !etagOf(metaData).isEmpty());
 }
 
-// An HTTP date as servers write it: "Sun, 06 Nov 1994 08:49:37 GMT".
+// An HTTP date in any of its three forms; anything else is no date.
 QDateTime httpDate(const QByteArray &text)
 {
-    if (text.size() != 29 || text.at(3) != ',' || !text.endsWith(" GMT"))
-        return {};
-    // The weekday is not checked against the date: a server naming the wrong day
-    // still means the date it gives.
-    QDateTime date = QLocale::c().toDateTime(QString::fromLatin1(text.mid(5, 20)), QStringLiteral("dd MMM yyyy HH:mm:ss"));
-    if (date.isValid())
-        date.setTimeZone(QTimeZone::utc());
-    return date;
+    return common::parseHttpDate(text).value_or(QDateTime());
 }
 
 // As Qt reckons it for the answers it stores: now plus max-age, else the Expires date;

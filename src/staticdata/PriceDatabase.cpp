@@ -1,8 +1,6 @@
 #include "staticdata/PriceDatabase.h"
 
-#include <QLocale>
-#include <QTimeZone>
-
+#include "common/Dates.h"
 #include "platform/Settings.h"
 #include "storage/SqliteDatabase.h"
 
@@ -63,25 +61,10 @@ std::optional<QString> rowDate(const std::optional<QString> &lastModified)
 {
     if (!lastModified)
         return std::nullopt;
-    const QString text = lastModified->trimmed();
-    const qsizetype lastSpace = text.lastIndexOf(QLatin1Char(' '));
-    if (lastSpace < 0)
+    const auto date = common::parseHttpDate(lastModified->trimmed().toLatin1());
+    if (!date)
         return std::nullopt;
-    // HTTP dates are always in GMT; a zone we cannot place is no date.
-    const QString zone = text.mid(lastSpace + 1);
-    if (zone != QLatin1String("GMT") && zone != QLatin1String("UTC"))
-        return std::nullopt;
-    // The weekday is not checked against the date (a server that names the wrong
-    // day still means the date it gives), so only its form is.
-    const qsizetype comma = text.indexOf(QLatin1String(", "));
-    if (comma != 3)
-        return std::nullopt;
-    QDateTime parsed = QLocale::c().toDateTime(text.mid(comma + 2, lastSpace - comma - 2),
-                                               QStringLiteral("dd MMM yyyy HH:mm:ss"));
-    if (!parsed.isValid())
-        return std::nullopt;
-    parsed.setTimeZone(QTimeZone::utc());
-    return dayString(parsed);
+    return dayString(*date);
 }
 
 PriceDatabase::PriceDatabase(QString path) : m_path(std::move(path)) {}

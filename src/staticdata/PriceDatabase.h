@@ -37,8 +37,8 @@ bool createPriceSchema(storage::SqliteDatabase &db);
 // "yyyy-MM-dd" of a point in time, in UTC.
 [[nodiscard]] QString dayString(const QDateTime &when);
 
-// The UTC day of an HTTP Last-Modified date ("Wed, 10 Dec 2026 23:30:00 GMT"), or
-// empty when the text is absent or not such a date.
+// The UTC day of an HTTP Last-Modified date ("Wed, 10 Dec 2026 23:30:00 GMT", or one
+// of the older forms HTTP allows), or empty when the text is absent or not such a date.
 [[nodiscard]] std::optional<QString> rowDate(const std::optional<QString> &lastModified);
 
 // The service's own connection to fuzzwork.sqlite and the queries it answers. A

@@ -194,3 +194,51 @@ TEST(Dates, ReferenceSecondsCountFrom2001)
         EXPECT_EQ(back->timeSpec(), Qt::UTC);
     }
 }
+
+TEST(Dates, HttpDatesInTheirThreeForms)
+{
+    const std::nullopt_t no = std::nullopt;
+    const QDateTime sunday = utc(1994, 11, 6, 8, 49, 37);
+    const struct {
+        const char *text;
+        std::optional<QDateTime> date;
+    } cases[] = {
+        {"Sun, 06 Nov 1994 08:49:37 GMT", sunday},
+        {"Sunday, 06-Nov-94 08:49:37 GMT", sunday},
+        {"Sun Nov  6 08:49:37 1994", sunday},
+        {"Sun Nov 06 08:49:37 1994", sunday},
+        {"Thu, 29 Feb 2024 23:59:59 GMT", utc(2024, 2, 29, 23, 59, 59)},
+        {"Tuesday, 15-Jan-30 00:00:00 GMT", utc(2030, 1, 15)},    // within 50 years ahead of 2026
+        {"Wednesday, 01-Jan-76 00:00:00 GMT", utc(2076, 1, 1)},   // 50 years ahead, the last such
+        {"Saturday, 01-Jan-77 00:00:00 GMT", utc(1977, 1, 1)},     // more than 50 ahead: the past one
+        {"Mon Dec 31 23:59:59 2029", utc(2029, 12, 31, 23, 59, 59)},
+        {"Mon, 06 Nov 1994 08:49:37 GMT", sunday},               // the weekday is not checked
+        {"Sun, 6 Nov 1994 08:49:37 GMT", no},
+        {"Sun, 06 Nov 94 08:49:37 GMT", no},
+        {"Sun, 06 Nov 1994 08:49:37 UTC", no},
+        {"Sun, 06 Nov 1994 08:49:37 +0000", no},
+        {"Sun, 06 Nov 1994 08:49:37", no},
+        {"Sun, 06 Nov 1994 08:49:37 GMT ", no},
+        {" Sun, 06 Nov 1994 08:49:37 GMT", no},
+        {"sun, 06 nov 1994 08:49:37 GMT", no},
+        {"Sun, 31 Nov 1994 08:49:37 GMT", no},
+        {"Thu, 29 Feb 2023 08:49:37 GMT", no},
+        {"Sun, 06 Nov 1994 24:00:00 GMT", no},
+        {"Sun, 06 Nov 1994 08:60:37 GMT", no},
+        {"Sun, 06 Nov 1994 8:49:37 GMT", no},
+        {"Sun, 06-Nov-94 08:49:37 GMT", no},
+        {"Sunday, 06 Nov 1994 08:49:37 GMT", no},
+        {"Sunday, 06-Nov-1994 08:49:37 GMT", no},
+        {"Sun Nov 6 08:49:37 1994", no},
+        {"Sun Nov  6 08:49:37 1994 GMT", no},
+        {"Sun Nov  6 08:49:37 94", no},
+        {"Sun Nov 106 08:49:37 1994", no},
+        {"Sunday Nov  6 08:49:37 1994", no},
+        {"1994-11-06T08:49:37Z", no},
+        {"", no},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(common::parseHttpDate(QByteArrayView(c.text), 2026), c.date);
+    }
+}

@@ -750,8 +750,9 @@ TEST_F(ESIServiceCore, ARevalidatedWalkStaysOneMoment)
 
     run(service.forEachPage(build, collect));
     EXPECT_EQ(bodies, serverNow());
-    EXPECT_EQ(asked(), (QStringList{QStringLiteral("1 \"1-1\""), QStringLiteral("2 \"2-1\""), QStringLiteral("3 \"3-1\"")}))
-        << "page 1 was revalidated, and the walk went on live, asking about the pages it holds";
+    EXPECT_EQ(asked(), (QStringList{QStringLiteral("1 \"1-1\""), QStringLiteral("2 \"2-1\""), QStringLiteral("3 ")}))
+        << "page 1 was revalidated, and the walk went on live, asking about the pages it holds; "
+           "the last one whole, since a 304 states no page count";
 
     // The later pages change; page 1 does not, and its next 304 keeps it for a while.
     versions[2] = 2;

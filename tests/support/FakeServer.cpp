@@ -77,8 +77,10 @@ bool queryMatches(const QueryItems &wanted, const RecordedRequest &request)
     });
 }
 
-// As an HTTP server answers a conditional GET: a request naming the ETag of the answer
-// it would get (or "*") gets 304 with that answer's headers and no body.
+// As the game's API answers a conditional GET: a request naming the ETag of the answer
+// it would get (or "*") gets 304 with no body and, of that answer's headers, only the
+// four the API documents for a 304. So no "X-Pages": a client learns nothing of a
+// list's page count from a 304.
 FakeResponse answeredConditionally(const RecordedRequest &request, FakeResponse response)
 {
     const QByteArray etag = response.header("ETag");
@@ -91,7 +93,10 @@ FakeResponse answeredConditionally(const RecordedRequest &request, FakeResponse 
     response.body.clear();
     response.announceLength = true;
     response.pieceBytes = 0;
-    response.headers.removeIf([](const auto &header) { return sameName(header.first, "Content-Type"); });
+    response.headers.removeIf([](const auto &header) {
+        return !sameName(header.first, "Cache-Control") && !sameName(header.first, "ETag") && !sameName(header.first, "Expires")
+            && !sameName(header.first, "Last-Modified");
+    });
     return response;
 }
 

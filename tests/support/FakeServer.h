@@ -128,7 +128,8 @@ using RouteHandler = std::function<FakeResponse(const RecordedRequest &)>;
 // them through the log). HEAD requests use the GET routes. The most recently added
 // matching route answers; a request no route matches gets 404 with a body holding
 // `noRouteError`. A route's 200 answer with an ETag goes out as 304 without a body to
-// a request whose "If-None-Match" names that ETag. Every request is logged before any
+// a request whose "If-None-Match" names that ETag, carrying only the headers the game's
+// API sends on a 304: Cache-Control, ETag, Expires and Last-Modified. Every request is logged before any
 // delay: once its answer is chosen and, when that answer is held, once it waits on the
 // hold; but before a handler or gate of the test's own runs, since that may wait on the
 // test itself.

@@ -184,6 +184,33 @@ TEST_F(FakeServerTest, ServesPagesWithTheirCount)
     }
 }
 
+// As the game's API documents its 304: no body, and of the answer's headers only
+// Cache-Control, ETag, Expires and Last-Modified (so no page count).
+TEST_F(FakeServerTest, AConditionalRequestNamingTheETagGetsA304WithTheDocumentedHeadersOnly)
+{
+    m_server.pagedGet(QStringLiteral("/kept/"), QList<FakeResponse>{FakeResponse::json("[1]")
+                                                                        .withHeader("ETag", "\"p1\"")
+                                                                        .withHeader("Cache-Control", "public")
+                                                                        .withHeader("Expires", "Sun, 06 Nov 2044 08:49:37 GMT")
+                                                                        .withHeader("Last-Modified", "Sun, 06 Nov 1994 08:49:37 GMT")
+                                                                        .withErrorLimitRemain(99),
+                                                                    FakeResponse::json("[2]")});
+
+    const Answer changed = fetch("GET", QStringLiteral("/kept/?page=1"), {}, {{"If-None-Match", "\"p0\""}});
+    EXPECT_EQ(changed.status, 200) << "another ETag: the whole answer";
+    EXPECT_EQ(changed.header("X-Pages"), "2");
+
+    const Answer kept = fetch("GET", QStringLiteral("/kept/?page=1"), {}, {{"If-None-Match", "\"p0\", \"p1\""}});
+    EXPECT_EQ(kept.status, 304);
+    EXPECT_TRUE(kept.body.isEmpty());
+    EXPECT_EQ(kept.header("ETag"), "\"p1\"");
+    EXPECT_EQ(kept.header("Cache-Control"), "public");
+    EXPECT_EQ(kept.header("Expires"), "Sun, 06 Nov 2044 08:49:37 GMT");
+    EXPECT_EQ(kept.header("Last-Modified"), "Sun, 06 Nov 1994 08:49:37 GMT");
+    for (const QByteArray name : {"X-Pages", "X-ESI-Error-Limit-Remain", "Content-Type"})
+        EXPECT_TRUE(kept.header(name).isEmpty()) << name.toStdString();
+}
+
 TEST_F(FakeServerTest, FailsExactlyTheChosenRequest)
 {
     m_server.get(QStringLiteral("/a/"), FakeResponse::json("[]"));
