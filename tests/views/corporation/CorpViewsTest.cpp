@@ -652,6 +652,12 @@ TEST_F(CorpViewsTest, AssetRowsAskForThePicturesOfTheRowsInViewOnly)
     const QAbstractItemModel *model = list->model();
 
     // The types of the item rows inside the viewport, and the types asked for.
+    // Sorted texts, so that a failure reads as paths.
+    const auto text = [](const QSet<QString> &paths) {
+        QStringList sorted(paths.cbegin(), paths.cend());
+        sorted.sort();
+        return sorted.join(QLatin1Char(' ')).toStdString();
+    };
     const auto inView = [&] {
         QSet<QString> paths;
         for (int row = 0; row < model->rowCount(); ++row) {
@@ -678,13 +684,13 @@ TEST_F(CorpViewsTest, AssetRowsAskForThePicturesOfTheRowsInViewOnly)
     const QSet<QString> first = inView();
     ASSERT_FALSE(first.isEmpty());
     ASSERT_LT(first.size(), 100);
-    EXPECT_EQ(asked(), first) << "only the rows on screen ask for their pictures";
+    EXPECT_EQ(text(asked()), text(first)) << "only the rows on screen ask for their pictures";
 
     list->scrollToBottom();
     showAndSettle();
     const QSet<QString> last = inView();
     ASSERT_FALSE(last.intersects(first));
-    EXPECT_EQ(asked(), first + last) << "rows scrolled into view ask for theirs";
+    EXPECT_EQ(text(asked()), text(first + last)) << "rows scrolled into view ask for theirs";
     const int bottomRow = model->rowCount() - 1;
     const QImage shot = list->viewport()->grab(list->visualRect(model->index(bottomRow, 0))).toImage();
     EXPECT_TRUE(testsupport::showsColour(shot, Qt::red)) << "and show them once they arrive";
