@@ -1,7 +1,7 @@
 // The asset browser's derived lists at heavy sizes: a full rebuild and a search over
 // 100,000 items of one character, and the trees of a 250,000-item corporation; and the
 // corporation assets screen itself at 100,000 items, driven offscreen: its first
-// render, opening and closing one container, typing a search, and saving its
+// render with an empty icon cache, opening and closing one container, typing a search, and saving its
 // snapshot; and the character's asset screen at 10,000 items: what one choice costs
 // its thread.
 //   build/release/bench/bench_views_assets
@@ -25,6 +25,9 @@
 #include "records/AssetTree.h"
 #include "records/SnapshotRecords.h"
 #include "storage/SnapshotStore.h"
+#include "storage/TypeIconCache.h"
+#include "support/FakeImages.h"
+#include "support/FakeServer.h"
 #include "views/assets/AssetBrowserModel.h"
 #include "views/assets/AssetsView.h"
 #include "views/corporation/CorpAssetsView.h"
@@ -235,18 +238,31 @@ std::unique_ptr<views::CorpAssetsView> shownCorporationScreen(app::AppState &sta
     return view;
 }
 
-// From handing the corporation to a shown screen to its first rows painted.
+// From handing the corporation to a shown screen, with an empty icon cache, to its
+// first rows painted with the pictures they asked for. The image server answers every
+// picture at once; each iteration starts from a new state and an empty picture folder.
+// Reports the longest stretch the screen's thread was busy and how many pictures were
+// asked for.
 void BM_CorpAssetsFirstRender(benchmark::State &bench)
 {
+    testsupport::FakeServer images;
+    for (qint64 type = 0; type < 3000; ++type)
+        testsupport::serveTypeImage(images, type, QStringLiteral("icon"), testsupport::pngResponse(QColor(90, 140, 200)));
+    testsupport::useImageHost(images.baseUrl());
     records::EVECorporation corporation;
-    const auto state = corporationState(static_cast<int>(bench.range(0)), corporation);
     benchsupport::Stalls stalls;
+    benchsupport::Stalls toPainted;
     for (auto _ : bench) {
+        // Manual time: the set-up below is not counted.
+        const auto state = corporationState(static_cast<int>(bench.range(0)), corporation);
+        QDir(state->typeIconCache().folder()).removeRecursively();
+        QDir().mkpath(state->typeIconCache().folder());
+        images.clearLog();
         views::CorpAssetsView view(*state);
         view.resize(1000, 700);
         view.show();
         QCoreApplication::processEvents();
-        benchsupport::StallApplication::instance()->setSinks(&stalls);
+        benchsupport::StallApplication::instance()->setSinks(&stalls, &toPainted);
         const auto start = std::chrono::steady_clock::now();
         // The list is built on a worker: the time runs until it is laid out and painted.
         QTimer::singleShot(0, &view, [&view, &corporation] { view.setCorporation(corporation); });
@@ -259,12 +275,19 @@ void BM_CorpAssetsFirstRender(benchmark::State &bench)
         });
         QCoreApplication::processEvents();
         bench.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        benchsupport::StallApplication::instance()->setSinks(&stalls);
+        // Then the pictures the painted rows asked for arrive, and the rows paint again.
+        while (!state->typeIconCache().inFlight().isEmpty())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        benchsupport::untilIdle(std::chrono::steady_clock::now());
         benchsupport::StallApplication::instance()->setSinks(nullptr);
         bench.counters["rows"] = view.list()->model()->rowCount();
+        bench.counters["pictures_asked"] = static_cast<double>(images.requestCount());
     }
     bench.counters["longest_stall_ms"] = stalls.longest;
+    bench.counters["longest_to_painted_ms"] = toPainted.longest;
 }
-BENCHMARK(BM_CorpAssetsFirstRender)->Arg(100'000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CorpAssetsFirstRender)->Arg(100'000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // Opening or closing one container of about forty items, with the list laid out and
 // painted again.

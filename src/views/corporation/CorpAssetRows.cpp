@@ -237,12 +237,6 @@ void CorpAssetRowsModel::setLines(std::vector<CorpAssetLine> lines, std::shared_
 {
     // The shown lines point into the data they were made from until they are replaced.
     const std::shared_ptr<const CorpAssetViewData> previous = std::exchange(m_data, std::move(data));
-    if (m_data && m_data != previous) {
-        TypeIconSet icons;
-        for (const records::EVEAsset &asset : m_data->assets())
-            icons.add(asset.typeID, asset.isBlueprintCopy);
-        icons.prefetch(m_state.typeIconCache(), m_state.sde().tables().blueprintTypeIDs());
-    }
     std::vector<const CorpAssetLine *> target;
     target.reserve(lines.size());
     for (const CorpAssetLine &line : lines)
@@ -398,6 +392,8 @@ PaintedRow CorpAssetRowsModel::paintedRow(int row) const
     } else {
         painted = assetTreeRow(*shown.asset, std::nullopt, 0, std::nullopt, prices);
     }
+    // Only drawn rows come here (and one measured row of each shape): the picture's
+    // load starts with its first showing.
     const records::EVEAsset &asset = assetOf(shown);
     painted.picture = typeIcon(m_state.typeIconCache(), m_state.sde().tables().blueprintTypeIDs(), asset.typeID,
                                asset.isBlueprintCopy);

@@ -53,8 +53,10 @@ struct CorpAssetLine
 // the lines that show something new are reported. Opening or closing a holder inserts
 // or removes the lines below it.
 // The lines point into the view data they were made from, which the model keeps.
-// Items show their type's picture: each new data asks for the pictures of its types,
-// and the rows repaint as they arrive, with no report of changed rows.
+// Items show their type's picture, asked for when the row is drawn: a corporation
+// holds thousands of types, and asking for all of them at once holds the screen up
+// while the list's first rows wait. The rows repaint as pictures arrive, with no
+// report of changed rows.
 class CorpAssetRowsModel final : public QAbstractListModel
 {
     Q_OBJECT

@@ -98,7 +98,11 @@ BioRow::BioRow(const QString &label, const QString &value, const Tint &valueTint
     QLabel *right = styledLabel(value, overview::TextRole::Caption, valueTint, QFont::Normal, this);
     right->setWordWrap(true);
     right->setAlignment(Qt::AlignRight | Qt::AlignTop);
-    right->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    // The wrapping label's height follows its width: a policy set anew must keep that,
+    // or layouts take its width-less guess of two or three lines for every value.
+    QSizePolicy policy = right->sizePolicy();
+    policy.setVerticalPolicy(QSizePolicy::Minimum);
+    right->setSizePolicy(policy);
     layout->addWidget(left, 0, Qt::AlignTop);
     layout->addSpacing(8);
     layout->addWidget(right, 1);

@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QStyleOptionToolButton>
+#include <QStylePainter>
 #include <QToolButton>
 #include <QVariant>
 
@@ -19,7 +21,33 @@
 namespace views {
 
 namespace {
+
 constexpr const char *OfferedChoices = "quillmereOfferedChoices";
+
+// One segment of a SegmentedControl. The chosen one is drawn in the palette's
+// selection colours: a style's own shading of a checked button is a step darker than
+// the others, which a dark palette leaves hardly visible, while every palette keeps
+// its selection apart from its buttons.
+class Segment final : public QToolButton
+{
+public:
+    using QToolButton::QToolButton;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QStylePainter painter(this);
+        QStyleOptionToolButton option;
+        initStyleOption(&option);
+        if (isChecked()) {
+            // Read in the group the widget stands in now (disabled, inactive window).
+            option.palette.setColor(QPalette::Button, option.palette.color(QPalette::Highlight));
+            option.palette.setColor(QPalette::ButtonText, option.palette.color(QPalette::HighlightedText));
+        }
+        painter.drawComplexControl(QStyle::CC_ToolButton, option);
+    }
+};
+
 } // namespace
 
 bool offersAlready(QMenu *menu, const QVariantList &offered)
@@ -92,7 +120,7 @@ SegmentedControl::SegmentedControl(const QString &label, const QStringList &titl
     layout->setSpacing(0);
     m_group->setExclusive(true);
     for (int i = 0; i < titles.size(); ++i) {
-        auto *segment = new QToolButton(this);
+        auto *segment = new Segment(this);
         segment->setText(titles[i]);
         segment->setCheckable(true);
         segment->setChecked(i == selected);

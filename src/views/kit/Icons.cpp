@@ -134,7 +134,9 @@ const Table &table()
         {QStringLiteral("flask"), {QStringLiteral("merge"), QStringLiteral("applications-science")}},
         {QStringLiteral("gearshape"), {QStringLiteral("configure"), QStringLiteral("preferences-other")}},
         // planet types and colonies
-        {QStringLiteral("globe.europe.africa.fill"), {QStringLiteral("globe")}},
+        // Not the theme's globe, which "globe" (barren planets among them) draws: a
+        // filled disc with its land cut out, so the two planet types stay apart.
+        {QStringLiteral("globe.europe.africa.fill"), {QStringLiteral(":/icons/symbols/globe-europe-africa.svg")}},
         // The theme draws weather only in colour: these are shipped as one-colour glyphs,
         // so that a column of planet types is all of one kind.
         {QStringLiteral("snowflake"), {QStringLiteral(":/icons/symbols/snowflake.svg")}},

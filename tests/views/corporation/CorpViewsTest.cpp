@@ -574,7 +574,7 @@ TEST_F(CorpViewsTest, AssetRowsAskForEachTypesPictureOnceAndShowIt)
     box.id = 3;
     box.typeID = 3465;
     box.typeName = QStringLiteral("Large Cargo Container");
-    // Inside the closed box: not on screen, asked for all the same.
+    // Inside the closed box: not on screen, so not asked for until the box opens.
     records::EVEAsset inBox = rock;
     inBox.id = 4;
     inBox.typeID = 35;
@@ -588,21 +588,112 @@ TEST_F(CorpViewsTest, AssetRowsAskForEachTypesPictureOnceAndShowIt)
     view.setCorporation(corp);
     QCoreApplication::processEvents();
     ASSERT_TRUE(view.showsTree());
+    const auto asked = [this] {
+        QHash<QString, int> paths;
+        for (const testsupport::RecordedRequest &request : server.requests())
+            if (request.path.startsWith(QStringLiteral("/types/")))
+                ++paths[request.path];
+        return paths;
+    };
+    // Drawn, the rows ask for their pictures, and are drawn again as those arrive.
+    (void)view.list()->viewport()->grab();
     ASSERT_TRUE(testsupport::waitUntilIdle(state->typeIconCache()));
     QCoreApplication::processEvents();
-
-    QHash<QString, int> asked;
-    for (const testsupport::RecordedRequest &request : server.requests())
-        if (request.path.startsWith(QStringLiteral("/types/")))
-            ++asked[request.path];
-    const QHash<QString, int> once{{testsupport::typeImagePath(34, QStringLiteral("icon")), 1},
-                                   {testsupport::typeImagePath(3465, QStringLiteral("icon")), 1},
-                                   {testsupport::typeImagePath(35, QStringLiteral("icon")), 1}};
-    EXPECT_EQ(asked, once);
-    const QImage shot = view.list()->viewport()->grab().toImage();
+    EXPECT_EQ(asked(), (QHash<QString, int>{{testsupport::typeImagePath(34, QStringLiteral("icon")), 1},
+                                            {testsupport::typeImagePath(3465, QStringLiteral("icon")), 1}}));
+    QImage shot = view.list()->viewport()->grab().toImage();
     EXPECT_TRUE(testsupport::showsColour(shot, Qt::red)) << "the shown items paint their type's picture";
     EXPECT_TRUE(testsupport::showsColour(shot, Qt::blue));
     EXPECT_FALSE(testsupport::showsColour(shot, Qt::green)) << "the closed box's contents are not shown";
+
+    int boxRow = 0;
+    while (boxRow < view.list()->model()->rowCount()
+           && view.list()->model()->index(boxRow, 0).data().toString() != box.typeName)
+        ++boxRow;
+    view.toggleRow(boxRow);
+    view.list()->doItemsLayout();
+    (void)view.list()->viewport()->grab();
+    ASSERT_TRUE(testsupport::waitUntilIdle(state->typeIconCache()));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(asked().value(testsupport::typeImagePath(35, QStringLiteral("icon"))), 1);
+    EXPECT_EQ(asked().size(), 3) << "each type's picture is asked for once";
+    shot = view.list()->viewport()->grab().toImage();
+    EXPECT_TRUE(testsupport::showsColour(shot, Qt::green)) << "the opened box's contents show their picture";
+}
+
+// A big corporation's first showing asks only for the pictures of the rows on screen;
+// those of the rows scrolled to later come as they show.
+TEST_F(CorpViewsTest, AssetRowsAskForThePicturesOfTheRowsInViewOnly)
+{
+    testsupport::useImageHost(server.baseUrl());
+    const records::EVECorporation corp = corporation(5, {"Director"});
+    state->corporations.set({corp});
+    std::vector<records::EVEAsset> assets;
+    for (int i = 0; i < 200; ++i) {
+        testsupport::serveTypeImage(server, 1000 + i, QStringLiteral("icon"), testsupport::pngResponse(Qt::red));
+        records::EVEAsset item;
+        item.id = 100 + i;
+        item.typeID = 1000 + i;
+        item.typeName = QStringLiteral("Item %1").arg(i, 3, 10, QLatin1Char('0'));
+        item.quantity = 1;
+        item.locationFlag = QStringLiteral("CorpSAG1");
+        item.locationName = QStringLiteral("Jita");
+        item.regionName = QStringLiteral("The Forge");
+        assets.push_back(item);
+    }
+    state->corpAssets.set({{5, assets}});
+    views::CorpAssetsView view(*state);
+    view.resize(600, 400);
+    view.show();
+    view.setCorporation(corp);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(view.showsTree());
+    QListView *list = view.list();
+    const QAbstractItemModel *model = list->model();
+
+    // The types of the item rows inside the viewport, and the types asked for.
+    // Sorted texts, so that a failure reads as paths.
+    const auto text = [](const QSet<QString> &paths) {
+        QStringList sorted(paths.cbegin(), paths.cend());
+        sorted.sort();
+        return sorted.join(QLatin1Char(' ')).toStdString();
+    };
+    const auto inView = [&] {
+        QSet<QString> paths;
+        for (int row = 0; row < model->rowCount(); ++row) {
+            const QString name = model->index(row, 0).data().toString();
+            if (name.startsWith(QStringLiteral("Item ")) && list->visualRect(model->index(row, 0)).intersects(list->viewport()->rect()))
+                paths.insert(testsupport::typeImagePath(1000 + name.mid(5).toInt(), QStringLiteral("icon")));
+        }
+        return paths;
+    };
+    const auto asked = [this] {
+        QSet<QString> paths;
+        for (const testsupport::RecordedRequest &request : server.requests())
+            if (request.path.startsWith(QStringLiteral("/types/")))
+                paths.insert(request.path);
+        return paths;
+    };
+    const auto showAndSettle = [&] {
+        (void)list->viewport()->grab();
+        ASSERT_TRUE(testsupport::waitUntilIdle(state->typeIconCache()));
+        QCoreApplication::processEvents();
+    };
+
+    showAndSettle();
+    const QSet<QString> first = inView();
+    ASSERT_FALSE(first.isEmpty());
+    ASSERT_LT(first.size(), 100);
+    EXPECT_EQ(text(asked()), text(first)) << "only the rows on screen ask for their pictures";
+
+    list->scrollToBottom();
+    showAndSettle();
+    const QSet<QString> last = inView();
+    ASSERT_FALSE(last.intersects(first));
+    EXPECT_EQ(text(asked()), text(first + last)) << "rows scrolled into view ask for theirs";
+    const int bottomRow = model->rowCount() - 1;
+    const QImage shot = list->viewport()->grab(list->visualRect(model->index(bottomRow, 0))).toImage();
+    EXPECT_TRUE(testsupport::showsColour(shot, Qt::red)) << "and show them once they arrive";
 }
 
 TEST_F(CorpViewsTest, AssetListKeepsTheUsersPlaceWhenItsDataChanges)

@@ -3,7 +3,9 @@
 #include <functional>
 #include <limits>
 
+#include <QApplication>
 #include <QDir>
+#include <QHash>
 #include <QLabel>
 #include <QBuffer>
 #include <QLocale>
@@ -285,6 +287,41 @@ TEST_F(OverviewTabTest, ShowsTheCardsAndReflowsAtSevenHundredSixty)
     grid = tab.findChild<views::OverviewCardGrid *>(QStringLiteral("overviewCardGrid"));
     EXPECT_EQ(grid->columns(), 1) << grid->width();
     EXPECT_TRUE(tab.findChild<views::OverviewFitRow *>(QStringLiteral("overviewBadgeFit")));
+}
+
+// A value that fits on one line makes a row one line tall, whatever its length: the
+// station a character is docked at is as tall as its system and region.
+TEST_F(OverviewTabTest, ARowWhoseValueFitsOneLineIsOneLineTall)
+{
+    const QFont before = QApplication::font();
+    for (const qreal points : {9.0, 12.0}) {
+        QFont font = before;
+        font.setPointSizeF(points);
+        QApplication::setFont(font);
+        views::OverviewTab tab(*state);
+        tab.setCharacter(state->characters.get().front());
+        tab.show();
+        for (const int width : {1100, 600}) {
+            SCOPED_TRACE(testing::Message() << points << " pt, " << width << " wide");
+            tab.resize(width, 900);
+            settle();
+            QHash<QString, const views::BioRow *> rows;
+            for (const auto *row : tab.findChildren<views::BioRow *>())
+                rows.insert(row->findChildren<QLabel *>().value(0)->text(), row);
+            const views::BioRow *docked = rows.value(QStringLiteral("Docked At"));
+            const views::BioRow *system = rows.value(QStringLiteral("System"));
+            ASSERT_TRUE(docked && system);
+            const QList<QLabel *> labels = docked->findChildren<QLabel *>();
+            ASSERT_EQ(labels.size(), 2);
+            ASSERT_TRUE(labels[1]->text().startsWith(QStringLiteral("Amarr VIII")));
+            const int oneLine = labels[0]->sizeHint().height();
+            ASSERT_LE(labels[1]->fontMetrics().horizontalAdvance(labels[1]->text()), labels[1]->width())
+                << "the station's name fits the row";
+            EXPECT_EQ(system->height(), oneLine);
+            EXPECT_EQ(docked->height(), oneLine);
+        }
+    }
+    QApplication::setFont(before);
 }
 
 TEST(OverviewLayout, GridColumnsFollowTheGridsOwnWidth)

@@ -1,5 +1,6 @@
 #include "views/planets/PlanetaryIndustryView.h"
 
+#include <QHash>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
@@ -179,7 +180,7 @@ TEST(PlanetaryColonyRow, StorageStateAndOwner)
 
 // The planet-type column is one kind of glyph: every type's symbol takes the row's
 // grey, none keeps colours of its own.
-TEST(PlanetaryColonyRow, EveryPlanetTypeSymbolIsDrawnInTheRowsOneColour)
+TEST(PlanetaryColonyRow, EveryPlanetTypeHasADistinctGlyphDrawnInTheRowsOneColour)
 {
     views::icons::installTheme();
     const QDateTime now(QDate(2026, 5, 14), QTime(12, 0), Qt::UTC);
@@ -198,10 +199,18 @@ TEST(PlanetaryColonyRow, EveryPlanetTypeSymbolIsDrawnInTheRowsOneColour)
     list->doItemsLayout();
     const QImage shot = list->viewport()->grab().toImage();
     const QColor background = shot.pixelColor(shot.width() - 2, 2);
+    // Each named type has a glyph of its own; any other (shattered) shares barren's.
+    QHash<QByteArray, QString> glyphs;
     for (int row = 0; row < int(std::size(types)); ++row) {
         SCOPED_TRACE(types[row]);
         // The symbol's 32-point box leads the row 16 points in: the first 56 hold it alone.
         const QRect box = list->visualRect(list->model()->index(row, 0));
+        const QImage glyph = shot.copy(box.left(), box.top(), 56, box.height()).convertToFormat(QImage::Format_ARGB32);
+        const QByteArray pixels(reinterpret_cast<const char *>(glyph.constBits()), glyph.sizeInBytes());
+        if (QString::fromLatin1(types[row]) != QLatin1String("shattered")) {
+            EXPECT_FALSE(glyphs.contains(pixels)) << "drawn as " << qPrintable(glyphs.value(pixels)) << " is";
+            glyphs.insert(pixels, QString::fromLatin1(types[row]));
+        }
         int drawn = 0;
         int coloured = 0;
         for (int y = box.top(); y <= box.bottom(); ++y) {
