@@ -1,6 +1,7 @@
 #include "storage/TypeIconCache.h"
 
 #include <exception>
+#include <optional>
 
 #include <QDir>
 #include <QFile>
@@ -183,8 +184,22 @@ QCoro::Task<> TypeIconCache::load(QString key, qint64 typeID, Variant variant)
         co_await reply.get();
         if (!isOpen(self))
             co_return;
-        if (!takeAnswer(key, *reply))
+        std::optional<QByteArray> kept = takeAnswer(key, *reply);
+        if (!kept) {
             m_retry.failed(key);
+            finishLoad(key);
+            co_return;
+        }
+        // The write waits for the disk to take it, tens of milliseconds on a busy
+        // machine: a screen showing many new icons would stall on each one.
+        const QString path = filePath(key);
+        if (!path.isEmpty()) {
+            auto writing = common::onWorker(
+                [path, bytes = std::move(*kept)] { return platform::writeFileAtomically(path, bytes); });
+            co_await std::move(writing);
+            if (!isOpen(self))
+                co_return;
+        }
         finishLoad(key);
     } catch (const std::exception &error) {
         qWarning("Type icon %s could not be loaded: %s", qUtf8Printable(key), error.what());
@@ -195,33 +210,23 @@ QCoro::Task<> TypeIconCache::load(QString key, qint64 typeID, Variant variant)
     }
 }
 
-bool TypeIconCache::takeAnswer(const QString &key, QNetworkReply &reply)
+std::optional<QByteArray> TypeIconCache::takeAnswer(const QString &key, QNetworkReply &reply)
 {
     const PictureReply answer = readPictureReply(reply);
     switch (answer.answer) {
     case PictureAnswer::Refused:
-        writeFile(key, {});
         m_negative.mutate([&](QSet<QString> &keys) { keys.insert(key); });
         m_memory.mutate([&](QHash<QString, QImage> &pictures) { pictures.insert(key, m_missingImage); });
-        return true;
+        return QByteArray();
     case PictureAnswer::Picture:
-        // Only a body that decoded is written: anything else would stand for the icon
+        // Only a body that decoded is kept: anything else would stand for the icon
         // in every later run.
-        writeFile(key, answer.body);
         m_memory.mutate([&](QHash<QString, QImage> &pictures) { pictures.insert(key, answer.picture); });
-        return true;
+        return answer.body;
     case PictureAnswer::Passing:
         break;
     }
-    return false;
-}
-
-void TypeIconCache::writeFile(const QString &key, const QByteArray &bytes) const
-{
-    const QString path = filePath(key);
-    if (path.isEmpty())
-        return;
-    platform::writeFileAtomically(path, bytes);
+    return std::nullopt;
 }
 
 void TypeIconCache::finishLoad(const QString &key)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include <QByteArray>
@@ -94,9 +95,9 @@ private:
     [[nodiscard]] static DiskRead readDisk(const QString &path);
 
     QCoro::Task<> load(QString key, qint64 typeID, Variant variant);
-    // True when the answer settled the key (a picture, or known missing).
-    bool takeAnswer(const QString &key, QNetworkReply &reply);
-    void writeFile(const QString &key, const QByteArray &bytes) const;
+    // What to keep on disk for the answer (empty for a refusal); nothing for a passing
+    // failure, which is asked again later.
+    [[nodiscard]] std::optional<QByteArray> takeAnswer(const QString &key, QNetworkReply &reply);
     void finishLoad(const QString &key);
     [[nodiscard]] static bool isOpen(const QPointer<TypeIconCache> &cache);
 
