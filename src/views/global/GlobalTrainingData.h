@@ -56,10 +56,10 @@ struct TrainingColumnCut
     int downTo = 0;
 };
 
-// The columns' widths in `room`, so the table never scrolls sideways: every column
-// gets the width it wants; where that is too much, the cuts are made in their order,
-// each only as far as needed, and a column no cut names (the times and numbers) stays
-// whole. Room to spare widens the name.
+// The columns' widths in `room`: every column gets the width it wants; where that is
+// too much, the cuts are made in their order, each only as far as needed, and a column
+// no cut names (the times and numbers) stays whole, even when the widths then add up
+// to more than `room` (the table scrolls). Room to spare widens the name.
 [[nodiscard]] TrainingColumnWidths trainingColumnWidths(int room, TrainingColumnWidths wanted,
                                                         std::span<const TrainingColumnCut> cuts);
 

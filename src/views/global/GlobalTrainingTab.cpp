@@ -210,10 +210,13 @@ GlobalTrainingTab::GlobalTrainingTab(app::AppState &state, QWidget *parent)
     m_table->setIconSize(QSize(PortraitSide, PortraitSide));
     m_table->verticalHeader()->setVisible(false);
     m_table->verticalHeader()->setDefaultSectionSize(PortraitSide + 12);
-    // Names and times keep to one line, and the table never scrolls sideways: the
-    // columns share its width (fitColumns), the name cut first.
+    // Names and times keep to one line. The columns share the table's width
+    // (fitColumns), the names cut first; only where the times and numbers need more
+    // than is left, in a large font, does the table scroll sideways, so that no number
+    // is cut out of reach at the edge.
     m_table->setWordWrap(false);
-    m_table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_table->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_table->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     QHeaderView *header = m_table->horizontalHeader();
     header->setSectionResizeMode(QHeaderView::Fixed);
     header->setStretchLastSection(false);

@@ -113,7 +113,7 @@ PaintedRow globalJournalRow(const records::EVECharacter &owner, const records::E
         detail.push_back({entry.description, Tone::Secondary});
     }
     detail.push_back({Separator, Tone::Tertiary});
-    detail.push_back({common::abbreviatedDateTime(entry.date), Tone::Tertiary});
+    detail.push_back(views::wholePart(common::abbreviatedDateTime(entry.date), Tone::Tertiary));
     return walletRow(owner, incoming ? QStringLiteral("arrow.up.circle.fill") : QStringLiteral("arrow.down.circle.fill"),
                      incoming ? Tone::Green : Tone::Red, views::refTypeTitle(entry.refType), std::move(detail),
                      entry.formattedAmount());
@@ -131,9 +131,9 @@ PaintedRow globalTransactionRow(const records::EVECharacter &owner, const record
                                  {Separator, Tone::Tertiary},
                                  {transaction.isBuy ? QStringLiteral("Buy") : QStringLiteral("Sell"), tone},
                                  {Separator, Tone::Tertiary},
-                                 {quantityAtPrice(transaction), Tone::Secondary},
+                                 views::wholePart(quantityAtPrice(transaction), Tone::Secondary),
                                  {Separator, Tone::Tertiary},
-                                 {common::abbreviatedDateTime(transaction.date), Tone::Tertiary}};
+                                 views::wholePart(common::abbreviatedDateTime(transaction.date), Tone::Tertiary)};
     return walletRow(owner, transaction.isBuy ? QStringLiteral("cart.fill") : QStringLiteral("tag.fill"), tone,
                      transaction.typeName, std::move(detail), transaction.formattedTotal());
 }

@@ -59,10 +59,10 @@ PaintedRow industryJobRow(const JobItem &item, const QDateTime &now, const QImag
     std::vector<TextPart> &detail = row.lines[1].parts;
     detail.push_back({job.locationName, Tone::Secondary});
     detail.push_back(dotPart());
-    detail.push_back({records::jobRunsText(job.runs), Tone::Secondary});
+    detail.push_back(wholePart(records::jobRunsText(job.runs), Tone::Secondary));
     if (const auto success = records::jobSuccessText(job)) {
         detail.push_back(dotPart());
-        detail.push_back({*success, Tone::Secondary});
+        detail.push_back(wholePart(*success, Tone::Secondary));
     }
 
     const bool running = records::jobIsRunning(job, now);

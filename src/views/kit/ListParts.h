@@ -64,7 +64,7 @@ int drawElidedText(QPainter *painter, const QFont &font, const QColor &colour, i
 // One piece of a line of a row, for fitLine: its whole width, whether it shows only
 // with the piece after it (a separator "·" between two parts, or a glyph that labels
 // the part after it), and whether it may be cut short with "…" (a text) or shows
-// whole or not at all (a symbol, a mark).
+// whole or not at all (a symbol, a mark, or a count, an amount or a date).
 struct LinePiece
 {
     int width = 0;

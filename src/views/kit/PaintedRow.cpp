@@ -115,8 +115,8 @@ bool goesWithNext(const std::vector<TextPart> &parts, std::size_t index)
 }
 
 // Draws a line's parts from `x`: the part that reaches `right` is cut short with "…"
-// when it is a text and goes when it is a symbol or a mark, and a separator or a
-// labelling symbol goes with the part after it.
+// when it is a text and goes when it is a symbol, a mark or a text shown whole, and a
+// separator or a labelling symbol goes with the part after it.
 void drawLine(QPainter *painter, const RowLine &line, const QFont &base, const QPalette &palette, int x, int top,
               int right, Qt::Alignment align, ImageLoader *images = nullptr)
 {
@@ -134,7 +134,7 @@ void drawLine(QPainter *painter, const RowLine &line, const QFont &base, const Q
     for (std::size_t i = 0; i < line.parts.size(); ++i) {
         const TextPart &part = line.parts[i];
         pieces.push_back({partWidth(part, metrics, base, line), goesWithNext(line.parts, i),
-                          part.symbol.isEmpty() && !part.capsule});
+                          part.symbol.isEmpty() && !part.capsule && !part.whole});
     }
     const LineFit fit = fitLine(pieces, line.spacing, right - x, [&](int index, int room) {
         const TextPart &part = line.parts[static_cast<std::size_t>(index)];

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <utility>
 
 #include <QColor>
 #include <QFont>
@@ -35,8 +36,20 @@ struct TextPart
     // style and weight otherwise.
     std::optional<style::TextStyle> textStyle = std::nullopt;
     std::optional<QFont::Weight> weight = std::nullopt;
+    // Shown whole or not at all where the line runs out of room, like a symbol: a
+    // count, an amount or a date cut short reads as another figure ("1…" for
+    // "13 runs") or a bare month.
+    bool whole = false;
 
     friend bool operator==(const TextPart &, const TextPart &) = default;
 };
+
+// A text part that shows whole or not at all.
+[[nodiscard]] inline TextPart wholePart(QString text, Tone tone)
+{
+    TextPart part{std::move(text), tone};
+    part.whole = true;
+    return part;
+}
 
 } // namespace views

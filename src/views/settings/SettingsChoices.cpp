@@ -134,8 +134,14 @@ std::optional<double> parsePlainDecimal(const QString &plain)
 CapitalPriceCommit capitalPriceCommit(const QString &text, const QLocale &locale)
 {
     if (const auto plain = plainDecimal(text, locale)) {
-        if (const auto value = parsePlainDecimal(*plain); value && std::isfinite(*value) && *value > 0)
-            return {CapitalPriceCommit::Kind::Store, *value};
+        if (const auto value = parsePlainDecimal(*plain); value && std::isfinite(*value)) {
+            // Rounded to cents as the field shows it, so the field never shows a price
+            // other than the stored one, and committing what it shows stores it again.
+            // A price that shows as 0 is no price.
+            const double shown = QString::number(*value, 'f', 2).toDouble();
+            if (shown > 0)
+                return {CapitalPriceCommit::Kind::Store, shown};
+        }
     }
     if (std::all_of(text.cbegin(), text.cend(), [](QChar c) { return isTypedSpace(c.unicode()); }))
         return {CapitalPriceCommit::Kind::Remove, 0};

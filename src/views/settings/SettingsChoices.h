@@ -62,9 +62,10 @@ struct CapitalPriceCommit
 
 // A typed price is stored when it holds only ASCII digits, the locale's own digits,
 // its group separators (before the decimal one), spaces, at most one of the locale's
-// decimal separators and a trailing "ISK", and reads as a positive, finite amount: a
-// price shown as "750,55" in a German locale commits as 750.55 and not as 75055, and
-// every text the field shows commits as the price it shows. Any other symbol keeps
+// decimal separators and a trailing "ISK", and reads as a positive, finite amount once
+// rounded to the cents the field shows (1234.567 stores 1234.57 at once; 0.001 shows
+// as 0 and is refused): a price shown as "750,55" in a German locale commits as
+// 750.55 and not as 75055, and every text the field shows commits as the price it shows. Any other symbol keeps
 // the stored price, since "1.5B" read as 1.5 (or "1/2" as 12) would be a wrong price
 // reported as saved. An empty or blank text removes the price; anything else keeps it.
 [[nodiscard]] CapitalPriceCommit capitalPriceCommit(const QString &text, const QLocale &locale);

@@ -60,7 +60,7 @@ WalletRowData journalRow(const records::EVEWalletJournalEntry &entry)
         row.detail.push_back({entry.reason ? *entry.reason : entry.description, Tone::Secondary});
         row.detail.push_back({Separator, Tone::Tertiary});
     }
-    row.detail.push_back({common::abbreviatedDateTime(entry.date), Tone::Tertiary});
+    row.detail.push_back(wholePart(common::abbreviatedDateTime(entry.date), Tone::Tertiary));
     row.amount = entry.formattedAmount();
     return row;
 }
@@ -74,10 +74,10 @@ WalletRowData transactionRow(const records::EVEWalletTransaction &transaction)
     row.detail = {
         {transaction.isBuy ? QStringLiteral("Buy") : QStringLiteral("Sell"), row.tone},
         {Separator, Tone::Tertiary},
-        {common::formatNumber(transaction.quantity) + QStringLiteral(" \u00D7 ") + transaction.formattedUnitPrice(),
-         Tone::Secondary},
+        wholePart(common::formatNumber(transaction.quantity) + QStringLiteral(" \u00D7 ") + transaction.formattedUnitPrice(),
+                  Tone::Secondary),
         {Separator, Tone::Tertiary},
-        {common::abbreviatedDateTime(transaction.date), Tone::Tertiary},
+        wholePart(common::abbreviatedDateTime(transaction.date), Tone::Tertiary),
     };
     row.amount = transaction.formattedTotal();
     return row;

@@ -1,6 +1,7 @@
 // Pictures of the global training, orders, wallet, contracts, mining, industry and colony tabs for
 // review, written only on request:
 //   QUILLMERE_SHOTS_DIR=<folder> test_views --gtest_also_run_disabled_tests --gtest_filter='*GlobalTabsShots*'
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 
@@ -208,6 +209,38 @@ TEST_F(GlobalTabsShots, DISABLED_Tabs)
     state->planets.set({{ids(0), {gas, lava}}, {ids(1), {barren}}, {ids(2), {}}});
     global::GlobalPlanetaryTab planets(*state);
     save(planets, "global-planets.png");
+}
+
+// The training table at the width the smallest window leaves it, in three desktop
+// font sizes, with unallocated skill points in the last column.
+TEST_F(GlobalTabsShots, DISABLED_TrainingAtTheNarrowestInThreeFontSizes)
+{
+    ASSERT_FALSE(qEnvironmentVariable("QUILLMERE_SHOTS_DIR").isEmpty());
+    views::icons::installTheme();
+    const auto ids = [this](int i) { return state->characters.get().at(static_cast<std::size_t>(i)).id; };
+    records::EVESkillQueueItem gunnery;
+    gunnery.skillName = QStringLiteral("Large Hybrid Turret Specialization");
+    gunnery.finishedLevel = 4;
+    gunnery.startDate = Now.addSecs(-3600);
+    gunnery.finishDate = Now.addSecs(2 * 86400 + 13 * 3600 + 600);
+    state->skillQueue.set({{ids(0), {gunnery, gunnery, gunnery}}, {ids(1), {gunnery}}, {ids(2), {}}});
+    records::EVESkillsData a, b;
+    a.totalSP = 148123456;
+    a.unallocatedSP = 9109;
+    b.totalSP = 12345678;
+    b.unallocatedSP = 65950;
+    state->skillsData.set({{ids(0), a}, {ids(1), b}});
+    const QFont before = QApplication::font();
+    for (const int points : {9, 11, 12}) {
+        QFont font = before;
+        font.setPointSize(points);
+        QApplication::setFont(font);
+        global::GlobalTrainingTab training(*state);
+        training.resize(460, 300);
+        training.show();
+        shots::save(training, QStringLiteral("global-training-460-%1pt.png").arg(points).toLatin1().constData(), 400);
+    }
+    QApplication::setFont(before);
 }
 
 } // namespace global_tabs_shots_test

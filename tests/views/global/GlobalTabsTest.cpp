@@ -5,6 +5,7 @@
 #include <memory>
 
 #include <QTest>
+#include <QApplication>
 #include <QAbstractItemView>
 #include <QLabel>
 #include <QListView>
@@ -181,10 +182,9 @@ TEST_F(GlobalTabs, TrainingLoadsOnlyNeverLoadedQueuesAndSortsByHeaderClicks)
     EXPECT_TRUE(tab.showsNoCharacters());
 }
 
-// The training table never scrolls sideways: at the width the smallest window leaves
-// it, the columns share the room, the name is cut first and the times and numbers stay
-// whole; a wide table gives its spare room to the name.
-TEST_F(GlobalTabs, TrainingColumnsShareTheWidthAndKeepTheTimesWhole)
+// Twenty pilots with long names, each training a long skill, with `unallocated` skill
+// points to spend.
+void trainTwentyPilots(app::AppState &state, qint64 unallocated)
 {
     std::vector<records::EVECharacter> characters;
     QHash<qint64, std::vector<records::EVESkillQueueItem>> queues;
@@ -202,20 +202,32 @@ TEST_F(GlobalTabs, TrainingColumnsShareTheWidthAndKeepTheTimesWhole)
         queues.insert(c.id, std::vector<records::EVESkillQueueItem>(12, item));
         records::EVESkillsData sp;
         sp.totalSP = 148123456 + i;
-        sp.unallocatedSP = 1250000;
+        sp.unallocatedSP = unallocated;
         skills.insert(c.id, sp);
     }
-    state->characters.set(characters);
-    state->skillQueue.set(queues);
-    state->skillsData.set(skills);
+    state.characters.set(characters);
+    state.skillQueue.set(queues);
+    state.skillsData.set(skills);
+}
+
+// What a column needs to show its title, its sort mark and every cell whole.
+int wholeTrainingColumn(QTableView *table, TrainingColumn column)
+{
+    const int c = static_cast<int>(column);
+    return std::max(table->horizontalHeader()->sectionSizeHint(c), static_cast<QAbstractItemView *>(table)->sizeHintForColumn(c));
+}
+
+// The training table does not scroll sideways at the default font: at the width the
+// smallest window leaves it, the columns share the room, the name is cut first and the
+// times and numbers stay whole; a wide table gives its spare room to the name.
+TEST_F(GlobalTabs, TrainingColumnsShareTheWidthAndKeepTheTimesWhole)
+{
+    trainTwentyPilots(*state, 1250000);
     GlobalTrainingTab tab(*state);
     tab.show();
     QTableView *table = tab.table();
     const QHeaderView *header = table->horizontalHeader();
-    const auto whole = [table, header](TrainingColumn column) {
-        const int c = static_cast<int>(column);
-        return std::max(header->sectionSizeHint(c), static_cast<QAbstractItemView *>(table)->sizeHintForColumn(c));
-    };
+    const auto whole = [table](TrainingColumn column) { return wholeTrainingColumn(table, column); };
     for (const int width : {460, 1000}) {
         SCOPED_TRACE(width);
         tab.resize(width, 400);
@@ -234,6 +246,63 @@ TEST_F(GlobalTabs, TrainingColumnsShareTheWidthAndKeepTheTimesWhole)
             EXPECT_GE(name, whole(TrainingColumn::Character));
         }
     }
+}
+
+// At the width the smallest window leaves it, in larger desktop fonts too, the columns
+// fit with the name cut first, or else the table scrolls sideways to what lies beyond
+// its edge: no number is cut out of reach. A wider value or a sort mark that arrives
+// later, with no resize, is fitted the same way.
+TEST_F(GlobalTabs, TrainingColumnsFitOrScrollAtEveryFontSize)
+{
+    const QFont before = QApplication::font();
+    for (const qreal points : {9.0, 11.0, 12.0}) {
+        SCOPED_TRACE(points);
+        QFont font = before;
+        font.setPointSizeF(points);
+        QApplication::setFont(font);
+        trainTwentyPilots(*state, 9109);
+        GlobalTrainingTab tab(*state);
+        tab.resize(460, 400);
+        tab.show();
+        settle();
+        QTableView *table = tab.table();
+        const QHeaderView *header = table->horizontalHeader();
+        const auto check = [&](const char *when) {
+            SCOPED_TRACE(when);
+            for (const TrainingColumn column : {TrainingColumn::Remaining, TrainingColumn::Queue, TrainingColumn::TotalSP,
+                                                TrainingColumn::Unallocated})
+                EXPECT_GE(table->columnWidth(static_cast<int>(column)), wholeTrainingColumn(table, column))
+                    << trainingColumnTitle(column).toStdString() << " stays whole";
+            const int beyond = header->length() - table->viewport()->width();
+            if (beyond > 0) {
+                EXPECT_LT(table->columnWidth(static_cast<int>(TrainingColumn::Character)),
+                          wholeTrainingColumn(table, TrainingColumn::Character))
+                    << "the name gave way before the table scrolls";
+                QScrollBar *bar = table->horizontalScrollBar();
+                EXPECT_TRUE(bar->isVisible()) << beyond << " px beyond the edge";
+                bar->setValue(bar->maximum());
+                const int last = static_cast<int>(TrainingColumn::Unallocated);
+                EXPECT_LE(table->columnViewportPosition(last) + table->columnWidth(last), table->viewport()->width())
+                    << "the last column can be scrolled into view";
+                bar->setValue(0);
+            } else {
+                EXPECT_FALSE(table->horizontalScrollBar()->isVisible()) << "no scrolling where everything fits";
+            }
+        };
+        check("first shown");
+
+        auto skills = state->skillsData.peek();
+        skills[2112000100].unallocatedSP = 1234567890;
+        state->skillsData.set(skills);
+        settle();
+        check("a wider value");
+
+        emit table->horizontalHeader()->sectionClicked(static_cast<int>(TrainingColumn::Unallocated));
+        settle();
+        ASSERT_EQ(header->sortIndicatorSection(), static_cast<int>(TrainingColumn::Unallocated));
+        check("a sort mark on the last column");
+    }
+    QApplication::setFont(before);
 }
 
 TEST_F(GlobalTabs, OrdersOwnerChoiceResetsTheStateAndKeepsTheSide)

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -125,6 +126,10 @@ TEST(CapitalPriceCommit, TypedTextsInAnEnglishLocale)
         {"1,000.5 ISK ", Kind::Store, 1000.5},
         {"1\u00a0000\t000", Kind::Store, 1e6},
         {"1.500,5", Kind::Keep, 0},
+        // The field shows cents: a price is stored as it will show.
+        {"1234.567", Kind::Store, 1234.57},
+        {"0.006", Kind::Store, 0.01},
+        {"0.001", Kind::Keep, 0},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.typed);
@@ -357,6 +362,60 @@ TEST_F(SettingsViewTest, CapitalPriceRowRefusesTextsThatAreNotAPrice)
     ASSERT_TRUE(avatar->refused());
     QTest::keyClick(avatar->field(), Qt::Key_1);
     EXPECT_FALSE(avatar->refused()) << "an edit clears the mark";
+}
+
+// A typed price is stored as the field shows it, in cents, when it is entered: leaving
+// the field again untouched stores the same price and marks nothing, in two locales.
+TEST_F(SettingsViewTest, CapitalPriceRowStoresWhatItShows)
+{
+    const QLocale previous;
+    const QString key = QStringLiteral("customCapitalPrice_Avatar");
+    const struct {
+        const char *why;
+        const char *typed; // with a point; the locale's decimal separator replaces it
+        std::optional<double> stored; // nothing: no price stored
+        bool refused;
+    } cases[] = {
+        {"below a cent it shows as 0 and is refused", "0.001", std::nullopt, true},
+        {"three decimals are rounded to the cents shown", "1234.567", 1234.57, false},
+        {"a price that rounds up to a cent", "0.006", 0.01, false},
+    };
+    SettingsView view(start());
+    view.setCurrentIndex(1);
+    view.show();
+    CapitalPriceRow *avatar = view.findChild<CapitalPricesTab *>()->rows().front();
+    QLineEdit *field = avatar->field();
+    const auto leave = [field] {
+        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+        QCoreApplication::sendEvent(field, &out);
+    };
+    for (const QLocale &locale : {QLocale(QLocale::English, QLocale::UnitedStates), QLocale(QLocale::German, QLocale::Germany)}) {
+        QLocale::setDefault(locale);
+        for (const auto &c : cases) {
+            SCOPED_TRACE(locale.name().toStdString() + " " + c.why);
+            stored().remove(key);
+            field->setText(QString::fromUtf8(c.typed).replace(QLatin1Char('.'), locale.decimalPoint()));
+            leave();
+            const QVariant entered = stored().value(key);
+            EXPECT_EQ(entered.isValid(), c.stored.has_value());
+            if (c.stored) {
+                EXPECT_DOUBLE_EQ(entered.toDouble(), *c.stored);
+            }
+            EXPECT_EQ(avatar->refused(), c.refused);
+
+            leave();
+            EXPECT_FALSE(avatar->refused()) << "the untouched field is not marked";
+            EXPECT_EQ(stored().value(key), entered) << "leaving it untouched changes nothing";
+            const CapitalPriceCommit shown = capitalPriceCommit(field->text(), locale);
+            if (entered.isValid()) {
+                EXPECT_EQ(shown.kind, CapitalPriceCommit::Kind::Store) << field->text().toStdString();
+                EXPECT_DOUBLE_EQ(shown.value, entered.toDouble()) << "what is stored is what is shown";
+            } else {
+                EXPECT_EQ(field->text(), QString()) << "no price, none shown";
+            }
+        }
+    }
+    QLocale::setDefault(previous);
 }
 
 // The list of hulls shows a scroll bar while it overflows, and none once it fits.
