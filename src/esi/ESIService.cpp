@@ -267,6 +267,7 @@ QCoro::Task<ESIResponse> ESIService::send(ESIRequest request)
         response.status = stored->metaData.attributes().value(QNetworkRequest::HttpStatusCodeAttribute, 200).toInt();
         response.body = stored->body;
         response.revalidated = true;
+        response.url = url;
         for (const auto &[name, value] : m_cache->confirm(url, *stored, reply->rawHeaderPairs()))
             response.headers.insert(name.toLower(), value);
         co_return response;
@@ -278,9 +279,15 @@ QCoro::Task<ESIResponse> ESIService::send(ESIRequest request)
     response.status = status;
     response.body = body;
     response.fromCache = fromCache;
+    response.url = url;
     for (const auto &[name, value] : reply->rawHeaderPairs())
         response.headers.insert(name.toLower(), value);
     co_return response;
+}
+
+void ESIService::forgetAnswer(const ESIResponse &response)
+{
+    m_cache->forget(response.url, response.body);
 }
 
 qint64 pageCount(const ESIResponse &response)
@@ -331,7 +338,7 @@ QCoro::Task<> ESIService::forEachPage(std::function<ESIRequest(qint64 page)> bui
         if (page > 1 && isEmptyList(response.body))
             co_return;
         const qint64 pages = pageCount(response);
-        if (!take(page, pages, response.body))
+        if (!decoded(response, [&](const QByteArray &body) { return take(page, pages, body); }))
             co_return;
         if (page + 1 > pages)
             co_return;

@@ -219,6 +219,13 @@ MemoryNetworkCache::HeldBack::~HeldBack()
     }
 }
 
+void MemoryNetworkCache::forget(const QUrl &url, const QByteArray &body)
+{
+    const auto it = m_entries.constFind(url);
+    if (it != m_entries.cend() && it->body == body)
+        dropEntry(url);
+}
+
 void MemoryNetworkCache::expireLaterPages(const QUrl &firstPage)
 {
     const QUrl route = withoutPage(firstPage);

@@ -75,6 +75,10 @@ public:
         QPointer<MemoryNetworkCache> m_cache;
         QUrl m_url;
     };
+    // Drops the answer stored for `url` when its body is `body`: one the service could
+    // not read, which must not be served again. A newer answer stored since stays.
+    void forget(const QUrl &url, const QByteArray &body);
+
     // Makes the later pages of the paged route `firstPage` asks for stale: the entries
     // whose URL differs from it only in a "page" query item above 1. None is served
     // again without the server's word; those without an ETag go.
