@@ -254,10 +254,10 @@ public:
     QCoro::Task<std::vector<Order>> fetchRegionOrders(QString orderType, qint64 regionID, qint64 typeID);
 
 private:
-    // Every body the performer hands out is read through here. One that does not decode
-    // leaves the memory cache, so the next call of its address asks the server instead
-    // of failing on the same copy until it expires: Qt takes a gzip answer cut mid-body
-    // for a complete one and stores it.
+    // Every body of a route the cache keeps (GET) is read through here. One that does
+    // not decode leaves the memory cache, so the next call of its address asks the
+    // server instead of failing on the same copy until it expires: Qt takes a gzip
+    // answer cut mid-body for a complete one and stores it.
     template<typename Decode>
     auto decoded(const ESIResponse &response, Decode &&decode) -> decltype(decode(response.body))
     {
