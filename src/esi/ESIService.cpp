@@ -280,6 +280,7 @@ QCoro::Task<ESIResponse> ESIService::send(ESIRequest request)
         response.status = stored->metaData.attributes().value(QNetworkRequest::HttpStatusCodeAttribute, 200).toInt();
         response.body = stored->body;
         response.revalidated = true;
+        response.url = url;
         for (const auto &[name, value] : m_cache->confirm(url, *stored, reply->rawHeaderPairs()))
             response.headers.insert(name.toLower(), value);
         co_return response;
@@ -291,9 +292,15 @@ QCoro::Task<ESIResponse> ESIService::send(ESIRequest request)
     response.status = status;
     response.body = body;
     response.fromCache = fromCache;
+    response.url = url;
     for (const auto &[name, value] : reply->rawHeaderPairs())
         response.headers.insert(name.toLower(), value);
     co_return response;
+}
+
+void ESIService::forgetAnswer(const ESIResponse &response)
+{
+    m_cache->forget(response.url, response.body);
 }
 
 qint64 pageCount(const ESIResponse &response)
@@ -390,7 +397,7 @@ QCoro::Task<> ESIService::forEachPage(std::function<ESIRequest(qint64 page)> bui
         if (!response.fromCache && !response.revalidated)
             statedPages = pageCount(response);
         const qint64 pages = statedPages.value_or(pageCount(response));
-        if (!take(page, pages, response.body))
+        if (!decoded(response, [&](const QByteArray &body) { return take(page, pages, body); }))
             co_return;
         if (page + 1 > pages)
             co_return;

@@ -82,6 +82,7 @@ struct ESIResponse
     QHash<QByteArray, QByteArray> headers; // names in lower case
     bool fromCache = false;                // served from the memory cache, not the server
     bool revalidated = false;              // the cached body, which the server has just called current (a 304)
+    QUrl url;                              // the address asked
 
     [[nodiscard]] QByteArray header(const QByteArray &name) const { return headers.value(name.toLower()); }
 };
@@ -259,18 +260,34 @@ public:
     QCoro::Task<std::vector<Order>> fetchRegionOrders(QString orderType, qint64 regionID, qint64 typeID);
 
 private:
+    // Every body of a route the cache keeps (GET) is read through here. One that does
+    // not decode leaves the memory cache, so the next call of its address asks the
+    // server instead of failing on the same copy until it expires: Qt takes a gzip
+    // answer cut mid-body for a complete one and stores it.
+    template<typename Decode>
+    auto decoded(const ESIResponse &response, Decode &&decode) -> decltype(decode(response.body))
+    {
+        try {
+            return decode(response.body);
+        } catch (...) {
+            forgetAnswer(response);
+            throw;
+        }
+    }
+    void forgetAnswer(const ESIResponse &response);
+
     template<typename T>
     QCoro::Task<T> getObject(ESIRequest request)
     {
         const ESIResponse response = co_await perform(std::move(request));
-        co_return wire::decodeObject<T>(response.body);
+        co_return decoded(response, [](const QByteArray &body) { return wire::decodeObject<T>(body); });
     }
 
     template<typename T>
     QCoro::Task<std::vector<T>> getList(ESIRequest request)
     {
         const ESIResponse response = co_await perform(std::move(request));
-        co_return wire::decodeList<T>(response.body);
+        co_return decoded(response, [](const QByteArray &body) { return wire::decodeList<T>(body); });
     }
 
     template<typename T>

@@ -125,7 +125,10 @@ MemoryNetworkCache::MemoryNetworkCache(qint64 maximumBytes, QObject *parent)
 
 MemoryNetworkCache::~MemoryNetworkCache()
 {
-    qDeleteAll(m_pending.keys());
+    for (QIODevice *device : m_pending.keys()) {
+        device->close();
+        delete device;
+    }
 }
 
 MemoryNetworkCache::Entry *MemoryNetworkCache::freshEntry(const QUrl &url)
@@ -200,8 +203,21 @@ MemoryNetworkCache::HeldBack::~HeldBack()
     if (!m_cache)
         return;
     const auto it = m_cache->m_heldBack.find(m_url);
-    if (it != m_cache->m_heldBack.end() && --*it <= 0)
+    if (it != m_cache->m_heldBack.end() && --*it <= 0) {
         m_cache->m_heldBack.erase(it);
+        // Every download of ours for the URL has ended, and one that was stored took its
+        // insertion along. What is left belongs to downloads that failed, were aborted or
+        // were cut short: Qt gives up only some of those (remove()), and one whose length
+        // it was told it neither stores nor gives up.
+        m_cache->cancelInsertions(m_url);
+    }
+}
+
+void MemoryNetworkCache::forget(const QUrl &url, const QByteArray &body)
+{
+    const auto it = m_entries.constFind(url);
+    if (it != m_entries.cend() && it->body == body)
+        dropEntry(url);
 }
 
 void MemoryNetworkCache::expireLaterPages(const QUrl &firstPage)
@@ -252,18 +268,33 @@ QIODevice *MemoryNetworkCache::data(const QUrl &url)
 
 bool MemoryNetworkCache::remove(const QUrl &url)
 {
-    // Qt also calls this to cancel an insertion it prepared for an aborted download.
+    // Qt also calls this to give up the insertion of a download of the URL that failed,
+    // without saying which: another download of the URL may still be writing its own.
+    // While the service holds the URL, the insertions wait for its last hold to end.
+    // Without a hold nothing tells when the others end, so all of them go; closed
+    // first, so one still being written only loses its copy.
+    if (!m_heldBack.contains(url))
+        cancelInsertions(url);
+    const bool held = m_entries.contains(url);
+    dropEntry(url);
+    return held;
+}
+
+void MemoryNetworkCache::cancelInsertions(const QUrl &url)
+{
+    QList<QIODevice *> cancelled;
     for (auto pending = m_pending.begin(); pending != m_pending.end();) {
         if (pending.value().url() == url) {
-            delete pending.key();
+            cancelled.append(pending.key());
             pending = m_pending.erase(pending);
         } else {
             ++pending;
         }
     }
-    const bool held = m_entries.contains(url);
-    dropEntry(url);
-    return held;
+    for (QIODevice *device : cancelled) {
+        device->close();
+        delete device;
+    }
 }
 
 void MemoryNetworkCache::dropEntry(const QUrl &url)

@@ -37,6 +37,9 @@ public:
     ~MemoryNetworkCache() override;
 
     [[nodiscard]] qint64 maximumCacheSize() const { return m_maximumBytes; }
+    // Answers Qt is writing now (prepare() handed out a device that Qt has neither
+    // inserted nor given up), and those kept until their downloads have ended.
+    [[nodiscard]] qsizetype insertionsInProgress() const { return m_pending.size(); }
 
     // Whether a fresh entry of `url` is there; its recency does not change.
     [[nodiscard]] bool holdsFresh(const QUrl &url);
@@ -58,7 +61,9 @@ public:
                                                  const QNetworkCacheMetaData::RawHeaderList &notModified);
 
     // While one of these lives, the cache shows and hands out no entry of its URL; an
-    // answer arriving for it is still kept. Holds of one URL nest.
+    // answer arriving for it is still kept. Holds of one URL nest. The service holds
+    // a URL for as long as a request of it is with the server, so when its last hold
+    // ends no download of ours still writes an answer of it.
     class HeldBack final
     {
     public:
@@ -70,6 +75,10 @@ public:
         QPointer<MemoryNetworkCache> m_cache;
         QUrl m_url;
     };
+    // Drops the answer stored for `url` when its body is `body`: one the service could
+    // not read, which must not be served again. A newer answer stored since stays.
+    void forget(const QUrl &url, const QByteArray &body);
+
     // Makes the later pages of the paged route `firstPage` asks for stale: the entries
     // whose URL differs from it only in a "page" query item above 1. None is served
     // again without the server's word; those without an ETag go.
@@ -100,6 +109,10 @@ private:
     void store(const QNetworkCacheMetaData &metaData, const QByteArray &body);
     // Drops the stored answer alone: an insertion Qt is writing for the URL goes on.
     void dropEntry(const QUrl &url);
+    // Frees the insertions prepared for `url`, closing each first: Qt drops a device
+    // that closes, so a download still writing one stops storing instead of writing
+    // into freed memory.
+    void cancelInsertions(const QUrl &url);
     void touch(Entry &entry);
     void evictAbove(qint64 bytes);
 

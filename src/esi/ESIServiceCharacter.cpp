@@ -126,22 +126,24 @@ QCoro::Task<records::EVECharacterAttributes> ESIService::fetchAttributes(qint64 
 {
     auto pending = perform(ESIRequest::get(paths::character(characterID, QStringLiteral("/attributes/"))).bearer(token));
     const ESIResponse response = co_await std::move(pending);
-    const Json json = withLenientDates(common::json::parse(response.body), {"last_remap_date", "accrued_remap_cooldown_date"});
-    co_return records::EVECharacterAttributes::fromJson(json, records::JsonDates::ReferenceSeconds);
+    co_return decoded(response, [](const QByteArray &body) {
+        const Json json = withLenientDates(common::json::parse(body), {"last_remap_date", "accrued_remap_cooldown_date"});
+        return records::EVECharacterAttributes::fromJson(json, records::JsonDates::ReferenceSeconds);
+    });
 }
 
 QCoro::Task<std::vector<qint64>> ESIService::fetchImplants(qint64 characterID, QString token)
 {
     auto pending = perform(ESIRequest::get(paths::character(characterID, QStringLiteral("/implants/"))).bearer(token));
     const ESIResponse response = co_await std::move(pending);
-    co_return wire::intList(common::json::parse(response.body), {});
+    co_return decoded(response, [](const QByteArray &body) { return wire::intList(common::json::parse(body), {}); });
 }
 
 QCoro::Task<double> ESIService::fetchWalletBalance(qint64 characterID, QString token)
 {
     auto pending = perform(ESIRequest::get(paths::character(characterID, QStringLiteral("/wallet/"))).bearer(token));
     const ESIResponse response = co_await std::move(pending);
-    co_return common::json::toDouble(common::json::parse(response.body));
+    co_return decoded(response, [](const QByteArray &body) { return common::json::toDouble(common::json::parse(body)); });
 }
 
 QCoro::Task<ESILocationRaw> ESIService::fetchLocation(qint64 characterID, QString token)
@@ -166,9 +168,10 @@ QCoro::Task<records::EVECharacterFatigue> ESIService::fetchFatigue(qint64 charac
 {
     auto pending = perform(ESIRequest::get(paths::character(characterID, QStringLiteral("/fatigue/"))).bearer(token));
     const ESIResponse response = co_await std::move(pending);
-    const Json json =
-        withLenientDates(common::json::parse(response.body), {"jump_fatigue_expire_date", "last_jump_date", "last_update_date"});
-    co_return records::EVECharacterFatigue::fromJson(json, records::JsonDates::ReferenceSeconds);
+    co_return decoded(response, [](const QByteArray &body) {
+        const Json json = withLenientDates(common::json::parse(body), {"jump_fatigue_expire_date", "last_jump_date", "last_update_date"});
+        return records::EVECharacterFatigue::fromJson(json, records::JsonDates::ReferenceSeconds);
+    });
 }
 
 QCoro::Task<std::vector<records::EVEWalletJournalEntry>> ESIService::journalPages(std::function<ESIRequest(qint64 page)> build, qint64 sinceRefID)

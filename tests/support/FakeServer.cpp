@@ -194,6 +194,12 @@ FakeResponse &FakeResponse::restHeldBy(AnswerHold gate)
     return *this;
 }
 
+FakeResponse &FakeResponse::cutAfter(qsizetype bytes)
+{
+    cutAfterBytes = bytes;
+    return *this;
+}
+
 FakeResponse &FakeResponse::withErrorLimitRemain(QByteArray text)
 {
     return withHeader("X-ESI-Error-Limit-Remain", std::move(text));
@@ -486,7 +492,7 @@ void FakeServer::serve(const httplib::Request &request, httplib::Response &respo
     if (answered.delay.count() > 0)
         waitFor(answered.delay);
     response.status = answered.status;
-    const bool streamed = !answered.announceLength || answered.pieceBytes > 0;
+    const bool streamed = !answered.announceLength || answered.pieceBytes > 0 || answered.cutAfterBytes;
     for (const auto &[name, value] : answered.headers) {
         // A content provider sets the Content-Type itself.
         if (!streamed || !sameName(name, "Content-Type"))
@@ -504,10 +510,14 @@ void FakeServer::serve(const httplib::Request &request, httplib::Response &respo
     // Only a provider without a length ends the body with done(); with a length,
     // httplib stops by itself and offers no done().
     const bool chunked = !answered.announceLength;
-    auto writePiece = [this, body, piece, rest, chunked](std::size_t offset, httplib::DataSink &sink) {
+    // Returning false from a provider makes httplib close the connection.
+    const std::size_t cut = answered.cutAfterBytes ? std::size_t(std::max<qsizetype>(*answered.cutAfterBytes, 0)) : body->size();
+    auto writePiece = [this, body, piece, rest, chunked, cut](std::size_t offset, httplib::DataSink &sink) {
         if (offset > 0 && rest)
             waitForRelease(*rest);
-        const std::size_t length = std::min(std::max<std::size_t>(piece, 1), body->size() - offset);
+        if (offset >= cut)
+            return false;
+        const std::size_t length = std::min({std::max<std::size_t>(piece, 1), body->size() - offset, cut - offset});
         if (length > 0 && !sink.write(body->data() + offset, length))
             return false;
         if (chunked && offset + length >= body->size())

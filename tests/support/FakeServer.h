@@ -72,6 +72,10 @@ struct FakeResponse
     // The first piece goes out with the answer; the others wait for this, so a test
     // sees a download under way for as long as it needs to.
     std::optional<AnswerHold> restHold{};
+    // When set, the connection closes once this many bytes of the body are out: a
+    // download cut short, fewer bytes than the Content-Length announced, or, chunked,
+    // without the closing chunk.
+    std::optional<qsizetype> cutAfterBytes{};
 
     [[nodiscard]] static FakeResponse json(QByteArray body, int status = 200);
     [[nodiscard]] static FakeResponse error(int status, QByteArray body = {});
@@ -83,6 +87,7 @@ struct FakeResponse
     FakeResponse &withoutContentLength();
     FakeResponse &inPieces(qsizetype bytes);
     FakeResponse &restHeldBy(AnswerHold gate);
+    FakeResponse &cutAfter(qsizetype bytes);
 
     FakeResponse &withErrorLimitRemain(QByteArray text);
     FakeResponse &withErrorLimitRemain(qint64 value);
