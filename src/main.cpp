@@ -1,11 +1,11 @@
-#include <cstdio>
 #include <cstdlib>
 
 #include <QApplication>
 #include <QIcon>
-#include <QSettings>
+#include <QWidget>
 
 #include "app/AppState.h"
+#include "app/Shutdown.h"
 #include "platform/AppPaths.h"
 #include "platform/BrowserSignIn.h"
 #include "platform/CallbackServer.h"
@@ -13,6 +13,7 @@
 #include "platform/InstanceLock.h"
 #include "platform/SecretServiceKeychain.h"
 #include "views/kit/Icons.h"
+#include "views/shell/InstanceStart.h"
 #include "views/shell/WindowManager.h"
 
 namespace {
@@ -41,17 +42,13 @@ int main(int argc, char **argv)
     const QStringList arguments = QApplication::arguments();
     if (arguments.size() > 1)
         callback = platform::parseCallbackUrl(arguments.at(1));
-    const platform::InstanceLock lock(platform::appDataDir());
+    // The folder is made, private to the user, before the lock is taken in it; where
+    // it cannot be, taking the lock tells why.
+    (void)platform::appDataDir();
+    const platform::InstanceLock lock(platform::appDataLocation());
     platform::CallbackServer server;
-    switch (platform::settleInstance(lock, server, callback.value_or(ActivateUrl))) {
-    case platform::InstanceRole::Owner:
-        break;
-    case platform::InstanceRole::Forwarded:
-        return 0;
-    case platform::InstanceRole::Unanswered:
-        std::fputs("Quillmere is already running but does not answer.\n", stderr);
-        return 1;
-    }
+    if (const std::optional<int> leave = views::settleStart(lock, server, callback.value_or(ActivateUrl)))
+        return *leave;
 
     app::AppEnvironment environment;
     environment.keychain = std::make_unique<platform::SecretServiceKeychain>();
@@ -70,11 +67,12 @@ int main(int argc, char **argv)
     if (callback && *callback != ActivateUrl)
         state.browserSignIn().deliver(*callback);
     const int code = QApplication::exec();
-    // Loads still waiting on the network would resume while AppState's services are
-    // torn down. Everything they had stored is already on disk (atomic snapshot files,
-    // committed transactions, settings written as they change), so leave at once
-    // instead of unwinding them.
-    QSettings().sync();
-    std::fflush(nullptr);
+    // The window goes at once; the process stays only for the writes handed over
+    // before the quit. Loads still waiting on the network would resume while
+    // AppState's services are torn down, so they are not unwound: once what they
+    // stored is on disk the process leaves at once.
+    for (QWidget *window : QApplication::topLevelWidgets())
+        window->hide();
+    app::finishWrites(state);
     std::_Exit(code);
 }

@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 
 #include "platform/AppPaths.h"
 #include "platform/Clock.h"
@@ -26,6 +27,9 @@ namespace {
 // A plan of a few thousand steps is a few hundred kilobytes; anything far larger is
 // not a plan of ours and is not read into memory.
 constexpr qint64 MaxPlanFileBytes = 16 * 1024 * 1024;
+
+// The names the store writes: a plan's ID in upper case.
+const QRegularExpression PlanFileName(QStringLiteral("^[0-9A-F]{8}(-[0-9A-F]{4}){3}-[0-9A-F]{12}\\.json$"));
 
 // The content of a regular file (a link to one counts), or nothing. Opened without
 // waiting, then checked on the open file itself: a FIFO, a socket or a device
@@ -62,6 +66,8 @@ PlansStore::PlansStore(QString folder, std::shared_ptr<const platform::Clock> cl
     if (m_folder.isEmpty())
         return;
     QDir().mkpath(m_folder);
+    // Plans are written only after the store is made, so any temporary here is a dead one.
+    platform::removeInterruptedWrites(m_folder, PlanFileName);
     loadAll();
 }
 

@@ -12,13 +12,18 @@
 
 namespace platform {
 
-QString appDataDir()
+QString appDataLocation()
 {
     const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     if (base.isEmpty())
         return {};
-    const QString dir = QDir(base).filePath(QStringLiteral("Quillmere"));
-    if (!QDir().mkpath(dir))
+    return QDir(base).filePath(QStringLiteral("Quillmere"));
+}
+
+QString appDataDir()
+{
+    const QString dir = appDataLocation();
+    if (dir.isEmpty() || !QDir().mkpath(dir))
         return {};
     // Tighten on every call: an older or hand-made folder may be world-readable.
     QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
@@ -57,6 +62,19 @@ std::optional<QString> interruptedWriteTarget(const QString &name)
     if (!match.hasMatch())
         return std::nullopt;
     return match.captured(1);
+}
+
+void removeInterruptedWrites(const QString &folder, const QRegularExpression &ownName)
+{
+    if (folder.isEmpty())
+        return;
+    QDir dir(folder);
+    const QStringList names = dir.entryList(QDir::Files | QDir::Hidden);
+    for (const QString &name : names) {
+        const std::optional<QString> target = interruptedWriteTarget(name);
+        if (target && ownName.match(*target).hasMatch())
+            dir.remove(name);
+    }
 }
 
 } // namespace platform

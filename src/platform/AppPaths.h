@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QString>
 
+class QRegularExpression;
+
 namespace platform {
 
 // The folder that holds every file Quillmere writes (databases, snapshots, plans,
@@ -12,6 +14,10 @@ namespace platform {
 // wallet and asset history, which other local users have no business reading.
 // Empty when the folder cannot be created.
 [[nodiscard]] QString appDataDir();
+
+// Where that folder is, whether or not it exists or can be made; empty when the user
+// has no folder for application data at all.
+[[nodiscard]] QString appDataLocation();
 
 // A path inside appDataDir(); `name` is a fixed file or folder name of ours.
 [[nodiscard]] QString appDataPath(const QString &name);
@@ -27,5 +33,12 @@ bool writeFileAtomically(const QString &path, const QByteArray &bytes);
 // `name` behind, or nothing when `name` is no such temporary (a user's copy such as
 // "skills-1.json.backup" is not).
 [[nodiscard]] std::optional<QString> interruptedWriteTarget(const QString &name);
+
+// Removes from `folder` the temporaries that writes through writeFileAtomically() left
+// when the process ended midway, but only those of files whose names `ownName` matches
+// whole: the folder owner's own files. Anything else stays, a user's copy whatever its
+// name. A write under way leaves the same name, so this runs before the process's
+// first write into the folder.
+void removeInterruptedWrites(const QString &folder, const QRegularExpression &ownName);
 
 } // namespace platform

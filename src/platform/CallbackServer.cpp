@@ -159,8 +159,14 @@ bool forwardToRunningInstance(const QUrl &url, const QString &serverName, int ti
 
 InstanceRole settleInstance(const InstanceLock &lock, CallbackServer &server, const QUrl &link, int timeoutMs)
 {
-    if (lock.state() == InstanceLock::State::HeldElsewhere)
+    switch (lock.state()) {
+    case InstanceLock::State::Held:
+        break;
+    case InstanceLock::State::HeldElsewhere:
         return forwardToOwner(link, server.serverName(), timeoutMs) ? InstanceRole::Forwarded : InstanceRole::Unanswered;
+    case InstanceLock::State::Unavailable:
+        return InstanceRole::Unusable;
+    }
     if (server.listen())
         return InstanceRole::Owner;
     // Someone listens without the lock: a running instance of a version that took none.

@@ -54,14 +54,16 @@ enum class InstanceRole {
     Owner,      // runs: it owns the data folder and receives the links of later starts
     Forwarded,  // handed its link to the owner and leaves
     Unanswered, // leaves too: the owner never took the link
+    Unusable,   // leaves: the data folder cannot be used (the lock's problem())
 };
 
 // Settles, as a process starts, whether it runs. The one that holds `lock` owns the
-// data folder: it listens on `server` and runs (as it does when no lock can be had at
-// all). Any other start forwards `link` to the owner and leaves; the owner may have
-// taken the lock and not listen yet, so it is given `timeoutMs` (-1: no limit) to
-// answer. A start never listens without the lock, so it cannot take the socket of an
-// owner that is about to listen.
+// data folder: it listens on `server` and runs. A start that finds the folder owned
+// forwards `link` to the owner and leaves; the owner may have taken the lock and not
+// listen yet, so it is given `timeoutMs` (-1: no limit) to answer. One whose folder
+// cannot be locked at all does not run either: it would be a second writer beside any
+// other start. A start never listens without the lock, so it cannot take the socket
+// of an owner that is about to listen.
 InstanceRole settleInstance(const InstanceLock &lock, CallbackServer &server, const QUrl &link,
                             int timeoutMs = 10000);
 

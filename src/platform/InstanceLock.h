@@ -14,18 +14,27 @@ public:
     enum class State {
         Held,
         HeldElsewhere, // another process owns the folder
-        Unavailable,   // no folder, or its lock file cannot be opened
+        Unavailable,   // the folder cannot be used: see problem()
     };
 
-    // Tries once, without waiting.
+    // Tries once, without waiting. The lock is held only in a folder this process can
+    // write: one it could lock but not write would keep nothing of the run.
     explicit InstanceLock(const QString &folder);
     ~InstanceLock();
     InstanceLock(const InstanceLock &) = delete;
     InstanceLock &operator=(const InstanceLock &) = delete;
 
     [[nodiscard]] State state() const { return m_state; }
+    [[nodiscard]] const QString &folder() const { return m_folder; }
+    // Why the folder cannot be used, in the system's words ("Is a directory"); empty
+    // unless the state is Unavailable.
+    [[nodiscard]] const QString &problem() const { return m_problem; }
 
 private:
+    void refuse(int error);
+
+    QString m_folder;
+    QString m_problem;
     int m_fd = -1;
     State m_state = State::Unavailable;
 };

@@ -36,20 +36,8 @@ void writeEnvelope(const nlohmann::json &payload, const QString &path)
     platform::writeFileAtomically(path, bytes);
 }
 
-// A file is replaced through a temporary beside it, and a kill between its creation
-// and the rename leaves it behind. Only the temporaries of the store's own file names
-// go: a copy the user keeps here, whatever its name, stays.
-void removeInterruptedWrites(const QString &folder)
-{
-    static const QRegularExpression ownName(QStringLiteral("^[A-Za-z]+(-[0-9]+)?\\.json$"));
-    QDir dir(folder);
-    const QStringList names = dir.entryList(QDir::Files | QDir::Hidden);
-    for (const QString &name : names) {
-        const std::optional<QString> target = platform::interruptedWriteTarget(name);
-        if (target && ownName.match(*target).hasMatch())
-            dir.remove(name);
-    }
-}
+// The store's own file names: a kind, and an owner's ID after a dash.
+const QRegularExpression SnapshotFileName(QStringLiteral("^[A-Za-z]+(-[0-9]+)?\\.json$"));
 
 } // namespace
 
@@ -73,7 +61,7 @@ SnapshotStore::SnapshotStore(QString folder)
         return;
     QDir().mkpath(m_folder);
     // No write of this store has started yet, so any temporary here is a dead one.
-    removeInterruptedWrites(m_folder);
+    platform::removeInterruptedWrites(m_folder, SnapshotFileName);
 }
 
 SnapshotStore::~SnapshotStore() = default;

@@ -8,6 +8,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QRegularExpression>
 #include <QScopedPointer>
 
 #include <QCoro/QCoroNetworkReply>
@@ -23,6 +24,9 @@ namespace storage {
 namespace {
 
 constexpr int TransferTimeoutMs = 60000;
+
+// The names the cache writes: a type's ID, and the variant's after an underscore.
+const QRegularExpression IconFileName(QStringLiteral("^[0-9]+(_bpc?)?\\.png$"));
 
 QImage loadMissingImage()
 {
@@ -51,8 +55,11 @@ TypeIconCache::TypeIconCache(QString folder, std::shared_ptr<const platform::Clo
     , m_retry(*m_clock)
     , m_network(new QNetworkAccessManager(this))
 {
-    if (!m_folder.isEmpty())
+    if (!m_folder.isEmpty()) {
         QDir().mkpath(m_folder);
+        // Icons are written only after the cache is made, so any temporary here is a dead one.
+        platform::removeInterruptedWrites(m_folder, IconFileName);
+    }
     m_network->setTransferTimeout(TransferTimeoutMs);
 }
 
