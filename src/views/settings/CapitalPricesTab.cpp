@@ -68,6 +68,7 @@ void CapitalPriceRow::load()
     const double stored = platform::Settings().real(records::capitalPriceKey(m_shipName), 0);
     if (stored > 0)
         m_field->setText(capitalPriceText(stored, QLocale()));
+    m_shown = m_field->text();
 }
 
 // The field shows the stored price after every commit, so what it shows is what
@@ -75,6 +76,8 @@ void CapitalPriceRow::load()
 void CapitalPriceRow::commit()
 {
     const QString typed = m_field->text();
+    if (typed == m_shown)
+        return;
     const CapitalPriceCommit result = capitalPriceCommit(typed, QLocale());
     platform::Settings settings;
     switch (result.kind) {
@@ -89,6 +92,7 @@ void CapitalPriceRow::commit()
     }
     m_refused = result.kind == CapitalPriceCommit::Kind::Keep;
     m_field->setText(capitalPriceText(settings.real(records::capitalPriceKey(m_shipName), 0), QLocale()));
+    m_shown = m_field->text();
     m_field->setToolTip(m_refused ? QStringLiteral("“%1” is not a price in ISK; the price shown is kept. "
                                                    "Type the amount in digits, without letters or signs.")
                                         .arg(typed)

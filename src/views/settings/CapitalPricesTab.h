@@ -37,6 +37,9 @@ private:
     app::AppState &m_state;
     QString m_shipName;
     QLineEdit *m_field = nullptr;
+    // The text the field was last given from the stored price: left as it is, it
+    // stands for that price, even one an older version stored that it cannot show.
+    QString m_shown;
     bool m_refused = false;
 };
 

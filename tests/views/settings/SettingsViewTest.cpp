@@ -404,7 +404,7 @@ TEST_F(SettingsViewTest, CapitalPriceRowStoresWhatItShows)
             EXPECT_EQ(avatar->refused(), c.refused);
 
             leave();
-            EXPECT_FALSE(avatar->refused()) << "the untouched field is not marked";
+            EXPECT_EQ(avatar->refused(), c.refused) << "leaving the untouched field again marks nothing new";
             EXPECT_EQ(stored().value(key), entered) << "leaving it untouched changes nothing";
             const CapitalPriceCommit shown = capitalPriceCommit(field->text(), locale);
             if (entered.isValid()) {
@@ -416,6 +416,22 @@ TEST_F(SettingsViewTest, CapitalPriceRowStoresWhatItShows)
         }
     }
     QLocale::setDefault(previous);
+}
+
+// A price an older version stored below a cent shows as 0; leaving its field
+// untouched neither marks it nor changes what is stored.
+TEST_F(SettingsViewTest, AnUntouchedFieldOfAPriceBelowACentStaysAsStored)
+{
+    const QString key = QStringLiteral("customCapitalPrice_Avatar");
+    stored().setValue(key, 0.001);
+    SettingsView view(start());
+    view.setCurrentIndex(1);
+    view.show();
+    CapitalPriceRow *avatar = view.findChild<CapitalPricesTab *>()->rows().front();
+    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+    QCoreApplication::sendEvent(avatar->field(), &out);
+    EXPECT_FALSE(avatar->refused());
+    EXPECT_DOUBLE_EQ(stored().value(key).toDouble(), 0.001);
 }
 
 // The list of hulls shows a scroll bar while it overflows, and none once it fits.
