@@ -275,19 +275,18 @@ QCoro::Task<bool> AppState::loadSnapshotsInSteps()
         // Read and decoded on the snapshot writer's thread, also while it has nothing to
         // do: leaving the sample data can follow a write of these very files, and a
         // large list takes the better part of a second to decode. The asset rows, the
-        // largest read, come from the database's thread in the same way.
+        // largest read, come from the database's thread meanwhile.
         auto readingFiles = storage::readBehindWrites(*this, *m_snapshots, [id](const storage::SnapshotStore &files) {
             return snapshot_restore::readCharacterFiles(files, id);
         });
+        auto readingRows = storage::readBehindWrites(*this, *m_persistentStore,
+                                                     [id](const storage::PersistentStore &store) { return store.assets(id); });
         std::optional<snapshot_restore::CharacterFiles> files = co_await std::move(readingFiles);
-        if (!files || !isModeCurrent(epoch))
-            co_return false;
-        if (isOwnerCurrent(id, generations.value(id)))
+        // The files go in before the rows are back; either read may find the state gone.
+        if (files && isModeCurrent(epoch) && isOwnerCurrent(id, generations.value(id)))
             restored = snapshot_restore::putCharacterFiles(*this, id, std::move(*files), Present::Keep) || restored;
-        auto reading = storage::readBehindWrites(*this, *m_persistentStore,
-                                                 [id](const storage::PersistentStore &store) { return store.assets(id); });
-        std::optional<std::optional<std::vector<records::EVEAsset>>> stored = co_await std::move(reading);
-        if (!stored || !isModeCurrent(epoch))
+        std::optional<std::optional<std::vector<records::EVEAsset>>> stored = co_await std::move(readingRows);
+        if (!files || !stored || !isModeCurrent(epoch))
             co_return false;
         if (isOwnerCurrent(id, generations.value(id)))
             restored = putStoredAssets(assets, id, std::move(*stored), Present::Keep) || restored;
