@@ -9,7 +9,11 @@
 // (AppState, the window manager, the main window) over the same installation, timed
 // from launch to the first paint of the sidebar's list, and the longest stretch the
 // GUI thread then goes without returning to the event loop until every character's
-// assets are back. Target: the first paint within 1 s. Run from a Release build:
+// assets are back. Target: the first paint within 1 s.
+//
+// And leaving demo mode with a 100,000-item corporation registered (BM_LeaveDemoMode):
+// the longest stretch the GUI thread goes without returning to the event loop while
+// the stored data comes back. Target: under 50 ms. Run from a Release build:
 //
 //   bash scripts/build Release build/release bench_restore && QT_QPA_PLATFORM=offscreen build/release/bench/bench_restore
 #include <sys/resource.h>
@@ -22,12 +26,14 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QListView>
 #include <QMainWindow>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTimeZone>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -75,12 +81,13 @@ QString typeName(qint64 typeID)
     return QStringLiteral("Type %1").arg(typeID);
 }
 
-std::vector<records::EVEAsset> assetsOf(qint64 id)
+// `count` items numbered from `base`: every 50th a ship in a station hangar, the rest
+// in its cargo.
+std::vector<records::EVEAsset> assetsFrom(qint64 base, int count)
 {
     std::vector<records::EVEAsset> out;
-    out.reserve(AssetsEach);
-    const qint64 base = 1000000000000 + (id - FirstCharacter) * 100000;
-    for (int n = 0; n < AssetsEach; ++n) {
+    out.reserve(count);
+    for (int n = 0; n < count; ++n) {
         records::EVEAsset asset;
         asset.id = base + n;
         asset.typeID = 34 + n % 900;
@@ -100,6 +107,11 @@ std::vector<records::EVEAsset> assetsOf(qint64 id)
         out.push_back(std::move(asset));
     }
     return out;
+}
+
+std::vector<records::EVEAsset> assetsOf(qint64 id)
+{
+    return assetsFrom(1000000000000 + (id - FirstCharacter) * 100000, AssetsEach);
 }
 
 std::vector<records::EVEWalletJournalEntry> journalOf(qint64 id)
@@ -502,9 +514,90 @@ void BM_StartupPaint(benchmark::State &state)
     state.counters["after_paint_p99_stall_ms"] = afterPaint.p99();
 }
 
+// A registered corporation with 100,000 assets, directed by the first character, beside
+// the installation: its files are written for the demo-mode figure alone, so the
+// restore figures above keep measuring the characters.
+constexpr qint64 CorporationID = 98000001;
+constexpr int CorporationAssets = 100000;
+
+void writeCorporation(const storage::SnapshotStore &snapshots)
+{
+    records::EVECorporation corporation;
+    corporation.id = CorporationID;
+    corporation.name = QStringLiteral("Quiet Ledger Inc.");
+    corporation.ticker = QStringLiteral("QLI");
+    corporation.directorCharacterID = FirstCharacter;
+    snapshots.save(records::recordsToJson(std::vector<records::EVECorporation>{corporation}), QStringLiteral("corporations"));
+    snapshots.save(records::recordsToJson(assetsFrom(3000000000000, CorporationAssets)), QStringLiteral("corpAssets"), CorporationID);
+    snapshots.flush();
+}
+
+void removeCorporation(const storage::SnapshotStore &snapshots)
+{
+    QFile::remove(snapshots.fileName(QStringLiteral("corporations")));
+    QFile::remove(snapshots.fileName(QStringLiteral("corpAssets"), CorporationID));
+}
+
+// Leaving demo mode as the user does, a while after entering it (the snapshot writer
+// idle): the switch and the restore behind it, with the corporation above. Counts the
+// longest stretch the GUI thread goes without returning to the event loop from the
+// switch until every character's assets and the corporation's are back, and over the
+// 200 ms after. Target: the longest stretch under 50 ms.
+void BM_LeaveDemoMode(benchmark::State &state)
+{
+    using namespace benchsupport;
+    {
+        const storage::SnapshotStore snapshots;
+        writeCorporation(snapshots);
+    }
+    warmUp();
+    Stalls untilRestored, after;
+    double restoredMs = 0, longest = 0;
+    bool restored = false;
+    std::unique_ptr<app::AppState> last;
+    for (auto _ : state) {
+        last.reset();
+        untilRestored = {};
+        after = {};
+        auto app = startApplication();
+        app->setDemoMode(true);
+        untilIdle(SteadyClock::now(), 500);
+        app->snapshots().flush();
+        app->persistentStore().flush();
+        StallApplication::instance()->setSinks(&untilRestored);
+        const auto start = SteadyClock::now();
+        // Delivered as an event, so the switch itself counts as a stretch.
+        QTimer::singleShot(0, app.get(), [&app] { app->setDemoMode(false); });
+        restored = runUntil(
+            [&app] { return everyCharacterRestored(*app) && app->corpAssets.get().value(CorporationID).size() == CorporationAssets; },
+            20000);
+        restoredMs = msSince(start);
+        StallApplication::instance()->setSinks(&after);
+        dwell(200);
+        StallApplication::instance()->setSinks(nullptr);
+        longest = std::max(longest, untilRestored.longest);
+        std::printf("bench_restore: leaving demo mode, everything %s %.0f ms after the switch; the event loop was away at most "
+                    "%.1f ms until then (%zu stretches over 50 ms), %.1f ms in the 200 ms after\n",
+                    restored ? "back" : "NOT back within", restoredMs, untilRestored.longest, untilRestored.countAbove(50),
+                    after.longest);
+        std::fflush(stdout);
+        state.SetIterationTime(restoredMs / 1000.0);
+        last = std::move(app);
+    }
+    last.reset();
+    {
+        const storage::SnapshotStore snapshots;
+        removeCorporation(snapshots);
+    }
+    state.counters["restored_ms"] = restoredMs;
+    state.counters["longest_stall_ms"] = longest;
+    state.counters["after_longest_stall_ms"] = after.longest;
+}
+
 BENCHMARK(BM_RestoreSnapshots)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_RestoreSnapshotsAndStoredRows)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_StartupPaint)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+BENCHMARK(BM_LeaveDemoMode)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 
 } // namespace
 

@@ -516,7 +516,12 @@ private:
     // The valuation prices from the raw ones with the user's capital-hull prices; no
     // snapshot is written.
     void deriveAssetMarketPrices();
+    // Writes the "prices" snapshot, except in demo mode and while a restore has the
+    // stored prices still to bring back (m_restoringPricesIn).
+    void storePrices();
     quint64 m_modeEpoch = 0;
+    // The mode in which a restore in steps has yet to put the stored prices back.
+    std::optional<quint64> m_restoringPricesIn;
     common::CancelToken m_rejoinCancel;
     int m_rejoinLoads = 0;
 

@@ -224,6 +224,9 @@ void AppState::resetAllData()
     empty(killmails);
     empty(killmailStubs);
     empty(miningLedger);
+    // All three price lists, as one: the restore on leaving brings the stored ones back
+    // only while none is left in memory, and a price write stores both lists at once.
+    empty(rawMarketPrices);
     empty(miningMarketPrices);
     empty(assetMarketPrices);
     empty(evermarks);

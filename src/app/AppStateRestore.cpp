@@ -1,8 +1,10 @@
 #include "app/AppState.h"
 
 #include <chrono>
+#include <functional>
 
 #include <QPointer>
+#include <QScopeGuard>
 
 #include <QCoro/QCoroFuture>
 #include <QCoro/QCoroTimer>
@@ -167,19 +169,38 @@ SharedFiles readSharedFiles(const storage::SnapshotStore &files)
     return read;
 }
 
+// The stored prices with those a load stored while the restore waited, which are
+// newer: a market-price load brings the whole list, so its list stands as it is; a
+// mining-price load brings the types it lacked, so its prices stand beside the stored
+// ones of the other types.
+void putPrices(AppState &state, records::PricesSnapshot prices, Present present)
+{
+    if (present == Present::Replace || state.rawMarketPrices.get().isEmpty())
+        state.rawMarketPrices.set(std::move(prices.asset));
+    if (present == Present::Keep) {
+        const QHash<ID, double> &loaded = state.miningMarketPrices.get();
+        for (auto it = loaded.cbegin(); it != loaded.cend(); ++it)
+            prices.mining.insert(it.key(), it.value());
+    }
+    state.miningMarketPrices.set(std::move(prices.mining));
+}
+
 bool putSharedFiles(AppState &state, SharedFiles read, Present present)
 {
     bool restored = false;
-    // Prices or corporations a load stored while the restore waited are newer than
-    // the files.
-    const bool keepPrices = present == Present::Keep && !state.rawMarketPrices.get().isEmpty();
-    const bool keepCorporations = present == Present::Keep && !state.corporations.get().empty();
-    if (auto &prices = read.prices; prices && !keepPrices) {
-        state.rawMarketPrices.set(std::move(prices->asset));
-        state.miningMarketPrices.set(std::move(prices->mining));
+    if (auto &prices = read.prices) {
+        putPrices(state, std::move(*prices), present);
         state.applyCustomCapitalPrices();
         restored = true;
+    } else if (present == Present::Keep
+               && (!state.rawMarketPrices.get().isEmpty() || !state.miningMarketPrices.get().isEmpty())) {
+        // Nothing stored, but a load found prices while the restore waited: their
+        // write was held until the restore was done with the file.
+        state.applyCustomCapitalPrices();
     }
+
+    // Corporations a load stored while the restore waited are newer than the file.
+    const bool keepCorporations = present == Present::Keep && !state.corporations.get().empty();
 
     if (!read.corporations)
         return restored;
@@ -208,19 +229,6 @@ bool putSharedFiles(AppState &state, SharedFiles read, Present present)
     return true;
 }
 
-// The files as they stand behind every write handed over so far: read at once while
-// the writer is idle, and otherwise behind those writes on its thread, so the window
-// never waits for one. Empty when `state` went meanwhile.
-template<typename Files>
-QCoro::Task<std::optional<Files>> readFiles(const AppState &state, const storage::SnapshotStore &files,
-                                            std::function<Files(const storage::SnapshotStore &)> read)
-{
-    if (!files.writing())
-        co_return read(files);
-    auto reading = storage::readBehindWrites(state, files, std::move(read));
-    co_return co_await std::move(reading);
-}
-
 } // namespace snapshot_restore
 
 bool AppState::loadSnapshots()
@@ -243,6 +251,14 @@ QCoro::Task<bool> AppState::loadSnapshotsInSteps()
     // The application may be torn down while a pause waits.
     const QPointer<AppState> self(this);
     const quint64 epoch = modeEpoch();
+    // Until the stored prices are back, a prices snapshot would store what is loaded
+    // so far over them (storePrices); this restore writes them once it has them.
+    m_restoringPricesIn = epoch;
+    // Held in the frame as a std::function: a lambda's type belongs to this file alone.
+    const QScopeGuard<std::function<void()>> pricesBack([self, epoch] {
+        if (self && self->m_restoringPricesIn == epoch)
+            self->m_restoringPricesIn.reset();
+    });
     bool restored = false;
     const std::vector<records::EVECharacter> list = characters.get();
     QHash<ID, quint64> generations;
@@ -256,20 +272,21 @@ QCoro::Task<bool> AppState::loadSnapshotsInSteps()
         co_await std::move(pause);
         if (!self || !isModeCurrent(epoch))
             co_return false;
-        // Leaving the sample data can follow a write of these very files: they are read
-        // behind it, away from this thread, as are the asset rows, the largest read.
-        auto readingFiles = snapshot_restore::readFiles<snapshot_restore::CharacterFiles>(
-            *this, *m_snapshots,
-            [id](const storage::SnapshotStore &files) { return snapshot_restore::readCharacterFiles(files, id); });
+        // Read and decoded on the snapshot writer's thread, also while it has nothing to
+        // do: leaving the sample data can follow a write of these very files, and a
+        // large list takes the better part of a second to decode. The asset rows, the
+        // largest read, come from the database's thread meanwhile.
+        auto readingFiles = storage::readBehindWrites(*this, *m_snapshots, [id](const storage::SnapshotStore &files) {
+            return snapshot_restore::readCharacterFiles(files, id);
+        });
+        auto readingRows = storage::readBehindWrites(*this, *m_persistentStore,
+                                                     [id](const storage::PersistentStore &store) { return store.assets(id); });
         std::optional<snapshot_restore::CharacterFiles> files = co_await std::move(readingFiles);
-        if (!files || !isModeCurrent(epoch))
-            co_return false;
-        if (isOwnerCurrent(id, generations.value(id)))
+        // The files go in before the rows are back; either read may find the state gone.
+        if (files && isModeCurrent(epoch) && isOwnerCurrent(id, generations.value(id)))
             restored = snapshot_restore::putCharacterFiles(*this, id, std::move(*files), Present::Keep) || restored;
-        auto reading = storage::readBehindWrites(*this, *m_persistentStore,
-                                                 [id](const storage::PersistentStore &store) { return store.assets(id); });
-        std::optional<std::optional<std::vector<records::EVEAsset>>> stored = co_await std::move(reading);
-        if (!stored || !isModeCurrent(epoch))
+        std::optional<std::optional<std::vector<records::EVEAsset>>> stored = co_await std::move(readingRows);
+        if (!files || !stored || !isModeCurrent(epoch))
             co_return false;
         if (isOwnerCurrent(id, generations.value(id)))
             restored = putStoredAssets(assets, id, std::move(*stored), Present::Keep) || restored;
@@ -278,11 +295,14 @@ QCoro::Task<bool> AppState::loadSnapshotsInSteps()
     co_await std::move(pause);
     if (!self || !isModeCurrent(epoch))
         co_return false;
-    auto readingShared = snapshot_restore::readFiles<snapshot_restore::SharedFiles>(*this, *m_snapshots,
-                                                                                    &snapshot_restore::readSharedFiles);
+    // A corporation's hundred thousand assets among them.
+    auto readingShared = storage::readBehindWrites(*this, *m_snapshots, [](const storage::SnapshotStore &files) {
+        return snapshot_restore::readSharedFiles(files);
+    });
     std::optional<snapshot_restore::SharedFiles> shared = co_await std::move(readingShared);
     if (!shared || !isModeCurrent(epoch))
         co_return false;
+    m_restoringPricesIn.reset();
     co_return snapshot_restore::putSharedFiles(*this, std::move(*shared), Present::Keep) || restored;
 }
 

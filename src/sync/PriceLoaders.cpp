@@ -117,6 +117,16 @@ void AppState::applyCustomCapitalPrices()
     if (isDemoMode.get())
         return;
     deriveAssetMarketPrices();
+    storePrices();
+}
+
+void AppState::storePrices()
+{
+    // Both lists go into one file, so a write while one of them is not back from the
+    // disk yet would store it empty for good (mining prices are asked only for types
+    // without one): the restore that brings them back writes them instead.
+    if (isDemoMode.get() || m_restoringPricesIn == m_modeEpoch)
+        return;
     m_snapshots->save(toJson(records::PricesSnapshot{rawMarketPrices.get(), miningMarketPrices.get()}), QStringLiteral("prices"));
 }
 
@@ -211,7 +221,7 @@ QCoro::Task<> AppState::loadMiningPrices(QSet<ID> typeIDs)
         if (const double price = unit.value(id, 0); price > 0)
             miningMarketPrices.setAt(id, price);
     }
-    m_snapshots->save(toJson(records::PricesSnapshot{rawMarketPrices.get(), miningMarketPrices.get()}), QStringLiteral("prices"));
+    storePrices();
 }
 
 } // namespace app

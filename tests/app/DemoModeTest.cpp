@@ -1,11 +1,17 @@
 #include "app/AppState.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
 #include <future>
 #include <memory>
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QScopeGuard>
 #include <QSettings>
 
 #include <QCoro/QCoroTask>
@@ -212,7 +218,7 @@ TEST_F(DemoModeTest, EnteringReplacesEverythingWithTheSampleSetAndLeavingRebuild
     EXPECT_EQ(idsOf(state->characters.get()), (QList<qint64>{demo::FirstCharacterID, demo::SecondCharacterID}));
     EXPECT_EQ(state->assetMarketPrices.get(), demo::demoPrices()) << "custom capital prices are not applied";
     EXPECT_EQ(state->miningMarketPrices.get(), demo::demoPrices());
-    EXPECT_EQ(state->rawMarketPrices.get(), (QHash<qint64, double>{{34, 4.0}})) << "raw prices are left alone";
+    EXPECT_TRUE(state->rawMarketPrices.get().isEmpty()) << "the market prices go with the mining prices";
     EXPECT_EQ(state->characterErrors.get().value(2112000001), QStringLiteral("kept"));
     ASSERT_EQ(state->corporations.get().size(), 1u);
     EXPECT_EQ(state->corporations.get().front().id, demo::CorporationID);
@@ -391,6 +397,112 @@ TEST_F(DemoModeTest, LeavingDoesNotWaitForTheSnapshotWrites)
     EXPECT_TRUE(testsupport::waitUntil([&] { return turns.count() >= seen + 3; }))
         << "the window keeps answering while the second write is held";
     openSecond.set_value();
+}
+
+// Leaving reads the stored files away from this thread also while the snapshot writer
+// has nothing to do, where reading one (a corporation's hundred thousand assets) would
+// hold the window. One file here is a named pipe that nothing is written into yet: its
+// reader waits, and the window goes on answering. Should this thread read it, the test
+// hangs and the runner's timeout fails it.
+TEST_F(DemoModeTest, LeavingReadsTheFilesAwayFromThisThreadWhileTheWriterIsIdle)
+{
+    storeToken(2112000002, "Beta");
+    start();
+    state->setDemoMode(true);
+    const QByteArray pipePath = QFile::encodeName(state->snapshots().fileName(QStringLiteral("evermarks"), 2112000002));
+    ASSERT_EQ(::mkfifo(pipePath.constData(), 0600), 0) << std::strerror(errno);
+    state->snapshots().flush();
+    ASSERT_FALSE(state->snapshots().writing());
+
+    int pipe = -1;
+    // Whatever fails below, a reader waiting on the pipe is let go (an empty file).
+    const auto letGo = qScopeGuard([&] {
+        if (pipe < 0)
+            pipe = ::open(pipePath.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (pipe >= 0)
+            ::close(pipe);
+    });
+    testsupport::LoopTurns turns;
+    state->setDemoMode(false);
+    // A reader waiting to open the pipe lets a non-blocking writer open it.
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        pipe = ::open(pipePath.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        return pipe >= 0;
+    }));
+    const int seen = turns.count();
+    EXPECT_TRUE(testsupport::waitUntil([&] { return turns.count() >= seen + 3; })) << "the window answers while the file is read";
+    EXPECT_FALSE(state->evermarks.get().contains(2112000002));
+
+    const common::json::Json envelope{{"version", 1}, {"payload", records::toJson(records::EvermarksSnapshot{12, 3, 9})}};
+    const std::string bytes = envelope.dump();
+    ASSERT_EQ(::write(pipe, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    ::close(std::exchange(pipe, -1));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return state->evermarks.get().contains(2112000002); }));
+    EXPECT_EQ(state->evermarks.get().value(2112000002), 12);
+    EXPECT_EQ(state->dailyGoalProgress.get().value(2112000002).elapsed, 9);
+}
+
+// A round trip through demo mode leaves the stored prices as they were, market and
+// mining alike: leaving brings both back, and a market-price load of the real mode,
+// whether it ends after the restore or while the restore still waits behind a write,
+// stores its prices beside the stored mining prices, never an empty mining list over
+// them. The next start finds both.
+TEST_F(DemoModeTest, ADemoRoundTripKeepsTheStoredPrices)
+{
+    const struct {
+        const char *why;
+        bool loadWhileRestoring;
+    } cases[] = {
+        {"a price load after the restore", false},
+        {"a price load while the restore waits behind a write", true},
+    };
+    server.route("GET", QStringLiteral("/latest/markets/prices/"),
+                 testsupport::FakeResponse::json(R"([{"type_id":34,"average_price":5.0,"adjusted_price":5.0}])"));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        state.reset();
+        QDir(platform::appDataDir()).removeRecursively();
+        QDir().mkpath(platform::appDataDir());
+        keychain = std::make_unique<platform::MemoryKeychain>();
+        storeToken(2112000002, "Beta");
+        {
+            const storage::SnapshotStore files;
+            files.save(records::toJson(records::PricesSnapshot{{{34, 4.5}}, {{1230, 15.0}}}), QStringLiteral("prices"));
+            records::EVECorporation registered;
+            registered.id = 98111111;
+            registered.name = QStringLiteral("Real Corp");
+            registered.directorCharacterID = 2112000002;
+            // Restored after the prices: its return marks the restore's end.
+            files.save(records::recordsToJson(std::vector<records::EVECorporation>{registered}), QStringLiteral("corporations"));
+        }
+        start();
+        ASSERT_TRUE(QCoro::waitFor(state->loadSnapshotsInSteps()));
+        ASSERT_EQ(state->miningMarketPrices.get().value(1230), 15.0);
+
+        state->setDemoMode(true);
+        std::promise<void> open;
+        if (c.loadWhileRestoring)
+            saveHeldOrder(state->snapshots(), 2112000002, 77, open.get_future().share());
+        state->setDemoMode(false);
+        if (c.loadWhileRestoring) {
+            QCoro::waitFor(state->ensureMarketPrices());
+            EXPECT_TRUE(state->corporations.get().empty()) << "the restore still waits";
+            open.set_value();
+        }
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !state->corporations.get().empty(); }));
+        EXPECT_EQ(state->miningMarketPrices.get().value(1230), 15.0) << "the stored mining prices come back";
+        if (!c.loadWhileRestoring)
+            QCoro::waitFor(state->ensureMarketPrices());
+        EXPECT_EQ(state->assetMarketPrices.get().value(34), 5.0);
+
+        state.reset(); // the writes handed over are done before the store goes
+        keychain = std::make_unique<platform::MemoryKeychain>();
+        storeToken(2112000002, "Beta");
+        start();
+        ASSERT_TRUE(state->loadSnapshots());
+        EXPECT_EQ(state->miningMarketPrices.get(), (QHash<qint64, double>{{1230, 15.0}}));
+        EXPECT_EQ(state->rawMarketPrices.get(), (QHash<qint64, double>{{34, 5.0}}));
+    }
 }
 
 // A load that started before the switch and ends after it stores nothing.
