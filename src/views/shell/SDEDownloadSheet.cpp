@@ -102,7 +102,15 @@ QString sdeSheetStatusLine(const QString &statusMessage)
 
 void requestApplicationQuit()
 {
-    QCoreApplication::postEvent(QCoreApplication::instance(), new QEvent(QEvent::Quit));
+    // Queued, so whatever asked returns first; sent then rather than posted, as Qt
+    // drops a posted quit while it holds another one for the application.
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [] {
+            QEvent quit(QEvent::Quit);
+            QCoreApplication::sendEvent(QCoreApplication::instance(), &quit);
+        },
+        Qt::QueuedConnection);
 }
 
 std::optional<int> sdeSheetPercent(double progress)
