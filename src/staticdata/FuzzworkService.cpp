@@ -121,6 +121,9 @@ QCoro::Task<> FuzzworkService::runCheck()
         co_return;
     }
     HeadResponse head{headerOf(*reply, "ETag"), headerOf(*reply, "Last-Modified")};
+    // Not held through the download and import: the service, and the reply with its
+    // manager, may be gone when they end.
+    reply.reset();
     if (head.etag && m_db.storedETag() == head.etag)
         co_return; // the local data is current
     auto updating = downloadAndImport(std::move(head));

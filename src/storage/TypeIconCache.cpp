@@ -192,6 +192,9 @@ QCoro::Task<> TypeIconCache::load(QString key, qint64 typeID, Variant variant)
         if (!isOpen(self))
             co_return;
         std::optional<QByteArray> kept = takeAnswer(key, *reply);
+        // Let go of the reply before waiting on the disk: its manager, and the reply with
+        // it, may be gone by the time the write ends.
+        reply.reset();
         if (!kept) {
             m_retry.failed(key);
             finishLoad(key);

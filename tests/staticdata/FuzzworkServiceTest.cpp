@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,15 +11,18 @@
 #include <QFileInfo>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThreadPool>
 
 #include <QCoro/QCoroTask>
 
 #include <gtest/gtest.h>
 
+#include "common/BackgroundWorkers.h"
 #include "common/Observation.h"
 #include "staticdata/PriceDatabase.h"
 #include "storage/SqliteDatabase.h"
 #include "support/FakeServer.h"
+#include "support/HeldWorkers.h"
 #include "support/StaticDataFiles.h"
 #include "support/StaticDataGenerator.h"
 #include "support/WaitUntil.h"
@@ -380,6 +384,23 @@ TEST_F(FuzzworkServiceFixture, OverlappingChecksShareOneDownload)
     QCoro::waitFor(service->refreshIfNeeded());
     EXPECT_EQ(heads(), 2u);
     EXPECT_EQ(downloads(), 1u);
+}
+
+TEST_F(FuzzworkServiceFixture, DestroyingTheServiceDuringItsImportIsSafe)
+{
+    auto service = makeService();
+    serve(testsupport::priceAggregateResponse(forgeDump("100"), "\"e1\"", LastModified));
+    std::optional<testsupport::HeldWorkers> workers(std::in_place);
+    auto check = service->refreshIfNeeded();
+    // The import waits in the workers' queue while the service, and the manager that
+    // owned the check's reply, go away.
+    ASSERT_TRUE(waitUntil([&] { return service->statusMessage() == Importing; }));
+    service->close();
+    service.reset();
+    workers.reset();
+    common::backgroundWorkers().waitForDone();
+    // The check resumes after the import: it must not touch the reply its manager deleted.
+    ASSERT_TRUE(waitUntil([&] { return check.isReady(); }));
 }
 
 } // namespace

@@ -31,6 +31,7 @@
 #include "staticdata/SDEImport.h"
 #include "staticdata/ZipExtractor.h"
 #include "support/FakeServer.h"
+#include "support/HeldWorkers.h"
 #include "support/ObservedChange.h"
 #include "support/StaticDataFiles.h"
 #include "support/StaticDataGenerator.h"
@@ -63,41 +64,9 @@ QByteArray zipBytes(const std::vector<testsupport::ZipEntry> &entries)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+using testsupport::HeldWorkers;
 using testsupport::waitUntil;
 
-
-// Occupies every background worker until released, so work handed to them meanwhile
-// waits in their queue.
-class HeldWorkers final
-{
-public:
-    HeldWorkers()
-    {
-        QThreadPool &pool = common::backgroundWorkers();
-        const std::shared_future<void> released = m_release.get_future().share();
-        for (int n = 0; n < pool.maxThreadCount(); ++n)
-            m_holding.push_back(QtConcurrent::run(&pool, [released] { released.wait(); }));
-    }
-    ~HeldWorkers()
-    {
-        release();
-        for (QFuture<void> &holding : m_holding)
-            holding.waitForFinished();
-    }
-    HeldWorkers(const HeldWorkers &) = delete;
-    HeldWorkers &operator=(const HeldWorkers &) = delete;
-
-    void release()
-    {
-        if (!std::exchange(m_released, true))
-            m_release.set_value();
-    }
-
-private:
-    std::promise<void> m_release;
-    std::vector<QFuture<void>> m_holding;
-    bool m_released = false;
-};
 
 // Which file a path names: a file renamed over it is another one.
 ino_t fileIdentity(const QString &path)

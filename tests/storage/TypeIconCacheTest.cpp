@@ -5,14 +5,19 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
+#include "common/BackgroundWorkers.h"
+#include "common/Observation.h"
 #include "platform/Clock.h"
 #include "support/FakeImages.h"
 #include "support/FakeServer.h"
+#include "support/HeldWorkers.h"
 
 // Named, so that these names cannot meet another test file's in one unity batch.
 namespace type_icon_cache_test {
@@ -286,6 +291,36 @@ TEST_F(TypeIconCacheTest, DestroyingTheCacheDuringARequestIsSafe)
     // The aborted load must not touch the cache or write a file once control returns.
     QCoreApplication::processEvents();
     EXPECT_FALSE(QFile::exists(QDir(folder.path()).filePath(QStringLiteral("34.png"))));
+}
+
+TEST_F(TypeIconCacheTest, DestroyingTheCacheWhileAPictureIsWrittenIsSafe)
+{
+    const AnswerHold answer;
+    serveTypeImage(server, Tritanium, Icon, pngResponse(Qt::red).heldBy(answer));
+    auto cache = std::make_unique<TypeIconCache>(folder.path());
+    (void)cache->image(Tritanium, Variant::Icon);
+    ASSERT_TRUE(server.waitForRequests(1, typeImagePath(Tritanium, Icon)));
+
+    // Every background worker busy: the picture's write waits in the queue while the
+    // cache, and the network manager that owns the finished reply, go away.
+    HeldWorkers workers;
+    answer.release();
+    {
+        const QString key = TypeIconCache::key(Tritanium, Variant::Icon);
+        QEventLoop loop;
+        const common::Observer arrived([&] {
+            if (cache->memory().contains(key))
+                QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+        });
+        loop.exec();
+    }
+    cache.reset();
+
+    workers.release();
+    common::backgroundWorkers().waitForDone();
+    // The load resumes after its write: it must not touch the reply its manager deleted.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
 }
 
 } // namespace type_icon_cache_test
