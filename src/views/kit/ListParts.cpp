@@ -160,7 +160,7 @@ int drawLineItems(QPainter *painter, const std::vector<LineItem> &items, int x, 
             pieces.push_back({static_cast<int>(item.glyph.deviceIndependentSize().width()), item.withNext, false});
         else
             pieces.push_back({static_cast<int>(std::ceil(QFontMetricsF(item.font).horizontalAdvance(item.text))),
-                              item.withNext, true});
+                              item.withNext, !item.whole});
     }
     const LineFit fit = fitLine(pieces, spacing, right - x, [&items](int index, int room) {
         const LineItem &item = items[static_cast<std::size_t>(index)];

@@ -95,7 +95,8 @@ struct LineFit
 
 // A piece of a line drawn by drawLineItems: a text in its font and colour, or a glyph
 // (when `glyph` is not null), which shows whole or not at all. `withNext` as for
-// LinePiece.
+// LinePiece; a `whole` text shows whole or not at all too (a count, an amount or a
+// date cut short reads as another figure).
 struct LineItem
 {
     QString text;
@@ -103,6 +104,7 @@ struct LineItem
     QColor colour;
     bool withNext = false;
     QPixmap glyph = {};
+    bool whole = false;
 };
 
 // Draws `items` side by side from `x`, `spacing` apart, each centred on `middle`, as

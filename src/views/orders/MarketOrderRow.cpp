@@ -273,7 +273,7 @@ void MarketOrderRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem
     drawLineItems(painter,
                   {{order.stateDisplayName(), caption2Font(), state},
                    {QStringLiteral("·"), caption2Font(), tertiary, true},
-                   {expiryLine(order, now), caption2Font(), tertiary}},
+                   {expiryLine(order, now), caption2Font(), tertiary, false, {}, true}},
                   left + 6 + ItemSpacing, middle, right, ItemSpacing);
     painter->restore();
 }

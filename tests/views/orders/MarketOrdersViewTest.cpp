@@ -1,5 +1,7 @@
 #include "views/orders/MarketOrdersView.h"
 
+#include <algorithm>
+
 #include <QLabel>
 #include <QListView>
 #include <QMenu>
@@ -143,7 +145,8 @@ TEST_F(MarketOrdersViewTest, RowsFollowTheViewportWhenNarrowedAndScrolled)
 }
 
 // Narrowed step by step, a row drops the part that no longer fits together with the
-// "·" before it: the region cut to nothing takes its dot along, and so does the expiry.
+// "·" before it: the region cut to nothing takes its dot along, and so does the expiry,
+// which shows whole or not at all.
 TEST(MarketOrderRow, APartThatDoesNotFitGoesWithItsSeparator)
 {
     records::EVEMarketOrder far = order(1, "active", false);
@@ -166,6 +169,9 @@ TEST(MarketOrderRow, APartThatDoesNotFitGoesWithItsSeparator)
         model->setRows(std::vector<MarketOrderListRow>{{far, withOwner ? owner : nullptr}});
         const QStringList amounts{far.formattedPrice(), far.formattedVolume(), far.formattedTotal()};
         bool regionWent = false;
+        const QString expiry = expiryLine(far, now, QLocale());
+        bool expiryShown = false;
+        bool expiryWent = false;
         for (int width = 200; width <= 720; width += 4) {
             SCOPED_TRACE(width);
             list.resize(width, 200);
@@ -179,10 +185,21 @@ TEST(MarketOrderRow, APartThatDoesNotFitGoesWithItsSeparator)
                 region = region || text.text.startsWith(QStringLiteral("Heim"));
             }
             regionWent = regionWent || !region;
+            // The expiry is a time: cut short it reads as another one ("Expires in 2…").
+            for (const drawn::Text &text : texts) {
+                if (text.text != expiry && text.text.endsWith(QChar(0x2026)) && expiry.startsWith(text.text.chopped(1)))
+                    ADD_FAILURE() << "\"" << text.text.toStdString() << "\" drawn for \"" << expiry.toStdString() << "\"";
+                expiryShown = expiryShown || text.text == expiry;
+            }
+            expiryWent = expiryWent || std::none_of(texts.begin(), texts.end(), [&](const drawn::Text &text) {
+                             return text.text == expiry;
+                         });
             for (const drawn::Text &dot : drawn::danglingSeparators(texts, column))
                 ADD_FAILURE() << "a \u00B7 ends a line at x " << dot.rect.left();
         }
         EXPECT_TRUE(regionWent) << "the narrowest rows have no room for the region";
+        EXPECT_TRUE(expiryShown) << "a wide row shows the expiry";
+        EXPECT_TRUE(expiryWent) << "the narrowest rows have no room for the expiry";
     }
 }
 
