@@ -292,8 +292,8 @@ QCoro::Task<EVEToken> EVESSOService::validToken(EVEToken token)
 
 QCoro::Task<EVEToken> EVESSOService::refresh(EVEToken token)
 {
-    const qint64 characterID = token.characterID;
-    if (const auto running = m_refreshes.value(characterID)) {
+    const std::pair<qint64, QString> key(token.characterID, token.refreshToken);
+    if (const auto running = m_refreshes.value(key)) {
         if (!running->done)
             co_await qCoro(running.get(), &Flight::finished);
         if (running->error)
@@ -304,7 +304,7 @@ QCoro::Task<EVEToken> EVESSOService::refresh(EVEToken token)
     }
 
     const auto flight = std::make_shared<Flight>();
-    m_refreshes.insert(characterID, flight);
+    m_refreshes.insert(key, flight);
     try {
         const SSOEndpoints endpoints = requireSSOEndpoints();
         auto requesting = requestToken(endpoints.token, refreshBody(token.refreshToken, endpoints.clientID));
@@ -315,7 +315,7 @@ QCoro::Task<EVEToken> EVESSOService::refresh(EVEToken token)
     } catch (...) {
         flight->error = std::current_exception();
     }
-    m_refreshes.remove(characterID);
+    m_refreshes.remove(key);
     flight->done = true;
     emit flight->finished();
     if (flight->error)

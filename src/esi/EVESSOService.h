@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include <QHash>
 #include <QNetworkAccessManager>
@@ -92,7 +93,9 @@ private:
     platform::BrowserSignIn &m_browser;
     const platform::Clock &m_clock;
     QNetworkAccessManager m_network;
-    QHash<qint64, std::shared_ptr<Flight>> m_refreshes;
+    // By character and refresh token: callers holding the same sign-in share a renewal,
+    // while a sign-in made again meanwhile renews on its own.
+    QHash<std::pair<qint64, QString>, std::shared_ptr<Flight>> m_refreshes;
     bool m_closed = false;
 };
 

@@ -126,6 +126,36 @@ TEST_F(SSOServiceTest, AnExpiringTokenIsRefreshedOnceForConcurrentCallers)
     EXPECT_EQ(one.expiresAt, clock.now().addSecs(1199));
 }
 
+// A character signed in again while the renewal of its old sign-in is under way: the
+// new sign-in's renewal is its own, not the old one's answer.
+TEST_F(SSOServiceTest, RenewalsOfTwoSignInsOfOneCharacterAreAskedApart)
+{
+    const testsupport::AnswerHold oldAnswer;
+    const QByteArray renewed = tokenReply(5, QStringLiteral("Pilot"), QStringLiteral("rotated"));
+    server.route("POST", QStringLiteral("/v2/oauth/token"), [oldAnswer, renewed](const RecordedRequest &request) {
+        if (formOf(request).queryItemValue(QStringLiteral("refresh_token")) == QStringLiteral("old"))
+            return FakeResponse::error(400, R"({"error":"invalid_grant"})").heldBy(oldAnswer);
+        return FakeResponse::json(renewed);
+    });
+    platform::BrowserSignIn signIn([](const QUrl &) { return false; });
+    esi::EVESSOService sso(signIn, clock);
+
+    const esi::EVEToken old{5, QStringLiteral("Pilot"), QStringLiteral("a"), QStringLiteral("old"), clock.now(), {}};
+    esi::EVEToken signedInAgain = old;
+    signedInAgain.refreshToken = QStringLiteral("new");
+    auto oldRenewal = sso.validToken(old);
+    auto newRenewal = sso.validToken(signedInAgain);
+    oldAnswer.release();
+    EXPECT_EQ(esitest::run(std::move(newRenewal)).refreshToken, QStringLiteral("rotated"));
+    try {
+        esitest::run(std::move(oldRenewal));
+        ADD_FAILURE() << "the old sign-in's renewal was refused";
+    } catch (const esi::SSOError &error) {
+        EXPECT_EQ(error.kind(), esi::SSOError::Kind::TokenExchangeFailed);
+    }
+    EXPECT_EQ(server.requestCount(), 2);
+}
+
 TEST_F(SSOServiceTest, ARefusedRefreshCarriesTheServersAnswer)
 {
     server.post(QStringLiteral("/v2/oauth/token"), FakeResponse::error(400, R"({"error":"invalid_grant"})"));
