@@ -95,6 +95,22 @@ QDateTime expiryOf(const QNetworkCacheMetaData::RawHeaderList &headers)
     return httpDate(headerOf(headers, "Expires"));
 }
 
+// Qt reads an answer's Expires in the form servers send today only: one in the other
+// two forms HTTP allows comes out wrong (a two-digit year read as of the 1900s), so the
+// answer counted as stale. Without a max-age, which Qt reckons itself, the date is read
+// here.
+QNetworkCacheMetaData withExpiresRead(QNetworkCacheMetaData metaData)
+{
+    const QNetworkCacheMetaData::RawHeaderList headers = metaData.rawHeaders();
+    const auto directives = cacheDirectives(headers);
+    const bool maxAge = std::any_of(directives.begin(), directives.end(),
+                                    [](const QByteArray &directive) { return directive.startsWith("max-age="); });
+    const QByteArray expires = headerOf(headers, "Expires");
+    if (!maxAge && !expires.isEmpty())
+        metaData.setExpirationDate(httpDate(expires));
+    return metaData;
+}
+
 // Headers of a 304 that describe that answer's own transfer, not the stored body, so
 // they do not replace the stored ones.
 bool describesTransfer(const QByteArray &name)
@@ -312,8 +328,9 @@ qint64 MemoryNetworkCache::cacheSize() const
     return m_bytes;
 }
 
-QIODevice *MemoryNetworkCache::prepare(const QNetworkCacheMetaData &metaData)
+QIODevice *MemoryNetworkCache::prepare(const QNetworkCacheMetaData &answer)
 {
+    const QNetworkCacheMetaData metaData = withExpiresRead(answer);
     if (!isWorthKeeping(metaData))
         return nullptr;
     auto *buffer = new QBuffer;

@@ -4,6 +4,7 @@
 #include <exception>
 #include <string>
 #include <functional>
+#include <vector>
 
 #include <QLocale>
 
@@ -119,22 +120,31 @@ TEST_F(ESIServiceRevalidation, AWalkOfConfirmedPagesEndsWhereTheListEndsNow)
 
 // HTTP allows three forms of date; a 304's Expires in any of them keeps the confirmed
 // answer fresh for that long, so the next call is served from memory.
-TEST_F(ESIServiceRevalidation, A304sExpiresIsReadInEveryFormOfHttpDate)
+// An Expires date in each form HTTP allows, and whether it still lies ahead.
+struct DatedCase
+{
+    const char *why;
+    QByteArray expires;
+    bool ahead;
+};
+
+std::vector<DatedCase> datedCases()
 {
     const QLocale english = QLocale::c();
     const QDateTime ahead = QDateTime::currentDateTimeUtc().addDays(1);
     const QString asctimeDay = QStringLiteral("%1").arg(ahead.date().day(), 2, 10, QLatin1Char(' '));
-    const struct {
-        const char *why;
-        QByteArray expires;
-        bool thenFromMemory;
-    } cases[] = {
+    return {
         {"the form servers send", english.toString(ahead, QStringLiteral("ddd, dd MMM yyyy HH:mm:ss 'GMT'")).toLatin1(), true},
         {"the obsolete form with a two-digit year", english.toString(ahead, QStringLiteral("dddd, dd-MMM-yy HH:mm:ss 'GMT'")).toLatin1(), true},
         {"the asctime form", english.toString(ahead, QStringLiteral("ddd MMM '%1' HH:mm:ss yyyy").arg(asctimeDay)).toLatin1(), true},
         {"a two-digit year gone by is of the last century", "Sunday, 06-Nov-94 08:49:37 GMT", false},
         {"an asctime date gone by", "Sun Nov  6 08:49:37 1994", false},
     };
+}
+
+TEST_F(ESIServiceRevalidation, A304sExpiresIsReadInEveryFormOfHttpDate)
+{
+    const std::vector<DatedCase> cases = datedCases();
     int route = 0;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.why);
@@ -152,8 +162,27 @@ TEST_F(ESIServiceRevalidation, A304sExpiresIsReadInEveryFormOfHttpDate)
         EXPECT_TRUE(ask().revalidated);
         const esi::ESIResponse then = ask();
         EXPECT_EQ(then.body, "[1]");
-        EXPECT_EQ(then.fromCache, c.thenFromMemory);
-        EXPECT_EQ(server.requestCount(), c.thenFromMemory ? 2 : 3);
+        EXPECT_EQ(then.fromCache, c.ahead);
+        EXPECT_EQ(server.requestCount(), c.ahead ? 2 : 3);
+    }
+}
+
+TEST_F(ESIServiceRevalidation, AWholeAnswersExpiresIsReadInEveryFormOfHttpDate)
+{
+    int route = 0;
+    for (const DatedCase &c : datedCases()) {
+        SCOPED_TRACE(c.why);
+        SCOPED_TRACE(c.expires.toStdString());
+        const QString path = QStringLiteral("/dated-whole/%1/").arg(++route);
+        server.get(path, FakeResponse::json("[1]").withHeader("ETag", "\"e1\"").withHeader("Expires", c.expires));
+        server.clearLog();
+        const auto ask = [this, &path] { return run(service.perform(ESIRequest::get(path))); };
+
+        EXPECT_EQ(ask().body, "[1]");
+        const esi::ESIResponse then = ask();
+        EXPECT_EQ(then.body, "[1]");
+        EXPECT_EQ(then.fromCache, c.ahead);
+        EXPECT_EQ(server.requestCount(), c.ahead ? 1 : 2);
     }
 }
 
