@@ -246,6 +246,8 @@ QCoro::Task<ESIResponse> ESIService::send(ESIRequest request)
         if (request.cacheOnly)
             co_return ESIResponse{}; // not in the cache, and nothing went to the server
         // The copy left the cache before Qt read it: the server answers after all.
+        // Not held through the second request, which may outlive the manager.
+        reply.reset();
         request.live = true;
         auto sending = send(std::move(request));
         co_return co_await std::move(sending);
