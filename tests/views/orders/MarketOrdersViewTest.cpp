@@ -185,7 +185,7 @@ TEST(MarketOrderRow, APartThatDoesNotFitGoesWithItsSeparator)
                 region = region || text.text.startsWith(QStringLiteral("Heim"));
             }
             regionWent = regionWent || !region;
-            // The expiry is a time: cut short it reads as another one ("Expires in 2…").
+            // The expiry is a date: cut short it reads as another one ("Expires 2…").
             for (const drawn::Text &text : texts) {
                 if (text.text != expiry && text.text.endsWith(QChar(0x2026)) && expiry.startsWith(text.text.chopped(1)))
                     ADD_FAILURE() << "\"" << text.text.toStdString() << "\" drawn for \"" << expiry.toStdString() << "\"";
