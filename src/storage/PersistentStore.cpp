@@ -193,6 +193,16 @@ void PersistentStore::queue(std::function<void()> task)
     (void)m_writer->push(std::move(task));
 }
 
+void PersistentStore::queueRead(std::function<void()> read, std::function<void()> skipped) const
+{
+    m_writer->pushRead(std::move(read), std::move(skipped));
+}
+
+void PersistentStore::finishWrites() const
+{
+    m_writer->finishWrites();
+}
+
 void PersistentStore::open(const QString &folder)
 {
     // Without an application folder there is nowhere to keep the file: run without a

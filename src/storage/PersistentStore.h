@@ -19,6 +19,7 @@
 #include "records/ContractRecords.h"
 #include "records/KillmailRecords.h"
 #include "storage/SqliteDatabase.h"
+#include "storage/WriteQueue.h"
 
 namespace platform {
 class Clock;
@@ -27,7 +28,6 @@ class Settings;
 
 namespace storage {
 
-class WriteQueue;
 
 // One row of the daily wealth history: an owner's wallet and assets on one day.
 struct WealthRecord
@@ -164,6 +164,18 @@ public:
         });
         return outcome;
     }
+    // Like queued(), for a task that only reads: it is not waited for at the end of the
+    // run. After finishWrites() `read` never runs and the future holds T{}.
+    template<typename T>
+    [[nodiscard]] QFuture<T> queuedRead(std::function<T()> read) const
+    {
+        return promisedRead<T>(std::move(read), [this](std::function<void()> run, std::function<void()> skipped) {
+            queueRead(std::move(run), std::move(skipped));
+        });
+    }
+    // The end of the run: waits until every write handed over so far has finished, and
+    // never runs a read whose turn comes after.
+    void finishWrites() const;
 
     // Wallet, assets and contracts. Journal and transactions: insert-or-ignore (the
     // first stored version wins); pages are newest first.
@@ -229,6 +241,7 @@ private:
     void open(const QString &folder);
     // Queues `task` behind the ones handed over before it.
     void queue(std::function<void()> task);
+    void queueRead(std::function<void()> read, std::function<void()> skipped) const;
     void waitForWrites() const;
     bool deleteContractRows(qint64 characterID, const QSet<qint64> &contractIDs);
     void migrateDataVersion(platform::Settings &settings);

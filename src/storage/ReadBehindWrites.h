@@ -25,12 +25,13 @@ template<typename Result, typename Store>
 QCoro::Task<std::optional<Result>> runBehindWrites(QPointer<const QObject> owner, Store &store,
                                                    std::function<Result(const Store &)> read)
 {
-    QFuture<std::shared_ptr<Result>> reading = store.template queued<std::shared_ptr<Result>>(
+    QFuture<std::shared_ptr<Result>> reading = store.template queuedRead<std::shared_ptr<Result>>(
         [&store, read = std::move(read)] { return std::make_shared<Result>(read(store)); });
     const std::shared_ptr<Result> result = co_await reading;
     // The store finishes its queue while it is destroyed, so the read can finish
-    // after its owner has gone; the caller resumes only to give up.
-    if (!owner)
+    // after its owner has gone; the caller resumes only to give up. A read skipped
+    // at the end of the run holds nothing.
+    if (!owner || !result)
         co_return std::nullopt;
     // The future's copy of the pointer is the only other one, and nothing reads it.
     co_return std::optional<Result>(std::move(*result));

@@ -93,9 +93,14 @@ bool SnapshotStore::writing() const
     return m_writes->queue.busy();
 }
 
-void SnapshotStore::queueRead(std::function<void()> read) const
+void SnapshotStore::finishWrites() const
 {
-    (void)m_writes->queue.push(std::move(read));
+    m_writes->queue.finishWrites();
+}
+
+void SnapshotStore::queueRead(std::function<void()> read, std::function<void()> skipped) const
+{
+    m_writes->queue.pushRead(std::move(read), std::move(skipped));
 }
 
 void SnapshotStore::queueWrite(std::function<void(const QString &path)> write, const QString &kind,

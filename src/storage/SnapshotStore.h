@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "records/SnapshotRecords.h"
+#include "storage/WriteQueue.h"
 
 namespace storage {
 
@@ -60,23 +61,21 @@ public:
     // True while writes handed over are still running or waiting: a read now would
     // wait for them first.
     [[nodiscard]] bool writing() const;
+    // The end of the run: waits until every write handed over so far is on disk (or
+    // refused), and never runs a read whose turn comes after.
+    void finishWrites() const;
     // Runs `read` on the writer's thread after every write and removal handed over
     // before it, so the caller awaits the files as they stand then instead of waiting
     // for those writes; one handed over later neither holds it up nor is seen. `read`
     // may use load() and loadAs(), which wait for nothing there, and nothing the main
     // thread changes. The future comes from a promise, so waiting on it never runs
-    // `read` out of turn.
+    // `read` out of turn. After finishWrites() `read` never runs and the future holds T{}.
     template<typename T>
-    [[nodiscard]] QFuture<T> queued(std::function<T()> read) const
+    [[nodiscard]] QFuture<T> queuedRead(std::function<T()> read) const
     {
-        auto promise = std::make_shared<QPromise<T>>();
-        QFuture<T> outcome = promise->future();
-        promise->start();
-        queueRead([promise, read = std::move(read)] {
-            promise->addResult(read());
-            promise->finish();
+        return promisedRead<T>(std::move(read), [this](std::function<void()> run, std::function<void()> skipped) {
+            queueRead(std::move(run), std::move(skipped));
         });
-        return outcome;
     }
 
     // The payload of a version-1 envelope, or nothing (missing, unreadable, not JSON,
@@ -114,7 +113,7 @@ private:
     void saveLater(std::function<nlohmann::json()> build, const QString &kind, std::optional<qint64> id) const;
     void queueWrite(std::function<void(const QString &path)> write, const QString &kind, std::optional<qint64> id) const;
     void removeLater(const QString &kind, qint64 id) const;
-    void queueRead(std::function<void()> read) const;
+    void queueRead(std::function<void()> read, std::function<void()> skipped) const;
     void waitForWrites(const QString &path) const;
 
     QString m_folder;

@@ -29,14 +29,33 @@ QFuture<void> WriteQueue::push(std::function<void()> task)
     auto promise = std::make_shared<QPromise<void>>();
     QFuture<void> done = promise->future();
     promise->start();
+    {
+        const std::lock_guard lock(m_mutex);
+        ++m_writesLeft;
+    }
     m_pool.start([this, task = std::move(task), promise] {
         {
             const QScopedValueRollback<const WriteQueue *> running(t_runningQueue, this);
             task();
         }
         promise->finish();
+        const std::lock_guard lock(m_mutex);
+        --m_writesLeft;
+        m_writeDone.notify_all();
     });
     return done;
+}
+
+void WriteQueue::pushRead(std::function<void()> read, std::function<void()> skipped)
+{
+    m_pool.start([this, read = std::move(read), skipped = std::move(skipped)] {
+        if (m_skipReads) {
+            skipped();
+            return;
+        }
+        const QScopedValueRollback<const WriteQueue *> running(t_runningQueue, this);
+        read();
+    });
 }
 
 void WriteQueue::waitForDone() const
@@ -44,6 +63,15 @@ void WriteQueue::waitForDone() const
     if (runsOnThisThread())
         return;
     m_pool.waitForDone();
+}
+
+void WriteQueue::finishWrites()
+{
+    m_skipReads = true;
+    if (runsOnThisThread())
+        return;
+    std::unique_lock lock(m_mutex);
+    m_writeDone.wait(lock, [this] { return m_writesLeft == 0; });
 }
 
 bool WriteQueue::runsOnThisThread() const
