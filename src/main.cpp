@@ -2,15 +2,14 @@
 
 #include <QApplication>
 #include <QIcon>
-#include <QWidget>
 
 #include "app/AppState.h"
-#include "app/Shutdown.h"
 #include "platform/AppPaths.h"
 #include "platform/BrowserSignIn.h"
 #include "platform/CallbackServer.h"
 #include "platform/CallbackUrl.h"
 #include "platform/InstanceLock.h"
+#include "platform/ApplicationQuit.h"
 #include "platform/SecretServiceKeychain.h"
 #include "views/kit/Icons.h"
 #include "views/shell/InstanceStart.h"
@@ -45,10 +44,12 @@ int main(int argc, char **argv)
     // The folder is made, private to the user, before the lock is taken in it; where
     // it cannot be, taking the lock tells why.
     (void)platform::appDataDir();
-    const platform::InstanceLock lock(platform::appDataLocation());
+    platform::InstanceLock lock(platform::appDataLocation());
     platform::CallbackServer server;
     if (const std::optional<int> leave = views::settleStart(lock, server, callback.value_or(ActivateUrl)))
         return *leave;
+    // A session's logout or shutdown ends the run as the Quit command does.
+    const platform::QuitSignals quitSignals;
 
     app::AppEnvironment environment;
     environment.keychain = std::make_unique<platform::SecretServiceKeychain>();
@@ -67,12 +68,9 @@ int main(int argc, char **argv)
     if (callback && *callback != ActivateUrl)
         state.browserSignIn().deliver(*callback);
     const int code = QApplication::exec();
-    // The window goes at once; the process stays only for the writes handed over
-    // before the quit. Loads still waiting on the network would resume while
-    // AppState's services are torn down, so they are not unwound: once what they
-    // stored is on disk the process leaves at once.
-    for (QWidget *window : QApplication::topLevelWidgets())
-        window->hide();
-    app::finishWrites(state);
+    // The process stays only for the writes handed over before the quit. Loads still
+    // waiting on the network would resume while AppState's services are torn down, so
+    // they are not unwound: once what they stored is on disk the process leaves at once.
+    views::finishRun(lock, server, state);
     std::_Exit(code);
 }

@@ -1,5 +1,7 @@
 #include "platform/CallbackServer.h"
 
+#include <algorithm>
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QLocalServer>
@@ -60,6 +62,15 @@ bool CallbackServer::listen()
     return m_server->listen(m_serverName);
 }
 
+void CallbackServer::close()
+{
+    m_server->close();
+    // A sender still waiting for its answer hears now that its link was not taken, and
+    // finds the owner quitting instead of waiting for an answer that never comes.
+    for (QLocalSocket *socket : findChildren<QLocalSocket *>(Qt::FindDirectChildrenOnly))
+        socket->abort();
+}
+
 void CallbackServer::accept(QLocalSocket *socket)
 {
     socket->setParent(this);
@@ -76,34 +87,57 @@ void CallbackServer::accept(QLocalSocket *socket)
         emit messageRejected(reason);
         socket->abort();
     };
+    // The message ends at its line break; a sender of an older version ends it by
+    // hanging up instead, and waits for no answer.
+    const auto settle = [this, socket, message, reject](bool answer) {
+        if (message->settled)
+            return;
+        QByteArray bytes = message->bytes;
+        if (answer)
+            bytes.chop(1);
+        if (const auto url = parseCallbackUrl(bytes)) {
+            message->settled = true;
+            emit urlReceived(*url);
+            if (answer) {
+                socket->write(CallbackDelivered);
+                socket->disconnectFromServer();
+            }
+        } else {
+            reject(QStringLiteral("the message is not an eveauth-quillmere: address"));
+        }
+    };
 
     auto *timer = new QTimer(socket);
     timer->setSingleShot(true);
     connect(timer, &QTimer::timeout, socket, [reject] { reject(QStringLiteral("the sender did not finish in time")); });
     timer->start(MessageTimeoutMs);
 
-    connect(socket, &QLocalSocket::readyRead, this, [socket, message, reject] {
+    connect(socket, &QLocalSocket::readyRead, this, [socket, message, reject, settle] {
+        if (message->settled)
+            return;
         message->bytes.append(socket->readAll());
-        if (message->bytes.size() > MaxCallbackUrlBytes)
+        if (message->bytes.size() > MaxCallbackUrlBytes + 1)
             reject(QStringLiteral("the message is too long"));
+        else if (message->bytes.endsWith('\n'))
+            settle(true);
     });
-    connect(socket, &QLocalSocket::disconnected, this, [this, socket, message, reject] {
+    connect(socket, &QLocalSocket::disconnected, this, [socket, message, settle] {
         socket->deleteLater();
         if (message->settled)
             return;
         message->bytes.append(socket->readAll());
-        if (const auto url = parseCallbackUrl(message->bytes)) {
-            message->settled = true;
-            emit urlReceived(*url);
-        } else {
-            reject(QStringLiteral("the message is not an eveauth-quillmere: address"));
-        }
+        settle(message->bytes.endsWith('\n'));
     });
 }
 
 namespace {
 
-enum class Forwarding { Sent, NobodyListens, Failed };
+enum class Forwarding {
+    Sent,          // the owner took the link
+    NobodyListens, // no owner listens (yet, or any more)
+    Dropped,       // the owner hung up without taking it: it is quitting
+    Failed,        // the owner did not answer in time
+};
 
 Forwarding forwardOnce(const QByteArray &message, const QString &serverName, int timeoutMs)
 {
@@ -111,15 +145,23 @@ Forwarding forwardOnce(const QByteArray &message, const QString &serverName, int
     socket.connectToServer(serverName);
     if (!socket.waitForConnected(timeoutMs))
         return Forwarding::NobodyListens;
-    socket.write(message);
-    while (socket.bytesToWrite() > 0) {
-        if (!socket.waitForBytesWritten(timeoutMs))
-            return Forwarding::Failed;
+    // Written bytes are no delivery: an owner that quits now never reads them. Only
+    // its answer says that it took the link.
+    socket.write(message + '\n');
+    QByteArray answer;
+    while (!answer.endsWith('\n')) {
+        if (socket.bytesAvailable() > 0) {
+            answer.append(socket.readAll());
+            continue;
+        }
+        if (socket.state() != QLocalSocket::ConnectedState)
+            return Forwarding::Dropped;
+        if (!socket.waitForReadyRead(timeoutMs))
+            return socket.state() == QLocalSocket::ConnectedState && socket.bytesAvailable() == 0 ? Forwarding::Failed
+                                                                                                 : Forwarding::Dropped;
     }
     socket.disconnectFromServer();
-    if (socket.state() != QLocalSocket::UnconnectedState)
-        socket.waitForDisconnected(timeoutMs);
-    return Forwarding::Sent;
+    return answer == CallbackDelivered ? Forwarding::Sent : Forwarding::Dropped;
 }
 
 QByteArray forwardedMessage(const QUrl &url)
@@ -127,25 +169,8 @@ QByteArray forwardedMessage(const QUrl &url)
     return url.toString(QUrl::FullyEncoded).toUtf8();
 }
 
-// How long a start that lost the lock waits before it looks for the owner again.
+// How long a start that found no owner to answer waits before it looks again.
 constexpr unsigned long OwnerPollMs = 20;
-
-// Tries until the owner listens: it takes the lock before it listens.
-bool forwardToOwner(const QUrl &url, const QString &serverName, int timeoutMs)
-{
-    const QByteArray message = forwardedMessage(url);
-    if (message.size() > MaxCallbackUrlBytes)
-        return false;
-    const QDeadlineTimer deadline(timeoutMs);
-    for (;;) {
-        const Forwarding outcome = forwardOnce(message, serverName, static_cast<int>(deadline.remainingTime()));
-        if (outcome != Forwarding::NobodyListens)
-            return outcome == Forwarding::Sent;
-        if (deadline.hasExpired())
-            return false;
-        QThread::msleep(OwnerPollMs);
-    }
-}
 
 } // namespace
 
@@ -157,20 +182,45 @@ bool forwardToRunningInstance(const QUrl &url, const QString &serverName, int ti
     return forwardOnce(message, serverName, timeoutMs) == Forwarding::Sent;
 }
 
-InstanceRole settleInstance(const InstanceLock &lock, CallbackServer &server, const QUrl &link, int timeoutMs)
+InstanceRole settleInstance(InstanceLock &lock, CallbackServer &server, const QUrl &link, const StartWaits &waits)
 {
-    switch (lock.state()) {
-    case InstanceLock::State::Held:
-        break;
-    case InstanceLock::State::HeldElsewhere:
-        return forwardToOwner(link, server.serverName(), timeoutMs) ? InstanceRole::Forwarded : InstanceRole::Unanswered;
-    case InstanceLock::State::Unavailable:
-        return InstanceRole::Unusable;
+    const QByteArray message = forwardedMessage(link);
+    // The owner takes the lock before it listens, and a quitting one stops listening
+    // before it lets the lock go: a start keeps looking until one of the two answers.
+    const QDeadlineTimer answerDeadline(waits.answerMs);
+    QDeadlineTimer quitDeadline(QDeadlineTimer::Forever);
+    bool toldWaiting = false;
+    while (lock.state() == InstanceLock::State::HeldElsewhere) {
+        if (message.size() > MaxCallbackUrlBytes)
+            return InstanceRole::Unanswered;
+        const qint64 left = answerDeadline.isForever() ? -1 : std::max<qint64>(answerDeadline.remainingTime(), 0);
+        const Forwarding outcome = forwardOnce(message, server.serverName(), static_cast<int>(left));
+        if (outcome == Forwarding::Sent)
+            return InstanceRole::Forwarded;
+        if (outcome == Forwarding::Failed)
+            return InstanceRole::Unanswered;
+        if (lock.tryAgain() != InstanceLock::State::HeldElsewhere)
+            break;
+        if (lock.ownerQuitting()) {
+            if (!toldWaiting) {
+                toldWaiting = true;
+                quitDeadline.setRemainingTime(waits.quitMs);
+                if (waits.waitingForQuit)
+                    waits.waitingForQuit();
+            }
+            if (quitDeadline.hasExpired())
+                return InstanceRole::OwnerStillQuitting;
+        } else if (answerDeadline.hasExpired()) {
+            return InstanceRole::Unanswered;
+        }
+        QThread::msleep(OwnerPollMs);
     }
+    if (lock.state() == InstanceLock::State::Unavailable)
+        return InstanceRole::Unusable;
     if (server.listen())
         return InstanceRole::Owner;
     // Someone listens without the lock: a running instance of a version that took none.
-    if (forwardToRunningInstance(link, server.serverName(), timeoutMs))
+    if (forwardToRunningInstance(link, server.serverName(), waits.answerMs))
         return InstanceRole::Forwarded;
     // No socket could be made: run without one; a sign-in link can still be pasted.
     return InstanceRole::Owner;

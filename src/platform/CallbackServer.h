@@ -1,5 +1,8 @@
 #pragma once
 
+#include <functional>
+
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 #include <QUrl>
@@ -15,8 +18,10 @@ namespace platform {
 // an eveauth-quillmere: link, the desktop starts a second `quillmere <url>` process,
 // which hands the link over with forwardToRunningInstance() and exits. The socket is
 // private to the user (UserAccessOption) and lives in the user's runtime folder;
-// each connection carries one message, at most MaxCallbackUrlBytes, that must be a
-// callback address, and is dropped otherwise.
+// each connection carries one message, at most MaxCallbackUrlBytes and ended by a line
+// break, that must be a callback address, and is dropped otherwise. The server answers
+// CallbackDelivered once it has taken the address: only that tells the sender that
+// its link arrived.
 class CallbackServer final : public QObject
 {
     Q_OBJECT
@@ -32,6 +37,9 @@ public:
     // False when another instance is already listening on the name (or the socket
     // cannot be created); a leftover socket of a crashed instance is replaced.
     bool listen();
+    // Stops listening as the process quits, and hangs up on the senders not yet
+    // answered: a later start no longer finds an owner to take its link.
+    void close();
     [[nodiscard]] QString serverName() const { return m_serverName; }
 
 signals:
@@ -50,21 +58,37 @@ private:
 bool forwardToRunningInstance(const QUrl &url, const QString &serverName = CallbackServer::defaultServerName(),
                               int timeoutMs = 3000);
 
+// The server's answer to a message it took.
+inline const QByteArray CallbackDelivered = QByteArrayLiteral("taken\n");
+
 enum class InstanceRole {
-    Owner,      // runs: it owns the data folder and receives the links of later starts
-    Forwarded,  // handed its link to the owner and leaves
-    Unanswered, // leaves too: the owner never took the link
-    Unusable,   // leaves: the data folder cannot be used (the lock's problem())
+    Owner,              // runs: it owns the data folder and receives the links of later starts
+    Forwarded,          // handed its link to the owner and leaves
+    Unanswered,         // leaves too: the owner never took the link
+    OwnerStillQuitting, // leaves: the owner was still quitting when the wait ran out
+    Unusable,           // leaves: the data folder cannot be used (the lock's problem())
+};
+
+// How long a start waits for the folder's owner; -1 is no limit.
+struct StartWaits
+{
+    // For an owner that neither listens nor says it is quitting: one that has just
+    // taken the lock listens at once.
+    int answerMs = 10000;
+    // For an owner that is quitting: it keeps the lock only for its last writes.
+    int quitMs = 120000;
+    // Called once when the start begins to wait for a quitting owner.
+    std::function<void()> waitingForQuit;
 };
 
 // Settles, as a process starts, whether it runs. The one that holds `lock` owns the
 // data folder: it listens on `server` and runs. A start that finds the folder owned
-// forwards `link` to the owner and leaves; the owner may have taken the lock and not
-// listen yet, so it is given `timeoutMs` (-1: no limit) to answer. One whose folder
-// cannot be locked at all does not run either: it would be a second writer beside any
-// other start. A start never listens without the lock, so it cannot take the socket
-// of an owner that is about to listen.
-InstanceRole settleInstance(const InstanceLock &lock, CallbackServer &server, const QUrl &link,
-                            int timeoutMs = 10000);
+// forwards `link` to the owner and leaves once the owner has taken it. The owner may
+// have taken the lock and not listen yet, or be quitting: a start waits for the one
+// to answer, and for the other to leave, and then takes the lock and runs itself with
+// its own link. One whose folder cannot be locked at all does not run either: it
+// would be a second writer beside any other start. A start never listens without the
+// lock, so it cannot take the socket of an owner that is about to listen.
+InstanceRole settleInstance(InstanceLock &lock, CallbackServer &server, const QUrl &link, const StartWaits &waits = {});
 
 } // namespace platform

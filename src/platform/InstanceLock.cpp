@@ -11,6 +11,14 @@
 
 namespace platform {
 
+namespace {
+
+// What a quitting owner writes into its lock file. A start that takes the lock empties
+// the file, so a mark left by a process that has gone is never read as current.
+constexpr char QuittingMark[] = "quitting\n";
+
+} // namespace
+
 InstanceLock::InstanceLock(const QString &folder)
     : m_folder(folder)
 {
@@ -18,9 +26,33 @@ InstanceLock::InstanceLock(const QString &folder)
         m_problem = QStringLiteral("no folder for application data is known");
         return;
     }
+    take();
+}
+
+InstanceLock::~InstanceLock()
+{
+    // Closing the only descriptor of the open file releases the lock.
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+InstanceLock::State InstanceLock::tryAgain()
+{
+    if (m_state == State::HeldElsewhere)
+        take();
+    return m_state;
+}
+
+QByteArray InstanceLock::lockPath() const
+{
+    return QFile::encodeName(QDir(m_folder).filePath(QStringLiteral("Quillmere.lock")));
+}
+
+void InstanceLock::take()
+{
     // The file itself stays: removing it on the way out would let a start that opened
     // it just before lock a file no longer in the folder.
-    const QByteArray path = QFile::encodeName(QDir(folder).filePath(QStringLiteral("Quillmere.lock")));
+    const QByteArray path = lockPath();
     do {
         m_fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     } while (m_fd < 0 && errno == EINTR);
@@ -44,21 +76,34 @@ InstanceLock::InstanceLock(const QString &folder)
     }
     // A lock file left from an earlier run opens even in a folder that has since become
     // read-only; every other file of the run must be created there too.
-    if (::access(QFile::encodeName(folder).constData(), W_OK | X_OK) != 0) {
+    if (::access(QFile::encodeName(m_folder).constData(), W_OK | X_OK) != 0) {
         const int error = errno;
         ::close(m_fd);
         m_fd = -1;
         refuse(error);
         return;
     }
+    // The previous owner's word is no longer true.
+    (void)::ftruncate(m_fd, 0);
     m_state = State::Held;
 }
 
-InstanceLock::~InstanceLock()
+void InstanceLock::markQuitting()
 {
-    // Closing the only descriptor of the open file releases the lock.
-    if (m_fd >= 0)
-        ::close(m_fd);
+    if (m_state != State::Held)
+        return;
+    // Written in one call, so a start reading meanwhile sees all of it or nothing.
+    (void)::pwrite(m_fd, QuittingMark, sizeof QuittingMark - 1, 0);
+}
+
+bool InstanceLock::ownerQuitting() const
+{
+    if (m_state != State::HeldElsewhere)
+        return false;
+    QFile file(QFile::decodeName(lockPath()));
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    return file.read(sizeof QuittingMark) == QByteArray(QuittingMark);
 }
 
 void InstanceLock::refuse(int error)

@@ -8,6 +8,10 @@ namespace platform {
 // in the folder is opened. It is the kernel's lock on a file in the folder, held for as
 // long as this object lives: of two starts at the same moment exactly one takes it,
 // and it ends with its process however that ends, so a crash leaves no stale lock.
+//
+// The owner says in the lock file that it is quitting, so a start that finds the
+// folder owned can tell an owner about to leave (wait, then run) from one that does
+// not answer.
 class InstanceLock final
 {
 public:
@@ -24,6 +28,14 @@ public:
     InstanceLock(const InstanceLock &) = delete;
     InstanceLock &operator=(const InstanceLock &) = delete;
 
+    // Tries once more while another process owns the folder; the new state.
+    State tryAgain();
+    // The holder's word that it is quitting: it keeps the lock only until its last
+    // writes are done.
+    void markQuitting();
+    // Whether the process that owns the folder has said it is quitting.
+    [[nodiscard]] bool ownerQuitting() const;
+
     [[nodiscard]] State state() const { return m_state; }
     [[nodiscard]] const QString &folder() const { return m_folder; }
     // Why the folder cannot be used, in the system's words ("Is a directory"); empty
@@ -31,7 +43,9 @@ public:
     [[nodiscard]] const QString &problem() const { return m_problem; }
 
 private:
+    void take();
     void refuse(int error);
+    [[nodiscard]] QByteArray lockPath() const;
 
     QString m_folder;
     QString m_problem;

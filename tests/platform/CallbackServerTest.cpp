@@ -42,8 +42,10 @@ TEST_F(CallbackServerTest, ForwardedCallbackReachesTheRunningInstance)
     ASSERT_TRUE(server.listen());
     QSignalSpy received(&server, &platform::CallbackServer::urlReceived);
     const QUrl url(QStringLiteral("eveauth-quillmere://quillmere?code=abc%2B1&state=xyz"));
-    EXPECT_TRUE(platform::forwardToRunningInstance(url, name));
-    ASSERT_TRUE(testsupport::waitUntil([&] { return received.count() == 1; }));
+    // From a thread, as from a process of its own: the owner's event loop answers.
+    QFuture<bool> sent = QtConcurrent::run([&] { return platform::forwardToRunningInstance(url, name); });
+    ASSERT_TRUE(testsupport::waitUntil([&] { return sent.isFinished() && received.count() == 1; }));
+    EXPECT_TRUE(sent.result()) << "the owner said it took the link";
     EXPECT_EQ(received.at(0).at(0).toUrl(), url);
 
     platform::CallbackServer second(name);
@@ -74,30 +76,30 @@ TEST_F(CallbackServerTest, RejectsMessagesThatAreNotCallbacks)
 TEST_F(CallbackServerTest, AStartWithoutTheLockForwardsItsLinkToTheOwner)
 {
     const QTemporaryDir folder;
-    const platform::InstanceLock owner(folder.path());
+    platform::InstanceLock owner(folder.path());
     ASSERT_EQ(owner.state(), platform::InstanceLock::State::Held);
     QSignalSpy received(&server, &platform::CallbackServer::urlReceived);
     const QUrl link(QStringLiteral("eveauth-quillmere://quillmere?code=abc&state=xyz"));
 
     {
         // Before the owner listens, a start that may not wait for it leaves unanswered.
-        const platform::InstanceLock lock(folder.path());
+        platform::InstanceLock lock(folder.path());
         platform::CallbackServer other(name);
-        EXPECT_EQ(platform::settleInstance(lock, other, link, 0), platform::InstanceRole::Unanswered);
+        EXPECT_EQ(platform::settleInstance(lock, other, link, {0, 0, {}}), platform::InstanceRole::Unanswered);
         EXPECT_FALSE(QFile::exists(name)) << "it did not listen in the owner's place";
     }
 
     // One that waits, on a thread of its own as it would be in a process of its own.
     std::promise<void> started;
     QFuture<platform::InstanceRole> waiting = QtConcurrent::run([&folder, this, &started, link] {
-        const platform::InstanceLock lock(folder.path());
+        platform::InstanceLock lock(folder.path());
         platform::CallbackServer other(name);
         started.set_value();
-        return platform::settleInstance(lock, other, link, -1);
+        return platform::settleInstance(lock, other, link, {-1, -1, {}});
     });
     started.get_future().wait();
     const QUrl activate(QStringLiteral("eveauth-quillmere://quillmere/activate"));
-    EXPECT_EQ(platform::settleInstance(owner, server, activate, -1), platform::InstanceRole::Owner);
+    EXPECT_EQ(platform::settleInstance(owner, server, activate, {-1, -1, {}}), platform::InstanceRole::Owner);
     ASSERT_TRUE(testsupport::waitUntil([&] { return waiting.isFinished() && received.count() == 1; }));
     EXPECT_EQ(waiting.result(), platform::InstanceRole::Forwarded);
     EXPECT_EQ(received.at(0).at(0).toUrl(), link);

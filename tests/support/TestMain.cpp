@@ -16,6 +16,7 @@ using TestApplication = QCoreApplication;
 #include <gtest/gtest.h>
 
 #include "platform/Hosts.h"
+#include "support/QuitCatcher.h"
 
 #ifdef QUILLMERE_SANITIZE
 // The sanitized test build stops at the first report, leaks included; the leak check
@@ -79,6 +80,9 @@ int main(int argc, char **argv)
     TestApplication::setOrganizationName(QStringLiteral("Quillmere"));
     TestApplication::setApplicationName(QStringLiteral("Quillmere"));
     QNetworkProxyFactory::setApplicationProxyFactory(new ThisMachineOnly);
+    // A quit that no test catches itself (a test's last window closed) must not end
+    // the event loops of the tests after it. Installed first, it sees a quit last.
+    const testsupport::QuitCatcher keepRunning;
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new TurnAfterEachTest);
     return RUN_ALL_TESTS();

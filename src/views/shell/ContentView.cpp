@@ -306,8 +306,6 @@ void ContentView::syncDownloadPrompt()
     notNow->setObjectName(QStringLiteral("notNow"));
     box->setDefaultButton(download);
     box->setEscapeButton(notNow);
-    // Modal, the question keeps the window's shortcuts from it: Quit must still work.
-    box->addActions(window()->actions());
     QCoreApplication::instance()->installEventFilter(this);
     // Every way of closing it that is not "Download" (Not Now, Escape, the window's
     // close button) declines, so the waiting preparation always gets its answer.

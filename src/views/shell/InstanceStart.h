@@ -5,8 +5,12 @@
 #include <QString>
 #include <QUrl>
 
+#include "platform/CallbackServer.h"
+
+namespace app {
+class AppState;
+}
 namespace platform {
-class CallbackServer;
 class InstanceLock;
 } // namespace platform
 
@@ -20,7 +24,13 @@ namespace views {
 // the user why when it leaves for a reason of its own: a folder that cannot be used is
 // named, with the reason, in a message box and on stderr. Nothing when the process
 // runs, else the code it leaves with.
-std::optional<int> settleStart(const platform::InstanceLock &lock, platform::CallbackServer &server,
-                               const QUrl &link, int timeoutMs = 10000);
+std::optional<int> settleStart(platform::InstanceLock &lock, platform::CallbackServer &server, const QUrl &link,
+                               platform::StartWaits waits = {});
+
+// The end of a run once its event loop is over: the windows go at once, later starts
+// learn that this process is quitting (they wait for it to leave, then run), and the
+// writes handed over before the quit are finished (app::finishWrites). The caller
+// leaves the process right after.
+void finishRun(platform::InstanceLock &lock, platform::CallbackServer &server, const app::AppState &state);
 
 } // namespace views

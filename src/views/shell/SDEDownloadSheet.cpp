@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "common/Observation.h"
+#include "platform/ApplicationQuit.h"
 #include "staticdata/SDEService.h"
 #include "views/kit/PlainText.h"
 
@@ -100,19 +101,6 @@ QString sdeSheetStatusLine(const QString &statusMessage)
     return statusMessage;
 }
 
-void requestApplicationQuit()
-{
-    // Queued, so whatever asked returns first; sent then rather than posted, as Qt
-    // drops a posted quit while it holds another one for the application.
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [] {
-            QEvent quit(QEvent::Quit);
-            QCoreApplication::sendEvent(QCoreApplication::instance(), &quit);
-        },
-        Qt::QueuedConnection);
-}
-
 std::optional<int> sdeSheetPercent(double progress)
 {
     // NaN fails the comparison too.
@@ -190,10 +178,6 @@ SDEDownloadSheet::SDEDownloadSheet(staticdata::SDEService &service, QWidget *par
     setTextColour(note, faded(palette(), 0.45));
     layout->addWidget(note);
 
-    // Modal, the sheet keeps the window's shortcuts from it: Quit must still work.
-    if (parent)
-        addActions(parent->window()->actions());
-
     m_observer = std::make_unique<common::Observer>([this] { render(); });
     QCoreApplication::instance()->installEventFilter(this);
 }
@@ -222,7 +206,7 @@ void SDEDownloadSheet::render()
     if (!downloading && isVisible()) {
         done(QDialog::Accepted);
         if (m_quitWhenDone)
-            requestApplicationQuit();
+            platform::requestApplicationQuit();
     }
 }
 
@@ -253,7 +237,7 @@ void SDEDownloadSheet::closeEvent(QCloseEvent *event)
         // The window manager's close: the only way out while the sheet blocks the main
         // window, so it quits rather than dismissing the sheet.
         if (event->spontaneous())
-            requestApplicationQuit();
+            platform::requestApplicationQuit();
         return;
     }
     QDialog::closeEvent(event);

@@ -28,11 +28,6 @@ namespace views {
 // indicator instead of bar and percent.
 [[nodiscard]] std::optional<int> sdeSheetPercent(double progress);
 
-// Asks the application to quit as QApplication::quit() does, by a quit event, but
-// posted: it also works from inside an event handler and before the main event loop
-// runs, and every window (this sheet first, which ends the download) sees it.
-void requestApplicationQuit();
-
 // The modal sheet shown while the static-data service downloads, extracts and
 // imports. It has no controls: it follows the service's status text and progress,
 // refuses to be closed (Escape, the window's close button) while the work runs,
@@ -41,8 +36,8 @@ void requestApplicationQuit();
 //
 // Quitting the application still quits: the sheet ends the download when the
 // application is asked to quit; the window manager's close, the only one left while
-// the sheet blocks the main window, asks it to quit; and the sheet takes on its
-// window's own actions (the application's Quit), whose shortcuts it would block.
+// the sheet blocks the main window, asks it to quit; and the application's Quit
+// reaches the sheet as every window (see WindowManager).
 class SDEDownloadSheet final : public QDialog
 {
     Q_OBJECT

@@ -1,15 +1,19 @@
 #include "views/shell/WindowManager.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QApplication>
 #include <QDesktopServices>
 #include <QLabel>
 #include <QLayout>
 #include <QMainWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 
 #include "app/AppState.h"
+#include "platform/ApplicationQuit.h"
 #include "platform/BrowserSignIn.h"
 #include "platform/Hosts.h"
 #include "views/shell/ContentView.h"
@@ -49,14 +53,54 @@ WindowManager::WindowManager(app::AppState &state, QObject *parent)
     // Spelled out: the standard key comes from the platform theme, and a desktop
     // without one (or the offscreen platform) has no Quit key at all.
     m_quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
-    connect(m_quit, &QAction::triggered, this, [] { requestApplicationQuit(); });
-    // The main window is the only one whose closing may end the application, and
-    // only when no other window is left; Qt's default rule already does that.
-    QApplication::setQuitOnLastWindowClosed(true);
+    connect(m_quit, &QAction::triggered, this, [] { platform::requestApplicationQuit(); });
+    // Closing the last of these windows ends the application. Qt's own rule for that
+    // posts a quit event, which Qt drops again when any window shows or a dialog's
+    // event loop starts before the event's turn: the process would stay without a
+    // window. The same quit as the Quit command's is asked instead.
+    QApplication::setQuitOnLastWindowClosed(false);
+    // Every window and dialog, a modal one included (it keeps other windows'
+    // shortcuts from it), takes on the application's Quit.
+    QApplication::instance()->installEventFilter(this);
+}
+
+bool WindowManager::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Show && watched->isWidgetType()) {
+        auto *widget = static_cast<QWidget *>(watched);
+        const Qt::WindowType type = widget->windowType();
+        // A window-modal message box is a sheet. Popups (a menu would list it as an
+        // item) and tooltips take no shortcuts.
+        const bool takesShortcuts = type == Qt::Window || type == Qt::Dialog || type == Qt::Sheet || type == Qt::Tool;
+        if (widget->isWindow() && takesShortcuts && !qobject_cast<QMenu *>(widget) && !widget->actions().contains(m_quit))
+            widget->addAction(m_quit);
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void WindowManager::watchClosing(QMainWindow *window)
+{
+    // Deleted on close. Its pointer here empties only once the QObject part goes, so
+    // the others are counted after this turn.
+    connect(window, &QObject::destroyed, this, [this] {
+        if (m_closingAll)
+            return;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (!m_main && !m_settings
+                    && std::none_of(m_planEditors.cbegin(), m_planEditors.cend(),
+                                    [](const auto &editor) { return !editor.isNull(); }))
+                    platform::requestApplicationQuit();
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 WindowManager::~WindowManager()
 {
+    // Windows deleted with their manager end no run.
+    m_closingAll = true;
     delete m_main;
     delete m_settings;
     for (const auto &editor : std::as_const(m_planEditors))
@@ -83,6 +127,7 @@ void WindowManager::openMainWindow()
         installMenus(window);
         SignInWaitDialog::attach(m_state.browserSignIn(), window);
         m_main = window;
+        watchClosing(window);
     }
     raise(m_main);
 }
@@ -99,6 +144,7 @@ void WindowManager::openPlanEditor(const QUuid &planID)
         window->resize(1080, 720);
         installMenus(window);
         editor = window;
+        watchClosing(window);
     }
     raise(editor);
 }
@@ -115,6 +161,7 @@ void WindowManager::openSettings()
         // The window takes the size of the tab shown, which changes with some settings.
         window->layout()->setSizeConstraint(QLayout::SetFixedSize);
         m_settings = window;
+        watchClosing(window);
     }
     raise(m_settings);
 }

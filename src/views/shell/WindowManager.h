@@ -19,7 +19,8 @@ namespace views {
 // plan-editor window per plan identifier and the settings window. Linux has no
 // application-wide menu bar, so every window carries the same menus. Closing the
 // main window keeps the application running while another window is open, and
-// "Main Window" (Ctrl+1) brings it back with everything already loaded.
+// "Main Window" (Ctrl+1) brings it back with everything already loaded; closing the
+// last window quits.
 class WindowManager final : public QObject
 {
     Q_OBJECT
@@ -35,12 +36,15 @@ public:
     void showAbout(QWidget *parent);
 
     [[nodiscard]] QMainWindow *mainWindow() const { return m_main; }
-    // The application's one Quit (Ctrl+Q): on every window's File menu, and among each
-    // window's own actions, which a modal sheet over the window takes on (the sheet
-    // keeps the window's shortcuts from reaching it).
+    // The application's one Quit (Ctrl+Q): on every window's File menu, and among the
+    // actions of every window and dialog shown, so that its key works wherever the
+    // user is, under a modal dialog too.
     [[nodiscard]] QAction *quitAction() const { return m_quit; }
 
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    void watchClosing(QMainWindow *window);
     void installMenus(QMainWindow *window);
     static void raise(QWidget *window);
 
@@ -49,6 +53,7 @@ private:
     QPointer<QMainWindow> m_main;
     QPointer<QMainWindow> m_settings;
     QHash<QUuid, QPointer<QMainWindow>> m_planEditors;
+    bool m_closingAll = false;
 };
 
 } // namespace views

@@ -44,10 +44,10 @@ Start startIn(const QString &folder, const QString &serverName)
             }
         }
     });
-    const platform::InstanceLock lock(folder);
+    platform::InstanceLock lock(folder);
     platform::CallbackServer server(serverName);
     testing::internal::CaptureStderr();
-    start.leave = views::settleStart(lock, server, Activate, 0);
+    start.leave = views::settleStart(lock, server, Activate, {0, 0, {}});
     start.stderrText = QString::fromStdString(testing::internal::GetCapturedStderr());
     start.listened = QFile::exists(serverName);
     return start;

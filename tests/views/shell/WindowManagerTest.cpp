@@ -2,12 +2,16 @@
 
 #include <QApplication>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
 #include "app/AppState.h"
 #include "platform/Clock.h"
 #include "platform/MemoryKeychain.h"
+#include "support/QuitCatcher.h"
+#include "support/WaitUntil.h"
 
 namespace {
 
@@ -81,4 +85,59 @@ TEST(WindowManager, MenusOfferNoNewWindowAndReopenTheMainWindowWithCtrl1)
               (QStringList{QStringLiteral("Quillmere Privacy Policy"), QStringLiteral("Quillmere Support"), QStringLiteral("About Quillmere")}));
     ASSERT_TRUE(mainWindow);
     EXPECT_EQ(mainWindow->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_1));
+}
+
+// Ctrl+Q quits wherever the user is: a modal alert or dialog keeps every other
+// window's shortcuts from it, so the Quit must be its own too.
+TEST(WindowManager, CtrlQQuitsFromEveryWindowAndDialog)
+{
+    auto state = emptyState();
+    views::WindowManager windows(*state);
+    windows.openMainWindow();
+    const struct {
+        const char *why;
+        Qt::WindowModality modality;
+    } cases[] = {
+        {"an alert over the main window", Qt::WindowModal},
+        {"a dialog over the whole application", Qt::ApplicationModal},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        testsupport::QuitCatcher quits;
+        QMessageBox alert(QMessageBox::Warning, QStringLiteral("Error"), QStringLiteral("Something failed."),
+                          QMessageBox::Ok, windows.mainWindow());
+        alert.setWindowModality(c.modality);
+        alert.show();
+        alert.activateWindow();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return QApplication::activeWindow() == &alert; }));
+        QTest::keyClick(&alert, Qt::Key_Q, Qt::ControlModifier);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return quits.quits == 1; }));
+    }
+}
+
+// Closing the last window (the window manager's close) quits, also when a window
+// shows before the quit's turn, which drops Qt's own posted quit. While another
+// window is open, closing the main window quits nothing.
+TEST(WindowManager, ClosingTheLastWindowQuits)
+{
+    auto state = emptyState();
+    testsupport::QuitCatcher quits;
+    views::WindowManager windows(*state);
+    windows.openMainWindow();
+    windows.openSettings();
+    windows.mainWindow()->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(quits.quits, 0) << "the settings window is still open";
+
+    QWidget *settings = nullptr;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (top->objectName() == QStringLiteral("settings"))
+            settings = top;
+    ASSERT_TRUE(settings);
+    settings->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QWidget shown;
+    shown.show();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return quits.quits == 1; }));
 }
