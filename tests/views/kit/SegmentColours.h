@@ -56,8 +56,8 @@ struct NamedPalette
     QPalette palette;
 };
 
-// The style's own light palette, and a dark one as a dark desktop theme sets it.
-inline std::vector<NamedPalette> lightAndDark(const QStyle &style)
+// A dark palette as a dark desktop theme sets it.
+inline QPalette darkPalette()
 {
     QPalette dark(QColor(56, 56, 58), QColor(40, 40, 43));
     for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
@@ -65,7 +65,13 @@ inline std::vector<NamedPalette> lightAndDark(const QStyle &style)
     dark.setColor(QPalette::Base, QColor(30, 30, 32));
     dark.setColor(QPalette::Highlight, QColor(61, 174, 233));
     dark.setColor(QPalette::HighlightedText, QColor(252, 252, 252));
-    return {{"light", style.standardPalette()}, {"dark", dark}};
+    return dark;
+}
+
+// The style's own light palette, and the dark one.
+inline std::vector<NamedPalette> lightAndDark(const QStyle &style)
+{
+    return {{"light", style.standardPalette()}, {"dark", darkPalette()}};
 }
 
 struct Fills
