@@ -138,6 +138,11 @@ int SegmentedControl::selected() const
     return m_group->checkedId();
 }
 
+QToolButton *SegmentedControl::segment(int index) const
+{
+    return qobject_cast<QToolButton *>(m_group->button(index));
+}
+
 void SegmentedControl::setSelected(int index)
 {
     if (QAbstractButton *segment = m_group->button(index))

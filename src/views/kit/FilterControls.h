@@ -56,6 +56,7 @@ public:
     [[nodiscard]] int selected() const;
     void setSelected(int index);
     [[nodiscard]] QStringList titles() const { return m_titles; }
+    [[nodiscard]] QToolButton *segment(int index) const;
 
 signals:
     void selectedChanged(int index);

@@ -1,7 +1,6 @@
 #include "views/wallet/WalletView.h"
 
 #include <QAbstractListModel>
-#include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListView>
@@ -14,6 +13,7 @@
 #include "app/AppState.h"
 #include "common/Observation.h"
 #include "views/kit/CardView.h"
+#include "views/kit/FilterControls.h"
 #include "views/kit/FittedText.h"
 #include "views/kit/ListParts.h"
 #include "views/kit/PaintedRow.h"
@@ -95,7 +95,8 @@ WalletView::WalletView(app::AppState &state, QWidget *parent)
     : QWidget(parent)
     , m_state(state)
     , m_balance(new FittedText(BalanceSmallest, Qt::AlignHCenter, this))
-    , m_tabs(new QButtonGroup(this))
+    , m_tabs(new SegmentedControl(QStringLiteral("Mode"), {rawValue(WalletTab::Journal), rawValue(WalletTab::Transactions)},
+                                  static_cast<int>(m_tab), this))
     , m_refresh(new RefreshControl(
           state, QStringLiteral("wallet"),
           [](const app::AppState &state, qint64 id) {
@@ -132,22 +133,9 @@ WalletView::WalletView(app::AppState &state, QWidget *parent)
     balanceBlock->addWidget(caption);
     header->addLayout(balanceBlock);
 
-    auto *segments = new QHBoxLayout;
-    segments->setSpacing(0);
-    segments->addStretch(1);
-    for (const WalletTab tab : {WalletTab::Journal, WalletTab::Transactions}) {
-        auto *button = new QToolButton(this);
-        button->setText(rawValue(tab));
-        button->setCheckable(true);
-        button->setChecked(tab == m_tab);
-        button->setMinimumWidth(120);
-        m_tabs->addButton(button, static_cast<int>(tab));
-        segments->addWidget(button);
-    }
-    segments->addStretch(1);
-    header->addLayout(segments);
+    header->addWidget(m_tabs, 0, Qt::AlignHCenter);
     layout->addLayout(header);
-    connect(m_tabs, &QButtonGroup::idClicked, this, [this](int id) { setTab(static_cast<WalletTab>(id)); });
+    connect(m_tabs, &SegmentedControl::selectedChanged, this, [this](int index) { setTab(static_cast<WalletTab>(index)); });
 
     auto *loading = loadingPage(QString(), m_content);
     m_loadingText = loading->findChild<QLabel *>(QStringLiteral("loadingText"));
@@ -169,7 +157,7 @@ WalletView::~WalletView() = default;
 
 QToolButton *WalletView::tabButton(WalletTab tab) const
 {
-    return qobject_cast<QToolButton *>(m_tabs->button(static_cast<int>(tab)));
+    return m_tabs->segment(static_cast<int>(tab));
 }
 
 void WalletView::setCharacter(const records::EVECharacter &character)
@@ -185,7 +173,7 @@ void WalletView::setCharacter(const records::EVECharacter &character)
 void WalletView::setTab(WalletTab tab)
 {
     m_tab = tab;
-    tabButton(tab)->setChecked(true);
+    m_tabs->setSelected(static_cast<int>(tab));
     m_moreShown = false;
     m_observer->renderNow();
 }

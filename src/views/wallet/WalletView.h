@@ -8,7 +8,6 @@
 #include "records/CharacterRecords.h"
 #include "views/wallet/WalletRows.h"
 
-class QButtonGroup;
 class QLabel;
 class QListView;
 class QStackedWidget;
@@ -28,6 +27,7 @@ namespace views {
 class FittedText;
 
 class RefreshControl;
+class SegmentedControl;
 class WalletListModel;
 
 // A character's wallet: the balance, a switch between the journal and the market
@@ -64,7 +64,7 @@ private:
     records::EVECharacter m_character;
     WalletTab m_tab = WalletTab::Journal;
     FittedText *m_balance;
-    QButtonGroup *m_tabs;
+    SegmentedControl *m_tabs;
     RefreshControl *m_refresh;
     QStackedWidget *m_content;
     QLabel *m_loadingText;

@@ -8,7 +8,6 @@
 #include <QToolButton>
 #include <QWidget>
 
-#include <cmath>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -16,6 +15,7 @@
 #include "views/kit/FilterControls.h"
 #include "views/kit/FrameModifiers.h"
 #include "views/kit/Style.h"
+#include "views/kit/SegmentColours.h"
 
 namespace {
 
@@ -29,43 +29,6 @@ QPalette testPalette()
 }
 
 } // namespace
-
-// Named, so that these names cannot meet another test file's in one unity batch.
-namespace segmented_control_test {
-
-// The contrast ratio of two opaque colours, 1 (the same) to 21 (black on white).
-double contrast(const QColor &a, const QColor &b)
-{
-    const auto luminance = [](const QColor &c) {
-        const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
-        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
-    };
-    const double la = luminance(a);
-    const double lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
-// The mean colour of a narrow band inside `segment`'s leading edge, where its fill
-// shows and its centred title does not.
-QColor fillOf(const QImage &shot, const QRect &segment)
-{
-    double red = 0;
-    double green = 0;
-    double blue = 0;
-    int count = 0;
-    for (int y = segment.top() + 4; y <= segment.bottom() - 4; ++y) {
-        for (int x = segment.left() + 3; x < segment.left() + 6; ++x) {
-            const QColor pixel = shot.pixelColor(x, y);
-            red += pixel.redF();
-            green += pixel.greenF();
-            blue += pixel.blueF();
-            ++count;
-        }
-    }
-    return QColor::fromRgbF(float(red / count), float(green / count), float(blue / count));
-}
-
-} // namespace segmented_control_test
 
 TEST(FilterChip, ColoursFollowTheActiveState)
 {
@@ -153,35 +116,20 @@ TEST(FrameModifiers, OnlyTheGivenDimensionsAreSet)
 // the Fusion style, whose own shading of a checked button is one faint step darker.
 TEST(SegmentedControl, TheChosenSegmentStandsOutInLightAndDarkPalettes)
 {
-    using segmented_control_test::contrast;
-    using segmented_control_test::fillOf;
     const std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
     ASSERT_TRUE(fusion);
-    QPalette dark(QColor(56, 56, 58), QColor(40, 40, 43));
-    for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
-        dark.setColor(role, QColor(235, 235, 235));
-    dark.setColor(QPalette::Base, QColor(30, 30, 32));
-    dark.setColor(QPalette::Highlight, QColor(61, 174, 233));
-    dark.setColor(QPalette::HighlightedText, QColor(252, 252, 252));
-    const struct {
-        const char *name;
-        QPalette palette;
-    } palettes[] = {{"light", fusion->standardPalette()}, {"dark", dark}};
-    for (const auto &each : palettes) {
+    for (const auto &each : segment_colours::lightAndDark(*fusion)) {
         SCOPED_TRACE(each.name);
         views::SegmentedControl control(QStringLiteral("Kind"), {QStringLiteral("Buy"), QStringLiteral("Sell"), QStringLiteral("All")}, 1);
         control.setPalette(each.palette);
-        const QList<QToolButton *> segments = control.findChildren<QToolButton *>();
+        const QList<QAbstractButton *> segments = control.findChildren<QAbstractButton *>();
         ASSERT_EQ(segments.size(), 3);
-        for (QToolButton *segment : segments)
+        for (QAbstractButton *segment : segments)
             segment->setStyle(fusion.get());
         control.adjustSize();
-        const QImage shot = control.grab().toImage();
-        const QColor chosen = fillOf(shot, segments[1]->geometry());
-        for (const int other : {0, 2}) {
-            SCOPED_TRACE(other);
-            const QColor fill = fillOf(shot, segments[other]->geometry());
-            EXPECT_GE(contrast(chosen, fill), 1.8) << qPrintable(chosen.name()) << " against " << qPrintable(fill.name());
-        }
+        const auto fills = segment_colours::chosenAgainstOthers(control, segments);
+        ASSERT_EQ(fills.size(), 2U);
+        for (const auto &fill : fills)
+            EXPECT_GE(fill.contrast(), 1.8) << qPrintable(fill.chosen.name()) << " against " << qPrintable(fill.other.name());
     }
 }

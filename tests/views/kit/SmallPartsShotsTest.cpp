@@ -18,20 +18,10 @@
 #include "views/kit/Icons.h"
 #include "views/kit/ListParts.h"
 #include "views/kit/PaintedRow.h"
+#include "views/kit/SegmentColours.h"
 #include "views/planets/PlanetaryColonyRow.h"
 
 namespace small_parts_shots {
-
-QPalette darkPalette()
-{
-    QPalette dark(QColor(56, 56, 58), QColor(40, 40, 43));
-    for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
-        dark.setColor(role, QColor(235, 235, 235));
-    dark.setColor(QPalette::Base, QColor(30, 30, 32));
-    dark.setColor(QPalette::Highlight, QColor(61, 174, 233));
-    dark.setColor(QPalette::HighlightedText, QColor(252, 252, 252));
-    return dark;
-}
 
 QWidget *bioCard()
 {
@@ -77,7 +67,7 @@ TEST(SmallPartsShots, DISABLED_CardPlanetRowsAndSegmentedControl)
         GTEST_SKIP() << "QUILLMERE_SHOTS_DIR not set";
     QIcon::setThemeSearchPaths(QIcon::themeSearchPaths() << QStringLiteral("/usr/share/icons"));
     const QPalette before = QApplication::palette();
-    for (const auto &[name, palette] : {std::pair{"light", before}, std::pair{"dark", darkPalette()}}) {
+    for (const auto &[name, palette] : {std::pair{"light", before}, std::pair{"dark", segment_colours::darkPalette()}}) {
         QApplication::setPalette(palette);
         views::icons::installTheme();
         const std::unique_ptr<QWidget> card(bioCard());

@@ -1,13 +1,22 @@
 // Pictures of the wallet, assets and contracts screens and the contract sheet, written
 // only on request:
 //   QUILLMERE_SHOTS_DIR=<folder> test_views --gtest_also_run_disabled_tests --gtest_filter='*DataScreenShots*'
+#include <QApplication>
 #include <QListView>
+#include <QSplitter>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QTabWidget>
 #include <QToolButton>
+
+#include <memory>
 
 #include "views/assets/AssetsView.h"
 #include "views/contracts/ContractDetailSheet.h"
 #include "views/contracts/ContractsView.h"
 #include "views/kit/Icons.h"
+#include "views/kit/SegmentColours.h"
+#include "views/shell/CharacterDetailView.h"
 #include "views/wallet/DataScreenFixture.h"
 #include "views/wallet/WalletView.h"
 
@@ -194,4 +203,47 @@ TEST_F(DataScreenTest, DISABLED_DataScreenShots)
         settle();
         sheet.grab().save(folder + QStringLiteral("/%1.png").arg(QLatin1String(name)));
     }
+}
+
+// Character > Wallet with its journal and transactions switch, at the narrowest the
+// main window leaves it, a middle and a wide size, in three desktop font sizes, in the
+// Fusion style's light palette and a dark one.
+TEST_F(DataScreenTest, DISABLED_DataScreenShotsOfTheWalletSwitch)
+{
+    const QString folder = qEnvironmentVariable("QUILLMERE_SHOTS_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "QUILLMERE_SHOTS_DIR not set";
+    QDir().mkpath(folder);
+    fill(*state, pilot);
+    const std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
+    ASSERT_TRUE(fusion);
+    // The main window's least width (680) less the sidebar's (200) and the split handle.
+    const int narrowest = 680 - 200 - QSplitter().handleWidth();
+    const QFont before = QApplication::font();
+    const QPalette beforePalette = QApplication::palette();
+    for (const auto &each : segment_colours::lightAndDark(*fusion)) {
+        // The whole application's, as a desktop theme sets it: texts and icons pick their shade from it.
+        QApplication::setPalette(each.palette);
+        views::icons::installTheme();
+        for (const int points : {9, 11, 12}) {
+            QFont font = before;
+            font.setPointSize(points);
+            QApplication::setFont(font);
+            views::CharacterDetailView detail(*state);
+            // As the main window's detail column: its least width is set, not asked of its screens.
+            detail.setMinimumWidth(narrowest);
+            detail.setCharacter(pilot);
+            detail.tabs()->setCurrentWidget(detail.wallet());
+            for (const int width : {narrowest, 760, 1100}) {
+                detail.resize(width, 560);
+                detail.show();
+                settle();
+                detail.grab().save(
+                    folder + QStringLiteral("/wallet-switch-%1-%2pt-%3.png").arg(QLatin1String(each.name)).arg(points).arg(width));
+            }
+        }
+    }
+    QApplication::setFont(before);
+    QApplication::setPalette(beforePalette);
+    views::icons::installTheme();
 }

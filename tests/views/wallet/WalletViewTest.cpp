@@ -4,13 +4,21 @@
 #include <QLabel>
 #include <QListView>
 #include <QStackedWidget>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QTabWidget>
+#include <QTest>
 #include <QToolButton>
+
+#include <functional>
+#include <memory>
 
 #include "views/corporation/CorpWalletView.h"
 #include "views/global/GlobalWalletTab.h"
 #include "views/kit/FittedText.h"
 #include "views/kit/DrawnTexts.h"
+#include "views/kit/FilterControls.h"
+#include "views/kit/SegmentColours.h"
 #include "views/kit/RefreshControl.h"
 #include "views/shell/CharacterDetailView.h"
 #include "views/assets/AssetsView.h"
@@ -72,6 +80,54 @@ TEST_F(DataScreenTest, WalletShowsBalanceStatesAndTabs)
     state->walletJournalHasMore.set({{pilot.id, false}});
     settle();
     EXPECT_EQ(view.list()->model()->rowCount(), 50) << "no load-more row once everything is shown";
+}
+
+// The switch between the journal and the transactions is the kit's segmented control,
+// as on the corporation and combined wallets: under the Fusion style, whose own shading
+// of a checked button is one faint step darker, the chosen half stands out in a light
+// and a dark palette, and a click, the space bar or the view itself switches the list.
+TEST_F(DataScreenTest, WalletSwitchIsTheSegmentedControlWithItsChoiceStandingOut)
+{
+    using views::WalletTab;
+    const std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
+    ASSERT_TRUE(fusion);
+    for (const auto &each : segment_colours::lightAndDark(*fusion)) {
+        SCOPED_TRACE(each.name);
+        views::WalletView view(*state);
+        view.setCharacter(pilot);
+        view.setPalette(each.palette);
+        const QList<QAbstractButton *> halves{view.tabButton(WalletTab::Journal), view.tabButton(WalletTab::Transactions)};
+        for (QAbstractButton *half : halves)
+            half->setStyle(fusion.get());
+        view.resize(600, 500);
+        view.show();
+        settle();
+        const struct {
+            const char *how;
+            WalletTab tab;
+            std::function<void()> choose;
+        } cases[] = {
+            {"as it opens", WalletTab::Journal, [] {}},
+            {"a click", WalletTab::Transactions, [&] { halves[1]->click(); }},
+            {"the space bar", WalletTab::Journal, [&] { QTest::keyClick(halves[0], Qt::Key_Space); }},
+            {"the view", WalletTab::Transactions, [&] { view.setTab(WalletTab::Transactions); }},
+        };
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.how);
+            c.choose();
+            settle();
+            EXPECT_EQ(view.tab(), c.tab);
+            EXPECT_TRUE(view.tabButton(c.tab)->isChecked());
+            const auto fills = segment_colours::chosenAgainstOthers(view, halves);
+            ASSERT_EQ(fills.size(), 1U);
+            EXPECT_GE(fills.front().contrast(), 1.8)
+                << qPrintable(fills.front().chosen.name()) << " against " << qPrintable(fills.front().other.name());
+        }
+        const auto *control = qobject_cast<views::SegmentedControl *>(halves[0]->parentWidget());
+        ASSERT_NE(control, nullptr) << "the kit's control, in its font";
+        EXPECT_EQ(control->titles(), (QStringList{QStringLiteral("Journal"), QStringLiteral("Transactions")}));
+        EXPECT_EQ(halves[1]->parentWidget(), control);
+    }
 }
 
 TEST_F(DataScreenTest, CharacterStripShowsTheWalletContractsAndAssetsScreens)
