@@ -518,6 +518,7 @@ TEST_F(DemoModeTest, APriceLoadEndingInDemoModeKeepsTheSamplePricesAndWritesNoth
     QCoro::waitFor(std::move(loading));
     EXPECT_EQ(state->assetMarketPrices.get(), demo::demoPrices());
     EXPECT_TRUE(state->rawMarketPrices.get().isEmpty());
+    state->snapshots().flush(); // a write handed over would be on disk by now
     EXPECT_FALSE(QFile::exists(platform::appDataDir() + QStringLiteral("/snapshots/prices.json")));
     EXPECT_FALSE(storage::SnapshotStore().load(QStringLiteral("prices")).has_value());
 }
