@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QScopeGuard>
 #include <QSettings>
+#include <QUuid>
 
 #include <QCoro/QCoroTask>
 #include <gtest/gtest.h>
@@ -26,6 +27,7 @@
 #include "platform/Clock.h"
 #include "platform/MemoryKeychain.h"
 #include "records/SnapshotRecords.h"
+#include "storage/PersistentStore.h"
 #include "storage/SnapshotStore.h"
 #include "staticdata/SDEImport.h"
 #include "staticdata/SDEService.h"

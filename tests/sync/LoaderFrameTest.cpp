@@ -14,6 +14,7 @@
 using namespace app;
 using namespace std::chrono_literals;
 using synctest::CharacterID;
+using synctest::characterPath;
 using testsupport::FakeResponse;
 
 namespace {
