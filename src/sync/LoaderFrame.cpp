@@ -43,19 +43,24 @@ QCoro::Task<QString> renewBearer(QPointer<AppState> state, ID characterID, quint
     co_return token->accessToken;
 }
 
-// An owner removed while the requests ran keeps nothing and reports nothing; so does
-// a corporation dropped meanwhile, or removed and registered again, whose old load
-// must not stand for the new registration. Nor does a load from before demo mode was
-// switched: neither its result nor its error belongs to what is shown now, and
-// nothing may be written while the sample set is shown.
-bool stillStores(const AppState &state, const LoadTarget &target, quint64 generation, quint64 signerGeneration,
-                 quint64 epoch)
+// A load whose state is gone touches nothing: any wait of a load can end after it (a
+// renewal another load owns resumes its waiters on a later turn, a read on the
+// database's writer finishes while the store drains). An owner removed while the
+// requests ran keeps nothing and reports nothing; so does a corporation dropped
+// meanwhile, or removed and registered again, whose old load must not stand for the
+// new registration. Nor does a load from before demo mode was switched: neither its
+// result nor its error belongs to what is shown now, and nothing may be written while
+// the sample set is shown.
+bool stillStores(const QPointer<AppState> &state, const LoadTarget &target, quint64 generation,
+                 quint64 signerGeneration, quint64 epoch)
 {
-    if (!state.isOwnerCurrent(target.ownerID, generation) || !state.isOwnerCurrent(target.characterID, signerGeneration))
+    if (!state)
         return false;
-    if (target.isCorporation && !state.isCorporationRegistered(target.ownerID))
+    if (!state->isOwnerCurrent(target.ownerID, generation) || !state->isOwnerCurrent(target.characterID, signerGeneration))
         return false;
-    return state.isModeCurrent(epoch);
+    if (target.isCorporation && !state->isCorporationRegistered(target.ownerID))
+        return false;
+    return state->isModeCurrent(epoch);
 }
 
 } // namespace
@@ -143,10 +148,10 @@ namespace {
 
 // Runs `read` on the database's writer, behind the writes handed over before it, and
 // then its step, unless the load would no longer store. False when it would not.
-QCoro::Task<bool> readAndShow(AppState &state, std::function<LoadResult::ShowStep(const storage::PersistentStore &)> read,
+QCoro::Task<bool> readAndShow(QPointer<AppState> state, std::function<LoadResult::ShowStep(const storage::PersistentStore &)> read,
                               LoadTarget target, quint64 generation, quint64 signerGeneration, quint64 epoch)
 {
-    auto reading = storage::readBehindWrites(state, state.persistentStore(), std::move(read));
+    auto reading = storage::readBehindWrites(*state, state->persistentStore(), std::move(read));
     const std::optional<LoadResult::ShowStep> show = co_await std::move(reading);
     if (!show || !stillStores(state, target, generation, signerGeneration, epoch))
         co_return false;
@@ -163,9 +168,9 @@ QCoro::Task<LoadOutcome> runLoad(AppState &state, LoadTarget target, LoadMark ma
     // No suspension from here to the raised mark: of two calls exactly one passes.
     if (state.isDemoMode.get() || (mark.isRaised && mark.isRaised()))
         co_return LoadOutcome{};
-    // A read on the database's writer can finish after the state is gone (its store
-    // drains the queue while it is destroyed): from then on nothing of it may be
-    // touched (the marks see to their own lowering).
+    // Every wait below can end after the state is gone: from then on nothing of it may
+    // be touched (the marks see to their own lowering), so what follows a wait goes
+    // through `alive` or stillStores.
     const QPointer<AppState> alive(&state);
     const MarkRaised raised(std::move(mark));
     const ID signer = target.characterID;
@@ -173,7 +178,7 @@ QCoro::Task<LoadOutcome> runLoad(AppState &state, LoadTarget target, LoadMark ma
     const quint64 signerGeneration = state.ownerGeneration(signer);
     const quint64 epoch = state.modeEpoch();
     if (options.showStored) {
-        auto showing = readAndShow(state, std::move(options.showStored), target, generation, signerGeneration, epoch);
+        auto showing = readAndShow(alive, std::move(options.showStored), target, generation, signerGeneration, epoch);
         if (!co_await std::move(showing))
             co_return LoadOutcome{};
     }
@@ -190,11 +195,11 @@ QCoro::Task<LoadOutcome> runLoad(AppState &state, LoadTarget target, LoadMark ma
         auto validating = state.ssoService().validToken(*stored);
         const esi::EVEToken token = co_await std::move(validating);
         // A character removed meanwhile must not come back into the keyring.
-        if (options.saveToken && state.isOwnerCurrent(signer, signerGeneration))
-            saveRenewal(state, *stored, token);
+        if (options.saveToken && alive && alive->isOwnerCurrent(signer, signerGeneration))
+            saveRenewal(*alive, *stored, token);
         // Nothing it fetched would be stored: it asks for nothing. After a switch of the
         // mode, the new mode's load of this kind may be walking the list already.
-        if (!stillStores(state, target, generation, signerGeneration, epoch))
+        if (!stillStores(alive, target, generation, signerGeneration, epoch))
             throw common::Cancelled();
         // Held until the body ends: every request of the load, however long its walk
         // takes, goes out with a token that is valid then, and one the server calls
@@ -212,7 +217,7 @@ QCoro::Task<LoadOutcome> runLoad(AppState &state, LoadTarget target, LoadMark ma
     // so the revocation shows now and not at the next start.
     if (!failure && *revocation)
         failure = *revocation;
-    if (!alive || !stillStores(state, target, generation, signerGeneration, epoch))
+    if (!stillStores(alive, target, generation, signerGeneration, epoch))
         co_return LoadOutcome{};
     if (failure) {
         if (options.dropError && options.dropError(failure))
@@ -229,7 +234,7 @@ QCoro::Task<LoadOutcome> runLoad(AppState &state, LoadTarget target, LoadMark ma
     if (result.snapshot)
         result.snapshot();
     if (result.readBack) {
-        auto showing = readAndShow(state, std::move(result.readBack), target, generation, signerGeneration, epoch);
+        auto showing = readAndShow(alive, std::move(result.readBack), target, generation, signerGeneration, epoch);
         (void)co_await std::move(showing);
     }
     co_return LoadOutcome{};

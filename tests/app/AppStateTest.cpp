@@ -171,6 +171,7 @@ TEST_F(AppStateTest, StartUpPrunesTokensAndRebuildsCharactersInKeyringOrder)
     snapshot.corporationID = 98000001;
     snapshot.corporationName = QStringLiteral("Corp");
     files.save(toJson(snapshot), QStringLiteral("character"), 30);
+    files.flush(); // the state's own store does not wait for this one's writes
     QFile damaged(files.fileName(QStringLiteral("character"), 40));
     ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
     damaged.write("{\"version\":2,\"payload\":{}}");
@@ -459,6 +460,7 @@ TEST_F(AppStateTest, SnapshotRestoreInStepsLeavesWhatChangedWhileItWaited)
             files.save(toJson(records::EvermarksSnapshot{id * 10, 1, 2}), QStringLiteral("evermarks"), id);
         }
         files.save(toJson(records::PricesSnapshot{{{34, 5.5}}, {{1230, 20.0}}}), QStringLiteral("prices"));
+        files.flush(); // the state's own store does not wait for this one's writes
         auto state = start();
         std::vector<qsizetype> seenBetween;
         QTimer between;
@@ -501,6 +503,7 @@ TEST_F(AppStateTest, SnapshotRestoreReadsAssetRowsWhileTheEventLoopRuns)
         storeToken(tokenFor(id, QStringLiteral("Pilot %1").arg(id)));
         files.save(toJson(records::EvermarksSnapshot{id * 10, 1, 2}), QStringLiteral("evermarks"), id);
     }
+    files.flush(); // the state's own store does not wait for this one's writes
     auto state = start();
     state->persistentStore().replaceAssets({asset(101, "Stored Raven")}, 1);
     state->persistentStore().replaceAssets({asset(201, "Stored Drake")}, 2);

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QScopeGuard>
 #include <QSettings>
+#include <QUuid>
 
 #include <QCoro/QCoroTask>
 #include <gtest/gtest.h>
@@ -26,6 +27,7 @@
 #include "platform/Clock.h"
 #include "platform/MemoryKeychain.h"
 #include "records/SnapshotRecords.h"
+#include "storage/PersistentStore.h"
 #include "storage/SnapshotStore.h"
 #include "staticdata/SDEImport.h"
 #include "staticdata/SDEService.h"
@@ -518,6 +520,7 @@ TEST_F(DemoModeTest, APriceLoadEndingInDemoModeKeepsTheSamplePricesAndWritesNoth
     QCoro::waitFor(std::move(loading));
     EXPECT_EQ(state->assetMarketPrices.get(), demo::demoPrices());
     EXPECT_TRUE(state->rawMarketPrices.get().isEmpty());
+    state->snapshots().flush(); // a write handed over would be on disk by now
     EXPECT_FALSE(QFile::exists(platform::appDataDir() + QStringLiteral("/snapshots/prices.json")));
     EXPECT_FALSE(storage::SnapshotStore().load(QStringLiteral("prices")).has_value());
 }

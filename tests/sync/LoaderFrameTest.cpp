@@ -14,6 +14,7 @@
 using namespace app;
 using namespace std::chrono_literals;
 using synctest::CharacterID;
+using synctest::characterPath;
 using testsupport::FakeResponse;
 
 namespace {
@@ -466,6 +467,37 @@ TEST_F(LoaderFrameTest, ALoadMakingItsTokenValidAtASwitchOfTheModeWalksNothing)
     EXPECT_EQ(skillRequests(), 0);
     EXPECT_EQ(app.store().load(CharacterID)->refreshToken, QStringLiteral("rotated")) << "the rotated sign-in is kept";
     EXPECT_EQ(app.characterFailureCounts.get().value(CharacterID, 0), 0);
+}
+
+// Tests and benchmarks destroy the state with loads in flight. Three loads wait on one
+// renewal of the sign-in: the one that owns it ends in the turn its answer lands, and
+// the two that share it resume on a later turn, after the state is gone. Neither
+// touches it, nor runs its body.
+TEST_F(LoaderFrameTest, LoadsSharingARenewalTouchNothingOnceTheStateIsGone)
+{
+    const testsupport::AnswerHold renewal;
+    (void)serveRotatedToken(renewal);
+    storeToken(tokenFor(CharacterID, 30));
+    AppState &app = start(false);
+    int bodies = 0;
+    const auto body = [&bodies](LoadContext) -> QCoro::Task<LoadResult> {
+        ++bodies;
+        co_return LoadResult{};
+    };
+    auto owning = runLoader(app, app.isLoadingPlanets, CharacterID, body);
+    auto sharingSkills = runLoader(app, app.isLoadingSkills, CharacterID, body);
+    auto sharingAssets = runLoader(app, app.isLoadingAssets, CharacterID, body);
+    ASSERT_TRUE(server.waitForRequests(1, QStringLiteral("/v2/oauth/token")));
+    renewal.release();
+    run(std::move(owning));
+    ASSERT_EQ(bodies, 1) << "the loads sharing the renewal have not resumed yet";
+
+    state.reset();
+    run(std::move(sharingSkills));
+    run(std::move(sharingAssets));
+
+    EXPECT_EQ(bodies, 1);
+    EXPECT_EQ(server.requestsTo(QStringLiteral("/v2/oauth/token")).size(), 1u) << "one renewal for the three";
 }
 
 // The same for a body that was busy with something other than the network when the

@@ -22,6 +22,7 @@
 #include "views/kit/FittedText.h"
 #include "views/kit/Icons.h"
 #include "views/kit/PlainText.h"
+#include "views/kit/ScreenObserver.h"
 #include "views/kit/Style.h"
 
 namespace global {

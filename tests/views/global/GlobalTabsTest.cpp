@@ -813,7 +813,7 @@ TEST_F(GlobalTabs, MiningModesAndPlaceholders)
     const common::ChangeListener listener(state->isLoadingMining, [&] { ++reloads; });
     tab.refreshButton()->click();
     // Each load reads the stored ledger on the database's writer first: wait for both to end.
-    EXPECT_TRUE(wealthtest::waitUntil([&] { return reloads >= 4; }));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return reloads >= 4; }));
     EXPECT_GE(reloads, 4) << "both ledgers, loaded or not, go up and down";
 }
 

@@ -698,6 +698,7 @@ TEST_F(ContentViewTest, TheWindowPaintsBeforeTheStoredDataIsRestored)
         keychain->put(service, QString::number(id), *esi::encodeToken(token));
         files.save(toJson(records::EvermarksSnapshot{id * 100, 1, 2}), QStringLiteral("evermarks"), id);
     }
+    files.flush(); // the state's own store does not wait for this one's writes
     AppEnvironment environment;
     environment.clock = clock;
     environment.keychain = std::move(keychain);
