@@ -313,7 +313,7 @@ std::optional<QDateTime> parseESIDate(const std::optional<QString> &text)
     return parseLenientDate(QStringView(*text));
 }
 
-std::optional<QDateTime> parseHttpDate(QByteArrayView text, int currentYear)
+std::optional<QDateTime> parseHttpDate(QByteArrayView text, const QDateTime &now)
 {
     const auto [b, e] = bounds(text);
     Cursor<char> in(b, e);
@@ -328,12 +328,17 @@ std::optional<QDateTime> parseHttpDate(QByteArrayView text, int currentYear)
         if (!in.takeText(", ") || !in.number(2, 1, 31, day) || !in.take('-') || (month = takeName(in, MonthNames) + 1) == 0
             || !in.take('-') || !in.number(2, 0, 99, shortYear) || !in.take(' ') || !readTimeOfDay(in, seconds) || !in.takeText(" GMT"))
             return std::nullopt;
-        // A year of those digits no more than 50 years ahead, and less than 50 behind.
-        year = currentYear - currentYear % 100 + shortYear;
-        if (year > currentYear + 50)
-            year -= 100;
-        else if (year <= currentYear - 50)
-            year += 100;
+        // The latest year of those digits that puts the date no more than 50 years
+        // ahead, to the second (comparing years alone reads a date later in the 50th
+        // year as ahead). Of the next, this and the past century, the past one is
+        // always behind.
+        const QDateTime utcNow = now.toUTC();
+        const qint64 latest = utcNow.addYears(50).toSecsSinceEpoch();
+        const int century = utcNow.date().year() / 100 * 100;
+        for (year = century + 100 + shortYear; year > century - 100 + shortYear; year -= 100) {
+            if (daysFromCivil(year, month, day) * 86400 + seconds <= latest)
+                break;
+        }
     } else if (takeName(in, DayNames) < 0) {
         return std::nullopt;
     } else if (in.take(',')) {

@@ -53,10 +53,10 @@ namespace common {
 // recipients must still read, "Sunday, 06-Nov-94 08:49:37 GMT" and the asctime form
 // "Sun Nov  6 08:49:37 1994" (its day also as "06"). Names are case-sensitive, as HTTP
 // has them; the weekday is not checked against the date, since a server naming the
-// wrong day still means the date it gives. A two-digit year is read within the hundred
-// years that end 50 years after `currentYear` (94 is 1994 in 2026, 30 is 2030).
-[[nodiscard]] std::optional<QDateTime> parseHttpDate(QByteArrayView text,
-                                                     int currentYear = QDateTime::currentDateTimeUtc().date().year());
+// wrong day still means the date it gives. A two-digit year is read as the latest year
+// of those digits that puts the date no more than 50 years after `now`, to the second
+// (94 is 1994 in 2026, 30 is 2030).
+[[nodiscard]] std::optional<QDateTime> parseHttpDate(QByteArrayView text, const QDateTime &now = QDateTime::currentDateTimeUtc());
 
 // "yyyy-MM-ddTHH:mm:ssZ" in UTC; the milliseconds are dropped. An invalid date gives
 // an empty text.

@@ -95,6 +95,11 @@ TransportError::TransportError(QNetworkReply::NetworkError code, QString text)
 {
 }
 
+TransportError TransportError::cutShort()
+{
+    return TransportError(QNetworkReply::RemoteHostClosedError, QStringLiteral("The answer was cut short."));
+}
+
 QString TransportError::diagnostic() const
 {
     return QStringLiteral("TransportError(code: %1, text: %2)").arg(QString::number(static_cast<int>(m_code)), quoted(m_text));

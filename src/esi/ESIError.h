@@ -68,6 +68,9 @@ class TransportError final : public std::exception
 {
 public:
     TransportError(QNetworkReply::NetworkError code, QString text);
+    // An answer that came cut short (see common::wholeBody): the connection failed it
+    // although Qt may call it finished.
+    [[nodiscard]] static TransportError cutShort();
 
     [[nodiscard]] QNetworkReply::NetworkError code() const { return m_code; }
     [[nodiscard]] const QString &text() const { return m_text; }

@@ -13,6 +13,7 @@
 #include <QCoro/QCoroNetworkReply>
 
 #include "common/CancelToken.h"
+#include "common/HttpBody.h"
 #include "common/StrictJson.h"
 #include "common/StrictNumber.h"
 #include "esi/ESIError.h"
@@ -134,6 +135,7 @@ QNetworkRequest ESIService::networkRequest(const ESIRequest &request) const
         out.setRawHeader("X-Compatibility-Date", CompatibilityDate);
     if (request.jsonIDs)
         out.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    common::askForGzip(out);
     return out;
 }
 
@@ -279,20 +281,33 @@ QCoro::Task<ESIResponse> ESIService::send(ESIRequest request)
 
     ESIResponse response;
     if (status == 304 && stored) {
+        std::optional<QByteArray> body = common::wholeBody(stored->body, stored->metaData.rawHeaders());
+        if (!body) {
+            m_cache->forget(url, stored->body);
+            throw TransportError::cutShort();
+        }
         response.status = stored->metaData.attributes().value(QNetworkRequest::HttpStatusCodeAttribute, 200).toInt();
-        response.body = stored->body;
+        response.body = std::move(*body);
+        response.received = stored->body;
         response.revalidated = true;
         response.url = url;
         for (const auto &[name, value] : m_cache->confirm(url, *stored, reply->rawHeaderPairs()))
             response.headers.insert(name.toLower(), value);
         co_return response;
     }
-    const QByteArray body = reply->readAll();
+    const QByteArray received = reply->readAll();
+    std::optional<QByteArray> body = common::wholeBody(received, reply->rawHeaderPairs());
+    if (!body) {
+        // Qt stored it as whole: the next call would be answered with it.
+        m_cache->forget(url, received);
+        throw TransportError::cutShort();
+    }
     if (status < 200 || status > 299)
-        throw ESIError::http(status, utf8OrEmpty(body));
+        throw ESIError::http(status, utf8OrEmpty(*body));
 
     response.status = status;
-    response.body = body;
+    response.body = std::move(*body);
+    response.received = received;
     response.fromCache = fromCache;
     response.url = url;
     for (const auto &[name, value] : reply->rawHeaderPairs())
@@ -302,7 +317,7 @@ QCoro::Task<ESIResponse> ESIService::send(ESIRequest request)
 
 void ESIService::forgetAnswer(const ESIResponse &response)
 {
-    m_cache->forget(response.url, response.body);
+    m_cache->forget(response.url, response.received);
 }
 
 qint64 pageCount(const ESIResponse &response)

@@ -83,6 +83,7 @@ struct ESIResponse
     bool fromCache = false;                // served from the memory cache, not the server
     bool revalidated = false;              // the cached body, which the server has just called current (a 304)
     QUrl url;                              // the address asked
+    QByteArray received;                   // the body as it came, still encoded: the cache's copy
 
     [[nodiscard]] QByteArray header(const QByteArray &name) const { return headers.value(name.toLower()); }
 };
@@ -262,8 +263,7 @@ public:
 private:
     // Every body of a route the cache keeps (GET) is read through here. One that does
     // not decode leaves the memory cache, so the next call of its address asks the
-    // server instead of failing on the same copy until it expires: Qt takes a gzip
-    // answer cut mid-body for a complete one and stores it.
+    // server instead of failing on the same copy until it expires.
     template<typename Decode>
     auto decoded(const ESIResponse &response, Decode &&decode) -> decltype(decode(response.body))
     {

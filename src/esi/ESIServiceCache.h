@@ -75,8 +75,9 @@ public:
         QPointer<MemoryNetworkCache> m_cache;
         QUrl m_url;
     };
-    // Drops the answer stored for `url` when its body is `body`: one the service could
-    // not read, which must not be served again. A newer answer stored since stays.
+    // Drops the answer stored for `url` when its body is `body` (as it came, still
+    // encoded): one the service could not read, which must not be served again. A
+    // newer answer stored since stays.
     void forget(const QUrl &url, const QByteArray &body);
 
     // Makes the later pages of the paged route `firstPage` asks for stale: the entries

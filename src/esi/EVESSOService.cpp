@@ -12,6 +12,8 @@
 #include <qcorosignal.h>
 
 #include "common/CancelToken.h"
+#include "common/HttpBody.h"
+#include "esi/ESIError.h"
 #include "esi/JwtClaims.h"
 #include "esi/Pkce.h"
 #include "esi/SSOError.h"
@@ -330,20 +332,21 @@ QCoro::Task<TokenResponse> EVESSOService::requestToken(QUrl url, QByteArray body
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
     request.setTransferTimeout(TokenRequestTimeoutMs);
+    common::askForGzip(request);
     const std::unique_ptr<QNetworkReply, DeleteLater> reply(m_network.post(request, body));
     co_await reply.get();
 
-    const QByteArray answer = reply->readAll();
     // Qt also flags 4xx/5xx as errors, so the status decides first.
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid()) {
-        if (reply->error() != QNetworkReply::NoError)
-            throw SSOPlatformError::network(reply->errorString());
-        throw SSOError::tokenExchangeFailed(utf8OrUnknown(answer));
-    }
-    if (status.toInt() != 200)
-        throw SSOError::tokenExchangeFailed(utf8OrUnknown(answer));
-    co_return decodeTokenResponse(answer);
+    if (!status.isValid() && reply->error() != QNetworkReply::NoError)
+        throw SSOPlatformError::network(reply->errorString());
+    // An answer cut short, a refusal too, fails as the connection does: the sign-in stays.
+    const std::optional<QByteArray> answer = common::wholeBody(*reply);
+    if (!answer)
+        throw SSOPlatformError::network(TransportError::cutShort().text());
+    if (!status.isValid() || status.toInt() != 200)
+        throw SSOError::tokenExchangeFailed(utf8OrUnknown(*answer));
+    co_return decodeTokenResponse(*answer);
 }
 
 } // namespace esi

@@ -57,7 +57,9 @@ bool writeFileAtomically(const QString &path, const QByteArray &bytes)
 
 std::optional<QString> interruptedWriteTarget(const QString &name)
 {
-    static const QRegularExpression temporary(QStringLiteral("^(.+)\\.partial-[A-Za-z0-9]{6}$"));
+    // Anchored whole: "$" would also match before a final line break.
+    static const QRegularExpression temporary(
+        QRegularExpression::anchoredPattern(QStringLiteral("(.+)\\.partial-[A-Za-z0-9]{6}")));
     const QRegularExpressionMatch match = temporary.match(name);
     if (!match.hasMatch())
         return std::nullopt;
@@ -68,8 +70,10 @@ void removeInterruptedWrites(const QString &folder, const QRegularExpression &ow
 {
     if (folder.isEmpty())
         return;
-    QDir dir(folder);
-    const QStringList names = dir.entryList(QDir::Files | QDir::Hidden);
+    // Runs on the GUI thread at start, over folders of tens of thousands of icons: the
+    // folder is asked only for likely temporaries, and no order.
+    QDir dir(folder, QStringLiteral("*.partial-*"), QDir::NoSort, QDir::Files | QDir::Hidden | QDir::CaseSensitive);
+    const QStringList names = dir.entryList();
     for (const QString &name : names) {
         const std::optional<QString> target = interruptedWriteTarget(name);
         if (target && ownName.match(*target).hasMatch())

@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -16,6 +17,11 @@ namespace {
 // What a quitting owner writes into its lock file. A start that takes the lock empties
 // the file, so a mark left by a process that has gone is never read as current.
 constexpr char QuittingMark[] = "quitting\n";
+
+QString lockFileProblem(const QString &lockPath, const QString &problem)
+{
+    return QStringLiteral("%1: %2").arg(lockPath, problem);
+}
 
 } // namespace
 
@@ -53,11 +59,18 @@ void InstanceLock::take()
     // The file itself stays: removing it on the way out would let a start that opened
     // it just before lock a file no longer in the folder.
     const QByteArray path = lockPath();
+    const QString lockFile = QFile::decodeName(path);
     do {
         m_fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     } while (m_fd < 0 && errno == EINTR);
     if (m_fd < 0) {
         refuse(errno);
+        // A lock file that is there and still does not open (a folder of its name, a
+        // file of another user) is what the user must mend: the problem names it.
+        // One that is not there could not be made in the folder, the folder's fault.
+        struct stat existing {};
+        if (::lstat(path.constData(), &existing) == 0)
+            m_problem = lockFileProblem(lockFile, m_problem);
         return;
     }
     int locked = -1;
@@ -68,10 +81,12 @@ void InstanceLock::take()
         const int error = errno;
         ::close(m_fd);
         m_fd = -1;
-        if (error == EWOULDBLOCK)
+        if (error == EWOULDBLOCK) {
             m_state = State::HeldElsewhere;
-        else
+        } else {
             refuse(error);
+            m_problem = lockFileProblem(lockFile, m_problem);
+        }
         return;
     }
     // A lock file left from an earlier run opens even in a folder that has since become

@@ -38,8 +38,9 @@ public:
 
     [[nodiscard]] State state() const { return m_state; }
     [[nodiscard]] const QString &folder() const { return m_folder; }
-    // Why the folder cannot be used, in the system's words ("Is a directory"); empty
-    // unless the state is Unavailable.
+    // Why the folder cannot be used, in the system's words ("Is a directory"), after
+    // the lock file's path when the fault is that file's rather than the folder's;
+    // empty unless the state is Unavailable.
     [[nodiscard]] const QString &problem() const { return m_problem; }
 
 private:

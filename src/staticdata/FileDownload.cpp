@@ -14,6 +14,7 @@
 #include <QCoro/QCoroNetworkReply>
 
 #include "common/BackgroundWorkers.h"
+#include "common/HttpBody.h"
 #include "esi/ESIError.h"
 #include "staticdata/ServiceError.h"
 #include "staticdata/ZipExtractor.h"
@@ -27,6 +28,9 @@ QCoro::Task<DownloadedFile> downloadToFile(QNetworkAccessManager &network, QNetw
     if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw std::runtime_error(QStringLiteral("Cannot write %1: %2").arg(filePath, file->errorString()).toStdString());
     auto writeFailed = std::make_shared<bool>(false);
+    // The file as the server keeps it, its length checked below: Qt would undo a gzip
+    // encoding and take a stream cut short for the whole file.
+    request.setRawHeader("Accept-Encoding", "identity");
 
     QScopedPointer<QNetworkReply, QScopedPointerDeleteLater> reply(network.get(request));
     QNetworkReply *raw = reply.get();
@@ -55,6 +59,7 @@ QCoro::Task<DownloadedFile> downloadToFile(QNetworkAccessManager &network, QNetw
     const QByteArray rest = raw->readAll();
     if (!*writeFailed && file->write(rest) != rest.size())
         *writeFailed = true;
+    *written += rest.size();
     const bool flushed = file->flush();
     file->close();
 
@@ -72,10 +77,17 @@ QCoro::Task<DownloadedFile> downloadToFile(QNetworkAccessManager &network, QNetw
     result.status = status.toInt();
     for (const auto &[name, value] : raw->rawHeaderPairs())
         result.headers.insert(name.toLower(), value);
-    // An answer cut off in the middle carries a status but is no complete file.
-    if (raw->error() != QNetworkReply::NoError && result.status >= 200 && result.status <= 299) {
-        QFile::remove(filePath);
-        throw esi::TransportError(raw->error(), raw->errorString());
+    // An answer cut off in the middle carries a status but is no complete file, and Qt
+    // does not always call it failed.
+    if (result.status >= 200 && result.status <= 299) {
+        if (raw->error() != QNetworkReply::NoError) {
+            QFile::remove(filePath);
+            throw esi::TransportError(raw->error(), raw->errorString());
+        }
+        if (!common::fillsContentLength(*written, raw->rawHeaderPairs())) {
+            QFile::remove(filePath);
+            throw esi::TransportError::cutShort();
+        }
     }
     if (result.status < 200 || result.status > 299)
         QFile::remove(filePath);

@@ -25,7 +25,8 @@ struct DownloadedFile
 // Streams the body of a GET to `filePath` as it arrives, so a large file is never
 // held in memory, and reports the fraction received while the total is known.
 // Returns the status and headers of any HTTP answer (the caller examines the
-// status); throws esi::TransportError when no HTTP answer came, and a
+// status); throws esi::TransportError when no HTTP answer came or a 2xx one came cut
+// short of its Content-Length, and a
 // std::runtime_error when the file cannot be written. The file is removed unless a
 // 2xx answer was written completely. Cancelling `cancel` aborts the transfer, which
 // then ends as a transport error. `network` must outlive the call.

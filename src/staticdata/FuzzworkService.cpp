@@ -154,7 +154,6 @@ QCoro::Task<> FuzzworkService::runUpdate(std::optional<HeadResponse> headRespons
     std::exception_ptr failure;
     try {
         QNetworkRequest get = request();
-        get.setRawHeader("Accept-Encoding", "identity");
         std::function<void(double)> onProgress = [this](double fraction) { m_progress.set(0.65 * fraction); };
         auto downloading = downloadToFile(m_network, get, gzipPath, std::move(onProgress));
         download = co_await std::move(downloading);

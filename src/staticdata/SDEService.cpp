@@ -276,7 +276,6 @@ QCoro::Task<> SDEService::downloadAndImport(qint64 build)
         url.setPath(QLatin1String(ArchivePath));
         QNetworkRequest request(url);
         request.setTransferTimeout(TimeoutMs);
-        request.setRawHeader("Accept-Encoding", "identity");
         std::function<void(double)> onProgress = [this](double fraction) { m_progress.set(fraction * 0.65); };
         auto downloading = downloadToFile(m_network, request, partPath, std::move(onProgress), cancel);
         const DownloadedFile download = co_await std::move(downloading);

@@ -3,9 +3,17 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
+#include "common/HttpBody.h"
 #include "platform/Clock.h"
 
 namespace storage {
+
+QNetworkRequest pictureRequest(const QUrl &url)
+{
+    QNetworkRequest request(url);
+    common::askForGzip(request);
+    return request;
+}
 
 PictureReply readPictureReply(QNetworkReply &reply)
 {
@@ -18,8 +26,11 @@ PictureReply readPictureReply(QNetworkReply &reply)
     // Also a transfer cut off after a 2xx status line: its body is incomplete.
     if (reply.error() != QNetworkReply::NoError)
         return {};
+    std::optional<QByteArray> body = common::wholeBody(reply);
+    if (!body)
+        return {};
     PictureReply answer;
-    answer.body = reply.readAll();
+    answer.body = std::move(*body);
     if (answer.body.isEmpty() || !answer.picture.loadFromData(answer.body))
         return {};
     answer.answer = PictureAnswer::Picture;

@@ -6,6 +6,8 @@
 #include <QString>
 
 class QNetworkReply;
+class QNetworkRequest;
+class QUrl;
 
 namespace platform {
 class Clock;
@@ -27,7 +29,12 @@ struct PictureReply
     QByteArray body; // the bytes the picture was decoded from, for Picture
 };
 
-// Reads a finished reply: the status first, then the transfer, then the body.
+// The request of a picture, whose reply readPictureReply() reads.
+[[nodiscard]] QNetworkRequest pictureRequest(const QUrl &url);
+
+// Reads a finished reply: the status first, then the transfer, then the body, which
+// must have come whole (common::wholeBody): a JPEG cut short still decodes, its lower
+// part grey.
 [[nodiscard]] PictureReply readPictureReply(QNetworkReply &reply);
 
 // The pictures whose last fetch failed in passing, each held back for DelaySeconds,

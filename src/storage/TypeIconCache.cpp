@@ -187,7 +187,7 @@ QCoro::Task<> TypeIconCache::load(QString key, qint64 typeID, Variant variant)
             finishLoad(key);
             co_return;
         }
-        QScopedPointer<QNetworkReply, QScopedPointerDeleteLater> reply(m_network->get(QNetworkRequest(url)));
+        QScopedPointer<QNetworkReply, QScopedPointerDeleteLater> reply(m_network->get(pictureRequest(url)));
         co_await reply.get();
         if (!isOpen(self))
             co_return;

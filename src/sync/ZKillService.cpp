@@ -8,6 +8,7 @@
 
 #include <QCoro/QCoroNetworkReply>
 
+#include "common/HttpBody.h"
 #include "common/StrictJson.h"
 #include "esi/ESIError.h"
 #include "esi/ESIService.h"
@@ -80,8 +81,7 @@ QCoro::Task<QByteArray> ZKillService::getPage(QUrl url, common::CancelToken canc
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     request.setHeader(QNetworkRequest::UserAgentHeader, esi::ESIService::userAgent());
     request.setRawHeader("Accept", "application/json");
-    // Accept-Encoding is left to Qt: it asks for gzip itself and then undoes the
-    // encoding, which it would not do for a header set here.
+    common::askForGzip(request);
 
     QScopedPointer<QNetworkReply, QScopedPointerDeleteLater> reply(m_network.get(request));
     QNetworkReply *raw = reply.get();
@@ -113,10 +113,12 @@ QCoro::Task<QByteArray> ZKillService::getPage(QUrl url, common::CancelToken canc
         throw ZKillError("badServerResponse (HTTP " + std::to_string(code) + ")");
     if (raw->error() != QNetworkReply::NoError)
         throw esi::TransportError(raw->error(), raw->errorString());
-    QByteArray body = raw->readAll();
-    if (body.size() > MaxBodyBytes)
+    std::optional<QByteArray> body = common::wholeBody(*raw);
+    if (!body)
+        throw esi::TransportError::cutShort();
+    if (body->size() > MaxBodyBytes)
         throw ZKillError("Killboard answer larger than " + std::to_string(MaxBodyBytes) + " bytes");
-    co_return body;
+    co_return std::move(*body);
 }
 
 QCoro::Task<std::vector<ZKillService::ZKillEntry>> ZKillService::fetchList(List list, qint64 characterID,

@@ -193,6 +193,8 @@ TEST_F(AppFolderTest, TheStartRemovesInterruptedWritesInEveryFolder)
         {"typeIcons", QStringLiteral("587_bpc.png.partial-kLmNoP"), false},
         {"typeIcons", QStringLiteral("587.png"), true},
         {"typeIcons", QStringLiteral("587.png.old"), true},
+        {"typeIcons", QStringLiteral("587.png.partial-kLmNoP\n"), true},
+        {"typeIcons", QStringLiteral("587.png.PARTIAL-kLmNoP"), true},
     };
     for (const auto &file : files) {
         const QString folder = platform::appDataPath(QString::fromLatin1(file.folder));

@@ -199,6 +199,7 @@ TEST(Dates, HttpDatesInTheirThreeForms)
 {
     const std::nullopt_t no = std::nullopt;
     const QDateTime sunday = utc(1994, 11, 6, 8, 49, 37);
+    const QDateTime now = utc(2026, 6, 15, 12, 30, 45, 500);
     const struct {
         const char *text;
         std::optional<QDateTime> date;
@@ -208,9 +209,15 @@ TEST(Dates, HttpDatesInTheirThreeForms)
         {"Sun Nov  6 08:49:37 1994", sunday},
         {"Sun Nov 06 08:49:37 1994", sunday},
         {"Thu, 29 Feb 2024 23:59:59 GMT", utc(2024, 2, 29, 23, 59, 59)},
-        {"Tuesday, 15-Jan-30 00:00:00 GMT", utc(2030, 1, 15)},    // within 50 years ahead of 2026
-        {"Wednesday, 01-Jan-76 00:00:00 GMT", utc(2076, 1, 1)},   // 50 years ahead, the last such
+        {"Tuesday, 15-Jan-30 00:00:00 GMT", utc(2030, 1, 15)},    // within 50 years ahead of now
+        {"Wednesday, 01-Jan-76 00:00:00 GMT", utc(2076, 1, 1)},
+        {"Monday, 15-Jun-76 12:30:45 GMT", utc(2076, 6, 15, 12, 30, 45)},  // 50 years ahead to the second, the last such
+        {"Monday, 15-Jun-76 12:30:46 GMT", utc(1976, 6, 15, 12, 30, 46)},  // a second more: the past one
+        {"Tuesday, 16-Jun-76 00:00:00 GMT", utc(1976, 6, 16)},
+        {"Thursday, 31-Dec-76 23:59:59 GMT", utc(1976, 12, 31, 23, 59, 59)},
         {"Saturday, 01-Jan-77 00:00:00 GMT", utc(1977, 1, 1)},     // more than 50 ahead: the past one
+        {"Sunday, 15-Jun-25 12:30:46 GMT", utc(2025, 6, 15, 12, 30, 46)},  // the past, within this century
+        {"Saturday, 29-Feb-76 00:00:00 GMT", utc(2076, 2, 29)},
         {"Mon Dec 31 23:59:59 2029", utc(2029, 12, 31, 23, 59, 59)},
         {"Mon, 06 Nov 1994 08:49:37 GMT", sunday},               // the weekday is not checked
         {"Sun, 6 Nov 1994 08:49:37 GMT", no},
@@ -239,6 +246,6 @@ TEST(Dates, HttpDatesInTheirThreeForms)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(common::parseHttpDate(QByteArrayView(c.text), 2026), c.date);
+        EXPECT_EQ(common::parseHttpDate(QByteArrayView(c.text), now), c.date);
     }
 }

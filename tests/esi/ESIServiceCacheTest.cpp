@@ -1,5 +1,6 @@
 #include "esi/ESIServiceCache.h"
 
+#include <exception>
 #include <functional>
 #include <optional>
 
@@ -198,6 +199,47 @@ TEST_F(ESIServiceCache, AnAnswerThatDoesNotDecodeIsAskedForAgain)
             EXPECT_EQ(records, 300u);
             EXPECT_EQ(server.requestsTo(c.path).size(), 2u);
         }
+    }
+}
+
+// A gzip answer cut short decodes as far as it came: a balance of 1234567.89 cut a few
+// bytes in reads as 1, 12 ... 1234567.8, which Qt 6.4 reports as a whole 200. Whether
+// the connection closes short of the announced length, a chunked answer stops before
+// its last chunk, or a whole transfer carries a stream that does not end, the answer is
+// no answer: a transport failure, never decoded and never cached.
+TEST_F(ESIServiceCache, AGzipAnswerCutShortIsATransportFailureAndIsNotKept)
+{
+    const QString path = QStringLiteral("/latest/characters/7/wallet/");
+    const QByteArray gzip = testsupport::gzipBytes("1234567.89");
+    auto balance = [this] { return run(service.fetchWalletBalance(7, QStringLiteral("tok"))); };
+    enum class Cut { Connection, LastChunk, Stream };
+    for (const Cut cut : {Cut::Connection, Cut::LastChunk, Cut::Stream}) {
+        for (qsizetype bytes = 1; bytes < gzip.size(); ++bytes) {
+            SCOPED_TRACE(testing::Message() << "cut " << int(cut) << " after " << bytes << " of " << gzip.size() << " bytes");
+            FakeResponse answer = cacheable(cut == Cut::Stream ? gzip.left(bytes) : gzip).withHeader("Content-Encoding", "gzip");
+            if (cut != Cut::Stream)
+                answer.cutAfter(bytes);
+            if (cut == Cut::LastChunk)
+                answer.withoutContentLength();
+            server.get(path, answer);
+            server.clearLog();
+            try {
+                const double read = balance();
+                ADD_FAILURE() << "read as " << QByteArray::number(read, 'f', 2).constData();
+            } catch (const esi::TransportError &) {
+            } catch (const std::exception &error) {
+                ADD_FAILURE() << "decoded, and failed as " << error.what();
+            }
+            EXPECT_EQ(cache.cacheSize(), 0) << "nothing of it is kept";
+            EXPECT_EQ(cache.insertionsInProgress(), 0);
+        }
+    }
+    server.get(path, cacheable(gzip).withHeader("Content-Encoding", "gzip"));
+    server.clearLog();
+    for (const char *call : {"from the server", "from memory"}) {
+        SCOPED_TRACE(call);
+        EXPECT_EQ(balance(), 1234567.89);
+        EXPECT_EQ(server.requestCount(), 1) << "the whole answer is kept";
     }
 }
 

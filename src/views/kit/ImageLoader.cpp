@@ -125,7 +125,7 @@ QCoro::Task<> ImageLoader::load(QUrl url)
     const QPointer<ImageLoader> self(this);
     storage::PictureReply answer;
     try {
-        QScopedPointer<QNetworkReply, QScopedPointerDeleteLater> reply(m_network->get(QNetworkRequest(url)));
+        QScopedPointer<QNetworkReply, QScopedPointerDeleteLater> reply(m_network->get(storage::pictureRequest(url)));
         co_await reply.get();
         if (!self || self->m_closing)
             co_return;

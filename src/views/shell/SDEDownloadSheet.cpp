@@ -235,8 +235,10 @@ void SDEDownloadSheet::closeEvent(QCloseEvent *event)
     if (m_service.isDownloading()) {
         event->ignore();
         // The window manager's close: the only way out while the sheet blocks the main
-        // window, so it quits rather than dismissing the sheet.
-        if (event->spontaneous())
+        // window, so it quits rather than dismissing the sheet. A quit that already
+        // waits for the work (its own close of every window comes here too) is asked
+        // again once the work is over, not at every turn meanwhile.
+        if (event->spontaneous() && !m_quitWhenDone)
             platform::requestApplicationQuit();
         return;
     }

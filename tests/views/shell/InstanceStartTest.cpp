@@ -63,7 +63,8 @@ void makeFile(const QString &path)
 
 // A folder the start cannot lock or write is no place to run: it would keep nothing, or
 // write beside another instance that locked nothing either. The start names the folder
-// and the system's reason, in a box and on stderr, and leaves.
+// and the system's reason, in a box and on stderr, and leaves; a fault of the lock
+// file, not of the folder, names that file too.
 TEST(InstanceStart, AnUnusableDataFolderIsNamedAndTheStartLeaves)
 {
     QTemporaryDir home;
@@ -76,7 +77,8 @@ TEST(InstanceStart, AnUnusableDataFolderIsNamedAndTheStartLeaves)
         QString folder;
         QString reason;
     } cases[] = {
-        {"the lock's path is a folder", root.filePath(QStringLiteral("lockIsFolder")), QStringLiteral("Is a directory")},
+        {"the lock's path is a folder: the lock file is named", root.filePath(QStringLiteral("lockIsFolder")),
+         root.filePath(QStringLiteral("lockIsFolder/Quillmere.lock: Is a directory"))},
         {"the folder's parent is a file", root.filePath(QStringLiteral("aFile/Quillmere")),
          QStringLiteral("Not a directory")},
         {"the folder is a file", root.filePath(QStringLiteral("folderIsFile")), QStringLiteral("Not a directory")},
