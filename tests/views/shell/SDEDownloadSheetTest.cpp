@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QProgressBar>
 #include <QTemporaryDir>
 #include <QCloseEvent>
@@ -224,24 +226,28 @@ TEST_F(SDEDownloadSheetTest, CtrlQOnTheSheetQuitsAndEndsTheDownload)
     app::AppState state(std::move(environment));
     views::WindowManager windows(state);
     windows.openMainWindow();
-    ASSERT_TRUE(waitUntil([&] { return windows.mainWindow()->isActiveWindow(); }));
+    // The main window's start-up looks for the static data on a network closed here and
+    // says that it failed: the alert is answered first, so that it cannot take the
+    // sheet's place as the active window halfway through.
+    QMessageBox *alert = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        alert = windows.mainWindow()->findChild<QMessageBox *>(QStringLiteral("sdeErrorAlert"));
+        return alert && alert->isVisible();
+    })) << visibleWindows().toStdString();
+    alert->button(QMessageBox::Ok)->click();
+    windows.mainWindow()->activateWindow();
+    ASSERT_TRUE(waitUntil([&] { return windows.mainWindow()->isActiveWindow(); })) << visibleWindows().toStdString();
 
     auto running = startSlowDownload();
     sheet.hide();
     views::SDEDownloadSheet overMain(service, windows.mainWindow());
     overMain.open();
     overMain.activateWindow();
-    // The main window's start-up may raise an alert of its own over the sheet
-    // meanwhile (its network is closed here); the key goes to whichever of the two is
-    // active, as the user's would, and quits from either.
-    ASSERT_TRUE(waitUntil([&] {
-        QWidget *active = QApplication::activeWindow();
-        return active && (active == &overMain || active->parentWidget() == windows.mainWindow());
-    })) << visibleWindows().toStdString();
-    QWidget *active = QApplication::activeWindow();
+    ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == &overMain; })) << visibleWindows().toStdString();
+    ASSERT_EQ(QApplication::activeModalWidget(), &overMain);
 
     ASSERT_EQ(windows.quitAction()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
-    QTest::keyClick(active, Qt::Key_Q, Qt::ControlModifier);
+    QTest::keyClick(&overMain, Qt::Key_Q, Qt::ControlModifier);
     ASSERT_TRUE(waitUntil([&] { return quitCatcher.quits >= 1; })) << "the application is asked to quit";
     EXPECT_FALSE(service.isDownloading());
     QCoro::waitFor(std::move(running));
